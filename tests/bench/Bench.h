@@ -1,0 +1,32 @@
+#pragma once
+// A tiny registry of benchmark cases; vorn-bench runs them all, or those named on its command line.
+#include <QElapsedTimer>
+#include <QString>
+#include <QTextStream>
+#include <functional>
+#include <vector>
+
+namespace bench {
+
+struct Case {
+    const char *name;
+    std::function<void()> run;
+};
+
+std::vector<Case> &registry();
+
+struct Registrar {
+    Registrar(const char *name, std::function<void()> fn) { registry().push_back({name, std::move(fn)}); }
+};
+
+// Prints one figure as "name: value unit".
+void report(const QString &what, double value, const QString &unit);
+
+} // namespace bench
+
+#define BENCH_CAT2(a, b) a##b
+#define BENCH_CAT(a, b) BENCH_CAT2(a, b)
+#define BENCH(name)                                                                  \
+    static void BENCH_CAT(bench_fn_, __LINE__)();                                    \
+    static bench::Registrar BENCH_CAT(bench_reg_, __LINE__)(name, BENCH_CAT(bench_fn_, __LINE__)); \
+    static void BENCH_CAT(bench_fn_, __LINE__)()

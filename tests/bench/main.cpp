@@ -1,0 +1,30 @@
+#include "Bench.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace bench {
+std::vector<Case> &registry()
+{
+    static std::vector<Case> cases;
+    return cases;
+}
+
+void report(const QString &what, double value, const QString &unit)
+{
+    QTextStream(stdout) << what << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
+}
+} // namespace bench
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList wanted = app.arguments().mid(1);
+    for (const auto &c : bench::registry()) {
+        if (!wanted.isEmpty() && !wanted.contains(QString::fromUtf8(c.name)))
+            continue;
+        QTextStream(stdout) << "== " << c.name << Qt::endl;
+        c.run();
+    }
+    return 0;
+}
