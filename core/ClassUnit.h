@@ -1,0 +1,197 @@
+#pragma once
+// Plain records shared between the subsystems. No virtual operations; defaults as every caller expects.
+#include <QString>
+#include <QtGlobal>
+
+// One entry of the names dictionary, the price list or the herb-pair list.
+class TAliease {
+public:
+    QString id = QStringLiteral("0");
+    QString types = QStringLiteral("0");
+    QString classId = QStringLiteral("0");
+    QString pinyin;
+    QString name;
+    double price = 0;
+    QString mutex;
+    QString gender;
+    QString bigUnit;
+    QString units;
+    QString useway;
+    QString taboo;
+    QString sbf;
+    QString ids;
+    QString tag;
+    QString exTag;
+    QString stdTag;
+    QString toxicity;
+    QString dosage;
+    QString childTag = QStringLiteral("0");
+    QString PrimaryTag = QStringLiteral("0");
+    QString disPrice;
+    QString disDt1;
+    QString disDt2;
+    QString className;
+    qint32 mdTag = 0;
+    QString useTag;
+    qint32 depId = 0;
+    qint32 depId1 = 0;
+    QString spec;
+};
+
+// One member of staff.
+class TDrInfo {
+public:
+    QString drID;
+    QString drName;
+    QString fee = QStringLiteral("0");
+    QString per;
+};
+
+// One patient row kept for paging.
+class TPatList {
+public:
+    qint32 id = 0;
+    qint32 patId = 0;
+    QString name;
+    QString gender;
+    QString age;
+    QString tel;
+    QString address;
+    QString bodyType;
+    QString disease;
+    QString dm;
+    QString wrdate;
+    QString outpatNum;
+    QString drName;
+    QString vip;
+    QString pay = QStringLiteral("0");
+    QString clinicType;
+    QString title;
+};
+
+// One printable prescription block.
+class TPerFood {
+public:
+    QString FoodHer;
+    QString PreName;
+    QString Useway;
+    QString UsewaySP;
+    QString Dosage;
+    QString fee = QStringLiteral("0");
+    QString JF;
+    QString recommend;
+    QString notRecommend;
+};
+
+// One candidate syndrome of a matching run.
+class TIll {
+public:
+    qint32 Id = -1;
+    QString Name;
+    qint32 Medid1 = 0;
+    qint32 HerId1 = 0;
+    qint32 SymWeight = 0;
+    qint32 SymCount = 0;
+    QString ICD10;
+    QString HintContent;
+    double Age = 0;
+    QString Allergy;
+    qint32 ChiefComplainFlag = 0;
+    QString InfectionFlag;
+    qint32 MatchModFlag = 0;
+    qint32 SurgeryTag = 0;
+    QString ConditionIdStr;
+    qint32 FromType = 1;
+    QString Tre;
+    QString Pre;
+    QString ModPreId = QStringLiteral("0");
+    qint32 AcuId = 0;
+    QString notRecommendFood;
+    QString recommendFood;
+    QString reference;
+};
+
+// One item of a treatment plan.
+class TBasicdata {
+public:
+    QString id = QStringLiteral("0");
+    QString planIds;
+    QString ids;
+    QString name;
+    QString aid;
+    QString saveState;
+    QString gender = QStringLiteral("3");
+    QString age = QStringLiteral("3");
+    QString url;
+    QString linkId;
+    QString longerCourse;
+    QString timeUnit;
+    QString isNegative = QStringLiteral("0");
+    QString mem;
+    QString tbl;
+    qint32 readFlag = 0;
+    QString useway;
+    QString useFQ;
+    QString useOther;
+    QString useday;
+    QString units;
+    QString classes_id;
+    QString pos;
+    QString oper;
+    QString dosage;
+    QString numUnit;
+};
+
+// Data of one node of a therapy-item tree.
+struct TOpeAndHerb {
+    qint32 id = 0;
+    QString cls;
+    qint32 OpeId = 0;
+    QString name;
+    double price = 0;
+    double disPrice = 0;
+    double stock = 0;
+    qint32 times = 0;
+    QString dt1;
+    QString dt2;
+    QString useway;
+};
+
+// One syndrome of the knowledge base with its rule strings, as loaded from ai_tcm.syn.
+struct TDisease {
+    qint32 Id = 0;
+    qint32 DiseaseId = 0;
+    QString Name;
+    QString ORValue;
+    QString Weight;
+    QString SymIdStr;
+    QString DifferentialDiagnosis;
+    QString CardinalSymptom;
+    QString Dep1;
+    QString Dep2;
+    qint32 MedId1 = 0;
+    qint32 HerId1 = 0;
+    QString ICD10;
+    QString CNDRG;
+    QString Syn;
+    QString Tre;
+    QString Pre;
+    QString SymModIdStr;
+    QString HintContent;
+    QString InfectionFlag;
+    QString NegativeSymIdStr;
+    QString DecWeightSymIdStr;
+    QString MatchModFlagStr;
+    qint32 SurgeryTag = 0;
+    QString ConditionIdStr;
+    QString TestResultSymIdStr;
+    QString TestResultSource;
+    QString MatchTestResultFlag;
+    qint32 FromType = 0;
+    qint32 MatchSymIdFlag = 0;
+    QString ModPreIdStr;
+    qint32 AcuId = 0;
+    QString notRecommendFood;
+    QString recommendFood;
+    QString reference;
+};

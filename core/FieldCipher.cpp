@@ -1,0 +1,131 @@
+#include "FieldCipher.h"
+
+#include "Gbk.h"
+
+#include <openssl/evp.h>
+
+struct FieldCipher::Impl {
+    unsigned char key[32] = {};
+    bool keySet = false;
+    // Contexts are set up once per key; re-initialising them per call dominated the dictionary load.
+    EVP_CIPHER_CTX *enc = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX *dec = EVP_CIPHER_CTX_new();
+
+    ~Impl()
+    {
+        EVP_CIPHER_CTX_free(enc);
+        EVP_CIPHER_CTX_free(dec);
+    }
+
+    void init()
+    {
+        EVP_EncryptInit_ex(enc, EVP_aes_256_ecb(), nullptr, key, nullptr);
+        EVP_CIPHER_CTX_set_padding(enc, 0);
+        EVP_DecryptInit_ex(dec, EVP_aes_256_ecb(), nullptr, key, nullptr);
+        EVP_CIPHER_CTX_set_padding(dec, 0);
+    }
+
+    bool run(EVP_CIPHER_CTX *ctx, const unsigned char *in, int len, unsigned char *out) const
+    {
+        // ECB keeps no state between blocks, so reusing the initialised context is sound.
+        int outl = 0;
+        if (EVP_CipherUpdate(ctx, out, &outl, in, len) != 1 || outl != len)
+            return false;
+        return true;
+    }
+};
+
+FieldCipher::FieldCipher() : d(std::make_unique<Impl>())
+{
+    d->init();
+}
+
+FieldCipher::FieldCipher(const QString &keyText) : FieldCipher()
+{
+    setKey(keyText);
+}
+
+FieldCipher::~FieldCipher() = default;
+
+void FieldCipher::setKey(const QString &keyText)
+{
+    std::fill(std::begin(d->key), std::end(d->key), 0);
+    const QByteArray bytes = Gbk::encode(keyText).value_or(keyText.toLatin1());
+    std::copy_n(bytes.constData(), std::min<qsizetype>(32, bytes.size()), d->key);
+    d->keySet = !keyText.isEmpty();
+    d->init();
+}
+
+bool FieldCipher::hasKey() const
+{
+    return d->keySet;
+}
+
+QString FieldCipher::EnCrypt(const QString &val, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    const auto bytes = Gbk::encode(val);
+    if (!bytes) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    if (bytes->isEmpty())
+        return QString();
+    QByteArray plain = *bytes;
+    const int rest = plain.size() % 16;
+    if (rest)
+        plain.append(16 - rest, '\0');
+    QByteArray out(plain.size(), Qt::Uninitialized);
+    if (!d->run(d->enc, reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()),
+                reinterpret_cast<unsigned char *>(out.data()))) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
+    return QString::fromLatin1(out.toHex().toUpper());
+}
+
+QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
+{
+    if (ok)
+        *ok = true;
+    if (enstr.isEmpty())
+        return QString();
+    const qsizetype n = enstr.size();
+    auto fail = [ok]() {
+        if (ok)
+            *ok = false;
+        return QString();
+    };
+    if (n % 32 != 0)
+        return fail();
+    QByteArray raw(n / 2, Qt::Uninitialized);
+    const QChar *s = enstr.constData();
+    auto nibble = [](char16_t c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < n; i += 2) {
+        const int hi = nibble(s[i].unicode());
+        const int lo = nibble(s[i + 1].unicode());
+        if (hi < 0 || lo < 0)
+            return fail();
+        raw[i / 2] = char((hi << 4) | lo);
+    }
+    QByteArray plain(raw.size(), Qt::Uninitialized);
+    if (!d->run(d->dec, reinterpret_cast<const unsigned char *>(raw.constData()), int(raw.size()),
+                reinterpret_cast<unsigned char *>(plain.data())))
+        return fail();
+    // The text ends at its first NUL (the zero fill, or a NUL of the plain text).
+    const qsizetype nul = plain.indexOf('\0');
+    if (nul >= 0)
+        plain.truncate(nul);
+    return Gbk::decode(plain);
+}

@@ -1,0 +1,93 @@
+#include "Interaction.h"
+
+#include <QTextStream>
+
+namespace {
+
+class FallbackInteraction : public Interaction {
+public:
+    void showMessage(const QString &text) override { print(text); }
+    void standardMessage(const QString &text) override { print(text); }
+    bool question(const QString &text) override
+    {
+        print(text);
+        return false;
+    }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    static void print(const QString &text) { QTextStream(stderr) << text << Qt::endl; }
+};
+
+FallbackInteraction g_fallback;
+Interaction *g_current = nullptr;
+
+} // namespace
+
+Interaction &Interaction::current()
+{
+    return g_current ? *g_current : g_fallback;
+}
+
+void Interaction::install(Interaction *service)
+{
+    g_current = service;
+}
+
+void RecordingInteraction::showMessage(const QString &text)
+{
+    log.append({Kind::Message, text});
+}
+
+void RecordingInteraction::standardMessage(const QString &text)
+{
+    log.append({Kind::Standard, text});
+}
+
+bool RecordingInteraction::question(const QString &text)
+{
+    log.append({Kind::Question, text});
+    return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
+}
+
+QString RecordingInteraction::openFileName(const QString &caption, const QString &, const QString &)
+{
+    log.append({Kind::OpenFile, caption});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QString RecordingInteraction::saveFileName(const QString &caption, const QString &, const QString &)
+{
+    log.append({Kind::SaveFile, caption});
+    return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
+}
+
+QStringList RecordingInteraction::messages() const
+{
+    QStringList out;
+    for (const auto &e : log)
+        if (e.kind == Kind::Message || e.kind == Kind::Standard)
+            out << e.text;
+    return out;
+}
+
+QStringList RecordingInteraction::questions() const
+{
+    QStringList out;
+    for (const auto &e : log)
+        if (e.kind == Kind::Question)
+            out << e.text;
+    return out;
+}
+
+QString RecordingInteraction::lastMessage() const
+{
+    const QStringList m = messages();
+    return m.isEmpty() ? QString() : m.last();
+}
+
+void RecordingInteraction::clear()
+{
+    log.clear();
+}

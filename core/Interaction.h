@@ -1,0 +1,61 @@
+#pragma once
+// Everything that asks or tells the user goes through here, so that no modal dialog can block a test.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // The program's own message box (TMainWinFrm.ShowMessage).
+    virtual void showMessage(const QString &text) = 0;
+    // The platform's standard message dialog (database errors, chip limits and the like).
+    virtual void standardMessage(const QString &text) = 0;
+    // A yes/no question; true is yes.
+    virtual bool question(const QString &text) = 0;
+    // File choices; an empty result means cancelled.
+    virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+
+    // The installed service; before any is installed, one that writes to stderr and answers no.
+    static Interaction &current();
+    // Not owned; nullptr restores the fallback.
+    static void install(Interaction *service);
+};
+
+// Test double: records every text and answers from queues.
+class RecordingInteraction : public Interaction {
+public:
+    enum class Kind { Message, Standard, Question, OpenFile, SaveFile };
+    struct Entry {
+        Kind kind;
+        QString text;
+    };
+
+    void showMessage(const QString &text) override;
+    void standardMessage(const QString &text) override;
+    bool question(const QString &text) override;
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+
+    // Texts of the messages of both kinds, in order.
+    QStringList messages() const;
+    QStringList questions() const;
+    QString lastMessage() const;
+    void clear();
+
+    QList<Entry> log;
+    QList<bool> answers;         // taken front first; when empty, defaultAnswer
+    bool defaultAnswer = false;
+    QStringList fileNames;       // taken front first; when empty, ""
+};
+
+// Installs a recorder for the lifetime of the scope.
+class ScopedRecorder {
+public:
+    ScopedRecorder() { Interaction::install(&recorder); }
+    ~ScopedRecorder() { Interaction::install(nullptr); }
+    RecordingInteraction *operator->() { return &recorder; }
+    RecordingInteraction recorder;
+};

@@ -1,0 +1,90 @@
+#include "core/FieldCipher.h"
+
+#include <QtTest>
+
+class TestFieldCipher : public QObject {
+    Q_OBJECT
+    FieldCipher cipher{QStringLiteral("TestKey-VORN-2024-abcde")};
+
+private slots:
+    void knownValues_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("hex");
+        QTest::newRow("name") << QStringLiteral("张三") << QStringLiteral("1A17985572AC3D1AE75F3DF31D90645A");
+        QTest::newRow("phone") << QStringLiteral("13800138000") << QStringLiteral("66E7391B404D447BBE7C6513BAF3F334");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void knownValues()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, hex);
+        bool ok = false;
+        QCOMPARE(cipher.EnCrypt(plain, &ok), hex);
+        QVERIFY(ok);
+        QCOMPARE(cipher.DeCrypt(hex, &ok), plain);
+        QVERIFY(ok);
+        QCOMPARE(cipher.DeCrypt(hex.toLower(), &ok), plain);
+        QVERIFY(ok);
+    }
+
+    void blockLengths_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<int>("hexLength");
+        QTest::newRow("16 ascii bytes") << QString(16, QLatin1Char('a')) << 32;
+        QTest::newRow("17 ascii bytes") << QString(17, QLatin1Char('a')) << 64;
+        QTest::newRow("8 hanzi = 16 bytes") << QStringLiteral("头痛眩晕急躁易怒") << 32;
+        QTest::newRow("9 hanzi = 18 bytes") << QStringLiteral("头痛眩晕急躁易怒口") << 64;
+        QTest::newRow("mixed") << QStringLiteral("北京市朝阳区1号") << 32;
+    }
+    void blockLengths()
+    {
+        QFETCH(QString, plain);
+        QFETCH(int, hexLength);
+        const QString hex = cipher.EnCrypt(plain);
+        QCOMPARE(hex.size(), hexLength);
+        QCOMPARE(hex, hex.toUpper());
+        QCOMPARE(cipher.EnCrypt(plain), hex); // deterministic: lookups compare cipher texts
+        QCOMPARE(cipher.DeCrypt(hex), plain);
+    }
+
+    void zeroFillIsInvisible()
+    {
+        // A text and the same text followed by NULs share one cipher text.
+        QCOMPARE(cipher.EnCrypt(QStringLiteral("abc") + QChar(0)), cipher.EnCrypt(QStringLiteral("abc")));
+    }
+
+    void badCipherText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << QStringLiteral("ABC");
+        QTest::newRow("odd") << QString(33, QLatin1Char('A'));
+        QTest::newRow("not a block") << QString(30, QLatin1Char('A'));
+        QTest::newRow("non-hex") << QStringLiteral("1A17985572AC3D1AE75F3DF31D90645G");
+        QTest::newRow("plain chinese") << QStringLiteral("张三张三张三张三张三张三张三张三张三张三张三张三张三张三张三张三");
+    }
+    void badCipherText()
+    {
+        QFETCH(QString, text);
+        bool ok = true;
+        QCOMPARE(cipher.DeCrypt(text, &ok), QString());
+        QVERIFY(!ok);
+    }
+
+    void textOutsideGbkIsRefused()
+    {
+        bool ok = true;
+        QCOMPARE(cipher.EnCrypt(QStringLiteral("笑😀"), &ok), QString());
+        QVERIFY(!ok);
+    }
+
+    void otherKeyGivesOtherText()
+    {
+        FieldCipher other(QStringLiteral("AnotherKey-0000000000000"));
+        QVERIFY(other.EnCrypt(QStringLiteral("张三")) != cipher.EnCrypt(QStringLiteral("张三")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFieldCipher)
+#include "tst_fieldcipher.moc"
