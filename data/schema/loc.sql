@@ -1,7 +1,7 @@
 -- Knowledge base (数据/loc.mdb), delivered with each version and replaced by the updater.
--- SQLite. Every statement ends with ";" at the end of a line.
+-- SQLite. One statement ends at each line ending in a semicolon.
 
--- Names dictionary: symptoms, syndromes, formulas, TCM terms; one row per name of an entry.
+-- Names dictionary: symptoms, syndromes, formulas, TCM terms, one row per name of an entry.
 CREATE TABLE aliases (
   id INTEGER NOT NULL,
   type INTEGER NOT NULL DEFAULT 0,
@@ -95,7 +95,7 @@ CREATE TABLE symptom_y (
 );
 CREATE INDEX ix_symptom_y_fname ON symptom_y (fname, gender, aid);
 
--- Follow-up options of one finding (fid = the finding's dictionary id).
+-- Follow-up options of one finding (fid = dictionary id of the finding).
 CREATE TABLE symptom_option_sub (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
   fid INTEGER NOT NULL,

@@ -1,7 +1,7 @@
 -- Remote catalog ai_tcm: syndrome rules and formula knowledge shared by all clinics.
--- Portable SQL (SQLite and PostgreSQL); every statement ends with ";" at the end of a line.
+-- Portable SQL (SQLite and PostgreSQL), one statement ends at each line ending in a semicolon.
 
--- Syndrome rules of the matching engine; only rows with IsOpen 1 are loaded.
+-- Syndrome rules of the matching engine, only rows with IsOpen 1 are loaded.
 CREATE TABLE syn (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   Name TEXT NOT NULL,

@@ -1,5 +1,5 @@
 -- Remote catalog img: pictures kept for the clinics.
--- Portable SQL (SQLite and PostgreSQL); every statement ends with ";" at the end of a line.
+-- Portable SQL (SQLite and PostgreSQL), one statement ends at each line ending in a semicolon.
 
 -- Business-licence picture of a clinic.
 CREATE TABLE img_bs (

@@ -1,5 +1,5 @@
 -- Remote catalog tcm: accounts, clinics, version and the shared catalogues of all clinics.
--- Portable SQL (SQLite and PostgreSQL); every statement ends with ";" at the end of a line.
+-- Portable SQL (SQLite and PostgreSQL), one statement ends at each line ending in a semicolon.
 
 -- Current program version offered to the workstations (the row with flag 1).
 CREATE TABLE version (
@@ -8,7 +8,7 @@ CREATE TABLE version (
   flag INTEGER NOT NULL DEFAULT 0
 );
 
--- Staff accounts; pwd holds the field-cipher text, power the rights list.
+-- Staff accounts, pwd holds the field-cipher text, power the rights list.
 CREATE TABLE "user" (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   shopId INTEGER NOT NULL,
@@ -63,7 +63,7 @@ CREATE TABLE ope_package (
 );
 CREATE INDEX ix_ope_package_shop_item ON ope_package (shopid, itemid);
 
--- Follow-up symptoms of a symptom for the editors' lookup popup.
+-- Follow-up symptoms of a symptom for the lookup popup of the editors.
 CREATE TABLE symptom_child (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   pId INTEGER NOT NULL,
@@ -72,7 +72,7 @@ CREATE TABLE symptom_child (
 );
 CREATE INDEX ix_symptom_child_pid ON symptom_child (pId);
 
--- Shared formula names for the clinics' own formula dialog.
+-- Shared formula names for the own-formula dialog.
 CREATE TABLE pre (
   preid INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL

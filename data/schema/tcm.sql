@@ -1,7 +1,7 @@
--- Clinic database (数据/tcm.mdb): the clinic's own records. Never replaced by the updater.
--- SQLite. Dates are stored as 'yyyy-MM-dd HH:mm:ss'. Every statement ends with ";" at the end of a line.
+-- Clinic database (数据/tcm.mdb): records of the clinic. Never replaced by the updater.
+-- SQLite. Dates are stored as ISO text yyyy-MM-dd HH:mm:ss. One statement ends at each line ending in a semicolon.
 
--- The clinic's own dictionary entries (same layout as the knowledge base's names).
+-- Dictionary entries added by the clinic (same layout as the names of the knowledge base).
 CREATE TABLE aliases (
   id INTEGER NOT NULL,
   type INTEGER NOT NULL DEFAULT 0,
@@ -25,7 +25,7 @@ CREATE TABLE aliases (
 CREATE INDEX ix_aliases_type_id ON aliases (type, id);
 CREATE INDEX ix_aliases_order ON aliases (strLen, pinyin);
 
--- Customers of the clinic; tel and address enciphered, tel1 the last four digits.
+-- Customers of the clinic, tel and address enciphered, tel1 the last four digits.
 CREATE TABLE pat (
   patId INTEGER PRIMARY KEY AUTOINCREMENT,
   shopId INTEGER NOT NULL,
@@ -49,7 +49,7 @@ CREATE INDEX ix_pat_shop_tel1 ON pat (shopId, tel1);
 CREATE INDEX ix_pat_shop_name ON pat (shopId, name);
 CREATE INDEX ix_pat_shop_wrdate ON pat (shopId, wrDate);
 
--- Visit register: one row per registered visit; outpatNumP names the episode.
+-- Visit register: one row per registered visit, outpatNumP names the episode.
 CREATE TABLE his_reg (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   outpatNumP TEXT,
@@ -206,7 +206,7 @@ CREATE TABLE ope_package_pat (
 CREATE INDEX ix_ope_package_pat_pat ON ope_package_pat (patid, itemid);
 CREATE INDEX ix_ope_package_pat_prno ON ope_package_pat (prNo);
 
--- The clinic's goods: herbs, patent medicines, consumables; flag < 0 hides a row.
+-- The goods of the clinic: herbs, patent medicines, consumables, flag < 0 hides a row.
 CREATE TABLE herb (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT NOT NULL,
@@ -227,7 +227,7 @@ CREATE TABLE herb (
 CREATE INDEX ix_herb_strlen ON herb (strlen);
 CREATE INDEX ix_herb_name ON herb (name);
 
--- Therapy items and acupuncture plans; name2 and ids enciphered.
+-- Therapy items and acupuncture plans, name2 and ids enciphered.
 CREATE TABLE ope (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
   opeId INTEGER NOT NULL DEFAULT 0,
@@ -261,7 +261,7 @@ CREATE TABLE ope_acu (
 );
 CREATE INDEX ix_ope_acu_symid ON ope_acu (symid, synid);
 
--- The clinic's own experience and personal formulas, by main symptom.
+-- Experience and personal formulas of the clinic, by main symptom.
 CREATE TABLE pre_herb_grp (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   symId INTEGER NOT NULL DEFAULT 0,
@@ -285,7 +285,7 @@ CREATE TABLE pre_herb_grp (
 );
 CREATE INDEX ix_pre_herb_grp_symid ON pre_herb_grp (symId, symLen);
 
--- The clinic's own formula adjustments by symptom condition.
+-- Formula adjustments of the clinic by symptom condition.
 CREATE TABLE pre_adjust (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   synId INTEGER NOT NULL DEFAULT 0,
@@ -299,7 +299,7 @@ CREATE TABLE pre_adjust (
 );
 CREATE INDEX ix_pre_adjust_synid ON pre_adjust (synId, Type);
 
--- Relations finding -> syndrome -> formula of the masters' formulas.
+-- Relations finding -> syndrome -> master formula, id points to its explanation text.
 CREATE TABLE sym_pre (
   id INTEGER NOT NULL,
   symid INTEGER NOT NULL,
@@ -310,7 +310,7 @@ CREATE TABLE sym_pre (
 );
 CREATE INDEX ix_sym_pre_symid ON sym_pre (symid, tag);
 
--- Explanation texts of the masters' formulas (content1 enciphered).
+-- Explanation texts of the master formulas (content1 enciphered).
 CREATE TABLE syn_master_medical_1 (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
   content1 TEXT DEFAULT ''
