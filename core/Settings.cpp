@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "Clock.h"
+#include "DelimitedList.h"
 
 #include <QDir>
 
@@ -9,9 +10,7 @@ namespace ColWidthList {
 QList<int> parse(const QString &col)
 {
     QList<int> out;
-    if (col.trimmed().isEmpty())
-        return out;
-    const QStringList parts = col.split(QLatin1Char(','));
+    const QStringList parts = DelimitedList::split(col);
     for (const QString &p : parts) {
         bool ok = false;
         int w = p.trimmed().toInt(&ok, 10);
