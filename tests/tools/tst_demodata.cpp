@@ -1,5 +1,6 @@
 // The demo installation data: every file loads into its schema, the syndrome rules are well-formed,
 // every reference (codes, formulas, herbs, acupoints, accounts) resolves, every enciphered value deciphers.
+#include "common/DemoDb.h"
 #include "common/TestSupport.h"
 #include "core/FieldCipher.h"
 
@@ -26,111 +27,9 @@ const QStringList kPseudoCodes = {QStringLiteral("01294"), QStringLiteral("01295
                                   QStringLiteral("01293"), QStringLiteral("01084"), QStringLiteral("00990"),
                                   QStringLiteral("00997"), QStringLiteral("01011")};
 
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-QStringList splitStatements(const QString &text)
-{
-    QStringList out;
-    QString cur;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
-            continue;
-        cur += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
-            out << cur.trimmed();
-            cur.clear();
-        }
-    }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
-    return out;
-}
-
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// What the setup tool does before it runs demo SQL: enc('…') becomes the cipher text, {{TODAY}} the day.
-QString prepare(QString sql, const FieldCipher &cipher, QString *error)
-{
-    sql.replace(QStringLiteral("{{TODAY}}"), today());
-    static const QRegularExpression re(QStringLiteral("enc\\('([^']*)'\\)"));
-    QString out;
-    qsizetype last = 0;
-    auto it = re.globalMatch(sql);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        bool ok = false;
-        const QString c = cipher.EnCrypt(m.captured(1), &ok);
-        if (!ok && error)
-            *error = QStringLiteral("cannot encipher ") + m.captured(1);
-        out += sql.mid(last, m.capturedStart() - last) + QLatin1Char('\'') + c + QLatin1Char('\'');
-        last = m.capturedEnd();
-    }
-    out += sql.mid(last);
-    return out;
-}
-
-class Db
-{
-public:
-    explicit Db(const QString &base, const FieldCipher &cipher)
-        : m_name(QStringLiteral("demo_") + base)
-    {
-        auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open()) {
-            m_error = db.lastError().text();
-            return;
-        }
-        const QString root = testsupport::sourceDir();
-        const QString schema = readText(root + QStringLiteral("/data/schema/") + base + QStringLiteral(".sql"));
-        const QString demo = readText(root + QStringLiteral("/data/demo/") + base + QStringLiteral(".sql"));
-        if (schema.isEmpty() || demo.isEmpty()) {
-            m_error = QStringLiteral("missing schema or demo file for ") + base;
-            return;
-        }
-        QString prepError;
-        const QString prepared = prepare(demo, cipher, &prepError);
-        if (!prepError.isEmpty()) {
-            m_error = prepError;
-            return;
-        }
-        for (const QString &stmt : splitStatements(schema) + splitStatements(prepared)) {
-            QSqlQuery q(db);
-            if (!q.exec(stmt)) {
-                m_error = base + QStringLiteral(": ") + stmt.left(120) + QStringLiteral(" -> ") + q.lastError().text();
-                return;
-            }
-        }
-    }
-    ~Db()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    QString error() const { return m_error; }
-
-    QList<QSqlRecord> rows(const QString &sql) const
-    {
-        QList<QSqlRecord> out;
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(sql))
-            qWarning("%s -> %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        while (q.next())
-            out << q.record();
-        return out;
-    }
-
-private:
-    QString m_name;
-    QString m_error;
-};
+using Db = testsupport::DemoDb;
 
 bool allDigits(QStringView s)
 {
