@@ -209,6 +209,14 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
 namespace {
 bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
 {
+    // Without values the statement runs as it is: PostgreSQL cannot prepare DDL.
+    if (values.isEmpty()) {
+        if (!q.exec(sql)) {
+            *error = errorText(q.lastError());
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         *error = errorText(q.lastError());
         return false;
@@ -226,12 +234,17 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
 std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     Conn &c = conn(db);
-    if (!ensureOpen(c, error))
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
         return std::nullopt;
+    }
     QSqlQuery q(QSqlDatabase::database(c.name, false));
     q.setForwardOnly(true);
-    if (!runQuery(q, sql, values, error))
+    if (!runQuery(q, sql, values, error)) {
+        m_lastError = *error;
         return std::nullopt;
+    }
     return DbResult::fromQuery(q);
 }
 
@@ -243,11 +256,16 @@ bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QSt
     QString ignored;
     if (!error)
         error = &ignored;
-    if (!ensureOpen(c, error))
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
         return false;
+    }
     QSqlQuery q(QSqlDatabase::database(c.name, false));
-    if (!runQuery(q, sql, values, error))
+    if (!runQuery(q, sql, values, error)) {
+        m_lastError = *error;
         return false;
+    }
     m_lastRows = q.numRowsAffected();
     if (c.sqlite)
         m_lastInsertId = q.lastInsertId();
@@ -260,8 +278,9 @@ std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, c
         closeConn(conn(db));
     QString error;
     auto r = read(db, sql, values, &error);
-    if (!r)
+    if (!r) {
         Interaction::current().showMessage(kNetFail);
+    }
     return r;
 }
 

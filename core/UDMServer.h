@@ -19,6 +19,7 @@
 #include <QVariant>
 #include <QVector>
 #include <optional>
+#include <type_traits>
 
 class QSqlDatabase;
 
@@ -35,6 +36,11 @@ struct OutlineNode {
     QString caption;
     bool operator==(const OutlineNode &o) const { return depth == o.depth && caption == o.caption; }
 };
+
+// Only a real bool selects the webSql overloads: GetDB(sql, {"text"}) must bind "text", not turn into
+// a pointer-to-bool conversion.
+template <class B>
+using IfBool = std::enable_if_t<std::is_same_v<B, bool>, int>;
 
 class TDMServer {
 public:
@@ -60,7 +66,8 @@ public:
     // Remote tcm (webSql true, reconnecting first) or loc.mdb; failure: own message box
     // "网络异常，获取数据失败".
     std::optional<DbResult> GetDB(const QString &sql, const QVariantList &values = {}, bool webSql = true);
-    std::optional<DbResult> GetDB(const QString &sql, bool webSql) { return GetDB(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB(const QString &sql, B webSql) { return GetDB(sql, QVariantList(), webSql); }
     // Remote ai_tcm; failure: connection dropped, standard dialog "网络异常，获取数据失败".
     std::optional<DbResult> GetDBAPI(const QString &sql, const QVariantList &values = {});
     // As GetDBAPI, remembering its one last result by primaryId: the same primaryId with the same
@@ -70,9 +77,11 @@ public:
     int preHerbGrpTag() const { return m_preHerbGrpTag; }  // 0 when nothing is remembered
     // webSql true: loc.mdb, false: tcm.mdb; failure: standard dialog with the database's text.
     std::optional<DbResult> GetDB_Loc(const QString &sql, const QVariantList &values, bool webSql);
-    std::optional<DbResult> GetDB_Loc(const QString &sql, bool webSql) { return GetDB_Loc(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB_Loc(const QString &sql, B webSql) { return GetDB_Loc(sql, QVariantList(), webSql); }
     std::optional<DbResult> GetDB_Loc_1(const QString &sql, const QVariantList &values, bool webSql);
-    std::optional<DbResult> GetDB_Loc_1(const QString &sql, bool webSql) { return GetDB_Loc_1(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB_Loc_1(const QString &sql, B webSql) { return GetDB_Loc_1(sql, QVariantList(), webSql); }
     // tcm.mdb; failure as GetDB_Loc.
     std::optional<DbResult> GetDBSqlLite_Self(const QString &sql, const QVariantList &values = {});
     std::optional<DbResult> GetDBSqlLite_Self1(const QString &sql, const QVariantList &values = {});
@@ -82,7 +91,8 @@ public:
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
     bool ExecSql(const QString &sql, const QVariantList &values, bool webSql);
-    bool ExecSql(const QString &sql, bool webSql) { return ExecSql(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    bool ExecSql(const QString &sql, B webSql) { return ExecSql(sql, QVariantList(), webSql); }
     bool ExecSqlTCM(const QString &sql, const QVariantList &values = {});
     bool ExecSql_Loc(const QString &sql, const QVariantList &values = {});
     bool ExecMSSql(const QString &sql, const QVariantList &values = {});
@@ -93,6 +103,8 @@ public:
     // (remote inserts that need their key use "INSERT ... RETURNING id" through a read helper).
     int lastRowsAffected() const { return m_lastRows; }
     QVariant lastInsertId() const { return m_lastInsertId; }
+    // The database's text of the last failed read or write (never holds a password); for diagnostics.
+    QString lastError() const { return m_lastError; }
 
     // --- editor trees (tbltree in tcm.mdb) -------------------------------------------------------
     // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
@@ -143,6 +155,7 @@ private:
     QList<Conn *> m_conns;
     int m_lastRows = 0;
     QVariant m_lastInsertId;
+    QString m_lastError;
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;
