@@ -433,39 +433,6 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
 
 // ---- editor trees ---------------------------------------------------------------------------
 
-std::optional<QByteArray> TDMServer::outlineBytes(const QList<OutlineNode> &nodes)
-{
-    QString text;
-    for (const OutlineNode &n : nodes) {
-        QString caption = n.caption;
-        // A line break or tab inside a caption would split or re-nest the tree when it is read back.
-        for (QChar &ch : caption)
-            if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t'))
-                ch = QLatin1Char(' ');
-        text += QString(qMax(0, n.depth), QLatin1Char('\t')) + caption + QStringLiteral("\r\n");
-    }
-    return Gbk::encode(text);
-}
-
-QList<OutlineNode> TDMServer::outlineNodes(const QByteArray &bytes)
-{
-    QList<OutlineNode> out;
-    const QString text = Gbk::decode(bytes);
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        int depth = 0;
-        while (depth < line.size() && line.at(depth) == QLatin1Char('\t'))
-            ++depth;
-        // A child deeper than one below its parent is attached one below, as a tree view reads it.
-        const int limit = out.isEmpty() ? 0 : out.last().depth + 1;
-        out.append({qMin(depth, limit), line.mid(depth)});
-    }
-    return out;
-}
-
 std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
 {
     auto r = GetDB_Loc(QStringLiteral("SELECT tree FROM tbltree WHERE tblname = ?"), {tbl}, false);
@@ -476,12 +443,13 @@ std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
     const QVariant v = r->value(0, 0);
     if (v.isNull())
         return QList<OutlineNode>();
-    return outlineNodes(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : Gbk::encode(v.toString()).value_or(QByteArray()));
+    return TreeOutline::read(v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                 : Gbk::encode(v.toString()).value_or(QByteArray()));
 }
 
 bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
 {
-    const auto bytes = outlineBytes(nodes);
+    const auto bytes = TreeOutline::write(nodes);
     if (!bytes) {
         Interaction::current().standardMessage(QStringLiteral("节点名称含有无法保存的字符"));
         return false;

@@ -13,6 +13,7 @@
 #include "DbResult.h"
 #include "FieldCipher.h"
 #include "ServerSettings.h"
+#include "TreeOutline.h"
 
 #include <QList>
 #include <QString>
@@ -28,13 +29,6 @@ struct SqlStatement {
     QVariantList values;
     // Rows the statement must touch; a miss rolls the whole list back.
     enum Guard { None, ExactlyOne, AtLeastOne } guard = None;
-};
-
-// One node of an editor tree in pre-order: depth 0 is a root.
-struct OutlineNode {
-    int depth = 0;
-    QString caption;
-    bool operator==(const OutlineNode &o) const { return depth == o.depth && caption == o.caption; }
 };
 
 // Only a real bool selects the webSql overloads: GetDB(sql, {"text"}) must bind "text", not turn into
@@ -112,9 +106,6 @@ public:
     // Stores the nodes as TreeOutline text (tab per depth, CR LF, GBK). A failure shows the database's
     // text in the standard dialog; false then, and nothing is stored.
     bool UptTree(const QList<OutlineNode> &nodes, const QString &tbl);
-    // TreeOutline bytes of the nodes, and back. nullopt when a caption cannot be held in GBK.
-    static std::optional<QByteArray> outlineBytes(const QList<OutlineNode> &nodes);
-    static QList<OutlineNode> outlineNodes(const QByteArray &bytes);
 
     // --- installation ---------------------------------------------------------------------------
     const FieldCipher &cipher() const { return m_cipher; }

@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "core/IniFile.h"
 #include "core/ServerSettings.h"
 
 #include <QDir>
@@ -250,16 +251,6 @@ bool dropDatabases(const QString &conninfo, const QStringList &names, QString *e
     }
     QSqlDatabase::removeDatabase(conn);
     return ok;
-}
-
-bool writeTextFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("无法写入 %1：%2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -610,8 +601,10 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         const QDir data(root.filePath(QStringLiteral("数据")));
-        if (!writeTextFile(data.filePath(QStringLiteral("set.ini")), "[Version]\nupted=1\n", error))
+        if (!IniFile(data.filePath(QStringLiteral("set.ini"))).writeString(QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1"))) {
+            *error = QStringLiteral("无法写入 %1").arg(data.filePath(QStringLiteral("set.ini")));
             return false;
+        }
         for (const char *base : {"loc", "tcm"}) {
             auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
             if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, error))
