@@ -26,7 +26,8 @@ TestInstall::TestInstall(const Options &options) : m_options(options)
     }
     Setup::Options o;
     o.dir = m_dir.path();
-    o.dataDir = QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"));
+    o.dataDir = options.dataDir.isEmpty() ? QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"))
+                                          : options.dataDir;
     o.demo = options.demo;
     o.key = QString::fromLatin1(Key);
     o.requireSchema = false;
