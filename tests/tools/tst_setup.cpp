@@ -1,5 +1,6 @@
 // vorn-setup: the installation it lays out, its refusals, and the SQL handling behind it.
 #include "Installer.h"
+#include "core/Clock.h"
 #include "common/TestInstall.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ bool writeOwnData(const QString &dir, bool brokenImg = false)
                                   : "CREATE TABLE img_bs (shopid INTEGER, img BLOB);\n")
            && writeFile(dir + "/demo/remote_tcm.sql",
                         "INSERT INTO \"user\" (id, name, pwd, wrDate, fee) VALUES "
-                        "(7, 'enc(''not me'')', enc('it''s; secret'), '2024-02-29 08:00:00', 12345.67);\n"
+                        "(7, 'enc(''not me'')', enc('it''s; secret'), '{{TODAY}} 08:00:00', 12345.67);\n"
                         "INSERT INTO shop (ID, name) VALUES (3, 'x');\n");
 }
 }
@@ -162,7 +163,9 @@ void TstSetup::ownData()
     o.demo = true;
     o.engine = engine;
     o.dataDir = data.path();
+    Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(7, 0)));
     TestInstall inst(o);
+    Clock::reset();
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     TDMServer &dm = inst.dm();
 

@@ -1,5 +1,6 @@
 #include "Installer.h"
 
+#include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/ServerSettings.h"
 
@@ -103,6 +104,8 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
         auto text = readText(demoFile, error);
         if (!text)
             return std::nullopt;
+        // The demo's visits are the installation day's.
+        text->replace(QStringLiteral("{{TODAY}}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
         for (const QString &st : splitSql(*text)) {
             auto replaced = replaceEnc(st, cipher, error);
             if (!replaced) {
