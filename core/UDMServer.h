@@ -31,12 +31,12 @@ struct SqlStatement {
     enum Guard { None, ExactlyOne, AtLeastOne } guard = None;
 };
 
-// Only a real bool selects the webSql overloads: GetDB(sql, {"text"}) must bind "text", not turn into
-// a pointer-to-bool conversion.
-template <class B>
-using IfBool = std::enable_if_t<std::is_same_v<B, bool>, int>;
-
 class TDMServer {
+    // Only a real bool selects the webSql overloads: GetDB(sql, {"text"}) must bind "text", not turn
+    // into a pointer-to-bool conversion.
+    template <class B>
+    using IfBool = std::enable_if_t<std::is_same_v<B, bool>, int>;
+
 public:
     enum class Db { Loc, Tcm, RemoteTcm, RemoteAi, RemoteImg };
 

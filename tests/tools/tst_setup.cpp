@@ -68,6 +68,8 @@ private slots:
     void refusals();
     void ownData_data();
     void ownData();
+    void demoInstallation_data() { ownData_data(); }
+    void demoInstallation();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
     void generatedKey();
@@ -82,6 +84,7 @@ void TstSetup::layout()
 {
     QTemporaryDir tmp;
     const QString dir = tmp.filePath("安装");
+    QVERIFY(QDir().mkpath(dir));  // an existing empty folder is taken
     const Run r = runSetup({dir});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     for (const char *sub : {"数据", "数据/remote", "舌脉图片", "数据备份"})
@@ -187,6 +190,35 @@ void TstSetup::ownData()
     const auto shop = dm.GetDB("SELECT ID, name FROM shop ORDER BY ID DESC");
     QCOMPARE(shop->toInt(0, "id"), 4);
     QCOMPARE(shop->text(0, "name"), QString("a;b"));
+}
+
+void TstSetup::demoInstallation()
+{
+    QFETCH(QString, engine);
+    TestInstall::Options o;
+    o.demo = true;
+    o.engine = engine;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    TDMServer &dm = inst.dm();
+
+    // A demo account signs in with its enciphered password under the installation key.
+    const auto user = dm.GetDB("SELECT id, name, role FROM \"user\" WHERE userid = ? AND pwd = ?",
+                               {"13800000002", dm.cipher().EnCrypt("ys123456")});
+    QVERIFY(user);
+    QCOMPARE(user->rowCount(), 1);
+    QCOMPARE(user->text(0, "role"), QString("中医师"));
+
+    QVERIFY(dm.LoadData());
+    QVERIFY(dm.MaxId > 0);
+    for (int i = 1; i < dm.MaxId; ++i)
+        QVERIFY(dm.DiseaseStuc.at(i - 1).Id < dm.DiseaseStuc.at(i).Id);
+
+    const QString today = Clock::today().toString("yyyy-MM-dd");
+    const auto regs = dm.GetDBSqlLite_Self("SELECT COUNT(*) FROM his_reg WHERE wrdate >= ? AND wrdate < ?",
+                                           {today + " 00:00:00", Clock::today().addDays(1).toString("yyyy-MM-dd") + " 00:00:00"});
+    QVERIFY(regs && regs->toInt(0, 0) > 0);
+    QVERIFY2(inst.recorder().log.isEmpty(), qPrintable(inst.recorder().messages().join('|')));
 }
 
 void TstSetup::failureLeavesNothing_data()
