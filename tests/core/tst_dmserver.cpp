@@ -23,6 +23,7 @@ private slots:
     void resultsAreOwned();
     void readFailureMessages();
     void serverIniTooOpen();
+    void programFolder();
 };
 
 void TstDmServer::execLstSql_data()
@@ -223,6 +224,19 @@ void TstDmServer::serverIniTooOpen()
     QVERIFY(!dm.cipher().hasKey());
     QVERIFY(!dm.GetDB("SELECT 1"));
     QCOMPARE(inst.recorder().lastMessage(), kNetFail);
+}
+
+void TstDmServer::programFolder()
+{
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QCOMPARE(TDMServer::defaultProgramDir(), QDir(inst.dir()).absolutePath());
+        QCOMPARE(TDMServer::current(), &inst.dm());
+        QCOMPARE(inst.dm().dataDir(), QDir(inst.dir()).absolutePath() + "/数据");
+    }
+    QVERIFY(!TDMServer::current());
+    QCOMPARE(TDMServer::defaultProgramDir(), QCoreApplication::applicationDirPath());
 }
 
 QTEST_GUILESS_MAIN(TstDmServer)
