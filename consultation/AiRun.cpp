@@ -403,6 +403,13 @@ PreFrmArgs PreRowArgs(const PreRow &row, const QString &geySynName)
     return a;
 }
 
+std::optional<SynChipOpen> SynChipArgs(const QString &chipClass, const QString &chipId, const QString &caption)
+{
+    if (chipClass != QLatin1String("10") || chipId == QLatin1String("0"))
+        return std::nullopt;
+    return SynChipOpen{cutBeforeBlank(caption) + QStringLiteral(" 方剂"), chipId};
+}
+
 // --- acupuncture -------------------------------------------------------------------------------------
 
 AcuProposals GetAcuBySymId(const QStringList &codes, const AcuRowSource &source)

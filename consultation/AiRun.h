@@ -163,6 +163,13 @@ void GetHerbGrp_Self_Auto(const VisitChips &chips, const QString &SymIds,
                           const PreRowSource &shared, PreProposals &out);
 PreFrmArgs PreRowArgs(const PreRow &row, const QString &geySynName);
 
+// The icon "查看方剂" of a syndrome chip (class "10", id not "0"): the formula window's title and SynId.
+struct SynChipOpen {
+    QString title;   // caption up to its first blank + " 方剂"
+    QString SynId;
+};
+std::optional<SynChipOpen> SynChipArgs(const QString &chipClass, const QString &chipId, const QString &caption);
+
 // --- acupuncture -------------------------------------------------------------------------------------
 
 struct AcuPlanRow {   // ope_acu joined to ope, name deciphered

@@ -601,13 +601,21 @@ std::unique_ptr<TSynIndex> &cachedIndex()
 }
 } // namespace
 
+void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
+{
+    auto &index = cachedIndex();
+    if (!index || !index->matches(DiseaseStuc, MaxId)) {
+        index.reset();  // the old compiled copy goes before the new one is built
+        index = std::make_unique<TSynIndex>(DiseaseStuc, MaxId);
+    }
+}
+
 void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt, int SortType,
                     QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr,
                     const QVector<TDisease> &DiseaseStuc, int MaxId)
 {
+    PrepareIndex(DiseaseStuc, MaxId);
     auto &index = cachedIndex();
-    if (!index || !index->matches(DiseaseStuc, MaxId))
-        index = std::make_unique<TSynIndex>(DiseaseStuc, MaxId);
     index->GetIllBySymLst(LstSymId, OutCountLmt, OutPreLmt, SortType, DiseaseLst, DepStr, ChiefComplainStr);
 }
 

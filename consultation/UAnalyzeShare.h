@@ -112,11 +112,17 @@ private:
     mutable std::vector<Hit> m_hits;
 };
 
-// The entry point as the AI run calls it. Keeps the compiled store of the last call and rebuilds it
-// when the store given is another (or a changed) array.
+// The entry point as the AI run calls it (OutCountLmt 4, OutPreLmt 20, SortType 1). Keeps the compiled
+// store of the last call and rebuilds it when the store given is another (or a changed) array.
+// SortType: the one ranking there is (higher score, then higher count, then the later syndrome) is used
+// for every value. Candidates already in DiseaseLst take part in the ranking and the cut.
 void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt, int SortType,
                     QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr,
                     const QVector<TDisease> &DiseaseStuc, int MaxId);
+
+// Compiles the store ahead of the first run (about 0.3 s for 5,000 syndromes), e.g. right after the
+// rules were loaded; the first run would do it otherwise.
+void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
 
 // Drops the kept compiled store (tests, or to free memory).
 void ResetIndexCache();

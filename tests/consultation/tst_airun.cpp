@@ -379,6 +379,13 @@ private slots:
         bracketed.Caption = QStringLiteral("[经方]小柴胡汤，加减 3味");
         QCOMPARE(PreRowArgs(bracketed, QString()).preName, QStringLiteral("经方小柴胡汤"));
 
+        const auto chipOpen = SynChipArgs(QStringLiteral("10"), QStringLiteral("301"), QStringLiteral("肝郁证 85%"));
+        QVERIFY(chipOpen);
+        QCOMPARE(chipOpen->title, QStringLiteral("肝郁证 方剂"));
+        QCOMPARE(chipOpen->SynId, QStringLiteral("301"));
+        QVERIFY(!SynChipArgs(QStringLiteral("0"), QStringLiteral("301"), QString()));
+        QVERIFY(!SynChipArgs(QStringLiteral("10"), QStringLiteral("0"), QString()));
+
         // a failed read: nothing
         PreProposals none;
         GetHerbGrp(QStringLiteral("17"), symIds, [](const QString &) { return std::optional<QList<PreHerbGrpRow>>(); }, none);

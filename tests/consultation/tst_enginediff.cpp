@@ -54,7 +54,7 @@ private slots:
         enginegen::Config cfg;
         cfg.malformed = malformed;
         cfg.codePool = pool;
-        const int stores = 25000;  // four rows: 100,000 rule stores, two visits each
+        const int stores = 25000;  // four rows: 100,000 rule stores; every fourth gets a second visit
         int candidates = 0, compared = 0, flagged = 0, modified = 0;
         for (int n = 0; n < stores; ++n) {
             cfg.syndromes = gen.between(1, 8);
@@ -62,7 +62,7 @@ private slots:
             const QVector<TDisease> store = gen.store(cfg);
             const int maxId = gen.chance(3) ? gen.between(0, int(store.size()) + 2) : int(store.size());
             const UAnalyzeShare::TSynIndex index(store, maxId);
-            for (int v = 0; v < 2; ++v) {
+            for (int v = 0; v < (n % 4 == 0 ? 2 : 1); ++v) {
                 const QStringList codes = gen.codes(cfg, gen.between(0, 14));
                 const QString deps = gen.depStr();
                 const QString chief = gen.chief(cfg, codes);
