@@ -79,7 +79,8 @@ PriceRow priceFromRow(const DictRowSource &r, int row, const FieldCipher &cipher
     const bool therapy = r.text(row, QStringLiteral("src")) == QLatin1String("ope");
     if (!therapy) {
         a.classId = r.text(row, QStringLiteral("classId"));
-        if (a.classId == QLatin1String("3")) {
+        // Withdrawn goods (negative flag) stay out even when a source hands them in.
+        if (a.classId == QLatin1String("3") || toDouble(r.text(row, QStringLiteral("flag"))) < 0) {
             out.outcome = PriceRow::Skip;
             return out;
         }

@@ -2,7 +2,9 @@
 
 #include "DictConvert.h"
 #include "DictSource.h"
+#include "DelimitedList.h"
 #include "DictText.h"
+#include "DocNumbers.h"
 #include "FieldCipher.h"
 #include "Interaction.h"
 
@@ -547,7 +549,7 @@ std::optional<TAliease> TDictionary::GetHerbPriceByName(const QString &name, con
 QString TDictionary::GetHerbTaboo(const QString &symIds, const QString &herbId) const
 {
     // An empty item (",," or a trailing comma) names no symptom and must not hide the ones after it.
-    QStringList syms = DictText::split(symIds, QLatin1Char(','));
+    QStringList syms = DelimitedList::split(symIds, QLatin1Char(','));
     syms.removeAll(QString());
     if (syms.isEmpty())
         return QString();
@@ -589,12 +591,12 @@ QString TDictionary::GetPrAdjustSym(const QString &symIds, const QString &prAdSy
 {
     if (prAdSymIds.isEmpty())
         return symName;
-    const QStringList groups = DictText::split(prAdSymIds, QLatin1Char(','));
+    const QStringList groups = DelimitedList::split(prAdSymIds, QLatin1Char(','));
     int satisfied = 0;
     QString shown;
     for (const QString &group : groups) {
-        for (const QString &alt : DictText::split(group, QLatin1Char('|'))) {
-            if (!symIds.contains(DictText::fmtId(alt)))
+        for (const QString &alt : DelimitedList::split(group, QLatin1Char('|'))) {
+            if (!symIds.contains(FmtId(alt)))
                 continue;
             ++satisfied;
             if (!shown.isEmpty())
@@ -630,8 +632,8 @@ QString TDictionary::GetPre(const QString &preId) const
 QString TDictionary::cleanHerbList(const QString &herbIds)
 {
     QStringList kept;
-    for (const QString &entry : DictText::split(herbIds, QLatin1Char('|'))) {
-        const QStringList fields = DictText::split(entry, QLatin1Char(','));
+    for (const QString &entry : DelimitedList::split(herbIds, QLatin1Char('|'))) {
+        const QStringList fields = DelimitedList::split(entry, QLatin1Char(','));
         if (fields.size() == 4)
             kept << fields.join(QLatin1Char(','));
     }
