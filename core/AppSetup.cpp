@@ -6,6 +6,11 @@
 #include <QLocale>
 #include <QTranslator>
 
+#if __has_include("core/UDMServer.h")
+#include "UDMServer.h"
+#define VORN_HAVE_DMSERVER 1
+#endif
+
 namespace AppSetup {
 
 void install(QApplication &app)
@@ -30,6 +35,18 @@ void install(QApplication &app)
     QFont base(QStringLiteral("微软雅黑"));
     base.setPixelSize(12);
     app.setFont(base);
+}
+
+QString programDir()
+{
+#ifdef VORN_HAVE_DMSERVER
+    if (TDMServer *dm = TDMServer::current())
+        return dm->programDir();
+    return TDMServer::defaultProgramDir();
+#else
+    const QByteArray home = qgetenv("VORN_HOME");
+    return home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
+#endif
 }
 
 }
