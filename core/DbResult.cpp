@@ -1,0 +1,120 @@
+#include "DbResult.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+QVariant normalise(const QVariant &v)
+{
+    if (v.isNull())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    default:
+        return v;
+    }
+}
+
+// Integer text such as "12" or "12.0" and real numbers alike; anything else is 0.
+double numberOf(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Int: case QMetaType::UInt:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Bool:
+        return v.toDouble();
+    default:
+        break;
+    }
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? d : 0;
+}
+}
+
+DbResult DbResult::fromQuery(QSqlQuery &query)
+{
+    DbResult r;
+    const QSqlRecord rec = query.record();
+    const int n = rec.count();
+    r.m_columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        r.m_columns.append(rec.fieldName(i));
+    while (query.next()) {
+        QList<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(normalise(query.value(i)));
+        r.m_rows.append(std::move(row));
+    }
+    return r;
+}
+
+int DbResult::columnIndex(const QString &column) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).compare(column, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant DbResult::value(int row, int col) const
+{
+    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_columns.size())
+        return {};
+    return m_rows.at(row).at(col);
+}
+
+QVariant DbResult::value(int row, const QString &column) const
+{
+    return value(row, columnIndex(column));
+}
+
+QString DbResult::text(int row, int col) const
+{
+    const QVariant v = value(row, col);
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(v.toByteArray());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    return v.toString();
+}
+
+QString DbResult::text(int row, const QString &column) const
+{
+    return text(row, columnIndex(column));
+}
+
+int DbResult::toInt(int row, int col) const
+{
+    const QVariant v = value(row, col);
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    if (ok)
+        return i;
+    return int(numberOf(v));
+}
+
+int DbResult::toInt(int row, const QString &column) const
+{
+    return toInt(row, columnIndex(column));
+}
+
+double DbResult::toDouble(int row, int col) const
+{
+    return numberOf(value(row, col));
+}
+
+double DbResult::toDouble(int row, const QString &column) const
+{
+    return toDouble(row, columnIndex(column));
+}

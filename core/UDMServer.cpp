@@ -1,0 +1,537 @@
+#include "UDMServer.h"
+
+#include "Gbk.h"
+#include "Interaction.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace {
+TDMServer *g_current = nullptr;
+int g_instances = 0;
+
+const QString kNetFail = QStringLiteral("网络异常，获取数据失败");
+
+QString sqliteUri(const QString &path)
+{
+    // mode=rw opens an existing file read-write and never creates one.
+    return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"))
+           + QStringLiteral("?mode=rw");
+}
+
+QVariant bindable(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return v;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v;
+    }
+}
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+}
+
+struct TDMServer::Conn {
+    TDMServer::Db db;
+    QString name;
+    bool sqlite = true;
+    QString path;  // SQLite file
+};
+
+TDMServer::TDMServer(const QString &programDir) : m_programDir(QDir(programDir).absolutePath())
+{
+    const int instance = ++g_instances;
+    m_settings = ServerSettings::load(QDir(dataDir()).filePath(QStringLiteral("server.ini")));
+    if (m_settings.ok())
+        m_cipher.setKey(m_settings.key);
+
+    const QDir data(dataDir());
+    const QDir remote(data.filePath(QStringLiteral("remote")));
+    const struct {
+        Db db;
+        const char *tag;
+        QString file;
+    } layout[] = {
+        {Db::Loc, "loc", data.filePath(QStringLiteral("loc.mdb"))},
+        {Db::Tcm, "tcm", data.filePath(QStringLiteral("tcm.mdb"))},
+        {Db::RemoteTcm, "rtcm", remote.filePath(QStringLiteral("tcm.db"))},
+        {Db::RemoteAi, "rai", remote.filePath(QStringLiteral("ai_tcm.db"))},
+        {Db::RemoteImg, "rimg", remote.filePath(QStringLiteral("img.db"))},
+    };
+    for (const auto &l : layout) {
+        auto *c = new Conn{l.db, QStringLiteral("vorn_dm%1_%2").arg(instance).arg(QLatin1String(l.tag)), true, l.file};
+        const bool remoteDb = l.db != Db::Loc && l.db != Db::Tcm;
+        if (remoteDb && m_settings.driver == ServerSettings::Driver::Postgres)
+            c->sqlite = false;
+        QSqlDatabase::addDatabase(c->sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), c->name);
+        m_conns.append(c);
+    }
+
+    // The local files are checked once at start; a missing one is reported and never created.
+    if (!localBound(Db::Loc))
+        Interaction::current().showMessage(QStringLiteral("缺少loc.mdb文件，请与服务商联系"));
+    if (!localBound(Db::Tcm))
+        Interaction::current().showMessage(QStringLiteral("tcm.mdb文件，请与服务商联系"));
+    if (!m_settings.ok())
+        Interaction::current().showMessage(m_settings.error());
+}
+
+TDMServer::~TDMServer()
+{
+    if (g_current == this)
+        g_current = nullptr;
+    for (Conn *c : m_conns) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(c->name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(c->name);
+        delete c;
+    }
+}
+
+TDMServer *TDMServer::current()
+{
+    return g_current;
+}
+
+void TDMServer::setCurrent(TDMServer *dm)
+{
+    g_current = dm;
+}
+
+QString TDMServer::defaultProgramDir()
+{
+    // VORN_HOME replaces the program folder: scripts/demo points it at a demo installation and tests
+    // at their temporary one.
+    const QByteArray home = qgetenv("VORN_HOME");
+    if (!home.isEmpty())
+        return QDir(QFile::decodeName(home)).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString TDMServer::dataDir() const
+{
+    return QDir(m_programDir).filePath(QStringLiteral("数据"));
+}
+
+bool TDMServer::localBound(Db db) const
+{
+    for (const Conn *c : m_conns)
+        if (c->db == db)
+            return !c->sqlite || QFileInfo(c->path).isFile();
+    return false;
+}
+
+TDMServer::Conn &TDMServer::conn(Db db)
+{
+    for (Conn *c : m_conns)
+        if (c->db == db)
+            return *c;
+    Q_UNREACHABLE();
+}
+
+void TDMServer::closeConn(Conn &c)
+{
+    QSqlDatabase db = QSqlDatabase::database(c.name, false);
+    if (db.isOpen())
+        db.close();
+}
+
+bool TDMServer::ensureOpen(Conn &c, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(c.name, false);
+    if (db.isOpen())
+        return true;
+    const bool remoteDb = c.db != Db::Loc && c.db != Db::Tcm;
+    if (remoteDb && !m_settings.ok()) {
+        // Without a usable server.ini the remote side is unknown: no guess at a driver.
+        *error = m_settings.error();
+        return false;
+    }
+    if (c.sqlite) {
+        if (!QFileInfo(c.path).isFile()) {
+            // Checked here too: the file may have gone since start, and it must not be created.
+            *error = QStringLiteral("unable to open database file: %1").arg(QDir::toNativeSeparators(c.path));
+            return false;
+        }
+        db.setDatabaseName(sqliteUri(c.path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            *error = errorText(db.lastError());
+            return false;
+        }
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (c.db == Db::Tcm)
+            q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        return true;
+    }
+    const QString catalog = c.db == Db::RemoteTcm ? QStringLiteral("tcm")
+                            : c.db == Db::RemoteAi ? QStringLiteral("ai_tcm")
+                                                   : QStringLiteral("img");
+    db.setHostName(m_settings.host);
+    db.setPort(m_settings.port);
+    db.setUserName(m_settings.user);
+    db.setPassword(m_settings.password);
+    db.setDatabaseName(m_settings.databaseOf(catalog));
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open()) {
+        *error = errorText(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    if (!q.prepare(sql)) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(bindable(v));
+    if (!q.exec()) {
+        *error = errorText(q.lastError());
+        return false;
+    }
+    return true;
+}
+}
+
+std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVariantList &values, QString *error)
+{
+    Conn &c = conn(db);
+    if (!ensureOpen(c, error))
+        return std::nullopt;
+    QSqlQuery q(QSqlDatabase::database(c.name, false));
+    q.setForwardOnly(true);
+    if (!runQuery(q, sql, values, error))
+        return std::nullopt;
+    return DbResult::fromQuery(q);
+}
+
+bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)
+{
+    m_lastRows = 0;
+    m_lastInsertId = QVariant();
+    Conn &c = conn(db);
+    QString ignored;
+    if (!error)
+        error = &ignored;
+    if (!ensureOpen(c, error))
+        return false;
+    QSqlQuery q(QSqlDatabase::database(c.name, false));
+    if (!runQuery(q, sql, values, error))
+        return false;
+    m_lastRows = q.numRowsAffected();
+    if (c.sqlite)
+        m_lastInsertId = q.lastInsertId();
+    return true;
+}
+
+std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect)
+{
+    if (reconnect)
+        closeConn(conn(db));
+    QString error;
+    auto r = read(db, sql, values, &error);
+    if (!r)
+        Interaction::current().showMessage(kNetFail);
+    return r;
+}
+
+std::optional<DbResult> TDMServer::readAi(const QString &sql, const QVariantList &values)
+{
+    QString error;
+    auto r = read(Db::RemoteAi, sql, values, &error);
+    if (!r) {
+        // The next read connects anew.
+        closeConn(conn(Db::RemoteAi));
+        Interaction::current().standardMessage(kNetFail);
+    }
+    return r;
+}
+
+std::optional<DbResult> TDMServer::readLocal(Db db, const QString &sql, const QVariantList &values)
+{
+    QString error;
+    auto r = read(db, sql, values, &error);
+    if (!r)
+        Interaction::current().standardMessage(error);
+    return r;
+}
+
+std::optional<DbResult> TDMServer::GetDB(const QString &sql, const QVariantList &values, bool webSql)
+{
+    // The remote catalog is reached anew on every call, so a dropped link heals by itself.
+    return readRemoteOwnBox(webSql ? Db::RemoteTcm : Db::Loc, sql, values, webSql);
+}
+
+std::optional<DbResult> TDMServer::GetDBAPI(const QString &sql, const QVariantList &values)
+{
+    return readAi(sql, values);
+}
+
+std::optional<DbResult> TDMServer::getDBAPIPreHerbGrp(const QString &sql, const QVariantList &values, int primaryId)
+{
+    if (m_preHerbGrp && primaryId != 0 && primaryId == m_preHerbGrpTag && sql == m_preHerbGrpSql
+        && values == m_preHerbGrpValues)
+        return m_preHerbGrp;
+    auto r = readAi(sql, values);
+    if (!r) {
+        m_preHerbGrp.reset();
+        m_preHerbGrpTag = 0;
+        m_preHerbGrpSql.clear();
+        m_preHerbGrpValues.clear();
+        return std::nullopt;
+    }
+    m_preHerbGrp = r;
+    m_preHerbGrpTag = primaryId;
+    m_preHerbGrpSql = sql;
+    m_preHerbGrpValues = values;
+    return r;
+}
+
+std::optional<DbResult> TDMServer::GetDB_Loc(const QString &sql, const QVariantList &values, bool webSql)
+{
+    return readLocal(webSql ? Db::Loc : Db::Tcm, sql, values);
+}
+
+std::optional<DbResult> TDMServer::GetDB_Loc_1(const QString &sql, const QVariantList &values, bool webSql)
+{
+    return readLocal(webSql ? Db::Loc : Db::Tcm, sql, values);
+}
+
+std::optional<DbResult> TDMServer::GetDBSqlLite_Self(const QString &sql, const QVariantList &values)
+{
+    return readLocal(Db::Tcm, sql, values);
+}
+
+std::optional<DbResult> TDMServer::GetDBSqlLite_Self1(const QString &sql, const QVariantList &values)
+{
+    return readLocal(Db::Tcm, sql, values);
+}
+
+std::optional<DbResult> TDMServer::GetDBImg(const QString &sql, const QVariantList &values)
+{
+    return readRemoteOwnBox(Db::RemoteImg, sql, values, false);
+}
+
+bool TDMServer::ExecSql(const QString &sql, const QVariantList &values, bool webSql)
+{
+    return write(webSql ? Db::RemoteTcm : Db::Loc, sql, values);
+}
+
+bool TDMServer::ExecSqlTCM(const QString &sql, const QVariantList &values)
+{
+    return write(Db::Tcm, sql, values);
+}
+
+bool TDMServer::ExecSql_Loc(const QString &sql, const QVariantList &values)
+{
+    return write(Db::Loc, sql, values);
+}
+
+bool TDMServer::ExecMSSql(const QString &sql, const QVariantList &values)
+{
+    return write(Db::RemoteTcm, sql, values);
+}
+
+bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
+{
+    m_lastRows = 0;
+    m_lastInsertId = QVariant();
+    Conn &c = conn(webSql ? Db::RemoteTcm : Db::Tcm);
+    if (!c.sqlite)
+        closeConn(c);
+    QString error;
+    if (!ensureOpen(c, &error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(c.name, false);
+    // SQLite: take the write lock at once, so two workstations on one file wait for each other
+    // instead of failing halfway.
+    const auto control = [&](const QString &stmt) {
+        QSqlQuery q(db);
+        return q.exec(stmt);
+    };
+    if (c.sqlite ? !control(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction())
+        return false;
+    bool ok = true;
+    for (const SqlStatement &s : list) {
+        if (s.sql.trimmed().isEmpty())
+            continue;
+        QSqlQuery q(db);
+        if (!runQuery(q, s.sql, s.values, &error)) {
+            ok = false;
+            break;
+        }
+        const int rows = q.numRowsAffected();
+        if ((s.guard == SqlStatement::ExactlyOne && rows != 1) || (s.guard == SqlStatement::AtLeastOne && rows < 1)) {
+            ok = false;
+            break;
+        }
+        m_lastRows = rows;
+        if (c.sqlite)
+            m_lastInsertId = q.lastInsertId();
+    }
+    if (ok)
+        ok = c.sqlite ? control(QStringLiteral("COMMIT")) : db.commit();
+    if (!ok) {
+        if (c.sqlite)
+            control(QStringLiteral("ROLLBACK"));
+        else
+            db.rollback();
+        m_lastRows = 0;
+        m_lastInsertId = QVariant();
+    }
+    return ok;
+}
+
+// ---- editor trees ---------------------------------------------------------------------------
+
+std::optional<QByteArray> TDMServer::outlineBytes(const QList<OutlineNode> &nodes)
+{
+    QString text;
+    for (const OutlineNode &n : nodes) {
+        QString caption = n.caption;
+        // A line break or tab inside a caption would split or re-nest the tree when it is read back.
+        for (QChar &ch : caption)
+            if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t'))
+                ch = QLatin1Char(' ');
+        text += QString(qMax(0, n.depth), QLatin1Char('\t')) + caption + QStringLiteral("\r\n");
+    }
+    return Gbk::encode(text);
+}
+
+QList<OutlineNode> TDMServer::outlineNodes(const QByteArray &bytes)
+{
+    QList<OutlineNode> out;
+    const QString text = Gbk::decode(bytes);
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        int depth = 0;
+        while (depth < line.size() && line.at(depth) == QLatin1Char('\t'))
+            ++depth;
+        // A child deeper than one below its parent is attached one below, as a tree view reads it.
+        const int limit = out.isEmpty() ? 0 : out.last().depth + 1;
+        out.append({qMin(depth, limit), line.mid(depth)});
+    }
+    return out;
+}
+
+std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
+{
+    auto r = GetDB_Loc(QStringLiteral("SELECT tree FROM tbltree WHERE tblname = ?"), {tbl}, false);
+    if (!r)
+        return std::nullopt;
+    if (r->rowCount() == 0)
+        return QList<OutlineNode>();
+    const QVariant v = r->value(0, 0);
+    if (v.isNull())
+        return QList<OutlineNode>();
+    return outlineNodes(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : Gbk::encode(v.toString()).value_or(QByteArray()));
+}
+
+bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
+{
+    const auto bytes = outlineBytes(nodes);
+    if (!bytes) {
+        Interaction::current().standardMessage(QStringLiteral("节点名称含有无法保存的字符"));
+        return false;
+    }
+    QString error;
+    if (!write(Db::Tcm, QStringLiteral("UPDATE tbltree SET tree = ? WHERE tblname = ?"), {*bytes, tbl}, &error)) {
+        Interaction::current().standardMessage(error.isEmpty() ? QStringLiteral("保存失败") : error);
+        return false;
+    }
+    return true;
+}
+
+// ---- syndrome rules ---------------------------------------------------------------------------
+
+QString TDMServer::synStatement()
+{
+    return QStringLiteral(
+        "SELECT ID,Name,\"OR\",Weight,SymIdStr,DifferentialDiagnosisIdStr,CardinalSymptomIdStr,SymModIdStr,"
+        "Dep1,Dep2,HintContent,NegativeSymIdStr,DecWeightSymIdStr,MatchModFlag,ModPreIdStr,Tre,Pre,AcuId,"
+        "reference FROM syn WHERE IsOpen = 1 ORDER BY ID ASC");
+}
+
+void TDMServer::LoadDisease(const DbResult &ds, int from, TDisease *PIll)
+{
+    for (int row = from; row < ds.rowCount(); ++row, ++PIll) {
+        TDisease &d = *PIll;
+        d.Id = ds.toInt(row, 0);
+        QString *texts[] = {&d.Name, &d.ORValue, &d.Weight, &d.SymIdStr, &d.DifferentialDiagnosis,
+                            &d.CardinalSymptom, &d.SymModIdStr, &d.Dep1, &d.Dep2, &d.HintContent,
+                            &d.NegativeSymIdStr, &d.DecWeightSymIdStr, &d.MatchModFlagStr, &d.ModPreIdStr,
+                            &d.Tre, &d.Pre};
+        for (int i = 0; i < 16; ++i)
+            *texts[i] = ds.text(row, i + 1);
+        d.AcuId = ds.toInt(row, 17);
+        d.reference = ds.text(row, 18);
+    }
+}
+
+std::optional<QVector<TDisease>> TDMServer::queryRules()
+{
+    const auto ds = GetDBAPI(synStatement());
+    if (!ds)
+        return std::nullopt;
+    QVector<TDisease> rules(ds->rowCount());
+    if (!rules.isEmpty())
+        LoadDisease(*ds, 0, rules.data());
+    return rules;
+}
+
+bool TDMServer::LoadData()
+{
+    if (MaxId != 0)
+        return true;
+    auto rules = queryRules();
+    if (!rules)
+        return false;
+    DiseaseStuc = std::move(*rules);
+    MaxId = int(DiseaseStuc.size());
+    return true;
+}
+
+bool TDMServer::ReloadData()
+{
+    auto rules = queryRules();
+    if (!rules) {
+        Interaction::current().showMessage(QStringLiteral("AI数据更新失败，继续使用原有数据"));
+        return false;
+    }
+    DiseaseStuc = std::move(*rules);
+    MaxId = int(DiseaseStuc.size());
+    return true;
+}

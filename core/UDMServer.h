@@ -1,0 +1,151 @@
+#pragma once
+// The data module: owns every database connection of the workstation and runs every statement.
+//
+//   knowledge file  数据/loc.mdb          (SQLite)
+//   clinic file     数据/tcm.mdb          (SQLite, synchronous=FULL)
+//   remote tcm, ai_tcm, img               driver named in 数据/server.ini: embedded SQLite files under
+//                                         数据/remote/ or one PostgreSQL database per catalog
+//
+// Reads return an owned DbResult (nullopt on failure, after the failure was reported as specified);
+// writes return success. Values always travel as bound parameters ("?" placeholders, in order).
+// No exception leaves this class.
+#include "ClassUnit.h"
+#include "DbResult.h"
+#include "FieldCipher.h"
+#include "ServerSettings.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+class QSqlDatabase;
+
+struct SqlStatement {
+    QString sql;
+    QVariantList values;
+    // Rows the statement must touch; a miss rolls the whole list back.
+    enum Guard { None, ExactlyOne, AtLeastOne } guard = None;
+};
+
+// One node of an editor tree in pre-order: depth 0 is a root.
+struct OutlineNode {
+    int depth = 0;
+    QString caption;
+    bool operator==(const OutlineNode &o) const { return depth == o.depth && caption == o.caption; }
+};
+
+class TDMServer {
+public:
+    enum class Db { Loc, Tcm, RemoteTcm, RemoteAi, RemoteImg };
+
+    // programDir: the installation folder (the one holding "数据").
+    explicit TDMServer(const QString &programDir);
+    ~TDMServer();
+    TDMServer(const TDMServer &) = delete;
+    TDMServer &operator=(const TDMServer &) = delete;
+
+    static TDMServer *current();
+    static void setCurrent(TDMServer *dm);
+
+    // The program folder: $VORN_HOME when set (demo installations, tests), else the folder of the
+    // running program, never the working folder.
+    static QString defaultProgramDir();
+
+    QString programDir() const { return m_programDir; }
+    QString dataDir() const;  // <program>/数据
+
+    // --- reads -------------------------------------------------------------------------------
+    // Remote tcm (webSql true, reconnecting first) or loc.mdb; failure: own message box
+    // "网络异常，获取数据失败".
+    std::optional<DbResult> GetDB(const QString &sql, const QVariantList &values = {}, bool webSql = true);
+    std::optional<DbResult> GetDB(const QString &sql, bool webSql) { return GetDB(sql, {}, webSql); }
+    // Remote ai_tcm; failure: connection dropped, standard dialog "网络异常，获取数据失败".
+    std::optional<DbResult> GetDBAPI(const QString &sql, const QVariantList &values = {});
+    // As GetDBAPI, remembering its one last result by primaryId: the same primaryId with the same
+    // statement and values gives the remembered rows without a query. A failure forgets it.
+    std::optional<DbResult> getDBAPIPreHerbGrp(const QString &sql, const QVariantList &values, int primaryId);
+    std::optional<DbResult> getDBAPIPreHerbGrp(const QString &sql, int primaryId) { return getDBAPIPreHerbGrp(sql, {}, primaryId); }
+    int preHerbGrpTag() const { return m_preHerbGrpTag; }  // 0 when nothing is remembered
+    // webSql true: loc.mdb, false: tcm.mdb; failure: standard dialog with the database's text.
+    std::optional<DbResult> GetDB_Loc(const QString &sql, const QVariantList &values, bool webSql);
+    std::optional<DbResult> GetDB_Loc(const QString &sql, bool webSql) { return GetDB_Loc(sql, {}, webSql); }
+    std::optional<DbResult> GetDB_Loc_1(const QString &sql, const QVariantList &values, bool webSql);
+    std::optional<DbResult> GetDB_Loc_1(const QString &sql, bool webSql) { return GetDB_Loc_1(sql, {}, webSql); }
+    // tcm.mdb; failure as GetDB_Loc.
+    std::optional<DbResult> GetDBSqlLite_Self(const QString &sql, const QVariantList &values = {});
+    std::optional<DbResult> GetDBSqlLite_Self1(const QString &sql, const QVariantList &values = {});
+    // Remote img (the clinic's licence picture); failure: own message box "网络异常，获取数据失败".
+    std::optional<DbResult> GetDBImg(const QString &sql, const QVariantList &values = {});
+
+    // --- writes (false on any error, no message) -------------------------------------------------
+    // webSql true: remote tcm, false: loc.mdb.
+    bool ExecSql(const QString &sql, const QVariantList &values, bool webSql);
+    bool ExecSql(const QString &sql, bool webSql) { return ExecSql(sql, {}, webSql); }
+    bool ExecSqlTCM(const QString &sql, const QVariantList &values = {});
+    bool ExecSql_Loc(const QString &sql, const QVariantList &values = {});
+    bool ExecMSSql(const QString &sql, const QVariantList &values = {});
+    // One transaction on tcm.mdb (webSql false) or remote tcm (true); empty statements are skipped;
+    // a failing statement or a missed guard rolls everything back and gives false.
+    bool ExecLstSql(const QList<SqlStatement> &list, bool webSql = false);
+    // Rows touched by the last write helper; row id of the last insert on an SQLite database
+    // (remote inserts that need their key use "INSERT ... RETURNING id" through a read helper).
+    int lastRowsAffected() const { return m_lastRows; }
+    QVariant lastInsertId() const { return m_lastInsertId; }
+
+    // --- editor trees (tbltree in tcm.mdb) -------------------------------------------------------
+    // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
+    std::optional<QList<OutlineNode>> getTree(const QString &tbl);
+    // Stores the nodes as TreeOutline text (tab per depth, CR LF, GBK). A failure shows the database's
+    // text in the standard dialog; false then, and nothing is stored.
+    bool UptTree(const QList<OutlineNode> &nodes, const QString &tbl);
+    // TreeOutline bytes of the nodes, and back. nullopt when a caption cannot be held in GBK.
+    static std::optional<QByteArray> outlineBytes(const QList<OutlineNode> &nodes);
+    static QList<OutlineNode> outlineNodes(const QByteArray &bytes);
+
+    // --- installation ---------------------------------------------------------------------------
+    const FieldCipher &cipher() const { return m_cipher; }
+    bool serverSettingsOk() const { return m_settings.ok(); }
+    QString knowledgeSite() const { return m_settings.knowledgeSite; }
+    QString updateSite() const { return m_settings.updateSite; }
+    bool remoteIsPostgres() const { return m_settings.driver == ServerSettings::Driver::Postgres; }
+    // False when the local file was missing at start.
+    bool localBound(Db db) const;
+
+    // --- syndrome rules --------------------------------------------------------------------------
+    QVector<TDisease> DiseaseStuc;
+    int MaxId = 0;
+    // Loads the open syndromes once (ascending id); true when loaded now or before.
+    bool LoadData();
+    // "更新AI数据": loads anew; the new rules replace the old ones only after a complete load. A failed
+    // reload keeps the old rules and says so. True when the new rules are in place.
+    bool ReloadData();
+    // Copies the rows of ds from row `from` on into PIll[0], PIll[1], ... (columns by position).
+    static void LoadDisease(const DbResult &ds, int from, TDisease *PIll);
+    static QString synStatement();
+
+private:
+    struct Conn;
+    Conn &conn(Db db);
+    bool ensureOpen(Conn &c, QString *error);
+    void closeConn(Conn &c);
+    std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
+    bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
+    std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
+    std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);
+    std::optional<DbResult> readLocal(Db db, const QString &sql, const QVariantList &values);
+    std::optional<QVector<TDisease>> queryRules();
+
+    QString m_programDir;
+    ServerSettings m_settings;
+    FieldCipher m_cipher;
+    QList<Conn *> m_conns;
+    int m_lastRows = 0;
+    QVariant m_lastInsertId;
+
+    std::optional<DbResult> m_preHerbGrp;
+    int m_preHerbGrpTag = 0;
+    QString m_preHerbGrpSql;
+    QVariantList m_preHerbGrpValues;
+};

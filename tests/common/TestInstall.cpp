@@ -1,0 +1,131 @@
+#include "TestInstall.h"
+
+#include "Installer.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtDebug>
+
+namespace {
+int g_fixtures = 0;
+}
+
+TestInstall::TestInstall() : TestInstall(Options()) {}
+
+TestInstall::TestInstall(const Options &options) : m_options(options)
+{
+    Interaction::install(&m_recorder);
+    m_hadHome = qEnvironmentVariableIsSet("VORN_HOME");
+    m_oldHome = qgetenv("VORN_HOME");
+    if (!m_dir.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    Setup::Options o;
+    o.dir = m_dir.path();
+    o.dataDir = QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"));
+    o.demo = options.demo;
+    o.key = QString::fromLatin1(Key);
+    o.requireSchema = false;
+    if (options.engine == QLatin1String("postgres")) {
+        o.pgConnInfo = pgConnInfo();
+        if (o.pgConnInfo.isEmpty()) {
+            m_error = QStringLiteral("VORN_TEST_PG is not set");
+            return;
+        }
+        m_pgPrefix = QStringLiteral("vt%1_%2_").arg(QCoreApplication::applicationPid()).arg(++g_fixtures);
+        o.pgPrefix = m_pgPrefix;
+    }
+    // The folder exists (QTemporaryDir); the tool accepts an empty one.
+    QString error;
+    if (!Setup::createInstallation(o, &error)) {
+        m_error = error;
+        m_pgPrefix.clear();
+        return;
+    }
+    qputenv("VORN_HOME", QFile::encodeName(m_dir.path()));
+    if (options.startServer)
+        restart();
+}
+
+TestInstall::~TestInstall()
+{
+    stopServer();
+    if (!m_pgPrefix.isEmpty()) {
+        QString error;
+        if (!Setup::dropPostgresCatalogs(pgConnInfo(), m_pgPrefix, &error))
+            qWarning() << "dropping test catalogs:" << error;
+    }
+    if (m_hadHome)
+        qputenv("VORN_HOME", m_oldHome);
+    else
+        qunsetenv("VORN_HOME");
+    Interaction::install(nullptr);
+}
+
+QString TestInstall::dataDir() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("数据"));
+}
+
+TDMServer &TestInstall::restart()
+{
+    stopServer();
+    m_dm = std::make_unique<TDMServer>(m_dir.path());
+    TDMServer::setCurrent(m_dm.get());
+    return *m_dm;
+}
+
+void TestInstall::stopServer()
+{
+    if (m_dm && TDMServer::current() == m_dm.get())
+        TDMServer::setCurrent(nullptr);
+    m_dm.reset();
+}
+
+std::optional<DbResult> TestInstall::query(const QString &which, const QString &sql, const QVariantList &values)
+{
+    const QString name = QStringLiteral("testinstall_%1").arg(++g_fixtures);
+    std::optional<DbResult> result;
+    {
+        QString error;
+        auto db = Setup::openDatabase(m_dir.path(), which, name, &error);
+        if (!db) {
+            qWarning() << "TestInstall:" << error;
+        } else {
+            QSqlQuery q(*db);
+            q.prepare(sql);
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (q.exec())
+                result = DbResult::fromQuery(q);
+            else
+                qWarning() << "TestInstall:" << q.lastError().text() << sql;
+            q.finish();
+            db->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return result;
+}
+
+bool TestInstall::exec(const QString &which, const QString &sql, const QVariantList &values)
+{
+    return query(which, sql, values).has_value();
+}
+
+QString TestInstall::pgConnInfo()
+{
+    return QString::fromLocal8Bit(qgetenv("VORN_TEST_PG"));
+}
+
+QStringList TestInstall::engines()
+{
+    QStringList e{QStringLiteral("sqlite")};
+    if (!pgConnInfo().isEmpty())
+        e << QStringLiteral("postgres");
+    return e;
+}

@@ -1,0 +1,232 @@
+// The data module on the local files: statement lists, trees, missing files, owned results, messages.
+#include "common/TestInstall.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+const QString kNetFail = QStringLiteral("网络异常，获取数据失败");
+}
+
+class TstDmServer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void execLstSql_data();
+    void execLstSql();
+    void treeRoundTrip();
+    void treeBytes();
+    void treeFailures();
+    void missingLocalFile_data();
+    void missingLocalFile();
+    void resultsAreOwned();
+    void readFailureMessages();
+    void serverIniTooOpen();
+};
+
+void TstDmServer::execLstSql_data()
+{
+    QTest::addColumn<QList<SqlStatement>>("list");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("names");
+
+    const SqlStatement a{QStringLiteral("INSERT INTO probe(name) VALUES (?)"), {QStringLiteral("a")}};
+    const SqlStatement b{QStringLiteral("INSERT INTO probe(name) VALUES (?)"), {QStringLiteral("b")}};
+    const SqlStatement empty{QString(), {}};
+    const SqlStatement missing{QStringLiteral("INSERT INTO no_such_table(name) VALUES (?)"), {QStringLiteral("x")}};
+    const SqlStatement noneExact{QStringLiteral("UPDATE probe SET name = 'z' WHERE name = ?"), {QStringLiteral("nobody")},
+                                 SqlStatement::ExactlyOne};
+    const SqlStatement noneAtLeast{QStringLiteral("DELETE FROM probe WHERE name = ?"), {QStringLiteral("nobody")},
+                                   SqlStatement::AtLeastOne};
+    const SqlStatement oneExact{QStringLiteral("UPDATE probe SET name = 'c' WHERE name = ?"), {QStringLiteral("b")},
+                                SqlStatement::ExactlyOne};
+
+    QTest::newRow("failing statement rolls back") << QList<SqlStatement>{a, empty, missing} << false << QStringList();
+    QTest::newRow("empty lines skipped") << QList<SqlStatement>{a, empty, b} << true << QStringList{"a", "b"};
+    QTest::newRow("exactly-one guard missed") << QList<SqlStatement>{a, noneExact} << false << QStringList();
+    QTest::newRow("at-least-one guard missed") << QList<SqlStatement>{a, b, noneAtLeast} << false << QStringList();
+    QTest::newRow("guard met") << QList<SqlStatement>{a, b, oneExact} << true << QStringList{"a", "c"};
+    QTest::newRow("only empty lines") << QList<SqlStatement>{empty, {QStringLiteral("  "), {}}} << true << QStringList();
+}
+
+void TstDmServer::execLstSql()
+{
+    QFETCH(QList<SqlStatement>, list);
+    QFETCH(bool, result);
+    QFETCH(QStringList, names);
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("tcm", "CREATE TABLE probe(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"));
+
+    QCOMPARE(inst.dm().ExecLstSql(list), result);
+    const auto rows = inst.query("tcm", "SELECT name FROM probe ORDER BY id");
+    QVERIFY(rows);
+    QStringList got;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        got << rows->text(i, 0);
+    QCOMPARE(got, names);
+    QVERIFY(inst.recorder().log.isEmpty());  // the caller reports in its own words
+}
+
+namespace {
+bool prepareTree(TestInstall &inst)
+{
+    return inst.exec("tcm", "CREATE TABLE IF NOT EXISTS tbltree(tblname TEXT, tree BLOB)")
+           && inst.exec("tcm", "DELETE FROM tbltree")
+           && inst.exec("tcm", "INSERT INTO tbltree(tblname) VALUES ('acu'), ('her'), ('ope')");
+}
+}
+
+void TstDmServer::treeRoundTrip()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(prepareTree(inst));
+    const QList<OutlineNode> nodes{{0, "穴位"}, {1, "肺经"}, {2, "中府"}, {2, "云门"}, {1, "大肠经"},
+                                   {0, "经外奇穴"}, {1, "印堂; 'x'"}};
+    QVERIFY(inst.dm().UptTree(nodes, "her"));
+    QCOMPARE(inst.dm().getTree("her").value(), nodes);
+    // Other keys stay untouched; an empty value is an empty tree.
+    QCOMPARE(inst.dm().getTree("acu").value(), QList<OutlineNode>());
+    QCOMPARE(inst.dm().getTree("nokey").value(), QList<OutlineNode>());
+}
+
+void TstDmServer::treeBytes()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(prepareTree(inst));
+    QVERIFY(inst.dm().UptTree({{0, "穴位"}, {1, "肺经"}, {2, "中府"}}, "acu"));
+    const auto r = inst.query("tcm", "SELECT tree FROM tbltree WHERE tblname = 'acu'");
+    QVERIFY(r && r->rowCount() == 1);
+    QCOMPARE(r->value(0, 0).toByteArray().toHex().toUpper(), QByteArray("D1A8CEBB0D0A09B7CEBEAD0D0A0909D6D0B8AE0D0A"));
+    // Line breaks or tabs inside a caption must not split or re-nest the tree.
+    QCOMPARE(TDMServer::outlineNodes(TDMServer::outlineBytes({{0, "a\tb\r\nc"}}).value()),
+             (QList<OutlineNode>{{0, "a b  c"}}));
+}
+
+void TstDmServer::treeFailures()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("tcm", "DROP TABLE IF EXISTS tbltree"));
+    QVERIFY(!inst.dm().getTree("acu").has_value());
+    QVERIFY(!inst.dm().UptTree({{0, "穴位"}}, "acu"));
+    QCOMPARE(inst.recorder().log.size(), 2);
+    for (const auto &e : inst.recorder().log) {
+        QCOMPARE(e.kind, RecordingInteraction::Kind::Standard);
+        QVERIFY2(e.text.contains("tbltree"), qPrintable(e.text));  // the database's own text
+    }
+}
+
+void TstDmServer::missingLocalFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("tcm.mdb") << "tcm.mdb" << "tcm.mdb文件，请与服务商联系";
+    QTest::newRow("loc.mdb") << "loc.mdb" << "缺少loc.mdb文件，请与服务商联系";
+}
+
+void TstDmServer::missingLocalFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, message);
+    TestInstall::Options o;
+    o.startServer = false;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString path = inst.dataDir() + "/" + file;
+    QVERIFY(QFile::remove(path));
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+
+    TDMServer &dm = inst.restart();
+    QCOMPARE(inst.recorder().messages(), QStringList{message});
+    QCOMPARE(inst.recorder().log.first().kind, RecordingInteraction::Kind::Message);
+    inst.recorder().clear();
+
+    const bool tcm = file == "tcm.mdb";
+    QVERIFY(!(tcm ? dm.ExecSqlTCM("CREATE TABLE t(a)") : dm.ExecSql_Loc("CREATE TABLE t(a)")));
+    QVERIFY(!(tcm ? dm.GetDBSqlLite_Self("SELECT 1") : dm.GetDB_Loc("SELECT 1", true)));
+    QVERIFY(!dm.ExecLstSql({{"CREATE TABLE t(a)", {}}}, false) || !tcm);
+    QCOMPARE(inst.recorder().log.size(), 1);
+    QCOMPARE(inst.recorder().log.first().kind, RecordingInteraction::Kind::Standard);
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+void TstDmServer::resultsAreOwned()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("tcm", "CREATE TABLE probe(id INTEGER PRIMARY KEY, name TEXT, wr TEXT, amount REAL)"));
+    TDMServer &dm = inst.dm();
+    QVERIFY(dm.ExecSqlTCM("INSERT INTO probe VALUES (?, ?, ?, ?)",
+                          {1, "它's; DROP TABLE probe;--", QDateTime(QDate(2024, 2, 29), QTime(8, 5)), 12.5}));
+    QCOMPARE(dm.lastRowsAffected(), 1);
+    QVERIFY(dm.ExecSqlTCM("INSERT INTO probe(id, name) VALUES (2, NULL)"));
+    QCOMPARE(dm.lastInsertId().toInt(), 2);
+
+    const auto outer = dm.GetDB_Loc("SELECT id, name, wr, amount FROM probe ORDER BY id", false);
+    const auto inner = dm.GetDBSqlLite_Self("SELECT name FROM probe WHERE name = ?", {"它's; DROP TABLE probe;--"});
+    QVERIFY(outer && inner);
+    QCOMPARE(outer->rowCount(), 2);
+    QCOMPARE(inner->rowCount(), 1);
+    QCOMPARE(outer->text(0, "NAME"), QString("它's; DROP TABLE probe;--"));
+    QCOMPARE(outer->text(0, "wr"), QString("2024-02-29 08:05:00"));
+    QCOMPARE(outer->toDouble(0, "Amount"), 12.5);
+    QCOMPARE(outer->text(1, "name"), QString());
+    QCOMPARE(outer->toInt(1, "amount"), 0);
+    QVERIFY(!outer->value(5, 0).isValid());
+    QVERIFY(!outer->value(0, "nosuch").isValid());
+}
+
+void TstDmServer::readFailureMessages()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    TDMServer &dm = inst.dm();
+    auto &rec = inst.recorder();
+
+    QVERIFY(!dm.GetDB_Loc_1("SELECT * FROM no_such_table", true));
+    QCOMPARE(rec.log.last().kind, RecordingInteraction::Kind::Standard);
+    QVERIFY2(rec.log.last().text.contains("no_such_table"), qPrintable(rec.log.last().text));
+
+    QVERIFY(!dm.GetDB("SELECT * FROM no_such_table", false));
+    QCOMPARE(rec.log.last().kind, RecordingInteraction::Kind::Message);
+    QCOMPARE(rec.log.last().text, kNetFail);
+
+    QVERIFY(!dm.GetDBAPI("SELECT * FROM no_such_table"));
+    QCOMPARE(rec.log.last().kind, RecordingInteraction::Kind::Standard);
+    QCOMPARE(rec.log.last().text, kNetFail);
+
+    // Writes report nothing themselves.
+    rec.clear();
+    QVERIFY(!dm.ExecSqlTCM("INSERT INTO no_such_table VALUES (1)"));
+    QVERIFY(!dm.ExecSql("INSERT INTO no_such_table VALUES (1)", true));
+    QVERIFY(!dm.ExecMSSql("INSERT INTO no_such_table VALUES (1)"));
+    QVERIFY(rec.log.isEmpty());
+}
+
+void TstDmServer::serverIniTooOpen()
+{
+    TestInstall::Options o;
+    o.startServer = false;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString ini = inst.dataDir() + "/server.ini";
+    QCOMPARE(QFileInfo(ini).permissions() & 0x0077, QFileDevice::Permissions());
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+
+    TDMServer &dm = inst.restart();
+    QCOMPARE(inst.recorder().messages().size(), 1);
+    const QString msg = inst.recorder().lastMessage();
+    QVERIFY2(msg.contains("server.ini") && msg.contains("chmod 600"), qPrintable(msg));
+    QVERIFY(!msg.contains(TestInstall::Key));
+    QVERIFY(!dm.cipher().hasKey());
+    QVERIFY(!dm.GetDB("SELECT 1"));
+    QCOMPARE(inst.recorder().lastMessage(), kNetFail);
+}
+
+QTEST_GUILESS_MAIN(TstDmServer)
+#include "tst_dmserver.moc"

@@ -1,0 +1,664 @@
+#include "Installer.h"
+
+#include "core/ServerSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <openssl/rand.h>
+
+namespace Setup {
+
+namespace {
+
+int g_connections = 0;
+
+const char *const kCatalogs[] = {"tcm", "ai_tcm", "img"};
+
+QString uniqueName(const char *what)
+{
+    return QStringLiteral("vorn_setup_%1_%2").arg(QLatin1String(what)).arg(++g_connections);
+}
+
+QString sqlError(const QSqlError &e)
+{
+    const QString t = e.databaseText().trimmed();
+    return t.isEmpty() ? e.text().trimmed() : t;
+}
+
+bool isIdentChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Reads a quoted run starting at s[i] (the opening quote); returns the index after the closing one.
+int skipQuoted(const QString &s, int i)
+{
+    const QChar q = s.at(i);
+    ++i;
+    while (i < s.size()) {
+        if (s.at(i) == q) {
+            if (i + 1 < s.size() && s.at(i + 1) == q) {
+                i += 2;
+                continue;
+            }
+            return i + 1;
+        }
+        ++i;
+    }
+    return i;
+}
+
+std::optional<QString> readText(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取 %1：%2").arg(path, f.errorString());
+        return std::nullopt;
+    }
+    return QString::fromUtf8(f.readAll());
+}
+
+bool validPrefix(const QString &p)
+{
+    static const QRegularExpression re(QStringLiteral("^[a-z0-9_]*$"));
+    return re.match(p).hasMatch();
+}
+
+QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbName, const QString &connName)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
+    db.setHostName(ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")));
+    db.setPort(ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
+    db.setUserName(ci.value(QStringLiteral("user")));
+    db.setPassword(ci.value(QStringLiteral("password")));
+    db.setDatabaseName(dbName);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    return db;
+}
+
+// Statements of one database: schema, then (demo) its data with enc() replaced.
+std::optional<QStringList> statementsFor(const Options &o, const QString &base, const FieldCipher &cipher,
+                                         bool demo, QString *error)
+{
+    const QDir data(o.dataDir);
+    QStringList out;
+    const QString schema = data.filePath(QStringLiteral("schema/%1.sql").arg(base));
+    if (QFileInfo::exists(schema)) {
+        auto text = readText(schema, error);
+        if (!text)
+            return std::nullopt;
+        out += splitSql(*text);
+    } else if (o.requireSchema) {
+        *error = QStringLiteral("缺少数据库结构文件：%1").arg(schema);
+        return std::nullopt;
+    }
+    const QString demoFile = data.filePath(QStringLiteral("demo/%1.sql").arg(base));
+    if (demo && QFileInfo::exists(demoFile)) {
+        auto text = readText(demoFile, error);
+        if (!text)
+            return std::nullopt;
+        for (const QString &st : splitSql(*text)) {
+            auto replaced = replaceEnc(st, cipher, error);
+            if (!replaced) {
+                *error = QStringLiteral("%1：%2").arg(demoFile, *error);
+                return std::nullopt;
+            }
+            out += *replaced;
+        }
+    }
+    return out;
+}
+
+bool buildSqlite(const QString &path, const QStringList &statements, QString *error)
+{
+    const QString name = uniqueName("sqlite");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        if (!db.open()) {
+            *error = QStringLiteral("无法创建 %1：%2").arg(path, sqlError(db.lastError()));
+        } else {
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            ok = runScript(db, statements, error);
+            if (!ok)
+                *error = QStringLiteral("%1：%2").arg(QFileInfo(path).fileName(), *error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool execOn(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        *error = sqlError(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+QString unquoted(const QString &ident)
+{
+    if (ident.startsWith(QLatin1Char('"')))
+        return ident.mid(1, ident.size() - 2);
+    return ident.toLower();
+}
+
+// Builds the three catalogs on PostgreSQL; *created lists the databases made so far (for cleanup).
+bool buildPostgres(const Options &o, const FieldCipher &cipher, QStringList *created, QString *error)
+{
+    const auto ci = parseConnInfo(o.pgConnInfo);
+    const QString admin = uniqueName("pgadmin");
+    bool ok = true;
+    {
+        QSqlDatabase db = pgConnection(ci, ci.value(QStringLiteral("dbname"), QStringLiteral("postgres")), admin);
+        if (!db.open()) {
+            *error = QStringLiteral("无法连接数据库服务器：%1").arg(sqlError(db.lastError()));
+            ok = false;
+        }
+        // Check all three first: an existing database is never touched, nor dropped by the cleanup.
+        for (const char *cat : kCatalogs) {
+            if (!ok)
+                break;
+            const QString name = o.pgPrefix + QLatin1String(cat);
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"));
+            q.addBindValue(name);
+            if (!q.exec()) {
+                *error = sqlError(q.lastError());
+                ok = false;
+            } else if (q.next()) {
+                *error = QStringLiteral("数据库服务器上已有数据库 %1，未做任何改动").arg(name);
+                ok = false;
+            }
+        }
+        for (const char *cat : kCatalogs) {
+            if (!ok)
+                break;
+            const QString name = o.pgPrefix + QLatin1String(cat);
+            if (!execOn(db, QStringLiteral("CREATE DATABASE \"%1\" ENCODING 'UTF8' TEMPLATE template0 "
+                                           "LC_COLLATE 'C' LC_CTYPE 'C'").arg(name), error)) {
+                *error = QStringLiteral("无法创建数据库 %1：%2").arg(name, *error);
+                ok = false;
+            } else {
+                created->append(name);
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(admin);
+    if (!ok)
+        return false;
+
+    for (const char *cat : kCatalogs) {
+        const QString base = QStringLiteral("remote_") + QLatin1String(cat);
+        auto statements = statementsFor(o, base, cipher, o.demo, error);
+        if (!statements)
+            return false;
+        IdentityList identities;
+        QStringList pg;
+        for (const QString &st : *statements)
+            pg += rewriteForPostgres(st, &identities);
+        // Rows loaded with explicit ids leave the identity behind them; move it past the highest id.
+        for (const auto &[table, column] : identities)
+            pg += QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                 "COALESCE((SELECT MAX(%3) FROM %1), 0) + 1, false)")
+                      .arg(table, unquoted(column), column);
+        const QString name = uniqueName("pg");
+        {
+            QSqlDatabase db = pgConnection(ci, o.pgPrefix + QLatin1String(cat), name);
+            if (!db.open()) {
+                *error = QStringLiteral("无法连接数据库服务器：%1").arg(sqlError(db.lastError()));
+                ok = false;
+            } else {
+                ok = runScript(db, pg, error);
+                if (!ok)
+                    *error = QStringLiteral("%1：%2").arg(base, *error);
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool dropDatabases(const QString &conninfo, const QStringList &names, QString *error)
+{
+    const auto ci = parseConnInfo(conninfo);
+    const QString conn = uniqueName("pgdrop");
+    bool ok = true;
+    {
+        QSqlDatabase db = pgConnection(ci, ci.value(QStringLiteral("dbname"), QStringLiteral("postgres")), conn);
+        if (!db.open()) {
+            *error = sqlError(db.lastError());
+            ok = false;
+        } else {
+            for (const QString &n : names)
+                ok = execOn(db, QStringLiteral("DROP DATABASE IF EXISTS \"%1\" WITH (FORCE)").arg(n), error) && ok;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+bool writeTextFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("无法写入 %1：%2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString generateKey()
+{
+    // Printable ASCII without blank, quotes, backslash and the INI characters ; # = [ ].
+    static const QByteArray alphabet = [] {
+        QByteArray a;
+        for (char c = 0x21; c < 0x7f; ++c)
+            if (!QByteArray("\"'\\;#=[]`").contains(c))
+                a.append(c);
+        return a;
+    }();
+    QString key;
+    while (key.size() < 23) {
+        unsigned char b[32];
+        if (RAND_bytes(b, sizeof b) != 1)
+            qFatal("no random bytes");
+        // Rejection sampling keeps every character equally likely.
+        const int limit = 256 - 256 % alphabet.size();
+        for (unsigned char v : b)
+            if (v < limit && key.size() < 23)
+                key.append(QLatin1Char(alphabet.at(v % alphabet.size())));
+    }
+    return key;
+}
+
+QHash<QString, QString> parseConnInfo(const QString &conninfo)
+{
+    QHash<QString, QString> out;
+    int i = 0;
+    const QString &s = conninfo;
+    while (i < s.size()) {
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+        const int keyStart = i;
+        while (i < s.size() && s.at(i) != QLatin1Char('=') && !s.at(i).isSpace())
+            ++i;
+        const QString key = s.mid(keyStart, i - keyStart).trimmed().toLower();
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+        if (i >= s.size() || s.at(i) != QLatin1Char('='))
+            break;
+        ++i;
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+        QString value;
+        if (i < s.size() && s.at(i) == QLatin1Char('\'')) {
+            ++i;
+            while (i < s.size() && s.at(i) != QLatin1Char('\'')) {
+                if (s.at(i) == QLatin1Char('\\') && i + 1 < s.size())
+                    ++i;
+                value.append(s.at(i++));
+            }
+            ++i;
+        } else {
+            while (i < s.size() && !s.at(i).isSpace()) {
+                if (s.at(i) == QLatin1Char('\\') && i + 1 < s.size())
+                    ++i;
+                value.append(s.at(i++));
+            }
+        }
+        if (!key.isEmpty())
+            out.insert(key, value);
+    }
+    return out;
+}
+
+QStringList splitSql(const QString &s)
+{
+    static const QRegularExpression trigger(QStringLiteral("^CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression endWord(QStringLiteral("\\bEND\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    QString cur;
+    int i = 0;
+    const auto flush = [&] {
+        const QString st = cur.trimmed();
+        if (!st.isEmpty())
+            out.append(st);
+        cur.clear();
+    };
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int j = skipQuoted(s, i);
+            cur += s.mid(i, j - i);
+            i = j;
+        } else if (c == QLatin1Char('-') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('-')) {
+            while (i < s.size() && s.at(i) != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char('*')) {
+            const int j = s.indexOf(QStringLiteral("*/"), i + 2);
+            i = j < 0 ? s.size() : j + 2;
+        } else if (c == QLatin1Char(';')) {
+            const QString st = cur.trimmed();
+            if (trigger.match(st).hasMatch() && !endWord.match(st).hasMatch()) {
+                cur += c;
+            } else {
+                flush();
+            }
+            ++i;
+        } else {
+            cur += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, QString *error)
+{
+    QString out;
+    int i = 0;
+    while (i < s.size()) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int j = skipQuoted(s, i);
+            out += s.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if ((c == QLatin1Char('e') || c == QLatin1Char('E')) && s.mid(i, 3).compare(QLatin1String("enc"), Qt::CaseInsensitive) == 0
+            && (i == 0 || !isIdentChar(s.at(i - 1)))) {
+            int j = i + 3;
+            while (j < s.size() && s.at(j).isSpace())
+                ++j;
+            if (j < s.size() && s.at(j) == QLatin1Char('(')) {
+                ++j;
+                while (j < s.size() && s.at(j).isSpace())
+                    ++j;
+                if (j >= s.size() || s.at(j) != QLatin1Char('\'')) {
+                    *error = QStringLiteral("enc() 只接受一个文字常量");
+                    return std::nullopt;
+                }
+                const int end = skipQuoted(s, j);
+                QString plain = s.mid(j + 1, end - j - 2);
+                plain.replace(QStringLiteral("''"), QStringLiteral("'"));
+                int k = end;
+                while (k < s.size() && s.at(k).isSpace())
+                    ++k;
+                if (k >= s.size() || s.at(k) != QLatin1Char(')')) {
+                    *error = QStringLiteral("enc() 只接受一个文字常量");
+                    return std::nullopt;
+                }
+                bool ok = true;
+                const QString cipherText = cipher.EnCrypt(plain, &ok);
+                if (!ok) {
+                    *error = QStringLiteral("“%1”含有GBK无法表示的字符").arg(plain);
+                    return std::nullopt;
+                }
+                out += QLatin1Char('\'') + cipherText + QLatin1Char('\'');
+                i = k + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QString rewriteForPostgres(const QString &statement, IdentityList *identities)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(IF\\s+NOT\\s+EXISTS\\s+)?([A-Za-z_][A-Za-z0-9_]*|\"[^\"]+\")"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression identity(
+        QStringLiteral("([A-Za-z_][A-Za-z0-9_]*|\"[^\"]+\")\\s+INTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression datetime(QStringLiteral("\\bDATETIME\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression blob(QStringLiteral("\\bBLOB\\b"), QRegularExpression::CaseInsensitiveOption);
+    // PostgreSQL's REAL is 4 bytes: amounts need the 8 bytes SQLite gives.
+    static const QRegularExpression real(QStringLiteral("\\bREAL\\b"), QRegularExpression::CaseInsensitiveOption);
+
+    const auto m = create.match(statement);
+    if (!m.hasMatch())
+        return statement;
+    const QString table = m.captured(2);
+    QString out;
+    // Rewrite outside quoted names and literals only.
+    int i = 0;
+    QString plain;
+    const auto flushPlain = [&] {
+        auto it = identity.globalMatch(plain);
+        while (it.hasNext())
+            identities->append({table, it.next().captured(1)});
+        plain.replace(identity, QStringLiteral("\\1 INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+        plain.replace(datetime, QStringLiteral("timestamp"));
+        plain.replace(blob, QStringLiteral("bytea"));
+        plain.replace(real, QStringLiteral("double precision"));
+        out += plain;
+        plain.clear();
+    };
+    while (i < statement.size()) {
+        const QChar c = statement.at(i);
+        if (c == QLatin1Char('\'')) {
+            flushPlain();
+            const int j = skipQuoted(statement, i);
+            out += statement.mid(i, j - i);
+            i = j;
+        } else {
+            plain += c;
+            ++i;
+        }
+    }
+    flushPlain();
+    return out;
+}
+
+bool runScript(QSqlDatabase &db, const QStringList &statements, QString *error)
+{
+    const bool pg = db.driverName() == QLatin1String("QPSQL");
+    if (!db.transaction()) {
+        *error = sqlError(db.lastError());
+        return false;
+    }
+    for (const QString &st : statements) {
+        if (pg && st.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive))
+            continue;
+        QSqlQuery q(db);
+        if (!q.exec(st)) {
+            *error = QStringLiteral("%1\n%2").arg(sqlError(q.lastError()), st.left(200));
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = sqlError(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool dropPostgresCatalogs(const QString &conninfo, const QString &prefix, QString *error)
+{
+    if (!validPrefix(prefix)) {
+        *error = QStringLiteral("数据库名前缀只能含小写字母、数字和下划线");
+        return false;
+    }
+    QStringList names;
+    for (const char *cat : kCatalogs)
+        names += prefix + QLatin1String(cat);
+    return dropDatabases(conninfo, names, error);
+}
+
+std::optional<QSqlDatabase> openDatabase(const QString &installDir, const QString &which,
+                                         const QString &connectionName, QString *error)
+{
+    const QDir data(QDir(installDir).filePath(QStringLiteral("数据")));
+    QString file;
+    if (which == QLatin1String("loc") || which == QLatin1String("tcm")) {
+        file = data.filePath(which + QStringLiteral(".mdb"));
+    } else if (which.startsWith(QLatin1String("remote_"))) {
+        const QString cat = which.mid(7);
+        const ServerSettings s = ServerSettings::load(data.filePath(QStringLiteral("server.ini")));
+        if (!s.ok()) {
+            *error = s.error();
+            return std::nullopt;
+        }
+        if (s.driver == ServerSettings::Driver::Postgres) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+            db.setHostName(s.host);
+            db.setPort(s.port);
+            db.setUserName(s.user);
+            db.setPassword(s.password);
+            db.setDatabaseName(s.databaseOf(cat));
+            if (!db.open()) {
+                *error = sqlError(db.lastError());
+                return std::nullopt;
+            }
+            return db;
+        }
+        file = data.filePath(QStringLiteral("remote/%1.db").arg(cat));
+    } else {
+        *error = QStringLiteral("unknown database %1").arg(which);
+        return std::nullopt;
+    }
+    if (!QFileInfo(file).isFile()) {
+        *error = QStringLiteral("missing %1").arg(file);
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    if (!db.open()) {
+        *error = sqlError(db.lastError());
+        return std::nullopt;
+    }
+    return db;
+}
+
+bool createInstallation(const Options &given, QString *error)
+{
+    Options o = given;
+    if (o.dataDir.isEmpty())
+        o.dataDir = QStringLiteral(VORN_DATA_DIR);
+    if (o.dir.isEmpty()) {
+        *error = QStringLiteral("请指定安装文件夹");
+        return false;
+    }
+    if (!validPrefix(o.pgPrefix)) {
+        *error = QStringLiteral("数据库名前缀只能含小写字母、数字和下划线");
+        return false;
+    }
+    if (o.key.isEmpty())
+        o.key = generateKey();
+    if (o.key.contains(QLatin1Char('\n')) || o.key.contains(QLatin1Char('\r')) || o.key.trimmed() != o.key) {
+        *error = QStringLiteral("密钥不能含换行，首尾不能有空白");
+        return false;
+    }
+    if (o.requireSchema && !QFileInfo(o.dataDir).isDir()) {
+        *error = QStringLiteral("找不到数据文件夹：%1").arg(o.dataDir);
+        return false;
+    }
+
+    const QFileInfo target(o.dir);
+    bool madeDir = false;
+    if (target.exists()) {
+        if (!target.isDir()) {
+            *error = QStringLiteral("%1 已存在且不是文件夹").arg(o.dir);
+            return false;
+        }
+        if (!QDir(o.dir).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            *error = QStringLiteral("安装文件夹 %1 不是空的，未做任何改动").arg(o.dir);
+            return false;
+        }
+    } else {
+        if (!QDir().mkpath(o.dir)) {
+            *error = QStringLiteral("无法创建文件夹 %1").arg(o.dir);
+            return false;
+        }
+        madeDir = true;
+    }
+    const QDir root(QFileInfo(o.dir).absoluteFilePath());
+    QStringList pgCreated;
+    const FieldCipher cipher(o.key);
+
+    const auto work = [&]() -> bool {
+        for (const QString &sub : {QStringLiteral("数据/remote"), QStringLiteral("舌脉图片/tongue"),
+                                   QStringLiteral("舌脉图片/tongue_add"), QStringLiteral("数据备份")}) {
+            if (!root.mkpath(sub)) {
+                *error = QStringLiteral("无法创建文件夹 %1").arg(root.filePath(sub));
+                return false;
+            }
+        }
+        const QDir data(root.filePath(QStringLiteral("数据")));
+        if (!writeTextFile(data.filePath(QStringLiteral("set.ini")), "[Version]\nupted=1\n", error))
+            return false;
+        for (const char *base : {"loc", "tcm"}) {
+            auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
+            if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, error))
+                return false;
+        }
+        ServerSettings s;
+        s.key = o.key;
+        if (o.pgConnInfo.isEmpty()) {
+            for (const char *cat : kCatalogs) {
+                auto st = statementsFor(o, QStringLiteral("remote_") + QLatin1String(cat), cipher, o.demo, error);
+                if (!st || !buildSqlite(data.filePath(QStringLiteral("remote/%1.db").arg(QLatin1String(cat))), *st, error))
+                    return false;
+            }
+        } else {
+            if (!buildPostgres(o, cipher, &pgCreated, error))
+                return false;
+            const auto ci = parseConnInfo(o.pgConnInfo);
+            s.driver = ServerSettings::Driver::Postgres;
+            s.host = ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+            s.port = ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt();
+            s.user = ci.value(QStringLiteral("user"));
+            s.password = ci.value(QStringLiteral("password"));
+            s.dbPrefix = o.pgPrefix;
+        }
+        return s.writeNew(data.filePath(QStringLiteral("server.ini")), error);
+    };
+
+    if (work())
+        return true;
+
+    // Nothing half-made stays behind.
+    if (!pgCreated.isEmpty()) {
+        QString ignored;
+        dropDatabases(o.pgConnInfo, pgCreated, &ignored);
+    }
+    if (madeDir) {
+        QDir(root).removeRecursively();
+    } else {
+        for (const QString &e : root.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+            const QFileInfo fi(root.filePath(e));
+            if (fi.isDir() && !fi.isSymLink())
+                QDir(fi.absoluteFilePath()).removeRecursively();
+            else
+                QFile::remove(fi.absoluteFilePath());
+        }
+    }
+    return false;
+}
+
+}

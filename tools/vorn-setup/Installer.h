@@ -1,0 +1,60 @@
+#pragma once
+// Lays out an installation folder: folders, set.ini, server.ini (mode 0600, key), the two local
+// SQLite files and the three remote catalogs (embedded SQLite files or PostgreSQL databases), from
+// data/schema/*.sql and, for a demo, data/demo/*.sql.
+#include "core/FieldCipher.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace Setup {
+
+struct Options {
+    QString dir;                     // the installation folder; must be missing or empty
+    QString dataDir;                 // holds schema/ and demo/; VORN_DATA_DIR when empty
+    bool demo = false;
+    QString key;                     // cipher key text; a fresh one when empty
+    QString pgConnInfo;              // "host=... port=... user=... password=..."; empty: embedded SQLite
+    QString pgPrefix;                // database names <prefix>tcm, <prefix>ai_tcm, <prefix>img
+    bool requireSchema = true;       // false (tests): a missing schema file gives an empty database
+};
+
+// Runs the whole setup. On failure *error holds a Chinese message and nothing is left behind.
+bool createInstallation(const Options &options, QString *error);
+
+// 23 printable ASCII characters from the system's CSPRNG (no blanks or INI-special characters).
+QString generateKey();
+
+// "key=value" pairs of a libpq connection text (values may be single-quoted).
+QHash<QString, QString> parseConnInfo(const QString &conninfo);
+
+// Statements of an SQL script: splits on ';' outside quotes and comments, keeps trigger bodies whole.
+QStringList splitSql(const QString &script);
+
+// Replaces every enc('…') outside string literals by the quoted cipher text of its literal.
+std::optional<QString> replaceEnc(const QString &statement, const FieldCipher &cipher, QString *error);
+
+// Identity columns found while rewriting: (table as written, column as written).
+using IdentityList = QList<QPair<QString, QString>>;
+// The SQLite DDL in PostgreSQL form: INTEGER PRIMARY KEY AUTOINCREMENT -> identity, DATETIME ->
+// timestamp, BLOB -> bytea, REAL -> double precision. Statements other than CREATE pass unchanged.
+QString rewriteForPostgres(const QString &statement, IdentityList *identities);
+
+// Drops the three catalogs <prefix>tcm, <prefix>ai_tcm, <prefix>img (tests' cleanup).
+bool dropPostgresCatalogs(const QString &conninfo, const QString &prefix, QString *error);
+
+// An open connection to one database of an installation: "loc", "tcm", "remote_tcm", "remote_ai_tcm",
+// "remote_img" (through server.ini for the remote ones). Remove it with QSqlDatabase::removeDatabase.
+std::optional<QSqlDatabase> openDatabase(const QString &installDir, const QString &which,
+                                         const QString &connectionName, QString *error);
+
+// Runs statements in one transaction; on PostgreSQL skips PRAGMA lines.
+bool runScript(QSqlDatabase &db, const QStringList &statements, QString *error);
+
+}
