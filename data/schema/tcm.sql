@@ -1,0 +1,406 @@
+-- Clinic database (数据/tcm.mdb): records of the clinic. Never replaced by the updater.
+-- SQLite. Dates are stored as ISO text yyyy-MM-dd HH:mm:ss. One statement ends at each line ending in a semicolon.
+
+-- Dictionary entries added by the clinic (same layout as the names of the knowledge base).
+CREATE TABLE aliases (
+  id INTEGER NOT NULL,
+  type INTEGER NOT NULL DEFAULT 0,
+  ids TEXT DEFAULT '',
+  name2 TEXT NOT NULL,
+  pinyin TEXT DEFAULT '',
+  classid TEXT DEFAULT '0',
+  mutex TEXT DEFAULT '',
+  gender TEXT DEFAULT '',
+  childTag TEXT DEFAULT '0',
+  PrimaryTag TEXT DEFAULT '0',
+  stdTag TEXT DEFAULT '',
+  exTag TEXT DEFAULT '',
+  mdTag INTEGER DEFAULT 0,
+  dosage TEXT DEFAULT '',
+  strLen INTEGER DEFAULT 0,
+  useTag TEXT DEFAULT '',
+  depid INTEGER DEFAULT 0,
+  depId1 INTEGER DEFAULT 0
+);
+CREATE INDEX ix_aliases_type_id ON aliases (type, id);
+CREATE INDEX ix_aliases_order ON aliases (strLen, pinyin);
+
+-- Customers of the clinic, tel and address enciphered, tel1 the last four digits.
+CREATE TABLE pat (
+  patId INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  gender TEXT DEFAULT '',
+  age INTEGER DEFAULT 0,
+  tel TEXT DEFAULT '',
+  tel1 INTEGER DEFAULT 0,
+  address TEXT DEFAULT '',
+  clinicTimes INTEGER DEFAULT 0,
+  wrDate DATETIME,
+  pay REAL NOT NULL DEFAULT 0,
+  payAdd REAL NOT NULL DEFAULT 0,
+  packageTag INTEGER NOT NULL DEFAULT 0,
+  title TEXT DEFAULT '',
+  bodyType TEXT DEFAULT '',
+  disease TEXT DEFAULT '',
+  dm TEXT DEFAULT ''
+);
+CREATE INDEX ix_pat_shop_tel1 ON pat (shopId, tel1);
+CREATE INDEX ix_pat_shop_name ON pat (shopId, name);
+CREATE INDEX ix_pat_shop_wrdate ON pat (shopId, wrDate);
+
+-- Visit register: one row per registered visit, outpatNumP names the episode.
+CREATE TABLE his_reg (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  outpatNumP TEXT,
+  outpatNum TEXT NOT NULL,
+  PrNo TEXT DEFAULT '',
+  shopId INTEGER NOT NULL,
+  patId INTEGER NOT NULL,
+  drId INTEGER NOT NULL DEFAULT 0,
+  regDrId INTEGER NOT NULL DEFAULT 0,
+  Tag INTEGER NOT NULL DEFAULT 1,
+  clinicTimes TEXT DEFAULT '',
+  wrdate DATETIME,
+  fee REAL NOT NULL DEFAULT 0,
+  feeState INTEGER NOT NULL DEFAULT 0,
+  clinicState INTEGER NOT NULL DEFAULT 0,
+  nurseState INTEGER NOT NULL DEFAULT 0,
+  tcmDisease TEXT DEFAULT '',
+  redate DATETIME,
+  rtndate DATETIME
+);
+CREATE UNIQUE INDEX ux_his_reg_outpatnum ON his_reg (outpatNum);
+CREATE INDEX ix_his_reg_outpatnump ON his_reg (outpatNumP);
+CREATE INDEX ix_his_reg_pat_wrdate ON his_reg (patId, wrdate);
+CREATE INDEX ix_his_reg_shop_wrdate ON his_reg (shopId, wrdate);
+CREATE INDEX ix_his_reg_prno ON his_reg (PrNo);
+
+-- Medical record of a visit: record texts, chips and layout at the save.
+CREATE TABLE pat_med (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  outpatNum TEXT NOT NULL,
+  patId INTEGER NOT NULL,
+  height TEXT DEFAULT '',
+  weight TEXT DEFAULT '',
+  tre TEXT DEFAULT '',
+  prename1 TEXT DEFAULT '',
+  prename2 TEXT DEFAULT '',
+  syn TEXT DEFAULT '',
+  synBj TEXT DEFAULT '',
+  medRecord TEXT DEFAULT '',
+  prContent TEXT DEFAULT '',
+  symIds TEXT DEFAULT '',
+  pnlZhusuHeight INTEGER DEFAULT 0,
+  pnlSymHeight INTEGER DEFAULT 0,
+  prTag INTEGER DEFAULT 0,
+  prType INTEGER DEFAULT 0,
+  preGrpId INTEGER DEFAULT 0,
+  prGrpNo INTEGER DEFAULT 0,
+  wrDate DATETIME,
+  tcmDisease TEXT DEFAULT '',
+  disease TEXT DEFAULT '',
+  returnPhone TEXT DEFAULT ''
+);
+CREATE INDEX ix_pat_med_outpatnum ON pat_med (outpatNum);
+CREATE INDEX ix_pat_med_pat_wrdate ON pat_med (patId, wrDate);
+
+-- Prescription headers: one row per prescription of a visit.
+CREATE TABLE his_item_lst (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  outpatNum TEXT NOT NULL,
+  prNo TEXT NOT NULL,
+  patid INTEGER NOT NULL,
+  feeState INTEGER NOT NULL DEFAULT 0,
+  helpTisane TEXT DEFAULT '',
+  drId INTEGER NOT NULL DEFAULT 0,
+  prType INTEGER NOT NULL DEFAULT 1,
+  outState INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_his_item_lst_outpatnum ON his_item_lst (outpatNum);
+CREATE INDEX ix_his_item_lst_prno ON his_item_lst (prNo);
+CREATE INDEX ix_his_item_lst_pat ON his_item_lst (patid);
+CREATE INDEX ix_his_item_lst_shop_wrdate ON his_item_lst (shopid, prType, outState, wrDate);
+
+-- Prescription items, fee lines of top-ups and package purchases.
+CREATE TABLE his_item (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  outpatNum TEXT NOT NULL,
+  prNo TEXT NOT NULL,
+  grpName TEXT DEFAULT '',
+  itemId INTEGER NOT NULL DEFAULT 0,
+  itemName TEXT DEFAULT '',
+  itemDosage TEXT DEFAULT '',
+  itemUnit TEXT DEFAULT '',
+  itemBigUnit TEXT DEFAULT '',
+  days INTEGER NOT NULL DEFAULT 0,
+  itemNum REAL NOT NULL DEFAULT 0,
+  itemPrice REAL NOT NULL DEFAULT 0,
+  itemDisPrice REAL NOT NULL DEFAULT 0,
+  itemRecPrice REAL NOT NULL DEFAULT 0,
+  itemSum REAL NOT NULL DEFAULT 0,
+  useway TEXT DEFAULT '',
+  fq TEXT DEFAULT '',
+  remark TEXT DEFAULT '',
+  itemRemark TEXT DEFAULT '',
+  prType INTEGER NOT NULL DEFAULT 1,
+  grpNo INTEGER NOT NULL DEFAULT 0,
+  grpNo1 INTEGER NOT NULL DEFAULT 0,
+  planName TEXT DEFAULT '',
+  feeState INTEGER NOT NULL DEFAULT 0,
+  drId INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_his_item_outpatnum ON his_item (outpatNum, drId);
+CREATE INDEX ix_his_item_prno ON his_item (prNo);
+CREATE INDEX ix_his_item_shop_wrdate ON his_item (shopid, wrDate);
+
+-- Decoction requests of herbal prescriptions.
+CREATE TABLE his_decoction_room (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  prNo TEXT NOT NULL,
+  patid INTEGER NOT NULL,
+  patName TEXT DEFAULT '',
+  gender TEXT DEFAULT '',
+  tel TEXT DEFAULT '',
+  state INTEGER NOT NULL DEFAULT 0,
+  type TEXT DEFAULT '',
+  wrDate DATETIME
+);
+CREATE INDEX ix_his_decoction_room_prno ON his_decoction_room (prNo);
+CREATE INDEX ix_his_decoction_room_shop_wrdate ON his_decoction_room (shopid, wrDate);
+
+-- Executions of a therapy course.
+CREATE TABLE ope_rcd (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  OutpatNum TEXT NOT NULL,
+  exdate DATETIME,
+  exname TEXT DEFAULT '',
+  drid INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_ope_rcd_outpatnum ON ope_rcd (OutpatNum);
+
+-- Service packages bought by patients, with the uses left.
+CREATE TABLE ope_package_pat (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  packageid INTEGER NOT NULL DEFAULT 0,
+  patid INTEGER NOT NULL,
+  itemid INTEGER NOT NULL DEFAULT 0,
+  itemname TEXT DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  perPrice REAL NOT NULL DEFAULT 0,
+  times INTEGER NOT NULL DEFAULT 0,
+  distimes INTEGER NOT NULL DEFAULT 0,
+  feeState INTEGER NOT NULL DEFAULT 0,
+  prNo TEXT DEFAULT '',
+  wrdate DATETIME
+);
+CREATE INDEX ix_ope_package_pat_pat ON ope_package_pat (patid, itemid);
+CREATE INDEX ix_ope_package_pat_prno ON ope_package_pat (prNo);
+
+-- The goods of the clinic: herbs, patent medicines, consumables, flag < 0 hides a row.
+CREATE TABLE herb (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  pinyin TEXT DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  taboo TEXT DEFAULT '',
+  sbf TEXT DEFAULT '',
+  dosage TEXT DEFAULT '',
+  bigUnit TEXT DEFAULT '',
+  unit TEXT DEFAULT '',
+  classId INTEGER NOT NULL DEFAULT 1,
+  spec TEXT DEFAULT '',
+  useway TEXT DEFAULT '',
+  strlen INTEGER DEFAULT 0,
+  flag INTEGER NOT NULL DEFAULT 0,
+  stock REAL NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_herb_strlen ON herb (strlen);
+CREATE INDEX ix_herb_name ON herb (name);
+
+-- Therapy items and acupuncture plans, name2 and ids enciphered.
+CREATE TABLE ope (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  opeId INTEGER NOT NULL DEFAULT 0,
+  name2 TEXT NOT NULL,
+  pinyin TEXT DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  disPrice REAL NOT NULL DEFAULT 0,
+  disDt1 DATETIME,
+  disDt2 DATETIME,
+  class TEXT DEFAULT '',
+  ids TEXT DEFAULT '',
+  items INTEGER NOT NULL DEFAULT 0,
+  strlen INTEGER DEFAULT 0,
+  useway TEXT DEFAULT '',
+  times INTEGER NOT NULL DEFAULT 0,
+  stock REAL NOT NULL DEFAULT 0,
+  content1 TEXT DEFAULT '',
+  adjust TEXT DEFAULT ''
+);
+CREATE INDEX ix_ope_opeid ON ope (opeId);
+CREATE INDEX ix_ope_name2 ON ope (name2, class);
+CREATE INDEX ix_ope_strlen ON ope (strlen);
+
+-- Links of acupuncture plans to symptom codes.
+CREATE TABLE ope_acu (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  name2 TEXT DEFAULT '',
+  symid INTEGER NOT NULL DEFAULT 0,
+  synid INTEGER NOT NULL DEFAULT 0,
+  Opeid INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_ope_acu_symid ON ope_acu (symid, synid);
+
+-- Experience and personal formulas of the clinic, by main symptom.
+CREATE TABLE pre_herb_grp (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  symId INTEGER NOT NULL DEFAULT 0,
+  symLen INTEGER DEFAULT 0,
+  type INTEGER DEFAULT 0,
+  ids TEXT DEFAULT '',
+  idsNum TEXT DEFAULT '',
+  taboo TEXT DEFAULT '',
+  herIds TEXT DEFAULT '',
+  herIdsSub TEXT DEFAULT '',
+  pre TEXT DEFAULT '',
+  preSub TEXT DEFAULT '',
+  syn TEXT DEFAULT '',
+  tre TEXT DEFAULT '',
+  author TEXT DEFAULT '',
+  acuIds TEXT DEFAULT '',
+  acuUseway TEXT DEFAULT '',
+  Useway TEXT DEFAULT '',
+  PreGrpNum INTEGER DEFAULT 0,
+  content TEXT DEFAULT ''
+);
+CREATE INDEX ix_pre_herb_grp_symid ON pre_herb_grp (symId, symLen);
+
+-- Formula adjustments of the clinic by symptom condition.
+CREATE TABLE pre_adjust (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  synId INTEGER NOT NULL DEFAULT 0,
+  Type INTEGER NOT NULL DEFAULT 0,
+  symName TEXT DEFAULT '',
+  symid TEXT DEFAULT '',
+  herIds TEXT DEFAULT '',
+  preName TEXT DEFAULT '',
+  preId INTEGER NOT NULL DEFAULT 0,
+  delHerb TEXT DEFAULT ''
+);
+CREATE INDEX ix_pre_adjust_synid ON pre_adjust (synId, Type);
+
+-- Relations finding -> syndrome -> master formula, id points to its explanation text.
+CREATE TABLE sym_pre (
+  id INTEGER NOT NULL,
+  symid INTEGER NOT NULL,
+  syn TEXT DEFAULT '',
+  pre TEXT DEFAULT '',
+  sym TEXT DEFAULT '',
+  tag INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_sym_pre_symid ON sym_pre (symid, tag);
+
+-- Explanation texts of the master formulas (content1 enciphered).
+CREATE TABLE syn_master_medical_1 (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  content1 TEXT DEFAULT ''
+);
+
+-- Stored trees of the knowledge editors, one row per tree.
+CREATE TABLE tbltree (
+  tblname TEXT NOT NULL PRIMARY KEY,
+  tree BLOB
+);
+INSERT INTO tbltree (tblname, tree) VALUES ('acu', X'');
+INSERT INTO tbltree (tblname, tree) VALUES ('her', X'');
+INSERT INTO tbltree (tblname, tree) VALUES ('ope', X'');
+
+-- Child growth reference: weight and height thresholds by age in months and sex.
+CREATE TABLE wh (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  age INTEGER NOT NULL,
+  gender TEXT NOT NULL,
+  WL3 REAL DEFAULT 0,
+  WL2 REAL DEFAULT 0,
+  WL1 REAL DEFAULT 0,
+  WN REAL DEFAULT 0,
+  WH1 REAL DEFAULT 0,
+  WH2 REAL DEFAULT 0,
+  WH3 REAL DEFAULT 0,
+  HL3 REAL DEFAULT 0,
+  HL2 REAL DEFAULT 0,
+  HL1 REAL DEFAULT 0,
+  HN REAL DEFAULT 0,
+  HH1 REAL DEFAULT 0,
+  HH2 REAL DEFAULT 0,
+  HH3 REAL DEFAULT 0
+);
+CREATE INDEX ix_wh_gender ON wh (gender, id);
+
+-- Appointments booked for customers.
+CREATE TABLE app (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  patid INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  gender TEXT DEFAULT '',
+  age TEXT DEFAULT '',
+  tel TEXT DEFAULT '',
+  type TEXT DEFAULT '',
+  appDate DATETIME,
+  apptime TEXT DEFAULT '',
+  appDrId INTEGER NOT NULL DEFAULT 0,
+  appDr TEXT DEFAULT '',
+  drid INTEGER NOT NULL DEFAULT 0,
+  flag INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_app_shop_date ON app (shopId, appDate);
+CREATE INDEX ix_app_pat ON app (patid);
+
+-- Return-visit reminders.
+CREATE TABLE return_clinic (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  patid INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  gender TEXT DEFAULT '',
+  age TEXT DEFAULT '',
+  tel TEXT DEFAULT '',
+  appDate DATETIME,
+  appDr TEXT DEFAULT '',
+  drid INTEGER NOT NULL DEFAULT 0,
+  flag INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_return_clinic_shop_date ON return_clinic (shopId, appDate);
+CREATE INDEX ix_return_clinic_pat ON return_clinic (patid, wrDate);
+
+-- Follow-up call reminders with the result of the call.
+CREATE TABLE return_visit (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  patid INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  gender TEXT DEFAULT '',
+  age TEXT DEFAULT '',
+  tel TEXT DEFAULT '',
+  appDate DATETIME,
+  appDr TEXT DEFAULT '',
+  drid INTEGER NOT NULL DEFAULT 0,
+  flag INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME,
+  rvResult TEXT DEFAULT ''
+);
+CREATE INDEX ix_return_visit_shop_date ON return_visit (shopId, appDate);
+CREATE INDEX ix_return_visit_pat ON return_visit (patid, wrDate);
