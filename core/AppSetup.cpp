@@ -6,10 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#if __has_include("core/UDMServer.h")
 #include "UDMServer.h"
-#define VORN_HAVE_DMSERVER 1
-#endif
 
 namespace AppSetup {
 
@@ -39,14 +36,9 @@ void install(QApplication &app)
 
 QString programDir()
 {
-#ifdef VORN_HAVE_DMSERVER
     if (TDMServer *dm = TDMServer::current())
         return dm->programDir();
     return TDMServer::defaultProgramDir();
-#else
-    const QByteArray home = qgetenv("VORN_HOME");
-    return home.isEmpty() ? QCoreApplication::applicationDirPath() : QString::fromLocal8Bit(home);
-#endif
 }
 
 }

@@ -11,10 +11,7 @@
 #include <QRegularExpression>
 #include <qt6keychain/keychain.h>
 
-#if __has_include("core/UDMServer.h")
 #include "UDMServer.h"
-#define VORN_HAVE_DMSERVER 1
-#endif
 
 namespace SignIn {
 
@@ -35,7 +32,6 @@ QString checkInput(const QString &name, const QString &pwd)
 
 Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user)
 {
-#ifdef VORN_HAVE_DMSERVER
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
@@ -59,10 +55,6 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
         user->role = res->text(0, QStringLiteral("role"));
     }
     return Outcome::Ok;
-#else
-    Q_UNUSED(name) Q_UNUSED(pwd) Q_UNUSED(user)
-    return Outcome::NetworkError;
-#endif
 }
 
 Landing landingFor(const QString &role)
@@ -232,7 +224,6 @@ Result run(Settings &settings, const Io &io)
 
 std::optional<QString> queryServerVersion()
 {
-#ifdef VORN_HAVE_DMSERVER
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return std::nullopt;
@@ -240,9 +231,6 @@ std::optional<QString> queryServerVersion()
     if (!res)
         return std::nullopt;
     return res->rowCount() > 0 ? res->text(0, QStringLiteral("version")) : QString();
-#else
-    return std::nullopt;
-#endif
 }
 
 }
@@ -277,7 +265,6 @@ QString save(const QString &oldTyped, const QString &newTyped, const QString &si
         return kMsgShort;
     if (oldTyped != signInPwd)
         return kMsgOld;
-#ifdef VORN_HAVE_DMSERVER
     TDMServer *dm = TDMServer::current();
     if (!dm || userRowId.isEmpty())
         return kMsgFailed;
@@ -290,10 +277,6 @@ QString save(const QString &oldTyped, const QString &newTyped, const QString &si
     st.values = {cipher, userRowId.toLongLong()};
     st.guard = SqlStatement::ExactlyOne;
     return dm->ExecLstSql({st}, true) ? kMsgSaved : kMsgFailed;
-#else
-    Q_UNUSED(userRowId)
-    return kMsgFailed;
-#endif
 }
 
 }

@@ -35,10 +35,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#if __has_include("core/UDMServer.h")
 #include "UDMServer.h"
-#define VORN_HAVE_DMSERVER 1
-#endif
 
 TMainWinFrm *MainWinFrm = nullptr;
 
@@ -528,9 +525,6 @@ void TMainWinFrm::Init()
 
 void TMainWinFrm::FormShow()
 {
-#ifdef VORN_HAVE_DMSERVER
-    // Remote reads of the running window go to the server from now on (webSql true by default).
-#endif
     Init();
 }
 
@@ -557,12 +551,10 @@ void TMainWinFrm::setUser(const SignedInUser &u)
     role = u.role;
 }
 
-#ifdef VORN_HAVE_DICTIONARY
 void TMainWinFrm::GetDrInfo()
 {
     Dict.GetDrInfo(ShopId);
 }
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
@@ -840,10 +832,8 @@ void TMainWinFrm::N11Click()
 
 QString TMainWinFrm::knowledgeSite() const
 {
-#ifdef VORN_HAVE_DMSERVER
     if (TDMServer *dm = TDMServer::current())
         return dm->knowledgeSite();
-#endif
     return {};
 }
 
@@ -859,10 +849,8 @@ void TMainWinFrm::N19Click()
 
 void TMainWinFrm::N18Click()
 {
-#ifdef VORN_HAVE_DMSERVER
     if (TDMServer *dm = TDMServer::current())
         dm->ReloadData();
-#endif
 }
 
 void TMainWinFrm::imgSetClick()
@@ -893,17 +881,13 @@ bool TMainWinFrm::runStep(Step s)
 {
     if (auto f = m_steps.value(int(s)))
         return f();
-#ifdef VORN_HAVE_DICTIONARY
     if (s == Step::BaseData)
         return Dict.GetAliases();
     if (s == Step::Herb)
         return Dict.GetHerbPriceList();
-#endif
-#ifdef VORN_HAVE_DMSERVER
     if (s == Step::AI)
         if (TDMServer *dm = TDMServer::current())
             return dm->LoadData();
-#endif
     return false;
 }
 
@@ -954,10 +938,8 @@ void TMainWinFrm::tmr1Timer()
     if (!settings.version().isEmpty())
         lblVersion->setText(ShopName);
     lblVersion->adjustSize();
-#ifdef VORN_HAVE_DICTIONARY
     if (settings.mdTag() == QStringLiteral("0") && Dict.UptMdTag())
         settings.setMdTag(QStringLiteral("1"));
-#endif
     if (role == QStringLiteral("中医师")) {
         lblProUpt->setText(QStringLiteral("读取【基础数据】..."));
         lblProUpt->repaint();
@@ -1018,7 +1000,6 @@ void TMainWinFrm::edtSChange()
 {
     for (TSearchModFra *row : ArrSearchMod)
         row->hide();
-#ifdef VORN_HAVE_DICTIONARY
     const QuickSearchResult res = Dict.QuickSearch(edtS->text(), knowledgeSite());
     for (int i = 0; i < res.rows.size() && i < 10; ++i) {
         const QuickSearchRow &r = res.rows.at(i);
@@ -1029,7 +1010,6 @@ void TMainWinFrm::edtSChange()
         pnlS1->show();
         pnlS1->raise();
     }
-#endif
 }
 
 void TMainWinFrm::Panel2Click()

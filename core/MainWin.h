@@ -10,10 +10,7 @@
 #include <array>
 #include <functional>
 
-#if __has_include("core/Dictionary.h")
 #include "Dictionary.h"
-#define VORN_HAVE_DICTIONARY 1
-#endif
 
 class QAction;
 class QComboBox;
@@ -68,11 +65,9 @@ public:
     // Sets the fields above and the menu line nUser.
     void setUser(const SignedInUser &user);
 
-#ifdef VORN_HAVE_DICTIONARY
     // LstAliases, LstHerbPrice, LstherbHint and lstDr live here.
     TDictionary Dict;
     void GetDrInfo();
-#endif
 
     std::array<TAIBarFra *, 6> ArrBar{};
     std::array<TSearchModFra *, 10> ArrSearchMod{};

@@ -7,10 +7,7 @@
 #include <QApplication>
 #include <memory>
 
-#if __has_include("core/UDMServer.h")
 #include "core/UDMServer.h"
-#define VORN_HAVE_DMSERVER 1
-#endif
 
 int main(int argc, char **argv)
 {
@@ -24,10 +21,8 @@ int main(int argc, char **argv)
     KeychainPasswordStore keyring;
     PasswordStore::install(&keyring);
 
-#ifdef VORN_HAVE_DMSERVER
     TDMServer dm(TDMServer::defaultProgramDir());
     TDMServer::setCurrent(&dm);
-#endif
 
     int rc = 0;
     {
@@ -37,9 +32,7 @@ int main(int argc, char **argv)
         if (login.signedIn() && !login.endRequested())
             rc = app.exec();
     }
-#ifdef VORN_HAVE_DMSERVER
     TDMServer::setCurrent(nullptr);
-#endif
     PasswordStore::install(nullptr);
     Interaction::install(nullptr);
     return rc;

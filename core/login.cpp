@@ -352,9 +352,7 @@ void TLoginFrm::pnlLoginClick()
     hide();
     if (main) {
         main->setUser(user);
-#ifdef VORN_HAVE_DICTIONARY
         main->GetDrInfo();
-#endif
         main->setEnabled(true);
         main->pgMain->setEnabled(true);
     }
