@@ -1,6 +1,7 @@
 #include "Panel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QBitmap>
 #include <QMouseEvent>
 #include <QPainter>
@@ -91,6 +92,13 @@ QRegion roundRegion(int x0, int y0, int w, int h, int ellipse)
     p.drawRoundedRect(QRectF(x0, y0, w - x0, h - y0), r, r);
     p.end();
     return QRegion(bm);
+}
+
+void setRoundMask(QWidget *w, const QRegion &region)
+{
+    if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    w->setMask(region);
 }
 
 QPixmap crossPixmap(int size, const QColor &color)

@@ -43,6 +43,8 @@ namespace Gui {
 QColor winColor(quint32 bgr);
 // Region of a rounded rectangle from (x0, y0) to (w, h) with corner ellipses of the given size.
 QRegion roundRegion(int x0, int y0, int w, int h, int ellipse);
+// Window mask of a top-level window or control (skipped where the platform has none, as offscreen).
+void setRoundMask(QWidget *w, const QRegion &region);
 // Small pictures drawn at run time (the installation carries no image files).
 QPixmap crossPixmap(int size, const QColor &color);
 QPixmap iconPixmap(const QString &glyph, int size, const QColor &bg, const QColor &fg);

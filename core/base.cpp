@@ -113,7 +113,7 @@ void TBaseFrm::layoutFrame()
 void TBaseFrm::FormShow()
 {
     Init();
-    setMask(Gui::roundRegion(0, 0, width(), height(), 5));
+    Gui::setRoundMask(this, Gui::roundRegion(0, 0, width(), height(), 5));
 }
 
 void TBaseFrm::showEvent(QShowEvent *e)

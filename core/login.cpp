@@ -200,7 +200,7 @@ void TLoginFrm::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (QScreen *s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    setMask(Gui::roundRegion(0, 0, width(), height(), 10));
+    Gui::setRoundMask(this, Gui::roundRegion(0, 0, width(), height(), 10));
     TMainWinFrm::SetPnlRgn(pnlLogin);
 
     Settings settings(AppSetup::programDir());
