@@ -21,38 +21,65 @@ double toDouble(const QString &s)
     const double v = s.trimmed().toDouble(&ok);
     return ok ? v : 0;
 }
+
+QString decipher(const FieldCipher &cipher, const QString &stored, bool *ok)
+{
+    *ok = true;
+    if (stored.isEmpty())
+        return QString();
+    QString plain = cipher.DeCrypt(stored, ok);
+    if (!*ok)
+        plain.clear();
+    return plain;
+}
 } // namespace
+
+AliasColumns::AliasColumns(const DictRowSource &r)
+    : id(r.columnIndex(QStringLiteral("id"))), ids(r.columnIndex(QStringLiteral("ids"))),
+      name2(r.columnIndex(QStringLiteral("name2"))), pinyin(r.columnIndex(QStringLiteral("pinyin"))),
+      classid(r.columnIndex(QStringLiteral("classid"))), mutex(r.columnIndex(QStringLiteral("mutex"))),
+      stdTag(r.columnIndex(QStringLiteral("stdTag"))), gender(r.columnIndex(QStringLiteral("gender"))),
+      childTag(r.columnIndex(QStringLiteral("childTag"))), type(r.columnIndex(QStringLiteral("type"))),
+      exTag(r.columnIndex(QStringLiteral("exTag"))), primaryTag(r.columnIndex(QStringLiteral("PrimaryTag"))),
+      dosage(r.columnIndex(QStringLiteral("dosage"))), mdTag(r.columnIndex(QStringLiteral("mdTag"))),
+      useTag(r.columnIndex(QStringLiteral("useTag"))), depid(r.columnIndex(QStringLiteral("depid"))),
+      depId1(r.columnIndex(QStringLiteral("depId1")))
+{
+}
+
+TAliease aliasFromRow(const DictRowSource &r, int row, const AliasColumns &c, AliasOrigin origin,
+                      const FieldCipher &cipher, bool *nameOk)
+{
+    TAliease a;
+    a.id = r.text(row, c.id);
+    a.ids = r.text(row, c.ids);
+    bool ok = true;
+    a.name = decipher(cipher, r.text(row, c.name2), &ok);
+    if (nameOk)
+        *nameOk = ok;
+    a.pinyin = r.text(row, c.pinyin).toUpper();
+    a.classId = r.text(row, c.classid);
+    a.mutex = r.text(row, c.mutex);
+    a.stdTag = r.text(row, c.stdTag);
+    a.gender = r.text(row, c.gender);
+    a.childTag = r.text(row, c.childTag);
+    a.types = r.text(row, c.type);
+    a.exTag = r.text(row, c.exTag);
+    a.PrimaryTag = r.text(row, c.primaryTag);
+    a.dosage = r.text(row, c.dosage);
+    a.mdTag = toInt(r.text(row, c.mdTag));
+    if (origin == AliasOrigin::Clinic) {
+        a.useTag = r.text(row, c.useTag);
+    } else {
+        a.depId = toInt(r.text(row, c.depid));
+        a.depId1 = toInt(r.text(row, c.depId1));
+    }
+    return a;
+}
 
 TAliease aliasFromRow(const DictRowSource &r, int row, AliasOrigin origin, const FieldCipher &cipher, bool *nameOk)
 {
-    TAliease a;
-    a.id = r.text(row, QStringLiteral("id"));
-    a.ids = r.text(row, QStringLiteral("ids"));
-    bool ok = true;
-    const QString stored = r.text(row, QStringLiteral("name2"));
-    a.name = stored.isEmpty() ? QString() : cipher.DeCrypt(stored, &ok);
-    if (!ok)
-        a.name.clear();
-    if (nameOk)
-        *nameOk = ok;
-    a.pinyin = r.text(row, QStringLiteral("pinyin")).toUpper();
-    a.classId = r.text(row, QStringLiteral("classid"));
-    a.mutex = r.text(row, QStringLiteral("mutex"));
-    a.stdTag = r.text(row, QStringLiteral("stdTag"));
-    a.gender = r.text(row, QStringLiteral("gender"));
-    a.childTag = r.text(row, QStringLiteral("childTag"));
-    a.types = r.text(row, QStringLiteral("type"));
-    a.exTag = r.text(row, QStringLiteral("exTag"));
-    a.PrimaryTag = r.text(row, QStringLiteral("PrimaryTag"));
-    a.dosage = r.text(row, QStringLiteral("dosage"));
-    a.mdTag = toInt(r.text(row, QStringLiteral("mdTag")));
-    if (origin == AliasOrigin::Clinic) {
-        a.useTag = r.text(row, QStringLiteral("useTag"));
-    } else {
-        a.depId = toInt(r.text(row, QStringLiteral("depid")));
-        a.depId1 = toInt(r.text(row, QStringLiteral("depId1")));
-    }
-    return a;
+    return aliasFromRow(r, row, AliasColumns(r), origin, cipher, nameOk);
 }
 
 std::pair<std::pair<QString, TAliease>, std::pair<QString, TAliease>> herbHintFromRow(const DictRowSource &r, int row)
@@ -72,57 +99,70 @@ QString therapyKey(const QString &name, const QString &items)
     return name + QLatin1Char(' ') + items + QStringLiteral("组方案");
 }
 
-PriceRow priceFromRow(const DictRowSource &r, int row, const FieldCipher &cipher)
+PriceColumns::PriceColumns(const DictRowSource &r)
+    : src(r.columnIndex(QStringLiteral("src"))), id(r.columnIndex(QStringLiteral("id"))),
+      opeId(r.columnIndex(QStringLiteral("opeId"))), name(r.columnIndex(QStringLiteral("name"))),
+      name2(r.columnIndex(QStringLiteral("name2"))), pinyin(r.columnIndex(QStringLiteral("pinyin"))),
+      price(r.columnIndex(QStringLiteral("price"))), taboo(r.columnIndex(QStringLiteral("taboo"))),
+      sbf(r.columnIndex(QStringLiteral("sbf"))), dosage(r.columnIndex(QStringLiteral("dosage"))),
+      bigUnit(r.columnIndex(QStringLiteral("bigUnit"))), unit(r.columnIndex(QStringLiteral("unit"))),
+      classId(r.columnIndex(QStringLiteral("classId"))), spec(r.columnIndex(QStringLiteral("spec"))),
+      useway(r.columnIndex(QStringLiteral("useway"))), disPrice(r.columnIndex(QStringLiteral("disPrice"))),
+      disDt1(r.columnIndex(QStringLiteral("disDt1"))), disDt2(r.columnIndex(QStringLiteral("disDt2"))),
+      cls(r.columnIndex(QStringLiteral("class"))), ids(r.columnIndex(QStringLiteral("ids"))),
+      items(r.columnIndex(QStringLiteral("items"))), flag(r.columnIndex(QStringLiteral("flag")))
+{
+}
+
+PriceRow priceFromRow(const DictRowSource &r, int row, const PriceColumns &c, const FieldCipher &cipher)
 {
     PriceRow out;
     TAliease &a = out.entry;
-    const bool therapy = r.text(row, QStringLiteral("src")) == QLatin1String("ope");
+    const bool therapy = r.text(row, c.src) == QLatin1String("ope");
     if (!therapy) {
-        a.classId = r.text(row, QStringLiteral("classId"));
-        // Withdrawn goods (negative flag) stay out even when a source hands them in.
-        if (a.classId == QLatin1String("3") || toDouble(r.text(row, QStringLiteral("flag"))) < 0) {
+        a.classId = r.text(row, c.classId);
+        // Withdrawn goods stay out even when a source hands them in.
+        if (a.classId == QLatin1String("3") || toDouble(r.text(row, c.flag)) < 0) {
             out.outcome = PriceRow::Skip;
             return out;
         }
-        a.id = r.text(row, QStringLiteral("id"));
-        a.name = r.text(row, QStringLiteral("name"));
-        a.pinyin = r.text(row, QStringLiteral("pinyin"));
-        a.price = toDouble(r.text(row, QStringLiteral("price")));
-        a.taboo = r.text(row, QStringLiteral("taboo"));
-        a.sbf = r.text(row, QStringLiteral("sbf"));
-        a.dosage = r.text(row, QStringLiteral("dosage"));
-        a.bigUnit = r.text(row, QStringLiteral("bigUnit"));
-        a.units = r.text(row, QStringLiteral("unit"));
+        a.id = r.text(row, c.id);
+        a.name = r.text(row, c.name);
+        a.pinyin = r.text(row, c.pinyin);
+        a.price = toDouble(r.text(row, c.price));
+        a.taboo = r.text(row, c.taboo);
+        a.sbf = r.text(row, c.sbf);
+        a.dosage = r.text(row, c.dosage);
+        a.bigUnit = r.text(row, c.bigUnit);
+        a.units = r.text(row, c.unit);
         a.disPrice = QStringLiteral("0");
-        a.spec = r.text(row, QStringLiteral("spec"));
-        a.useway = r.text(row, QStringLiteral("useway"));
+        a.spec = r.text(row, c.spec);
+        a.useway = r.text(row, c.useway);
         out.key = a.name;
         out.storedName = a.name;
         return out;
     }
-    a.id = r.text(row, QStringLiteral("opeId"));
-    a.pinyin = r.text(row, QStringLiteral("pinyin"));
-    a.price = toDouble(r.text(row, QStringLiteral("price")));
+    a.id = r.text(row, c.opeId);
+    a.pinyin = r.text(row, c.pinyin);
+    a.price = toDouble(r.text(row, c.price));
     a.classId = QStringLiteral("3");
-    a.disPrice = r.text(row, QStringLiteral("disPrice"));
-    a.disDt1 = r.text(row, QStringLiteral("disDt1"));
-    a.disDt2 = r.text(row, QStringLiteral("disDt2"));
-    a.className = r.text(row, QStringLiteral("class"));
-    out.storedName = r.text(row, QStringLiteral("name2"));
+    a.disPrice = r.text(row, c.disPrice);
+    a.disDt1 = r.text(row, c.disDt1);
+    a.disDt2 = r.text(row, c.disDt2);
+    a.className = r.text(row, c.cls);
+    out.storedName = r.text(row, c.name2);
     bool nameOk = true, idsOk = true;
-    if (!out.storedName.isEmpty())
-        a.name = cipher.DeCrypt(out.storedName, &nameOk);
-    const QString storedIds = r.text(row, QStringLiteral("ids"));
-    if (!storedIds.isEmpty())
-        a.ids = cipher.DeCrypt(storedIds, &idsOk);
-    if (!nameOk)
-        a.name.clear();
-    if (!idsOk)
-        a.ids.clear();
+    a.name = decipher(cipher, out.storedName, &nameOk);
+    a.ids = decipher(cipher, r.text(row, c.ids), &idsOk);
     if (!nameOk || !idsOk)
         out.outcome = PriceRow::Undecipherable;
-    out.key = therapyKey(a.name, r.text(row, QStringLiteral("items")));
+    out.key = therapyKey(a.name, r.text(row, c.items));
     return out;
+}
+
+PriceRow priceFromRow(const DictRowSource &r, int row, const FieldCipher &cipher)
+{
+    return priceFromRow(r, row, PriceColumns(r), cipher);
 }
 
 std::pair<QString, TDrInfo> drFromRow(const DictRowSource &r, int row)

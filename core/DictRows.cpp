@@ -18,11 +18,15 @@ void DictTable::addRow(const QStringList &values)
     rows.push_back(values);
 }
 
-QString DictTable::text(int row, const QString &column) const
+int DictTable::columnIndex(const QString &column) const
 {
-    if (row < 0 || row >= rows.size())
+    return colIndex.value(column.toLower(), -1);
+}
+
+QString DictTable::text(int row, int col) const
+{
+    if (row < 0 || row >= rows.size() || col < 0)
         return QString();
-    const int c = colIndex.value(column.toLower(), -1);
     const QStringList &r = rows[row];
-    return (c >= 0 && c < r.size()) ? r[c] : QString();
+    return col < r.size() ? r[col] : QString();
 }

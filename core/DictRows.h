@@ -1,5 +1,6 @@
 #pragma once
-// Rows as the dictionary loaders read them: any result with rowCount() and text(row, column).
+// Rows as the dictionary loaders read them: any result with rowCount(), columnIndex(name) and
+// text(row, column index). Columns are looked up once per read, not once per row.
 // DictTable is a hand-built table for tests and in-memory sources.
 #include <QHash>
 #include <QString>
@@ -12,17 +13,21 @@ class DictRowSource {
 public:
     virtual ~DictRowSource() = default;
     virtual int rowCount() const = 0;
-    // Column names are case-insensitive; a null or missing value reads as "".
-    virtual QString text(int row, const QString &column) const = 0;
+    // -1 when there is no such column; names are case-insensitive.
+    virtual int columnIndex(const QString &column) const = 0;
+    // A null value or a column of -1 reads as "".
+    virtual QString text(int row, int col) const = 0;
+    QString text(int row, const QString &column) const { return text(row, columnIndex(column)); }
 };
 
-// Adapts a result type of the data module (DbResult) without copying it.
+// Adapts a result type of the data module (DbResult) without copying its rows.
 template <class R>
 class DictRowsOf : public DictRowSource {
 public:
     explicit DictRowsOf(R result) : r(std::move(result)) {}
     int rowCount() const override { return r.rowCount(); }
-    QString text(int row, const QString &column) const override { return r.text(row, column); }
+    int columnIndex(const QString &column) const override { return r.columnIndex(column); }
+    QString text(int row, int col) const override { return col < 0 ? QString() : r.text(row, col); }
 
 private:
     R r;
@@ -38,7 +43,9 @@ public:
     void addRow(std::initializer_list<QString> values) { addRow(QStringList(values)); }
 
     int rowCount() const override { return int(rows.size()); }
-    QString text(int row, const QString &column) const override;
+    int columnIndex(const QString &column) const override;
+    QString text(int row, int col) const override;
+    using DictRowSource::text;
 
     QStringList columns;
     QVector<QStringList> rows;

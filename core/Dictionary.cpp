@@ -1,6 +1,7 @@
 #include "Dictionary.h"
 
 #include "DictConvert.h"
+#include "DictDbSource.h"
 #include "DictSource.h"
 #include "DelimitedList.h"
 #include "DictText.h"
@@ -231,12 +232,12 @@ static void markCovered(const TObjList<TAliease> &list, T &part)
     part.last = part.covered ? list.object(part.covered - 1) : nullptr;
 }
 
-TDictionary::TDictionary() = default;
+TDictionary::TDictionary() : ownSource(std::make_unique<DictDbSource>()), src(ownSource.get()) {}
 TDictionary::~TDictionary() = default;
 
 void TDictionary::setSource(DictDataSource *source)
 {
-    src = source;
+    src = source ? source : ownSource.get();
 }
 
 void TDictionary::setIndexed(bool on)
@@ -327,9 +328,10 @@ bool TDictionary::GetAliases()
             return;
         }
         LstAliases.reserve(LstAliases.count() + rows->rowCount());
+        const DictConvert::AliasColumns cols(*rows);
         for (int r = 0; r < rows->rowCount(); ++r) {
             bool nameOk = true;
-            TAliease a = DictConvert::aliasFromRow(*rows, r, origin, cipher, &nameOk);
+            TAliease a = DictConvert::aliasFromRow(*rows, r, cols, origin, cipher, &nameOk);
             if (!nameOk)
                 ++badAliasNames; // kept with an empty name: one bad row never costs the others
             const QString key = a.name;
@@ -361,8 +363,9 @@ bool TDictionary::GetHerbPriceList()
         return false;
     const FieldCipher &cipher = src->cipher();
     LstHerbPrice.reserve(rows->rowCount());
+    const DictConvert::PriceColumns cols(*rows);
     for (int r = 0; r < rows->rowCount(); ++r) {
-        DictConvert::PriceRow p = DictConvert::priceFromRow(*rows, r, cipher);
+        DictConvert::PriceRow p = DictConvert::priceFromRow(*rows, r, cols, cipher);
         if (p.outcome == DictConvert::PriceRow::Skip)
             continue;
         if (p.outcome == DictConvert::PriceRow::Undecipherable)

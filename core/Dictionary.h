@@ -41,7 +41,8 @@ public:
     TDictionary(const TDictionary &) = delete;
     TDictionary &operator=(const TDictionary &) = delete;
 
-    // Where loaders and database lookups read (not owned). Without a source they fail / find nothing.
+    // Where loaders and database lookups read (not owned); nullptr goes back to the data module
+    // (TDMServer::current()), which is the default.
     void setSource(DictDataSource *source);
     DictDataSource *source() const { return src; }
 
@@ -111,6 +112,7 @@ private:
     QString symIdsWalk(const QString &sym, QString &id, QString &childTag, qint32 &depId) const;
     QuickSearchResult quickSearchWalk(const QString &text, const QString &siteAddress) const;
 
+    std::unique_ptr<DictDataSource> ownSource;
     DictDataSource *src = nullptr;
     bool useIndex = true;
     int badAliasNames = 0;

@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(s.marked, (QStringList{"12", "30"}));
     }
 
-    void noSource()
+    void noDataModule()
     {
         TDictionary d;
         QVERIFY(!d.GetAliases());

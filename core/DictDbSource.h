@@ -1,0 +1,31 @@
+#pragma once
+// The dictionary's reads and its one write through the data module. Fixed statements; every value
+// (clinic id, symptom ids, formula id) is a bound parameter.
+#include "DictSource.h"
+
+class TDMServer;
+
+class DictDbSource : public DictDataSource {
+public:
+    // dm == nullptr: TDMServer::current() at each call.
+    explicit DictDbSource(TDMServer *dm = nullptr);
+
+    std::unique_ptr<DictRowSource> readClinicAliases() override;
+    std::unique_ptr<DictRowSource> readKnowledgeAliases() override;
+    std::unique_ptr<DictRowSource> readHerbHints() override;
+    std::unique_ptr<DictRowSource> readPriceList() override;
+    std::unique_ptr<DictRowSource> readStaff(const QString &shopId) override;
+    std::unique_ptr<DictRowSource> readPersonalFormulaSymIds() override;
+    bool markPersonalFormulaSymptoms(const QStringList &symIds) override;
+    std::unique_ptr<DictRowSource> readFormula(const QString &preId) override;
+    std::unique_ptr<DictRowSource> readPersonalFormulasOf(const QString &symId) override;
+    const FieldCipher &cipher() const override;
+
+    static QString clinicAliasesSql();
+    static QString knowledgeAliasesSql();
+    static QString priceListSql();
+
+private:
+    TDMServer *dm() const;
+    TDMServer *fixed;
+};
