@@ -178,6 +178,7 @@ TMainWinFrm::TMainWinFrm(QWidget *parent)
     connect(tmr1, &QTimer::timeout, this, &TMainWinFrm::tmr1Timer);
 
     MainWinPages::installDefaults();
+    Dict.setSource(&m_dictSource);
 }
 
 TMainWinFrm::~TMainWinFrm()

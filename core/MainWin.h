@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "DictDbSource.h"
 #include "Dictionary.h"
 
 class QAction;
@@ -206,6 +207,7 @@ private:
     bool m_closing = false;
     QHash<QString, QPointer<QWidget>> m_forms;
     QHash<int, std::function<bool()>> m_steps;
+    DictDbSource m_dictSource; // reads through the current data module
 };
 
 // The one main window (global MainWinFrm); null before it is created and after it is gone.
