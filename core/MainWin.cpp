@@ -467,8 +467,11 @@ void TMainWinFrm::layoutTop()
     lblSet->move(pnlMin->x() - 20 - lblSet->width(), (h - lblSet->height()) / 2);
     imgSet->move(lblSet->x() - imgSet->width() - 4, (h - imgSet->height()) / 2);
 
-    const int gw = 300, gh = 32;
-    int gx = qMax(lblVersion->x() + lblVersion->width() + 40, (width() - gw) / 2);
+    // The search group takes the room between title and menu, at most 300 px.
+    const int gh = 32;
+    const int room = imgSet->x() - 30 - (lblVersion->x() + lblVersion->width() + 30);
+    const int gw = qBound(140, room, 300);
+    int gx = qMax(lblVersion->x() + lblVersion->width() + 30, (width() - gw) / 2);
     gx = qMin(gx, imgSet->x() - gw - 30);
     gbs->setGeometry(gx, (h - gh) / 2, gw, gh);
     gbs->setMask(Gui::roundRegion(0, 0, gw, gh, 5));
@@ -482,15 +485,19 @@ void TMainWinFrm::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     layoutTop();
     pgMain->setGeometry(0, pnlTop->height(), width(), height() - pnlTop->height());
-    // Tiles centred on the page area.
-    const int tw = 180, th = 120;
-    const int top = qMax(10, (pgMain->height() - th) / 2);
-    int left = qMax(10, (pgMain->width() - 6 * tw - 5 * 15) / 2);
-    for (TAIBarFra *t : ArrBar) {
+    // Tiles centred on the page area, in one row where the screen allows, else wrapped.
+    const int tw = 180, th = 120, gap = 15;
+    const int perRow = qBound(1, (pgMain->width() - 20 + gap) / (tw + gap), 6);
+    const int rows = (6 + perRow - 1) / perRow;
+    const int blockH = rows * th + (rows - 1) * gap;
+    int top = qMax(10, (pgMain->height() - blockH) / 2);
+    for (int i = 0; i < 6; ++i) {
+        TAIBarFra *t = ArrBar[size_t(i)];
         if (!t)
             continue;
-        t->move(left, top);
-        left += tw + 15;
+        const int inRow = qMin(perRow, 6 - (i / perRow) * perRow);
+        const int left0 = qMax(10, (pgMain->width() - inRow * tw - (inRow - 1) * gap) / 2);
+        t->move(left0 + (i % perRow) * (tw + gap), top + (i / perRow) * (th + gap));
     }
     if (pnlLoadData->isVisible())
         pnlLoadData->move(pgMain->x() + (pgMain->width() - pnlLoadData->width()) / 2,

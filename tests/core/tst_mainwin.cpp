@@ -540,11 +540,13 @@ private slots:
     }
 };
 
-#include "core/login.h"
+#include "core/AppSetup.h"
 #include "core/UptPwd.h"
+#include "core/login.h"
 
 void grabScreens(const QString &dir, TestInstall &inst)
 {
+    AppSetup::install(*qApp);
     Settings(inst.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
     {
         TMainWinFrm main;
