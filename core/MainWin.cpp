@@ -564,6 +564,24 @@ void TMainWinFrm::GetDrInfo()
     Dict.GetDrInfo(ShopId);
 }
 
+QString TMainWinFrm::EnCrypt(const QString &val, bool *ok)
+{
+    if (TDMServer *dm = TDMServer::current())
+        return dm->cipher().EnCrypt(val, ok);
+    if (ok)
+        *ok = false;
+    return {};
+}
+
+QString TMainWinFrm::DeCrypt(const QString &enstr, bool *ok)
+{
+    if (TDMServer *dm = TDMServer::current())
+        return dm->cipher().DeCrypt(enstr, ok);
+    if (ok)
+        *ok = false;
+    return {};
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared helpers
 

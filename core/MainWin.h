@@ -66,9 +66,42 @@ public:
     // Sets the fields above and the menu line nUser.
     void setUser(const SignedInUser &user);
 
-    // LstAliases, LstHerbPrice, LstherbHint and lstDr live here.
+    // LstAliases, LstHerbPrice, LstherbHint and lstDr live here; the methods below forward to it.
     TDictionary Dict;
+    TObjList<TAliease> &LstAliases = Dict.LstAliases;
+    TObjList<TAliease> &LstHerbPrice = Dict.LstHerbPrice;
+    TObjList<TAliease> &LstherbHint = Dict.LstherbHint;
+    TObjList<TDrInfo> &lstDr = Dict.lstDr;
     void GetDrInfo();
+    bool GetAliases() { return Dict.GetAliases(); }
+    bool GetHerbPriceList() { return Dict.GetHerbPriceList(); }
+    bool UptMdTag() { return Dict.UptMdTag(); }
+    QList<QPair<QString, TDrInfo>> GetDrLst() const { return Dict.GetDrLst(); }
+    QString GetDr(const QString &drId) const { return Dict.GetDr(drId); }
+    QString GetSymNameById(const QString &id) const { return Dict.GetSymNameById(id); }
+    QString GetSynNameById(const QString &id) const { return Dict.GetSynNameById(id); }
+    QString GetDiseaseById(const QString &id) const { return Dict.GetDiseaseById(id); }
+    QString GetTCMNameById(const QString &id) const { return Dict.GetTCMNameById(id); }
+    QString GetSymChildTag(const QString &id) const { return Dict.GetSymChildTag(id); }
+    QString GetPrimaryTagById(const QString &id) const { return Dict.GetPrimaryTagById(id); }
+    std::optional<TAliease> GetAlieaseById(const QString &id) const { return Dict.GetAlieaseById(id); }
+    QString GetSymIdByName(const QString &name) const { return Dict.GetSymIdByName(name); }
+    QString GetSymIdsByName(const QString &name) const { return Dict.GetSymIdsByName(name); }
+    QString GetHerbIdByName(const QString &name) const { return Dict.GetHerbIdByName(name); }
+    TAliease GetStdName(const QString &symText) const { return Dict.GetStdName(symText); }
+    QString GetHerbNameById(const QString &herbId) const { return Dict.GetHerbNameById(herbId); }
+    QString GetHerbUseway(const QString &herbId) const { return Dict.GetHerbUseway(herbId); }
+    double GetHerbPriceById(const QString &itemId, const QString &classId) const { return Dict.GetHerbPriceById(itemId, classId); }
+    std::optional<TAliease> GetHerbPriceByName(const QString &name, const QString &classId) const { return Dict.GetHerbPriceByName(name, classId); }
+    QString GetHerbTaboo(const QString &symIds, const QString &herbId) const { return Dict.GetHerbTaboo(symIds, herbId); }
+    QString GetPrAdjustSym(const QString &symIds, const QString &prAdSymIds, const QString &symName) const { return Dict.GetPrAdjustSym(symIds, prAdSymIds, symName); }
+    QString GetPre(const QString &preId) const { return Dict.GetPre(preId); }
+    QString GetherbIds(const QString &preId) const { return Dict.GetherbIds(preId); }
+    bool GetMdTag(const QString &symId) const { return Dict.GetMdTag(symId); }
+    QString GetSymIds(const QString &sym, QString &id, QString &childTag, qint32 &depId) const { return Dict.GetSymIds(sym, id, childTag, depId); }
+    // The installation's field cipher (empty result when no data module or the text cannot be held).
+    static QString EnCrypt(const QString &val, bool *ok = nullptr);
+    static QString DeCrypt(const QString &enstr, bool *ok = nullptr);
 
     std::array<TAIBarFra *, 6> ArrBar{};
     std::array<TSearchModFra *, 10> ArrSearchMod{};

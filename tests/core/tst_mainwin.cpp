@@ -1,6 +1,7 @@
 // Main window: rights, navigation, start-up loading with retries, column widths at the end,
 // quick search, window buttons and the shared helpers of the base dialog.
 #include "common/TestInstall.h"
+#include "core/AppSetup.h"
 #include "core/Clock.h"
 #include "core/GuiInteraction.h"
 #include "core/IniFile.h"
@@ -17,6 +18,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -527,6 +530,17 @@ private slots:
         Interaction::install(&inst->recorder());
         QCOMPARE(seen, (QStringList{QStringLiteral("tcm.mdb文件，请与服务商联系"), QStringLiteral("第二条")}));
         QCOMPARE(msgBoxInstance()->size(), QSize(435, 234));
+    }
+
+    void qtTextsInChinese()
+    {
+        AppSetup::install(*qApp);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("版本升级提示"), QStringLiteral("有新版是否更新"),
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
     }
 
     void screenshots()
