@@ -2,6 +2,7 @@
 
 #include "AppSetup.h"
 #include "Interaction.h"
+#include "base.h"
 #include "LoginLogic.h"
 #include "Panel.h"
 #include "PowerList.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -86,6 +88,24 @@ void setBg(QWidget *w, const QColor &c)
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
     w->setPalette(p);
+}
+
+// Calls a slot or invokable of a form of another subsystem when the form declares it.
+bool invokeIfPresent(QObject *o, const char *method)
+{
+    if (!o)
+        return false;
+    const QMetaObject *mo = o->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i)
+        if (mo->method(i).name() == method && mo->method(i).parameterCount() == 0)
+            return QMetaObject::invokeMethod(o, method);
+    return false;
+}
+
+void startNamedTimer(QWidget *f, const char *name)
+{
+    if (auto *t = f->findChild<QTimer *>(QString::fromLatin1(name)))
+        t->start();
 }
 
 QRect workArea()
@@ -803,8 +823,7 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
             if (created) {
                 f->repaint();
                 if (e == Entry::WorkList)
-                    if (auto *t = f->findChild<QTimer *>(QStringLiteral("tmr1")))
-                        t->start();
+                    startNamedTimer(f, "tmr1");
             }
         }
     } else {
@@ -812,19 +831,50 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
             ShowMessage(QStringLiteral("该功能模块未安装"));
             return false;
         }
-        if (e == Entry::Password || e == Entry::Clinic) {
+        auto *dlg = qobject_cast<TBaseFrm *>(f);
+        switch (e) {
+        case Entry::Staff:
+        case Entry::Prices:
+            // One form in two roles; the tabs it shows are set by its open hook.
+            if (dlg)
+                dlg->setTitle(e == Entry::Staff ? QStringLiteral("员工管理") : QStringLiteral("收费项目价格维护"));
+            f->setProperty("FromFlag", e == Entry::Staff ? 1 : 2);
+            break;
+        case Entry::RegLog:
+            if (created)
+                invokeIfPresent(f, "Init");
+            break;
+        case Entry::Password:
+        case Entry::Clinic: {
             const QRect g = frameGeometry();
             f->move(g.right() - f->width() - 5, g.top() + pnlTop->height());
+            break;
+        }
+        default:
+            break;
         }
         f->show();
         f->raise();
         f->activateWindow();
-        if (e == Entry::Clinic)
-            if (auto *t = f->findChild<QTimer *>(QStringLiteral("tmr1")))
-                t->start();
-        if (e == Entry::RegLog)
-            if (auto *t = f->findChild<QTimer *>(QStringLiteral("Timer1")))
-                t->start();
+        switch (e) {
+        case Entry::Staff:
+        case Entry::Clinic:
+            startNamedTimer(f, "tmr1");
+            break;
+        case Entry::Prices:
+            invokeIfPresent(f, "pnlGetHerbClick");
+            break;
+        case Entry::RegLog:
+            startNamedTimer(f, "Timer1");
+            break;
+        case Entry::Experience:
+            invokeIfPresent(f, "btnAllClick");
+            break;
+        default:
+            break;
+        }
+        if (e == Entry::Staff || e == Entry::Prices)
+            Gui::setRoundMask(f, Gui::roundRegion(0, 0, f->width(), f->height(), 10));
     }
     if (f)
         if (OpenHook hook = openHook(e))
@@ -883,6 +933,8 @@ void TMainWinFrm::imgSetClick()
 {
     if (auto hook = MainWinPages::menuHook())
         hook(*this);
+    else
+        invokeIfPresent(form(QStringLiteral("TAiMainFrm")), "CloseOpeTree");
     pm->popup(imgSet->mapToGlobal(QPoint(-30, imgSet->height())));
 }
 
@@ -1066,8 +1118,14 @@ void TMainWinFrm::pnlMAxClick()
     } else {
         fillWorkArea();
     }
-    if (auto hook = MainWinPages::resizeHook())
+    if (auto hook = MainWinPages::resizeHook()) {
         hook(*this);
+    } else if (QWidget *ai = form(QStringLiteral("TAiMainFrm"))) {
+        invokeIfPresent(ai, "SetSymsPnlHeight");
+        for (QWidget *w : ai->findChildren<QWidget *>())
+            if (qstrcmp(w->metaObject()->className(), "TPre_mfrm") == 0)
+                invokeIfPresent(w, "SetPos");
+    }
 }
 
 void TMainWinFrm::pnlCloseClick()

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -207,6 +208,35 @@ private slots:
         QVERIFY(rec().messages().isEmpty());
         w.N13Click();
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
+    }
+
+    void dialogsCreatedOnce()
+    {
+        int made = 0;
+        MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), [&](TMainWinFrm &) {
+            ++made;
+            auto *f = new TBaseFrm;
+            auto *t = new QTimer(f);
+            t->setObjectName(QStringLiteral("tmr1"));
+            t->setSingleShot(true);
+            t->setInterval(100000);
+            return f;
+        });
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QStringLiteral("员工管理:1,价格维护:1"));
+        w.show();
+        w.AIBarFra4Click();
+        auto *f = qobject_cast<TBaseFrm *>(w.form(QStringLiteral("TSetParamFrm")));
+        QVERIFY(f && f->isVisible());
+        QVERIFY(f->isWindow());
+        QCOMPARE(f->title(), QStringLiteral("员工管理"));
+        QCOMPARE(f->property("FromFlag").toInt(), 1);
+        QVERIFY(f->findChild<QTimer *>(QStringLiteral("tmr1"))->isActive());
+        w.N16Click();
+        QCOMPARE(made, 1);
+        QCOMPARE(f->title(), QStringLiteral("收费项目价格维护"));
+        QCOMPARE(f->property("FromFlag").toInt(), 2);
+        MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), {});
     }
 
     void startupLoading_data()
