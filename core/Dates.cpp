@@ -10,7 +10,7 @@ namespace Dates {
 QDateTime ConverDate(const QString &dt)
 {
     static const QRegularExpression re(QStringLiteral(
-        R"(^\s*(\d{4})\s*[-/.]\s*(\d{1,2})\s*[-/.]\s*(\d{1,2})(?:\s+(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.(\d{1,3}))?)?\s*$)"));
+        R"(^\s*(\d{4})\s*[-/.]\s*(\d{1,2})\s*[-/.]\s*(\d{1,2})(?:(?:\s+|T)(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?(?:\.(\d{1,3}))?)?\s*$)"));
     const auto m = re.match(dt);
     if (!m.hasMatch())
         return QDateTime();

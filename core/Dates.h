@@ -8,8 +8,8 @@
 
 namespace Dates {
 
-// The date (and time, when one follows after a blank) of a year-first text, whatever the machine's
-// date format; invalid for a text it cannot read.
+// The date (and time, when one follows after a blank or an ISO "T") of a year-first text, whatever
+// the machine's date format; invalid for a text it cannot read.
 QDateTime ConverDate(const QString &dt);
 // The same reading for texts with "/" or "." separators (the therapy editor); ok false when unreadable.
 QDateTime FormatDate(const QString &dt, bool *ok = nullptr);

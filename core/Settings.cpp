@@ -97,6 +97,8 @@ QString Settings::fExe() const { return m_ini.readString(kUpdate, QStringLiteral
 QString Settings::exTit() const { return m_ini.readString(kUpdate, QStringLiteral("exTit")); }
 bool Settings::setProgramFile(const QString &fileName)
 {
+    if (!m_ini.exists())
+        return false;
     // Programs carry no extension on Linux; a name with one loses it.
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
     const QString title = dot > 0 ? fileName.left(dot) : fileName;

@@ -46,7 +46,8 @@ public:
     // UPDATE
     QString fExe() const;
     QString exTit() const;
-    // Writes fExe and its name without extension as exTit.
+    // Writes fExe and its name without extension as exTit, at every show of the sign-in dialog.
+    // Only into an existing file: a missing set.ini is left for the updater to refuse.
     bool setProgramFile(const QString &fileName);
     QString fdb() const;
     QString furl() const;

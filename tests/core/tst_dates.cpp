@@ -50,6 +50,7 @@ private slots:
         QTest::newRow("dots") << "2024.12.31" << QDateTime(QDate(2024, 12, 31), QTime(0, 0));
         QTest::newRow("with time") << "2024-3-1 8:05:09" << QDateTime(QDate(2024, 3, 1), QTime(8, 5, 9));
         QTest::newRow("ISO stored") << "2024-02-29 23:59:59" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59));
+        QTest::newRow("ISO from a timestamp") << "2024-02-29T23:59:59.120" << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 120));
         QTest::newRow("no leap day") << "2023-2-29" << QDateTime();
         QTest::newRow("month 13") << "2024-13-1" << QDateTime();
         QTest::newRow("day first is not read") << "1/3/2024" << QDateTime();

@@ -192,6 +192,7 @@ private slots:
         const auto f = s.printFont(Settings::PrintFont::Herb);
         QCOMPARE(f.name, QStringLiteral("宋体"));
         QCOMPARE(f.size, 12);
+        QVERIFY(!s.setProgramFile(QStringLiteral("VORN_Acc")));
         QVERIFY(!s.exists());
         Clock::reset();
     }

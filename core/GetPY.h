@@ -1,0 +1,16 @@
+#pragma once
+// Pinyin initials of Chinese text, stored with new names so that searches find them by initials.
+// Level-one GB2312 characters are ordered by pinyin, so their GBK code gives the initial; others
+// come from the generated fallback table (tools/gen_pinyin_table.py), first row wins.
+#include <QByteArray>
+#include <QString>
+
+// The initial of a character from its two GBK bytes (GB2312 level one only), or "".
+QString GetHZPy1(const QByteArray &gbk);
+// The initial from the fallback table, or "".
+QString GetHZPy2(const QString &ch);
+// The initial of one character (level one, then the table), or def.
+QString GetHZPY(const QString &ch, const QString &def = QString());
+// Characters up to U+0080 stay as they are (letters keep their case); every other character becomes
+// its initial or def (with an empty def an unknown character is dropped).
+QString GetHZPYStr(const QString &str, const QString &def = QString());
