@@ -1,8 +1,7 @@
 #include "ServerSettings.h"
 
 #include <QFile>
-#include <QHash>
-#include <QStringList>
+#include "IniFile.h"
 
 #include <sys/stat.h>
 
@@ -10,30 +9,6 @@ namespace {
 const char *kPermsMessage = "数据/server.ini 的权限过宽（其他用户可以读取），为保护密码与密钥已拒绝使用；"
                             "请执行 chmod 600 数据/server.ini 后重新启动";
 
-// section.key (lower case) -> value. Lines are "key=value"; ';' and '#' start a comment line only.
-QHash<QString, QString> parse(const QByteArray &bytes)
-{
-    QHash<QString, QString> out;
-    QString section;
-    QString text = QString::fromUtf8(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = line.mid(1, line.size() - 2).trimmed().toLower();
-            continue;
-        }
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        out.insert(section + QLatin1Char('.') + line.left(eq).trimmed().toLower(), line.mid(eq + 1).trimmed());
-    }
-    return out;
-}
 }
 
 bool ServerSettings::tooOpen(const QString &path)
@@ -60,8 +35,12 @@ ServerSettings ServerSettings::load(const QString &path)
         s.m_error = QStringLiteral("无法读取数据/server.ini，请检查文件权限");
         return s;
     }
-    const auto v = parse(f.readAll());
-    const QString driver = v.value(QStringLiteral("server.driver"), QStringLiteral("sqlite")).toLower();
+    f.close();
+    const IniFile ini(path);
+    const auto get = [&](const char *section, const char *key) {
+        return ini.readString(QLatin1String(section), QLatin1String(key));
+    };
+    const QString driver = get("server", "driver").trimmed().toLower();
     if (driver == QLatin1String("postgres") || driver == QLatin1String("postgresql")) {
         s.driver = Driver::Postgres;
     } else if (driver == QLatin1String("sqlite") || driver.isEmpty()) {
@@ -70,17 +49,17 @@ ServerSettings ServerSettings::load(const QString &path)
         s.m_error = QStringLiteral("数据/server.ini 中的数据库类型“%1”无法识别（应为 sqlite 或 postgres）").arg(driver);
         return s;
     }
-    s.host = v.value(QStringLiteral("server.host"));
+    s.host = get("server", "host");
     bool ok = false;
-    const int port = v.value(QStringLiteral("server.port")).toInt(&ok);
+    const int port = get("server", "port").toInt(&ok);
     if (ok && port > 0)
         s.port = port;
-    s.user = v.value(QStringLiteral("server.user"));
-    s.password = v.value(QStringLiteral("server.password"));
-    s.dbPrefix = v.value(QStringLiteral("server.dbprefix"));
-    s.key = v.value(QStringLiteral("cipher.key"));
-    s.knowledgeSite = v.value(QStringLiteral("sites.knowledge"));
-    s.updateSite = v.value(QStringLiteral("sites.update"));
+    s.user = get("server", "user");
+    s.password = get("server", "password");
+    s.dbPrefix = get("server", "dbprefix");
+    s.key = get("cipher", "key");
+    s.knowledgeSite = get("sites", "knowledge");
+    s.updateSite = get("sites", "update");
     if (s.key.isEmpty())
         s.m_error = QStringLiteral("数据/server.ini 中缺少加密密钥，请与服务商联系");
     return s;

@@ -209,6 +209,14 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
 namespace {
 bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
 {
+    // Without values the statement runs as it is: PostgreSQL cannot prepare DDL.
+    if (values.isEmpty()) {
+        if (!q.exec(sql)) {
+            *error = errorText(q.lastError());
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         *error = errorText(q.lastError());
         return false;
@@ -226,12 +234,17 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
 std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     Conn &c = conn(db);
-    if (!ensureOpen(c, error))
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
         return std::nullopt;
+    }
     QSqlQuery q(QSqlDatabase::database(c.name, false));
     q.setForwardOnly(true);
-    if (!runQuery(q, sql, values, error))
+    if (!runQuery(q, sql, values, error)) {
+        m_lastError = *error;
         return std::nullopt;
+    }
     return DbResult::fromQuery(q);
 }
 
@@ -243,11 +256,16 @@ bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QSt
     QString ignored;
     if (!error)
         error = &ignored;
-    if (!ensureOpen(c, error))
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
         return false;
+    }
     QSqlQuery q(QSqlDatabase::database(c.name, false));
-    if (!runQuery(q, sql, values, error))
+    if (!runQuery(q, sql, values, error)) {
+        m_lastError = *error;
         return false;
+    }
     m_lastRows = q.numRowsAffected();
     if (c.sqlite)
         m_lastInsertId = q.lastInsertId();
@@ -260,8 +278,9 @@ std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, c
         closeConn(conn(db));
     QString error;
     auto r = read(db, sql, values, &error);
-    if (!r)
+    if (!r) {
         Interaction::current().showMessage(kNetFail);
+    }
     return r;
 }
 
@@ -414,39 +433,6 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
 
 // ---- editor trees ---------------------------------------------------------------------------
 
-std::optional<QByteArray> TDMServer::outlineBytes(const QList<OutlineNode> &nodes)
-{
-    QString text;
-    for (const OutlineNode &n : nodes) {
-        QString caption = n.caption;
-        // A line break or tab inside a caption would split or re-nest the tree when it is read back.
-        for (QChar &ch : caption)
-            if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t'))
-                ch = QLatin1Char(' ');
-        text += QString(qMax(0, n.depth), QLatin1Char('\t')) + caption + QStringLiteral("\r\n");
-    }
-    return Gbk::encode(text);
-}
-
-QList<OutlineNode> TDMServer::outlineNodes(const QByteArray &bytes)
-{
-    QList<OutlineNode> out;
-    const QString text = Gbk::decode(bytes);
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.isEmpty())
-            continue;
-        int depth = 0;
-        while (depth < line.size() && line.at(depth) == QLatin1Char('\t'))
-            ++depth;
-        // A child deeper than one below its parent is attached one below, as a tree view reads it.
-        const int limit = out.isEmpty() ? 0 : out.last().depth + 1;
-        out.append({qMin(depth, limit), line.mid(depth)});
-    }
-    return out;
-}
-
 std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
 {
     auto r = GetDB_Loc(QStringLiteral("SELECT tree FROM tbltree WHERE tblname = ?"), {tbl}, false);
@@ -457,12 +443,13 @@ std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
     const QVariant v = r->value(0, 0);
     if (v.isNull())
         return QList<OutlineNode>();
-    return outlineNodes(v.typeId() == QMetaType::QByteArray ? v.toByteArray() : Gbk::encode(v.toString()).value_or(QByteArray()));
+    return TreeOutline::read(v.typeId() == QMetaType::QByteArray ? v.toByteArray()
+                                                                 : Gbk::encode(v.toString()).value_or(QByteArray()));
 }
 
 bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
 {
-    const auto bytes = outlineBytes(nodes);
+    const auto bytes = TreeOutline::write(nodes);
     if (!bytes) {
         Interaction::current().standardMessage(QStringLiteral("节点名称含有无法保存的字符"));
         return false;

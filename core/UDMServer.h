@@ -13,12 +13,14 @@
 #include "DbResult.h"
 #include "FieldCipher.h"
 #include "ServerSettings.h"
+#include "TreeOutline.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <optional>
+#include <type_traits>
 
 class QSqlDatabase;
 
@@ -29,14 +31,12 @@ struct SqlStatement {
     enum Guard { None, ExactlyOne, AtLeastOne } guard = None;
 };
 
-// One node of an editor tree in pre-order: depth 0 is a root.
-struct OutlineNode {
-    int depth = 0;
-    QString caption;
-    bool operator==(const OutlineNode &o) const { return depth == o.depth && caption == o.caption; }
-};
-
 class TDMServer {
+    // Only a real bool selects the webSql overloads: GetDB(sql, {"text"}) must bind "text", not turn
+    // into a pointer-to-bool conversion.
+    template <class B>
+    using IfBool = std::enable_if_t<std::is_same_v<B, bool>, int>;
+
 public:
     enum class Db { Loc, Tcm, RemoteTcm, RemoteAi, RemoteImg };
 
@@ -60,7 +60,8 @@ public:
     // Remote tcm (webSql true, reconnecting first) or loc.mdb; failure: own message box
     // "网络异常，获取数据失败".
     std::optional<DbResult> GetDB(const QString &sql, const QVariantList &values = {}, bool webSql = true);
-    std::optional<DbResult> GetDB(const QString &sql, bool webSql) { return GetDB(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB(const QString &sql, B webSql) { return GetDB(sql, QVariantList(), webSql); }
     // Remote ai_tcm; failure: connection dropped, standard dialog "网络异常，获取数据失败".
     std::optional<DbResult> GetDBAPI(const QString &sql, const QVariantList &values = {});
     // As GetDBAPI, remembering its one last result by primaryId: the same primaryId with the same
@@ -70,9 +71,11 @@ public:
     int preHerbGrpTag() const { return m_preHerbGrpTag; }  // 0 when nothing is remembered
     // webSql true: loc.mdb, false: tcm.mdb; failure: standard dialog with the database's text.
     std::optional<DbResult> GetDB_Loc(const QString &sql, const QVariantList &values, bool webSql);
-    std::optional<DbResult> GetDB_Loc(const QString &sql, bool webSql) { return GetDB_Loc(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB_Loc(const QString &sql, B webSql) { return GetDB_Loc(sql, QVariantList(), webSql); }
     std::optional<DbResult> GetDB_Loc_1(const QString &sql, const QVariantList &values, bool webSql);
-    std::optional<DbResult> GetDB_Loc_1(const QString &sql, bool webSql) { return GetDB_Loc_1(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    std::optional<DbResult> GetDB_Loc_1(const QString &sql, B webSql) { return GetDB_Loc_1(sql, QVariantList(), webSql); }
     // tcm.mdb; failure as GetDB_Loc.
     std::optional<DbResult> GetDBSqlLite_Self(const QString &sql, const QVariantList &values = {});
     std::optional<DbResult> GetDBSqlLite_Self1(const QString &sql, const QVariantList &values = {});
@@ -82,7 +85,8 @@ public:
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
     bool ExecSql(const QString &sql, const QVariantList &values, bool webSql);
-    bool ExecSql(const QString &sql, bool webSql) { return ExecSql(sql, {}, webSql); }
+    template <class B, IfBool<B> = 0>
+    bool ExecSql(const QString &sql, B webSql) { return ExecSql(sql, QVariantList(), webSql); }
     bool ExecSqlTCM(const QString &sql, const QVariantList &values = {});
     bool ExecSql_Loc(const QString &sql, const QVariantList &values = {});
     bool ExecMSSql(const QString &sql, const QVariantList &values = {});
@@ -93,6 +97,8 @@ public:
     // (remote inserts that need their key use "INSERT ... RETURNING id" through a read helper).
     int lastRowsAffected() const { return m_lastRows; }
     QVariant lastInsertId() const { return m_lastInsertId; }
+    // The database's text of the last failed read or write (never holds a password); for diagnostics.
+    QString lastError() const { return m_lastError; }
 
     // --- editor trees (tbltree in tcm.mdb) -------------------------------------------------------
     // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
@@ -100,9 +106,6 @@ public:
     // Stores the nodes as TreeOutline text (tab per depth, CR LF, GBK). A failure shows the database's
     // text in the standard dialog; false then, and nothing is stored.
     bool UptTree(const QList<OutlineNode> &nodes, const QString &tbl);
-    // TreeOutline bytes of the nodes, and back. nullopt when a caption cannot be held in GBK.
-    static std::optional<QByteArray> outlineBytes(const QList<OutlineNode> &nodes);
-    static QList<OutlineNode> outlineNodes(const QByteArray &bytes);
 
     // --- installation ---------------------------------------------------------------------------
     const FieldCipher &cipher() const { return m_cipher; }
@@ -143,6 +146,7 @@ private:
     QList<Conn *> m_conns;
     int m_lastRows = 0;
     QVariant m_lastInsertId;
+    QString m_lastError;
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;

@@ -26,7 +26,8 @@ TestInstall::TestInstall(const Options &options) : m_options(options)
     }
     Setup::Options o;
     o.dir = m_dir.path();
-    o.dataDir = QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"));
+    o.dataDir = options.dataDir.isEmpty() ? QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"))
+                                          : options.dataDir;
     o.demo = options.demo;
     o.key = QString::fromLatin1(Key);
     o.requireSchema = false;
@@ -96,15 +97,22 @@ std::optional<DbResult> TestInstall::query(const QString &which, const QString &
         if (!db) {
             qWarning() << "TestInstall:" << error;
         } else {
+            {
             QSqlQuery q(*db);
-            q.prepare(sql);
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (q.exec())
+            bool ok = false;
+            if (values.isEmpty()) {
+                ok = q.exec(sql);  // PostgreSQL cannot prepare DDL
+            } else {
+                q.prepare(sql);
+                for (const QVariant &v : values)
+                    q.addBindValue(v);
+                ok = q.exec();
+            }
+            if (ok)
                 result = DbResult::fromQuery(q);
             else
                 qWarning() << "TestInstall:" << q.lastError().text() << sql;
-            q.finish();
+            }
             db->close();
         }
     }

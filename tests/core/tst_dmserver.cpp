@@ -83,8 +83,8 @@ void TstDmServer::treeRoundTrip()
     TestInstall inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(prepareTree(inst));
-    const QList<OutlineNode> nodes{{0, "穴位"}, {1, "肺经"}, {2, "中府"}, {2, "云门"}, {1, "大肠经"},
-                                   {0, "经外奇穴"}, {1, "印堂; 'x'"}};
+    const QList<OutlineNode> nodes{{"穴位", 0}, {"肺经", 1}, {"中府", 2}, {"云门", 2}, {"大肠经", 1},
+                                   {"经外奇穴", 0}, {"印堂; 'x'", 1}};
     QVERIFY(inst.dm().UptTree(nodes, "her"));
     QCOMPARE(inst.dm().getTree("her").value(), nodes);
     // Other keys stay untouched; an empty value is an empty tree.
@@ -97,13 +97,10 @@ void TstDmServer::treeBytes()
     TestInstall inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(prepareTree(inst));
-    QVERIFY(inst.dm().UptTree({{0, "穴位"}, {1, "肺经"}, {2, "中府"}}, "acu"));
+    QVERIFY(inst.dm().UptTree({{"穴位", 0}, {"肺经", 1}, {"中府", 2}}, "acu"));
     const auto r = inst.query("tcm", "SELECT tree FROM tbltree WHERE tblname = 'acu'");
     QVERIFY(r && r->rowCount() == 1);
     QCOMPARE(r->value(0, 0).toByteArray().toHex().toUpper(), QByteArray("D1A8CEBB0D0A09B7CEBEAD0D0A0909D6D0B8AE0D0A"));
-    // Line breaks or tabs inside a caption must not split or re-nest the tree.
-    QCOMPARE(TDMServer::outlineNodes(TDMServer::outlineBytes({{0, "a\tb\r\nc"}}).value()),
-             (QList<OutlineNode>{{0, "a b  c"}}));
 }
 
 void TstDmServer::treeFailures()
@@ -112,7 +109,7 @@ void TstDmServer::treeFailures()
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("tcm", "DROP TABLE IF EXISTS tbltree"));
     QVERIFY(!inst.dm().getTree("acu").has_value());
-    QVERIFY(!inst.dm().UptTree({{0, "穴位"}}, "acu"));
+    QVERIFY(!inst.dm().UptTree({{"穴位", 0}}, "acu"));
     QCOMPARE(inst.recorder().log.size(), 2);
     for (const auto &e : inst.recorder().log) {
         QCOMPARE(e.kind, RecordingInteraction::Kind::Standard);

@@ -1,5 +1,7 @@
 #include "Installer.h"
 
+#include "core/Clock.h"
+#include "core/IniFile.h"
 #include "core/ServerSettings.h"
 
 #include <QDir>
@@ -102,6 +104,8 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
         auto text = readText(demoFile, error);
         if (!text)
             return std::nullopt;
+        // The demo's visits are the installation day's.
+        text->replace(QStringLiteral("{{TODAY}}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
         for (const QString &st : splitSql(*text)) {
             auto replaced = replaceEnc(st, cipher, error);
             if (!replaced) {
@@ -250,16 +254,6 @@ bool dropDatabases(const QString &conninfo, const QStringList &names, QString *e
     }
     QSqlDatabase::removeDatabase(conn);
     return ok;
-}
-
-bool writeTextFile(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("无法写入 %1：%2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -610,8 +604,10 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         const QDir data(root.filePath(QStringLiteral("数据")));
-        if (!writeTextFile(data.filePath(QStringLiteral("set.ini")), "[Version]\nupted=1\n", error))
+        if (!IniFile(data.filePath(QStringLiteral("set.ini"))).writeString(QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1"))) {
+            *error = QStringLiteral("无法写入 %1").arg(data.filePath(QStringLiteral("set.ini")));
             return false;
+        }
         for (const char *base : {"loc", "tcm"}) {
             auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
             if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, error))

@@ -25,7 +25,8 @@ struct Options {
     bool requireSchema = true;       // false (tests): a missing schema file gives an empty database
 };
 
-// Runs the whole setup. On failure *error holds a Chinese message and nothing is left behind.
+// Runs the whole setup; demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
+// On failure *error holds a Chinese message and nothing is left behind.
 bool createInstallation(const Options &options, QString *error);
 
 // 23 printable ASCII characters from the system's CSPRNG (no blanks or INI-special characters).

@@ -1,0 +1,789 @@
+#!/usr/bin/env python3
+"""Writes the demo installation data data/demo/*.sql from the tables of this folder.
+
+Run from anywhere: python3 data/demo/gen/gen_demo.py
+Enciphered values are written enc('...'); dates of the day of installation as {{TODAY}}.
+The script also checks the rule strings and runs the matching rules on the demo cases
+(a model of the engine), so that a typical presentation ranks its syndrome first.
+"""
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+OUT = os.path.dirname(HERE)
+
+from pinyin import initials  # noqa: E402
+import knowledge as K  # noqa: E402
+import clinic as C  # noqa: E402
+from formulas import FORMULAS  # noqa: E402
+import growth  # noqa: E402
+import engine_model  # noqa: E402
+from cases import CASES  # noqa: E402
+
+
+class Enc(str):
+    pass
+
+
+class Raw(str):
+    pass
+
+
+def lit(v):
+    if v is None:
+        return "NULL"
+    if isinstance(v, Raw):
+        return str(v)
+    if isinstance(v, Enc):
+        assert "'" not in v and "\n" not in v
+        return "enc('%s')" % v
+    if isinstance(v, bool):
+        return "1" if v else "0"
+    if isinstance(v, int):
+        return str(v)
+    if isinstance(v, float):
+        s = ("%.4f" % v).rstrip("0").rstrip(".")
+        return s if s else "0"
+    s = str(v)
+    assert "\n" not in s and "\r" not in s, s
+    return "'" + s.replace("'", "''") + "'"
+
+
+class Sql:
+    def __init__(self, header):
+        self.lines = [header.rstrip("\n"), ""]
+
+    def comment(self, text):
+        for line in text.strip("\n").split("\n"):
+            assert "'" not in line and ";" not in line and '"' not in line, line
+            self.lines.append("-- " + line if line else "--")
+
+    def blank(self):
+        self.lines.append("")
+
+    def insert(self, table, row):
+        cols = ", ".join(row.keys())
+        vals = ", ".join(lit(v) for v in row.values())
+        self.lines.append("INSERT INTO %s (%s) VALUES (%s);" % (table, cols, vals))
+
+    def write(self, name):
+        with open(os.path.join(OUT, name), "w", encoding="utf-8", newline="\n") as f:
+            f.write("\n".join(self.lines) + "\n")
+
+
+def fmt(i):
+    return str(i).rjust(5, "0")
+
+
+# ---------------------------------------------------------------- ids
+def finding_ids():
+    """Dictionary ids of findings: four digits, no 0 after the first, from 1311 on.
+
+    Their codes read 01xyz with x, y, z non-zero, so no code can be found at a wrong place inside
+    a rule entry (the entry head is group, ordinal, must, score and a reserved 0), and none equals
+    a pseudo-code of sex, age or course."""
+    n = 1311
+    while True:
+        s = str(n)
+        if "0" not in s[1:]:
+            yield n
+        n += 1
+
+
+class Dictionary:
+    def __init__(self):
+        self.ids = {}      # name -> id of type-1 findings
+        self.rows = []     # dicts for aliases of type 1
+        gen = finding_ids()
+        self.gen = gen
+        self.childtag = set()
+
+    def add(self, name, classid, gender, primary="0", depid=0, std="1", ids="", ex="0"):
+        assert name not in self.ids, name
+        i = next(self.gen)
+        self.ids[name] = i
+        self.rows.append(dict(id=i, name=name, classid=classid, gender=gender, primary=primary,
+                              depid=depid, std=std, ids=ids, ex=ex))
+        return i
+
+    def code(self, name):
+        if len(name) == 5 and name.isdigit():
+            assert name in K.PSEUDO_CODES, name
+            return name
+        return fmt(self.ids[name])
+
+
+D = Dictionary()
+for name, gender, dep in K.CHIEF:
+    D.add(name, "8", gender, primary="1", depid=int(dep), ex="1")
+for name in K.SYMPTOMS:
+    D.add(name, "0", "3")
+for name in K.SYMPTOMS_MALE:
+    D.add(name, "0", "1")
+for name in K.SYMPTOMS_FEMALE:
+    D.add(name, "0", "2", depid=3)
+for name in K.TONGUE:
+    D.add(name, "5", "3")
+for name in K.PULSE:
+    D.add(name, "6", "3")
+for name, gender in K.DISEASES:
+    D.add(name, "7", gender, ex="1")
+
+# Lab tests: group, item, unit, male range, female range, finding stem
+LAB = [
+    ("血脂", "总胆固醇", "mmol/L", (2.8, 5.2), (2.8, 5.2), "总胆固醇"),
+    ("血脂", "甘油三酯", "mmol/L", (0.56, 1.7), (0.56, 1.7), "甘油三酯"),
+    ("血脂", "高密度脂蛋白胆固醇", "mmol/L", (1.16, 1.42), (1.29, 1.55), "高密度脂蛋白"),
+    ("血脂", "低密度脂蛋白胆固醇", "mmol/L", (0, 3.37), (0, 3.37), "低密度脂蛋白"),
+    ("肾功能", "尿素氮", "mmol/L", (3.1, 8.0), (2.6, 7.5), "尿素氮"),
+    ("肾功能", "肌酐", "μmol/L", (57, 111), (41, 81), "肌酐"),
+    ("肾功能", "尿酸", "μmol/L", (208, 428), (155, 357), "尿酸"),
+    ("肝功能", "谷丙转氨酶", "U/L", (9, 50), (7, 40), "谷丙转氨酶"),
+    ("肝功能", "谷草转氨酶", "U/L", (15, 40), (13, 35), "谷草转氨酶"),
+    ("肝功能", "总胆红素", "μmol/L", (3.4, 20.5), (3.4, 20.5), "总胆红素"),
+    ("肝功能", "白蛋白", "g/L", (40, 55), (40, 55), "白蛋白"),
+    ("肝功能", "谷氨酰转肽酶", "U/L", (10, 60), (7, 45), "谷氨酰转肽酶"),
+    ("血常规", "白细胞计数", "×10^9/L", (3.5, 9.5), (3.5, 9.5), "白细胞"),
+    ("血常规", "红细胞计数", "×10^12/L", (4.3, 5.8), (3.8, 5.1), "红细胞"),
+    ("血常规", "血红蛋白", "g/L", (130, 175), (115, 150), "血红蛋白"),
+    ("血常规", "血小板计数", "×10^9/L", (125, 350), (125, 350), "血小板"),
+    ("血常规", "中性粒细胞百分比", "%", (40, 75), (40, 75), "中性粒细胞"),
+    ("血糖", "空腹血糖", "mmol/L", (3.9, 6.1), (3.9, 6.1), "空腹血糖"),
+    ("血糖", "餐后2小时血糖", "mmol/L", (3.9, 7.8), (3.9, 7.8), "餐后血糖"),
+    ("血糖", "糖化血红蛋白", "%", (4.0, 6.0), (4.0, 6.0), "糖化血红蛋白"),
+    ("血压", "收缩压", "mmHg", (90, 139), (90, 139), "收缩压"),
+    ("血压", "舒张压", "mmHg", (60, 89), (60, 89), "舒张压"),
+]
+LAB_NORMAL = "检验结果正常"
+D.add(LAB_NORMAL, "0", "3")
+for _g, _item, _u, _m, _f, stem in LAB:
+    D.add(stem + "偏低", "0", "3")
+    D.add(stem + "偏高", "0", "3")
+for alias, std in K.ALIASES:
+    D.add(alias, D_cls := next(r["classid"] for r in D.rows if r["name"] == std), "3",
+          std="0", ids=str(D.ids[std]))
+
+SYN_ID0, PRE_ID0, TERM_ID0 = 2001, 3001, 4001
+SYN_IDS = {s["name"]: SYN_ID0 + i for i, s in enumerate(K.SYNDROMES)}
+PRE_IDS = {f[0]: PRE_ID0 + i for i, f in enumerate(FORMULAS)}
+FORMULA = {f[0]: f for f in FORMULAS}
+
+# Clinic item ids
+HERB_IDS = {}
+for i, h in enumerate(C.HERBS):
+    HERB_IDS[h[0]] = 5001 + i
+for i, h in enumerate(C.NOT_STOCKED):
+    HERB_IDS[h[0]] = 5251 + i
+PATENT_IDS = {p[0]: 5301 + i for i, p in enumerate(C.PATENT)}
+CONS_IDS = {c[0]: 5401 + i for i, c in enumerate(C.CONSUMABLES)}
+DECOCT_IDS = {d[0]: 5501 + i for i, d in enumerate(C.DECOCTION)}
+ACU_IDS = {a: 6001 + i for i, a in enumerate(C.ACUPOINTS)}
+THERAPY_IDS = {t[0]: 7001 + i for i, t in enumerate(C.THERAPY)}
+assert len(set(C.ACUPOINTS)) == len(C.ACUPOINTS)
+
+
+def herb_list(items):
+    out = []
+    for name, dose in items:
+        assert name in HERB_IDS and name not in [n for n, _ in C.NOT_STOCKED], name
+        d = ("%g" % dose)
+        out.append("%d,%s,%s,g" % (HERB_IDS[name], name, d))
+    return "|".join(out)
+
+
+# ---------------------------------------------------------------- rule strings
+GROUP_CH = "123456789abcdef"
+
+
+def build_rule(s):
+    groups = []
+    main = [m.rstrip("*") for m in s["main"]]
+    keys = [m.rstrip("*") for m in s["main"] if m.endswith("*")]
+    main = keys + [m for m in main if m not in keys]
+    groups.append(("main", main, 2 if len(main) >= 3 else 1, 40, set(keys)))
+    groups.append(("acc", s["acc"], 1, 15, set()))
+    groups.append(("tongue", s["tongue"], 1, 15, set()))
+    groups.append(("pulse", s["pulse"], 1, 15, set()))
+    groups.append(("cc", s["cc"], 1, 15, set()))
+    if s["demo"]:
+        groups.append(("demo", [c for c, _ in s["demo"]], 0, 0, set()))
+    demo_score = dict(s["demo"])
+    entries, orv, wt = [], "", ""
+    seen = set()
+    for gi, (kind, names, r, w, must) in enumerate(groups):
+        assert len(names) <= 9, (s["name"], kind)
+        for oi, n in enumerate(names):
+            code = D.code(n)
+            assert code not in seen, (s["name"], n)
+            seen.add(code)
+            if kind == "main":
+                score = 5 if n in must else 3
+            elif kind == "cc":
+                score = 3
+            elif kind == "demo":
+                score = demo_score[n]
+            else:
+                score = 2
+            mustd = "1" if n in must else "0"
+            entries.append(GROUP_CH[gi] + str(oi + 1) + mustd + str(score) + "0" + code)
+        orv += str(r)
+        wt += "%02d" % w
+    sym = "-".join(entries)
+
+    def rules(lst):
+        return "&".join("%d%02d%s" % (r, sc, "".join(D.code(n) for n in names))
+                        for r, sc, names in lst)
+
+    card = "120" + "".join(D.code(n) for n in s["cc"])
+    mod = "&".join("%d%02d%s" % (r, sc, "".join(D.code(n) for n in names))
+                   for r, sc, names, _f, _p in s["mod"])
+    flags = "".join(str(f) for _r, _s, _n, f, _p in s["mod"])
+    modpre = "&".join(str(PRE_IDS[p]) if p else "0" for _r, _s, _n, _f, p in s["mod"])
+    return dict(OR=orv, Weight=wt, SymIdStr=sym, Card=card, DD=rules(s["dd"]), Mod=mod,
+                Flags=flags, ModPre=modpre, Dec=rules(s["dec"]))
+
+
+def pre_list(s):
+    recs = []
+    for p in s["pres"]:
+        f = FORMULA[p]
+        taboo = f[3].replace("\n", "|")
+        for v in (p, f[1], taboo):
+            assert "," not in v and "}" not in v and " " not in v and '"' not in v, v
+        recs.append('{"id":"%d","name":"%s","remark":"%s","herCount":"%d","taboo":"%s"}'
+                    % (PRE_IDS[p], p, f[1], len(f[4]), taboo))
+    assert 1 <= len(recs) <= 3
+    return "[" + ",".join(recs) + "]"
+
+
+RULES = {s["name"]: build_rule(s) for s in K.SYNDROMES}
+
+
+# ---------------------------------------------------------------- engine check
+def run_cases():
+    store = []
+    for s in K.SYNDROMES:
+        r = RULES[s["name"]]
+        store.append(dict(Id=SYN_IDS[s["name"]], Name=s["name"], ORValue=r["OR"], Weight=r["Weight"],
+                          SymIdStr=r["SymIdStr"], DifferentialDiagnosis=r["DD"],
+                          CardinalSymptom=r["Card"], SymModIdStr=r["Mod"], Dep1=s["dep1"],
+                          Dep2=s["dep2"], DecWeightSymIdStr=r["Dec"], MatchModFlagStr=r["Flags"],
+                          ModPreIdStr=r["ModPre"]))
+    bad = 0
+    report = []
+    for case in CASES:
+        codes = [D.code(n) for n in case["findings"]]
+        sex = K.SEX_MALE if case["sex"] == "男" else K.SEX_FEMALE
+        codes.append(sex)
+        codes.append(engine_model.age_code(case["age"]))
+        dep = engine_model.DEP_MALE if case["sex"] == "男" else engine_model.DEP_FEMALE
+        primary = fmt(D.ids[case["primary"]]) if case.get("primary") else ""
+        res = engine_model.get_ill(store, codes, 4, 20, dep, primary)
+        if not res and primary:
+            res = engine_model.get_ill(store, codes, 4, 20, dep, "")
+        names = [(r["Name"], r["SymWeight"]) for r in res]
+        ok = bool(res) and res[0]["Name"] == case["expect"]
+        report.append((ok, case["expect"], names))
+        if not ok:
+            bad += 1
+    for ok, exp, names in report:
+        print(("ok  " if ok else "BAD ") + exp + " <- " + ", ".join("%s %d" % n for n in names))
+    return bad
+
+
+# ---------------------------------------------------------------- files
+def aliases_row(id_, type_, name, ids="", classid="0", mutex="", gender="3", child="0",
+                primary="0", std="1", ex="0", dosage="", depid=0, clinic=False):
+    row = dict(id=id_, type=type_, ids=ids, name2=Enc(name), pinyin=initials(name),
+               classid=classid, mutex=mutex, gender=gender, childTag=child, PrimaryTag=primary,
+               stdTag=std, exTag=ex, mdTag=0, dosage=dosage, strLen=len(name))
+    if clinic:
+        row["useTag"] = "1"
+    row["depid"] = depid
+    row["depId1"] = 0
+    return row
+
+
+def mutex_of(name):
+    out = []
+    for group in K.MUTEX_SETS:
+        if name in group:
+            out += [str(D.ids[n]) for n in group if n != name]
+    return ",".join(out)
+
+
+def write_loc(opt):
+    q = Sql("-- Demo knowledge base (数据/loc.mdb): dictionary, formulas, inquiry options, lab tests,\n"
+            "-- pathogenesis texts. Generated by data/demo/gen/gen_demo.py, edit the tables there.\n"
+            "-- enc(...) values are enciphered by the setup tool with the installation key.")
+    q.comment("Findings (type 1). Ids are four digits without a 0 after the first, from 1311 on, so\n"
+              "their five-character codes never collide with a rule entry head or with the\n"
+              "pseudo-codes of sex (01294 01295), age (01292 01293 01084 00990 00997) and course (01011).\n"
+              "classid 8 chief complaint, 0 symptom, 5 tongue, 6 pulse, 7 disease.")
+    for r in D.rows:
+        q.insert("aliases", aliases_row(r["id"], 1, r["name"], ids=r["ids"], classid=r["classid"],
+                                         mutex=mutex_of(r["name"]), gender=r["gender"],
+                                         child="1" if r["id"] in opt.childtag else "0",
+                                         primary=r["primary"], std=r["std"], ex=r["ex"],
+                                         depid=r["depid"]))
+    q.blank()
+    q.comment("Syndromes (type 2), ids equal the rule ids of ai_tcm.syn.")
+    for s in K.SYNDROMES:
+        q.insert("aliases", aliases_row(SYN_IDS[s["name"]], 2, s["name"], ex="1",
+                                         depid=int(s["dep1"])))
+    q.blank()
+    q.comment("Formulas (type 6), ids equal pre.preid, ids holds the composition.")
+    for f in FORMULAS:
+        q.insert("aliases", aliases_row(PRE_IDS[f[0]], 6, f[0], ids=herb_list(f[4]), ex="1"))
+    q.blank()
+    q.comment("TCM disease terms (type 8), ids is the id of the chief complaint that names them.")
+    for i, (term, cc) in enumerate(K.TCM_TERMS):
+        q.insert("aliases", aliases_row(TERM_ID0 + i, 8, term, ids=str(D.ids[cc])))
+    q.blank()
+    q.comment("Formulas with their compositions (herb ids of the clinic price list, dose in g).")
+    for f in FORMULAS:
+        q.insert("pre", dict(preid=PRE_IDS[f[0]], name=f[0], herbIds=Enc(herb_list(f[4])),
+                             useway=f[2]))
+    q.blank()
+    q.comment("Incompatible herb pairs after the classical verses of the eighteen antagonisms\n"
+              "(十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀). 乌头 covers 制川乌, 制草乌 and\n"
+              "附子, 瓜蒌 covers 瓜蒌, 瓜蒌皮, 瓜蒌子 and 天花粉, 贝母 covers 川贝母 and 浙贝母, 诸参 covers\n"
+              "人参, 北沙参, 南沙参, 丹参, 玄参 and 苦参, 芍药 covers 白芍 and 赤芍, 朴硝 and 牙硝 are 芒硝,\n"
+              "官桂 is 肉桂. Ids are clinic item ids (items not dispensed carry flag -1 in herb).")
+    for a, b in C.HERB_HINT:
+        q.insert("herb_hint", dict(herbid1=HERB_IDS[a], herbname1=a, herbid2=HERB_IDS[b], herbname2=b))
+    q.blank()
+    opt.write(q)
+    q.blank()
+    q.comment("Lab tests of the six groups. Reference ranges of adults after the usual Chinese\n"
+              "laboratory references (WS/T 404, WS/T 405 and the 2018 hypertension guideline).")
+    for grp, item, unit, m, f, stem in LAB:
+        res = "%d,下降|%d,正常|%d,升高" % (D.ids[stem + "偏低"], D.ids[LAB_NORMAL], D.ids[stem + "偏高"])
+        q.insert("test", dict(testname=grp, testItem=item, testUnit=unit, male_rf1=float(m[0]),
+                              male_rf2=float(m[1]), female_rf1=float(f[0]), female_rf2=float(f[1]),
+                              testResult=res))
+    q.blank()
+    q.comment("Pathogenesis texts by syndrome, for syndrome picks (fromType 1) and loaded visits (0).")
+    for s in K.SYNDROMES:
+        for ft in (1, 0):
+            q.insert("syn_bj", dict(synid=SYN_IDS[s["name"]], fromType=ft, content1=Enc(s["bj"])))
+    q.write("loc.sql")
+
+
+def write_ai_tcm():
+    q = Sql("-- Demo remote catalog ai_tcm: syndrome rules, shared formula proposals, adjustments.\n"
+            "-- Generated by data/demo/gen/gen_demo.py, edit the tables there.")
+    q.comment("Syndrome rules. Groups of SymIdStr - 1 main findings (2 required, weight 40, key\n"
+              "findings form the must rule), 2 accompanying, 3 tongue, 4 pulse, 5 chief complaints\n"
+              "(1 required, weight 15 each), 6 optional sex and age codes with score digits only.\n"
+              "The cardinal group names the chief complaints that lead to the syndrome (penalty 20).\n"
+              "Departments - 1 internal medicine, 3 gynaecology, 5 paediatrics.")
+    for s in K.SYNDROMES:
+        r = RULES[s["name"]]
+        q.insert("syn", {"ID": SYN_IDS[s["name"]], "Name": s["name"], '"OR"': r["OR"],
+                         "Weight": r["Weight"], "SymIdStr": r["SymIdStr"],
+                         "DifferentialDiagnosisIdStr": r["DD"], "CardinalSymptomIdStr": r["Card"],
+                         "SymModIdStr": r["Mod"], "Dep1": s["dep1"], "Dep2": s["dep2"],
+                         "HintContent": s["hint"] or s["tre"], "NegativeSymIdStr": "",
+                         "DecWeightSymIdStr": r["Dec"], "MatchModFlag": r["Flags"],
+                         "ModPreIdStr": r["ModPre"], "Tre": s["tre"], "Pre": pre_list(s),
+                         "AcuId": str(ACU_PLAN_OF_SYN.get(s["name"], 0)), "reference": s["ref"],
+                         "IsOpen": 1})
+    q.blank()
+    q.comment("Formulas of the knowledge base (compositions enciphered) and the formulas of each syndrome.")
+    for f in FORMULAS:
+        q.insert("pre", dict(preid=PRE_IDS[f[0]], prename=f[0], herbIds=Enc(herb_list(f[4])),
+                             useway=f[2]))
+    for s in K.SYNDROMES:
+        for p in s["pres"]:
+            q.insert("syn_pre", dict(synid=SYN_IDS[s["name"]], preid=PRE_IDS[p]))
+    q.blank()
+    q.comment("Shared formula proposals by primary symptom - type 8 first choice, 9 alternatives,\n"
+              "10 further formulas. ids and idsNum hold the symptom condition.")
+    for i, (cc, typ, pre, synname, tre, cond, nums, taboo, author) in enumerate(K.SHARED_GROUPS):
+        ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" if isinstance(g, tuple)
+                       else str(D.ids[g]) for g in cond)
+        alt = ALTERNATIVE.get(pre, "")
+        row = dict(id=i + 1, symId=D.ids[cc], symLen=len(cond), type=typ, ids=ids,
+                   idsNum=",".join(str(n) for n in nums),
+                   taboo=",".join(str(D.ids[n]) for n in taboo),
+                   herIds=herb_list(FORMULA[pre][4]),
+                   herIdsSub=herb_list(FORMULA[alt][4]) if alt and typ != 10 else "",
+                   pre=pre, preSub=alt if typ != 10 else "", syn=synname, tre=tre, author=author,
+                   acuIds="", acuUseway="", Useway=FORMULA[pre][2], PreGrpNum=0,
+                   content=FORMULA[pre][1] + " " + tre)
+        q.insert("pre_herb_grp", row)
+    q.blank()
+    q.comment("Knowledge adjustments shown with a syndrome reference list (Type 1, no condition).")
+    for synname, label, herbs in K.ADJUSTMENTS:
+        q.insert("pre_adjust", dict(synId=SYN_IDS[synname], Type=1, symName=label, symid="",
+                                    herIds=herb_list(herbs), preName="", preId=0, delHerb=""))
+    q.write("remote_ai_tcm.sql")
+
+
+ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "二陈汤", "八珍汤": "十全大补汤",
+               "桑菊饮": "银翘散", "止嗽散": "三拗汤", "柴胡疏肝散": "左金丸", "黄芪建中汤": "理中丸",
+               "保和丸": "枳实导滞丸", "归脾汤": "八珍汤", "膈下逐瘀汤": "血府逐瘀汤",
+               "少腹逐瘀汤": "温经汤", "参苓白术散": "四君子汤", "异功散": "四君子汤"}
+
+ACU_PLAN_OF_SYN = {}
+
+
+# ---------------------------------------------------------------- inquiry options
+OPTION_PAGES = {
+    "主诉": [("常见主诉", [n for n, _g, _d in K.CHIEF])],
+    "望诊": [("面色", ["面红目赤", "面色萎黄", "面色苍白", "面色少华", "颧红", "面赤唇红"]),
+             ("形体唇甲", ["形体消瘦", "浮肿腰以下为甚", "唇甲色淡", "唇甲青紫"])],
+    "闻诊": [("声音", ["咳声低弱", "哭声响亮", "气短", "懒言"]), ("气味", ["口臭", "大便酸臭", "嗳腐吞酸"])],
+    "问诊": [("寒热", ["恶寒重发热轻", "发热重恶寒轻", "潮热", "畏寒肢冷", "五心烦热", "手足不温"]),
+             ("汗", ["自汗", "盗汗", "无汗"]),
+             ("饮食口味", ["口苦", "口渴", "纳差", "饥不欲食", "食后腹胀", "食而乏味"]),
+             ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长", "夜尿多", "大便黏滞不爽"]),
+             ("睡眠情志", ["失眠", "多梦", "健忘", "急躁易怒", "情志抑郁", "善太息"])],
+    "舌象": [("舌质", ["舌红", "舌淡", "舌淡胖", "舌暗紫", "舌尖红", "舌淡红", "舌红少苔", "舌边齿痕"]),
+             ("舌苔", ["苔薄白", "苔薄黄", "苔黄", "苔黄腻", "苔白腻", "苔白滑", "苔黄燥", "苔厚腻", "苔白"])],
+    "脉象": [("脉象", list(K.PULSE))],
+    "妇科": [("月经", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块"]),
+             ("痛经带下", ["小腹冷痛", "小腹胀痛拒按", "带下黄臭", "带下色白清稀", "阴痒", "乳房胀痛"])],
+    "检验影像": [("检验", ["收缩压偏高", "舒张压偏高", "空腹血糖偏高", "总胆固醇偏高", "甘油三酯偏高",
+                          "血红蛋白偏低", "白细胞偏高", "尿酸偏高"]),
+                 ("诊断", ["高血压病", "2型糖尿病", "冠心病", "慢性胃炎", "缺铁性贫血"])],
+}
+MINOR_EXAM = [("一般情况", ["形体消瘦", "面色少华", "面赤唇红"]),
+              ("睡眠饮食", ["夜卧不安", "烦躁不安", "哭声响亮", "食而乏味", "大便酸臭"]),
+              ("二便", ["睡中遗尿", "小便短赤", "便溏"])]
+SUB_OPTIONS = {
+    "头晕": [("伴随", ["头胀痛", "头重如裹", "耳鸣", "面红目赤", "面色苍白", "急躁易怒", "腰膝酸软"])],
+    "咳嗽": [("痰", ["咳痰黄稠", "咳痰清稀", "痰多色白"]), ("表证", ["恶寒重发热轻", "发热重恶寒轻", "咽喉肿痛", "鼻流清涕", "鼻流浊涕"])],
+    "胃痛": [("性质", ["胃脘冷痛", "胃脘灼痛", "胃脘胀痛"]), ("伴随", ["嗳气", "反酸", "嗳腐吞酸", "泛吐清水", "喜温喜按"])],
+    "失眠": [("伴随", ["多梦", "健忘", "心烦", "急躁易怒", "口苦", "五心烦热"])],
+    "腹泻": [("大便", ["泻下急迫", "大便黏滞不爽", "肛门灼热", "腹痛即泻", "泻后痛减", "便溏"])],
+    "痛经": [("疼痛", ["小腹胀痛拒按", "小腹冷痛", "得温痛减"]), ("经血", ["经色紫暗有块", "经色淡质稀"])],
+    "高血压病": [("症状", ["头胀痛", "面红目赤", "急躁易怒", "耳鸣"])],
+}
+DEP_OPTIONS = {
+    1: [("寒热汗", ["恶寒重发热轻", "发热重恶寒轻", "畏寒肢冷", "五心烦热", "自汗", "盗汗"]),
+        ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长"])],
+    3: [("月经带下", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块", "带下黄臭", "带下色白清稀"])],
+    5: [("小儿", ["夜卧不安", "烦躁不安", "食而乏味", "形体消瘦", "大便酸臭"])],
+}
+COMMON_OPTIONS = [("全身", ["乏力", "神疲", "纳差", "失眠", "便溏", "大便干结"])]
+TP_OPTIONS = [("舌脉", ["舌红", "舌淡", "苔薄白", "苔黄腻", "苔白腻", "脉弦", "脉细弱", "脉滑", "脉数"])]
+
+
+def classid_of(name):
+    return next(r["classid"] for r in D.rows if r["name"] == name)
+
+
+def gender_of(name):
+    return next(r["gender"] for r in D.rows if r["name"] == name)
+
+
+class Options:
+    def __init__(self):
+        self.childtag = {D.ids[n] for n in SUB_OPTIONS}
+
+    def rows(self, sections, extra, gender_override=None):
+        out = []
+        for title, names in sections:
+            out.append(dict(extra, title=title, symId=0, name2="", gender=gender_override or "3",
+                            mutex="", childTag="0", tongTag="0", classId="0"))
+            for n in names:
+                cls = classid_of(n)
+                out.append(dict(extra, title="", symId=D.ids[n], name2=Enc(n),
+                                gender=gender_override or gender_of(n), mutex=mutex_of(n),
+                                childTag="1" if D.ids[n] in self.childtag else "0", tongTag="0",
+                                classId=cls))
+        return out
+
+    def write(self, q):
+        q.comment("Inquiry option pages by class, title rows carry symId 0. No reference tongue\n"
+                  "pictures ship with the demo, so tongTag is 0 throughout.")
+        for cls, sections in OPTION_PAGES.items():
+            for row in self.rows(sections, {"class": cls}):
+                q.insert("symptom_option", row)
+        q.comment("Examination of minors, once per sex (1 male, 2 female).")
+        for g in (1, 2):
+            for row in self.rows(MINOR_EXAM, {"fname": "未成年查体"}):
+                row["gender"] = g
+                q.insert("symptom_y", row)
+        q.comment("Follow-up options of single findings (fid = the finding id).")
+        for name, sections in SUB_OPTIONS.items():
+            for row in self.rows(sections, {"fid": D.ids[name]}):
+                q.insert("symptom_option_sub", row)
+        q.comment("Follow-up options of departments - 1 internal medicine, 3 gynaecology, 5 paediatrics.")
+        for dep, sections in DEP_OPTIONS.items():
+            for row in self.rows(sections, {"fid": dep}):
+                q.insert("symptom_option_dep", row)
+        q.comment("Common follow-up options of diseases and the tongue and pulse options of every hint window.")
+        for row in self.rows(COMMON_OPTIONS, {"fid": 99999}):
+            q.insert("symptom_option_com", row)
+        for row in self.rows(TP_OPTIONS, {}):
+            q.insert("symptom_option_tp", row)
+
+
+# ---------------------------------------------------------------- clinic file
+# Disease acupuncture plans: name, groups (title, points, operation), linked complaints, syndrome.
+ACU_PLANS = [
+    ("眩晕针灸方案", [("主穴", ["百会", "风池", "太冲", "太溪"], "毫针泻太冲平补平泻余穴留针30分钟"),
+                      ("配穴", ["行间", "肝俞", "肾俞"], "毫针平补平泻")], ["头晕"], "肝阳上亢证"),
+    ("感冒针灸方案", [("主穴", ["列缺", "合谷", "风池", "大椎", "太阳"], "毫针泻法风寒者大椎加灸")],
+     ["恶寒", "发热", "鼻塞流涕"], "风寒束表证"),
+    ("失眠针灸方案", [("主穴", ["百会", "安眠", "神门", "三阴交", "照海"], "毫针平补平泻留针30分钟"),
+                      ("配穴", ["心俞", "脾俞", "内关"], "毫针补法")], ["失眠"], "心脾两虚证"),
+    ("胃痛针灸方案", [("主穴", ["中脘", "足三里", "内关", "公孙"], "毫针平补平泻虚寒者加灸")],
+     ["胃痛"], "脾胃虚寒证"),
+    ("痛经针灸方案", [("主穴", ["关元", "三阴交", "地机", "次髎"], "经前3至5天开始针刺寒凝者加灸")],
+     ["痛经"], "气滞血瘀证"),
+    ("腰痛针灸方案", [("主穴", ["肾俞", "大肠俞", "委中", "腰阳关"], "毫针平补平泻寒湿者加灸或拔罐")],
+     ["腰痛"], "寒湿腰痛证"),
+]
+PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
+for _p in ACU_PLANS:
+    ACU_PLAN_OF_SYN[_p[3]] = PLAN_IDS[_p[0]]
+
+
+def acu_plan(groups):
+    out = []
+    for title, points, op in groups:
+        items = ["-1," + title] + ["%d,%s" % (ACU_IDS[p], p) for p in points] + ["-2," + op]
+        for it in items:
+            assert " " not in it and "&" not in it and "|" not in it
+        out.append("|".join(items))
+    return "&".join(out)
+
+
+OWN_GROUPS = [
+    # primary complaint, formula (own variation), syndrome, treatment, herbs, condition, nums, content
+    ("头晕", "自拟平肝定眩汤", "肝阳上亢证", "平肝潜阳，清利头目",
+     [("天麻", 10), ("钩藤", 15), ("石决明", 30), ("夏枯草", 15), ("菊花", 10), ("牛膝", 15),
+      ("杜仲", 12), ("白芍", 15), ("甘草", 6)],
+     [("头胀痛", "面红目赤", "急躁易怒")], [1], "本诊所经验方，用于高血压头晕头胀属肝阳上亢者。"),
+    ("胃痛", "自拟温中止痛汤", "脾胃虚寒证", "温中散寒，和胃止痛",
+     [("黄芪", 15), ("桂枝", 10), ("白芍", 15), ("干姜", 6), ("高良姜", 6), ("香附", 10),
+      ("炙甘草", 6), ("大枣", 10)],
+     [("喜温喜按", "胃脘冷痛", "泛吐清水")], [1], "本诊所经验方，用于胃脘隐痛喜温喜按者。"),
+    ("失眠", "自拟养心安神汤", "心脾两虚证", "健脾养心，安神定志",
+     [("酸枣仁", 20), ("首乌藤", 20), ("合欢皮", 15), ("茯神", 15), ("远志", 6), ("当归", 10),
+      ("黄芪", 15), ("炙甘草", 6)],
+     [], [], "本诊所经验方，用于心脾两虚之失眠多梦。"),
+]
+
+
+def write_tcm():
+    q = Sql("-- Demo clinic file (数据/tcm.mdb): price list, herb and acupoint names, therapy items and\n"
+            "-- plans, own formulas, growth table, patients and the registrations of the day.\n"
+            "-- Generated by data/demo/gen/gen_demo.py, edit the tables there.\n"
+            "-- The setup tool replaces {{TODAY}} by the installation day (yyyy-MM-dd).")
+    q.comment("Herbs, class 1, price in RMB per gram (plausible retail prices of decoction pieces,\n"
+              "demo values). The decoction services are class 1 items priced per dose.")
+    taboo = {"麻黄": ["自汗", "盗汗"], "附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
+             "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
+    for name, price, dose, useway in C.HERBS:
+        t = ",".join(D.code(n) for n in taboo.get(name, []))
+        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
+                              taboo=t, sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
+                              spec="饮片", useway=useway, strlen=len(name), flag=1, stock=2000.0))
+    for name, dose in C.NOT_STOCKED:
+        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
+                              taboo="", sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
+                              spec="不经营", useway="", strlen=len(name), flag=-1, stock=0.0))
+    for name, price in C.DECOCTION:
+        q.insert("herb", dict(id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
+                              taboo="", sbf="", dosage="", bigUnit="剂", unit="剂", classId=1,
+                              spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
+    q.comment("Patent medicines, class 2, price per pack.")
+    for name, price, unit, big, spec, useway in C.PATENT:
+        q.insert("herb", dict(id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
+                              taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=2,
+                              spec=spec, useway=useway, strlen=len(name.split("(")[0]), flag=1,
+                              stock=30.0))
+    q.comment("Consumables, class 3, plain names.")
+    for name, price, unit, big, spec in C.CONSUMABLES:
+        q.insert("herb", dict(id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
+                              taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=3,
+                              spec=spec, useway="", strlen=len(name), flag=1, stock=100.0))
+    q.blank()
+    q.comment("Herb names (type 5, ids equal the herb ids) and acupoints (type 4).")
+    for name, _p, dose, _u in C.HERBS:
+        q.insert("aliases", aliases_row(HERB_IDS[name], 5, name, dosage=dose, clinic=True))
+    for name in C.ACUPOINTS:
+        q.insert("aliases", aliases_row(ACU_IDS[name], 4, name, clinic=True))
+    q.blank()
+    q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
+              "navel-needle directions, and the disease acupuncture plans.")
+    for name, cls, price, minutes in C.THERAPY:
+        q.insert("ope", dict(opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
+                             price=price, disPrice=0.0, disDt1=None, disDt2=None, **{"class": cls},
+                             ids="", items=0, strlen=len(name), useway="", times=minutes))
+    for name in C.ACUPOINTS:
+        q.insert("ope", dict(opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
+                             disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
+                             items=0, strlen=len(name), useway="", times=0))
+    for oid, name in C.NAVEL:
+        q.insert("ope", dict(opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
+                             disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
+                             items=0, strlen=len(name), useway="", times=0))
+    for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
+        q.insert("ope", dict(opeId=PLAN_IDS[name], name2=Enc(name),
+                             pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
+                             disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
+                             items=len(groups), strlen=len(name), useway="", times=0,
+                             content1=Enc(synname + "针灸治疗方案"), adjust=""))
+    q.comment("Links of the plans to chief complaints (symid) and syndromes (synid).")
+    for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
+        for cc in ccs:
+            q.insert("ope_acu", dict(name2=Enc(name), symid=D.ids[cc], synid=SYN_IDS[synname],
+                                     Opeid=PLAN_IDS[name]))
+    q.blank()
+    q.comment("The clinic own experience formulas.")
+    for i, (cc, pre, synname, tre, herbs, cond, nums, content) in enumerate(OWN_GROUPS):
+        ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" for g in cond)
+        q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=len(cond), type=9, ids=ids,
+                                      idsNum=",".join(str(n) for n in nums), taboo="",
+                                      herIds=herb_list(herbs), herIdsSub="", pre=pre, preSub="",
+                                      syn=synname, tre=tre, author="本院", acuIds="",
+                                      acuUseway="", Useway="", PreGrpNum=0, content=content))
+    q.blank()
+    q.comment("Finding to syndrome to formula relations, with the formula texts (enciphered).")
+    aid = 0
+    for s in K.SYNDROMES:
+        for p in s["pres"]:
+            aid += 1
+            f = FORMULA[p]
+            text = "%s %s 组成 %s 用法 %s" % (p, f[1], "、".join("%s%gg" % (h, d) for h, d in f[4]), f[2])
+            q.insert("syn_master_medical_1", dict(aid=aid, content1=Enc(text)))
+            for cc in s["cc"]:
+                q.insert("sym_pre", dict(id=aid, symid=D.ids[cc], syn=s["name"], pre=p, sym=cc, tag=1))
+    q.blank()
+    growth.write(q)
+    q.blank()
+    write_patients(q)
+    q.write("tcm.sql")
+
+
+PATIENTS = [
+    # name, gender, age, tel, address, visit kind, staff, time
+    ("张伟", "男", 56, "13911112222", "北京市朝阳区望京街道花家地北里3号楼", 1, 2, "09:00:00"),
+    ("李娜", "女", 29, "13822223333", "北京市海淀区学院路20号院5号楼", 1, 2, "09:20:00"),
+    ("王芳", "女", 51, "13733334444", "北京市西城区月坛南街8号", 1, 2, "09:40:00"),
+    ("刘子轩", "男", 8, "13644445555", "北京市丰台区方庄芳古园一区12号楼", 1, 2, "10:00:00"),
+    ("陈静", "女", 34, "13555556666", "北京市东城区东四十条甲22号", 2, 3, "10:30:00"),
+    ("赵建国", "男", 63, "13466667777", "北京市朝阳区团结湖路7号院", 2, 3, "11:00:00"),
+]
+
+
+def write_patients(q):
+    q.comment("Demo patients (telephone and address enciphered) and their registrations of the day\n"
+              "of installation for the demo doctor (user 2) and the demo therapist (user 3), entered\n"
+              "by the front desk (user 1). Visit numbers carry the fixed date 000101 so they never\n"
+              "meet a number the clock makes.")
+    for i, (name, gender, age, tel, addr, tag, dr, hhmmss) in enumerate(PATIENTS):
+        q.insert("pat", dict(patId=i + 1, shopId=1, name=name, gender=gender, age=age, tel=Enc(tel),
+                             tel1=int(tel[-4:]), address=Enc(addr), clinicTimes=1,
+                             wrDate="{{TODAY}} 08:30:00", pay=0.0, payAdd=0.0, packageTag=0,
+                             title="", bodyType="", disease="", dm=""))
+    for i, (name, gender, age, tel, addr, tag, dr, hhmmss) in enumerate(PATIENTS):
+        hms = hhmmss.replace(":", "")
+        num = "000101_00001" + hms
+        q.insert("his_reg", dict(outpatNumP=num, outpatNum=num, PrNo="000101_00001" + hms[:5],
+                                 shopId=1, patId=i + 1, drId=dr, regDrId=1, Tag=tag,
+                                 clinicTimes="初诊" if tag == 1 else "", wrdate="{{TODAY}} " + hhmmss,
+                                 fee=0.0, feeState=0, clinicState=0, nurseState=0, tcmDisease=""))
+
+
+# ---------------------------------------------------------------- remote tcm
+FULL = "诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1"
+ACCOUNTS = [
+    # id, login, password, name, gender, role, power, note
+    (1, "13800000001", "qt123456", "周晓梅", "女", "前台", FULL, "前台，全部权限"),
+    (2, "13800000002", "ys123456", "王明中", "男", "中医师", FULL, "中医师，全部权限（今日就诊登记的医生）"),
+    (3, "13800000003", "ll123456", "赵立伟", "男", "理疗师", FULL, "理疗师，全部权限（今日理疗登记的理疗师）"),
+    (4, "13800000004", "yf123456", "孙佳", "女", "药房", FULL, "药房，全部权限"),
+    (5, "13800000005", "gl123456", "陈建国", "男", "管理", FULL, "管理，全部权限"),
+    (6, "13800000006", "ys654321", "刘思远", "男", "中医师",
+     "诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:0,员工管理:0,年报表:0", "中医师，仅诊疗/理疗权限"),
+    (7, "13800000007", "yf654321", "吴静", "女", "药房",
+     "诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0", "药房，无药房管理权限"),
+]
+SHOP = (1, "维恩示范中医诊所", "010-65551234", "陈建国", "北京市朝阳区示范路1号")
+
+
+def write_remote_tcm():
+    lines = ["-- Demo remote catalog tcm: version, clinic, accounts, shared formula names.",
+             "-- Generated by data/demo/gen/gen_demo.py, edit the tables there.",
+             "--",
+             "-- DEMO ACCOUNTS (demo installation only, change or delete them in a real clinic)",
+             "--   login         password   name    role"]
+    for a in ACCOUNTS:
+        lines.append("--   %s   %s   %s   %s" % (a[1], a[2], a[3], a[7].replace("；", " ")))
+    q = Sql("\n".join(lines))
+    for line in q.lines:
+        assert "'" not in line and ";" not in line.rstrip()[-1:], line
+    q.insert("version", dict(version="1.0.0", flag=1))
+    q.insert("shop", dict(id=SHOP[0], name=SHOP[1], tel=SHOP[2], contactName=SHOP[3], address=SHOP[4]))
+    for a in ACCOUNTS:
+        q.insert('"user"', dict(id=a[0], shopId=1, shopName=SHOP[1], userid=a[1], pwd=Enc(a[2]),
+                                name=a[3], gender=a[4], fee=0.0, power=a[6], address="", per="",
+                                role=a[5]))
+    q.blank()
+    q.comment("Shared formula names and compositions for the own-formula dialog.")
+    for f in FORMULAS:
+        q.insert("pre", dict(preid=PRE_IDS[f[0]], name=f[0]))
+    for f in FORMULAS:
+        for h, d in f[4]:
+            q.insert("pre_herb", dict(preid=PRE_IDS[f[0]], herbid=HERB_IDS[h], herbname=h,
+                                      dosage="%g" % d, unit="g"))
+    q.blank()
+    q.comment("Follow-up symptoms of chief complaints for the lookup popup.")
+    for name, sections in SUB_OPTIONS.items():
+        for _t, names in sections:
+            for n in names:
+                q.insert("symptom_child", dict(pId=D.ids[name], cid=D.ids[n], cname=n))
+    q.write("remote_tcm.sql")
+
+    md = ["# Demo accounts", "",
+          "For the demo installation only (`vorn-setup` with the demo data). Every account belongs to",
+          "the clinic \"%s\" (shop id 1). Passwords are stored enciphered in `user.pwd`." % SHOP[1], "",
+          "| login (mobile) | password | name | role | rights |", "|---|---|---|---|---|"]
+    for a in ACCOUNTS:
+        md.append("| %s | %s | %s | %s | %s |" % (a[1], a[2], a[3], a[5], a[7]))
+    md += ["", "Today's registrations (created for the day of installation): four consultations for",
+           "王明中 (13800000002) and two therapy visits for 赵立伟 (13800000003)."]
+    with open(os.path.join(OUT, "ACCOUNTS.md"), "w", encoding="utf-8") as f:
+        f.write("\n".join(md) + "\n")
+
+
+def write_img():
+    q = Sql("-- Demo remote catalog img: the demo clinic has no business-licence picture yet.\n"
+            "-- Generated by data/demo/gen/gen_demo.py.")
+    q.write("remote_img.sql")
+
+
+def check_formulas():
+    hint = {(a, b) for a, b in C.HERB_HINT} | {(b, a) for a, b in C.HERB_HINT}
+    for f in FORMULAS:
+        names = [h for h, _ in f[4]]
+        assert len(names) == len(set(names)), f[0]
+        for a in names:
+            for b in names:
+                assert (a, b) not in hint, (f[0], a, b)
+
+
+def main():
+    check_formulas()
+    bad = run_cases()
+    opt = Options()
+    write_loc(opt)
+    write_ai_tcm()
+    write_tcm()
+    write_remote_tcm()
+    write_img()
+    if bad:
+        print("%d case(s) do not rank their syndrome first" % bad)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

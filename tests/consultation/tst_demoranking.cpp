@@ -1,0 +1,161 @@
+// Typical presentations rank their syndrome first under the demo knowledge base's rules.
+#include "common/DemoDb.h"
+#include "common/TestSupport.h"
+#include "consultation/UAnalyzeShare.h"
+#include "core/ClassUnit.h"
+#include "core/FieldCipher.h"
+
+#include <QHash>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString kKey = QStringLiteral("TestKey-VORN-2024-abcde");
+const QString kDepMale = QStringLiteral("16,7,10,13,6,5,4,14,15,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
+const QString kDepFemale = QStringLiteral("16,7,10,13,6,5,4,3,14,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
+
+QString ageCode(int age)
+{
+    if (age < 6)
+        return QStringLiteral("01292");
+    if (age <= 13)
+        return QStringLiteral("01293");
+    if (age <= 44)
+        return QStringLiteral("01084");
+    if (age <= 59)
+        return QStringLiteral("00990");
+    return QStringLiteral("00997");
+}
+} // namespace
+
+class TestDemoRanking : public QObject
+{
+    Q_OBJECT
+
+    FieldCipher m_cipher{kKey};
+    QVector<TDisease> m_store;
+    QHash<QString, QString> m_code; // finding name -> five-character code
+
+    QString run(const QStringList &codes, const QString &dep, const QString &chief, QStringList *names)
+    {
+        QList<TIll> result;
+        UAnalyzeShare::GetIllBySymLst(codes, 4, 20, 1, result, dep, chief, m_store, int(m_store.size()));
+        for (const TIll &i : result)
+            *names << QStringLiteral("%1 %2").arg(i.Name).arg(i.SymWeight);
+        return result.isEmpty() ? QString() : result.first().Name;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        testsupport::DemoDb ai(QStringLiteral("remote_ai_tcm"), m_cipher);
+        QVERIFY2(ai.error().isEmpty(), qPrintable(ai.error()));
+        // The rule store's own statement and column order.
+        const auto rows = ai.rows(QStringLiteral(
+            "SELECT ID,Name,\"OR\",Weight,SymIdStr,DifferentialDiagnosisIdStr,CardinalSymptomIdStr,SymModIdStr,"
+            "Dep1,Dep2,HintContent,NegativeSymIdStr,DecWeightSymIdStr,MatchModFlag,ModPreIdStr,Tre,Pre,AcuId,"
+            "reference From syn Where IsOpen = 1 Order By id asc"));
+        QVERIFY(rows.size() >= 40);
+        for (const auto &r : rows) {
+            TDisease d;
+            d.Id = r.value(0).toInt();
+            d.Name = r.value(1).toString();
+            d.ORValue = r.value(2).toString();
+            d.Weight = r.value(3).toString();
+            d.SymIdStr = r.value(4).toString();
+            d.DifferentialDiagnosis = r.value(5).toString();
+            d.CardinalSymptom = r.value(6).toString();
+            d.SymModIdStr = r.value(7).toString();
+            d.Dep1 = r.value(8).toString();
+            d.Dep2 = r.value(9).toString();
+            d.HintContent = r.value(10).toString();
+            d.NegativeSymIdStr = r.value(11).toString();
+            d.DecWeightSymIdStr = r.value(12).toString();
+            d.MatchModFlagStr = r.value(13).toString();
+            d.ModPreIdStr = r.value(14).toString();
+            d.Tre = r.value(15).toString();
+            d.Pre = r.value(16).toString();
+            d.AcuId = r.value(17).toInt();
+            d.reference = r.value(18).toString();
+            m_store << d;
+        }
+        testsupport::DemoDb loc(QStringLiteral("loc"), m_cipher);
+        QVERIFY2(loc.error().isEmpty(), qPrintable(loc.error()));
+        for (const auto &r : loc.rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 1 AND stdTag = '1'"))) {
+            bool ok = false;
+            const QString name = m_cipher.DeCrypt(r.value(1).toString(), &ok);
+            QVERIFY(ok);
+            m_code.insert(name, r.value(0).toString().rightJustified(5, QLatin1Char('0')));
+        }
+    }
+
+    void ranking_data()
+    {
+        QTest::addColumn<QString>("expect");
+        QTest::addColumn<QString>("sex");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<QString>("primary");
+        QTest::addColumn<QString>("findings");
+        const auto row = [](const char *expect, const char *sex, int age, const char *primary, const char *findings) {
+            QTest::addRow("%s", expect) << QString::fromUtf8(expect) << QString::fromUtf8(sex) << age
+                                        << QString::fromUtf8(primary) << QString::fromUtf8(findings);
+        };
+        row("肝阳上亢证", "男", 56, "头晕", "头晕|头胀痛|急躁易怒|面红目赤|口苦|舌红|苔薄黄|脉弦数");
+        row("痰湿中阻证", "女", 42, "头晕", "头晕|头重如裹|胸脘痞闷|恶心|纳差|苔白腻|脉滑");
+        row("气血两虚证", "女", 35, "头晕", "头晕|乏力|面色苍白|唇甲色淡|气短|自汗|舌淡|脉细弱");
+        row("风寒束表证", "男", 30, "恶寒", "恶寒|发热|恶寒重发热轻|无汗|身体酸痛|鼻流清涕|苔薄白|脉浮紧");
+        row("风热犯肺证", "女", 26, "咳嗽", "咳嗽|发热|发热重恶寒轻|咳痰黄稠|咽喉肿痛|口渴|舌尖红|苔薄黄|脉浮数");
+        row("脾胃虚弱证", "男", 48, "纳差", "纳差|腹胀|食后腹胀|便溏|神疲|面色萎黄|舌淡|舌边齿痕|脉细弱");
+        row("心脾两虚证", "女", 38, "失眠", "失眠|多梦|健忘|心悸|神疲|面色萎黄|纳差|舌淡|脉细弱");
+        row("肝郁气滞证", "女", 33, "胁痛", "胁痛|胸胁胀痛|善太息|情志抑郁|嗳气|苔薄白|脉弦");
+        row("肾阳虚证", "男", 62, "腰痛", "腰痛|畏寒肢冷|腰膝酸软|夜尿多|小便清长|神疲|舌淡胖|苔白|脉沉迟");
+        row("湿热下注证", "女", 40, "尿痛", "尿痛|尿频|小便黄赤|小便短赤|口苦|苔黄腻|脉滑数");
+        row("脾胃虚寒证", "男", 50, "胃痛", "胃痛|喜温喜按|泛吐清水|手足不温|便溏|舌淡|苔白|脉沉迟");
+        row("肝胃不和证", "女", 45, "胃痛", "胃痛|胃脘胀痛|嗳气|反酸|胸胁胀痛|善太息|苔薄白|脉弦");
+        row("大肠湿热证", "男", 28, "腹泻", "腹泻|腹痛|泻下急迫|肛门灼热|大便黏滞不爽|小便黄赤|苔黄腻|脉滑数");
+        row("气滞血瘀证", "女", 24, "痛经", "痛经|小腹胀痛拒按|经色紫暗有块|乳房胀痛|舌暗紫|脉弦|脉涩");
+        row("寒凝血瘀证", "女", 22, "痛经", "痛经|小腹冷痛|得温痛减|经色紫暗有块|畏寒肢冷|苔白|脉沉紧");
+        row("肾阴虚证", "女", 51, "烘热汗出", "烘热汗出|五心烦热|腰膝酸软|失眠|急躁易怒|口燥咽干|舌红少苔|脉细数");
+        row("乳食内积证", "男", 4, "厌食", "厌食|腹胀|嗳腐吞酸|脘腹胀满|大便酸臭|夜卧不安|苔厚腻|脉滑");
+        row("心经积热证", "女", 1, "夜啼", "夜啼|哭声响亮|面赤唇红|烦躁不安|小便短赤|舌尖红|苔薄黄|脉数");
+        row("下元虚寒证", "男", 7, "遗尿", "遗尿|睡中遗尿|小便清长|畏寒肢冷|神疲|舌淡|脉沉细");
+        row("心肾不交证", "男", 46, "失眠", "失眠|心烦|腰膝酸软|五心烦热|耳鸣|盗汗|舌红少苔|脉细数");
+        row("肝火扰心证", "男", 39, "失眠", "失眠|急躁易怒|口苦|面红目赤|多梦|小便黄赤|舌红|苔黄|脉弦数");
+        row("心血瘀阻证", "男", 66, "胸痛", "胸痛|胸闷|胸痛如刺|痛有定处|唇甲青紫|舌暗紫|脉涩");
+        row("风寒袭肺证", "女", 31, "咳嗽", "咳嗽|咳痰清稀|鼻流清涕|鼻塞流涕|苔薄白|脉浮紧");
+        row("痰热壅肺证", "男", 58, "咳嗽", "咳嗽|气喘|咳痰黄稠|身热|胸闷|口渴|舌红|苔黄腻|脉滑数");
+        row("风寒湿痹证", "女", 57, "关节疼痛", "关节疼痛|关节冷痛|遇寒加重|屈伸不利|肢体困重|苔白腻|脉弦紧");
+    }
+
+    // As the AI run does: findings, sex and age codes; first with the primary complaint (and the
+    // second pass without it when nothing came), then without any primary complaint.
+    void ranking()
+    {
+        QFETCH(QString, expect);
+        QFETCH(QString, sex);
+        QFETCH(int, age);
+        QFETCH(QString, primary);
+        QFETCH(QString, findings);
+        QStringList codes;
+        for (const QString &f : findings.split(QLatin1Char('|'))) {
+            QVERIFY2(m_code.contains(f), qPrintable(f));
+            codes << m_code.value(f);
+        }
+        const bool male = sex == QStringLiteral("男");
+        codes << (male ? QStringLiteral("01294") : QStringLiteral("01295")) << ageCode(age);
+        const QString dep = male ? kDepMale : kDepFemale;
+
+        QStringList names;
+        QString first = run(codes, dep, m_code.value(primary), &names);
+        if (first.isEmpty())
+            first = run(codes, dep, QString(), &names);
+        QVERIFY2(first == expect, qPrintable(names.join(QStringLiteral(", "))));
+
+        names.clear();
+        QVERIFY2(run(codes, dep, QString(), &names) == expect, qPrintable(names.join(QStringLiteral(", "))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoRanking)
+#include "tst_demoranking.moc"

@@ -1,0 +1,541 @@
+// The demo installation data: every file loads into its schema, the syndrome rules are well-formed,
+// every reference (codes, formulas, herbs, acupoints, accounts) resolves, every enciphered value deciphers.
+#include "common/DemoDb.h"
+#include "common/TestSupport.h"
+#include "core/FieldCipher.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+const QString kKey = QStringLiteral("TestKey-VORN-2024-abcde");
+const QStringList kBases = {QStringLiteral("loc"), QStringLiteral("tcm"), QStringLiteral("remote_tcm"),
+                            QStringLiteral("remote_ai_tcm"), QStringLiteral("remote_img")};
+// Codes the AI run and the free-text extraction add besides the findings: sex, age, long course.
+const QStringList kPseudoCodes = {QStringLiteral("01294"), QStringLiteral("01295"), QStringLiteral("01292"),
+                                  QStringLiteral("01293"), QStringLiteral("01084"), QStringLiteral("00990"),
+                                  QStringLiteral("00997"), QStringLiteral("01011")};
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+using Db = testsupport::DemoDb;
+
+bool allDigits(QStringView s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+int groupNumber(QChar c)
+{
+    if (c >= QLatin1Char('1') && c <= QLatin1Char('9'))
+        return c.unicode() - '0';
+    if (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        return c.unicode() - 'a' + 10;
+    return 0;
+}
+
+// A module rule list: rules joined by "&", up to maxGroups groups joined by "-", a group one digit
+// (required count), two digits (score) and five-character codes. Codes are collected.
+QString checkModuleRules(const QString &text, int maxGroups, QStringList *codes)
+{
+    if (text.isEmpty())
+        return {};
+    for (const QString &rule : text.split(QLatin1Char('&'))) {
+        if (rule.isEmpty())
+            return QStringLiteral("empty rule in ") + text;
+        const QStringList groups = rule.split(QLatin1Char('-'));
+        if (groups.size() > maxGroups)
+            return QStringLiteral("too many groups in ") + rule;
+        for (const QString &g : groups) {
+            if (g.size() < 8 || (g.size() - 3) % 5 != 0 || !allDigits(g))
+                return QStringLiteral("malformed group ") + g;
+            for (qsizetype i = 3; i < g.size(); i += 5)
+                *codes << g.mid(i, 5);
+        }
+    }
+    return {};
+}
+
+QString decipher(const FieldCipher &c, const QString &v, bool *ok)
+{
+    return c.DeCrypt(v, ok);
+}
+
+struct HerbEntry {
+    QString name;
+    int classId = 0;
+    int flag = 0;
+};
+
+} // namespace
+
+class TestDemoData : public QObject
+{
+    Q_OBJECT
+
+    FieldCipher m_cipher{kKey};
+    std::map<QString, std::unique_ptr<Db>> m_db;
+    QSet<QString> m_findingCodes; // five-character codes of type-1 entries of loc.mdb
+    QMap<int, QString> m_preNames; // loc pre: id -> name
+    QMap<int, int> m_preHerbCount;
+    QMap<int, HerbEntry> m_herbs; // tcm herb: id -> entry
+
+    const Db &db(const QString &base) const { return *m_db.at(base); }
+
+    QString dec(const QVariant &v)
+    {
+        bool ok = false;
+        const QString s = decipher(m_cipher, v.toString(), &ok);
+        return ok ? s : QString();
+    }
+
+    // Every entry of a HerbList names a dispensed herb of the price list under its own name.
+    void checkHerbList(const QString &list, const QString &where)
+    {
+        QVERIFY2(!list.isEmpty(), qPrintable(where));
+        for (const QString &entry : list.split(QLatin1Char('|'))) {
+            const QStringList f = entry.split(QLatin1Char(','));
+            QVERIFY2(f.size() == 4, qPrintable(where + QStringLiteral(": ") + entry));
+            const int id = f[0].toInt();
+            QVERIFY2(m_herbs.contains(id), qPrintable(where + QStringLiteral(": unknown herb ") + entry));
+            const HerbEntry &h = m_herbs[id];
+            QVERIFY2(h.flag >= 0 && h.classId == 1, qPrintable(where + QStringLiteral(": not in price list ") + entry));
+            QCOMPARE(h.name, f[1]);
+            bool ok = false;
+            QVERIFY2(f[2].toDouble(&ok) > 0 && ok, qPrintable(where + QStringLiteral(": dose ") + entry));
+            QVERIFY2(!f[3].isEmpty(), qPrintable(where));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        for (const QString &base : kBases) {
+            auto d = std::make_unique<Db>(base, m_cipher);
+            QVERIFY2(d->error().isEmpty(), qPrintable(d->error()));
+            m_db.emplace(base, std::move(d));
+        }
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id FROM aliases WHERE type = 1")))
+            m_findingCodes << r.value(0).toString().rightJustified(5, QLatin1Char('0'));
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds FROM pre"))) {
+            m_preNames[r.value(0).toInt()] = r.value(1).toString();
+            m_preHerbCount[r.value(0).toInt()] = int(dec(r.value(2)).split(QLatin1Char('|')).size());
+        }
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name, classId, flag FROM herb")))
+            m_herbs[r.value(0).toInt()] = HerbEntry{r.value(1).toString(), r.value(2).toInt(), r.value(3).toInt()};
+        QVERIFY(m_findingCodes.size() > 100);
+        QVERIFY(!m_preNames.isEmpty());
+    }
+
+    // No real finding takes the code of a pseudo-code.
+    void pseudoCodesAreFree()
+    {
+        for (const QString &c : kPseudoCodes)
+            QVERIFY2(!m_findingCodes.contains(c), qPrintable(c));
+    }
+
+    void ruleStrings()
+    {
+        const auto syns = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral(
+            "SELECT ID, Name, \"OR\", Weight, SymIdStr, DifferentialDiagnosisIdStr, CardinalSymptomIdStr, "
+            "SymModIdStr, Dep1, Dep2, DecWeightSymIdStr, MatchModFlag, ModPreIdStr, IsOpen FROM syn ORDER BY ID"));
+        QVERIFY(syns.size() >= 40);
+        QSet<QString> pseudo(kPseudoCodes.begin(), kPseudoCodes.end());
+        for (const auto &r : syns) {
+            const QString name = r.value(1).toString();
+            const QString orv = r.value(2).toString();
+            const QString weight = r.value(3).toString();
+            const QString sym = r.value(4).toString();
+            QCOMPARE(r.value(13).toInt(), 1);
+
+            // Entries of ten characters, groups ascending from 1, each group opened by ordinal 1.
+            const QStringList entries = sym.split(QLatin1Char('-'));
+            int lastGroup = 0;
+            QStringList codes;
+            for (const QString &e : entries) {
+                QVERIFY2(e.size() == 10, qPrintable(name + QStringLiteral(": entry ") + e));
+                const int g = groupNumber(e[0]);
+                QVERIFY2(g > 0, qPrintable(name + QStringLiteral(": group ") + e));
+                QVERIFY2(g == lastGroup || g == lastGroup + 1, qPrintable(name + QStringLiteral(": order ") + e));
+                if (g != lastGroup)
+                    QVERIFY2(e[1] == QLatin1Char('1'), qPrintable(name + QStringLiteral(": first entry ") + e));
+                QVERIFY2(e[1].isDigit() && e[1] != QLatin1Char('0'), qPrintable(name + QStringLiteral(": ordinal ") + e));
+                QVERIFY2(allDigits(e.mid(2)), qPrintable(name + QStringLiteral(": digits ") + e));
+                lastGroup = g;
+                codes << e.mid(5, 5);
+            }
+            QCOMPARE(orv.size(), lastGroup);
+            QVERIFY2(lastGroup <= 15 && allDigits(orv), qPrintable(name));
+            QVERIFY2(weight.size() == 2 * orv.size() && allDigits(weight), qPrintable(name + QStringLiteral(": Weight")));
+
+            // A group's must digit is that of its first entry; members carry the same digit.
+            // Every code stands once, found first at the code position of its own entry.
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                const QString code = codes[i];
+                QCOMPARE(sym.indexOf(code), i * 11 + 5);
+            }
+
+            QStringList moduleCodes;
+            QString err = checkModuleRules(r.value(5).toString(), 10, &moduleCodes);
+            QVERIFY2(err.isEmpty(), qPrintable(name + QStringLiteral(": ") + err));
+            err = checkModuleRules(r.value(10).toString(), 10, &moduleCodes);
+            QVERIFY2(err.isEmpty(), qPrintable(name + QStringLiteral(": ") + err));
+            const QString mods = r.value(7).toString();
+            err = checkModuleRules(mods, 10, &moduleCodes);
+            QVERIFY2(err.isEmpty(), qPrintable(name + QStringLiteral(": ") + err));
+            const qsizetype modCount = mods.isEmpty() ? 0 : mods.split(QLatin1Char('&')).size();
+            const QString flags = r.value(11).toString();
+            QVERIFY2(flags.size() == modCount && (flags.isEmpty() || allDigits(flags)), qPrintable(name + QStringLiteral(": flags")));
+            const QString modPre = r.value(12).toString();
+            const QStringList modPres = modPre.isEmpty() ? QStringList() : modPre.split(QLatin1Char('&'));
+            QCOMPARE(modPres.size(), modCount);
+            for (const QString &p : modPres)
+                QVERIFY2(p == QLatin1String("0") || m_preNames.contains(p.toInt()), qPrintable(name + QStringLiteral(": ") + p));
+
+            // Cardinal groups: up to five, at least one required, naming complaints.
+            QStringList cardCodes;
+            const QString card = r.value(6).toString();
+            QVERIFY2(!card.isEmpty(), qPrintable(name));
+            err = checkModuleRules(card, 5, &cardCodes);
+            QVERIFY2(err.isEmpty() && !card.contains(QLatin1Char('&')), qPrintable(name + QStringLiteral(": cardinal ") + err));
+            QVERIFY2(card.split(QLatin1Char('-')).first().at(0) != QLatin1Char('0'), qPrintable(name));
+
+            for (const QString &c : codes + moduleCodes + cardCodes)
+                QVERIFY2(m_findingCodes.contains(c) || pseudo.contains(c), qPrintable(name + QStringLiteral(": unknown code ") + c));
+            for (const QString &c : cardCodes)
+                QVERIFY2(codes.contains(c), qPrintable(name + QStringLiteral(": cardinal code outside the entries ") + c));
+
+            QVERIFY2(allDigits(r.value(8).toString()), qPrintable(name + QStringLiteral(": Dep1")));
+            const QString dep2 = r.value(9).toString();
+            if (!dep2.isEmpty())
+                for (const QString &d : dep2.split(QLatin1Char(',')))
+                    QVERIFY2(allDigits(d), qPrintable(name + QStringLiteral(": Dep2")));
+        }
+    }
+
+    // SynPreList: up to three records, keys in order, ids of formulas with their names and herb counts.
+    void formulaListsOfSyndromes()
+    {
+        static const QRegularExpression rec(QStringLiteral(
+            "\\{\"id\":\"(\\d+)\",\"name\":\"([^\",}\\s]+)\",\"remark\":\"([^\",}\\s]*)\",\"herCount\":\"(\\d+)\",\"taboo\":\"([^\",}\\s]*)\"\\}"));
+        QSet<int> aiPre;
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT preid FROM pre")))
+            aiPre << r.value(0).toInt();
+        const auto syns = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre FROM syn"));
+        for (const auto &r : syns) {
+            const QString name = r.value(0).toString();
+            const QString pre = r.value(1).toString();
+            QVERIFY2(pre.startsWith(QLatin1Char('[')) && pre.endsWith(QLatin1Char(']')), qPrintable(name));
+            QStringList rebuilt;
+            auto it = rec.globalMatch(pre);
+            while (it.hasNext()) {
+                const auto m = it.next();
+                rebuilt << m.captured(0);
+                const int id = m.captured(1).toInt();
+                QVERIFY2(m_preNames.contains(id) && aiPre.contains(id), qPrintable(name + QStringLiteral(": formula ") + m.captured(1)));
+                QCOMPARE(m_preNames[id], m.captured(2));
+                QCOMPARE(m.captured(4).toInt(), m_preHerbCount[id]);
+            }
+            QVERIFY2(!rebuilt.isEmpty() && rebuilt.size() <= 3, qPrintable(name));
+            QCOMPARE(QLatin1Char('[') + rebuilt.join(QLatin1Char(',')) + QLatin1Char(']'), pre);
+        }
+    }
+
+    // Syndrome ids are the dictionary's syndrome ids; pathogenesis texts belong to them.
+    void syndromesInDictionary()
+    {
+        QMap<int, QString> dict;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 2")))
+            dict[r.value(0).toInt()] = dec(r.value(1));
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT ID, Name FROM syn")))
+            QCOMPARE(dict.value(r.value(0).toInt()), r.value(1).toString());
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT synid FROM syn_bj")))
+            QVERIFY(dict.contains(r.value(0).toInt()));
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT synid, preid FROM syn_pre"))) {
+            QVERIFY(dict.contains(r.value(0).toInt()));
+            QVERIFY(m_preNames.contains(r.value(1).toInt()));
+        }
+    }
+
+    void enciphered_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("sql");
+        const auto row = [](const char *base, const char *sql) { QTest::addRow("%s: %s", base, sql) << QString::fromLatin1(base) << QString::fromUtf8(sql); };
+        row("loc", "SELECT name2 FROM aliases");
+        row("loc", "SELECT herbIds FROM pre");
+        row("loc", "SELECT name2 FROM symptom_option WHERE symId > 0");
+        row("loc", "SELECT name2 FROM symptom_y WHERE symId > 0");
+        row("loc", "SELECT name2 FROM symptom_option_sub WHERE symId > 0");
+        row("loc", "SELECT name2 FROM symptom_option_dep WHERE symId > 0");
+        row("loc", "SELECT name2 FROM symptom_option_com WHERE symId > 0");
+        row("loc", "SELECT name2 FROM symptom_option_tp WHERE symId > 0");
+        row("loc", "SELECT content1 FROM syn_bj");
+        row("tcm", "SELECT name2 FROM aliases");
+        row("tcm", "SELECT tel FROM pat");
+        row("tcm", "SELECT address FROM pat");
+        row("tcm", "SELECT name2 FROM ope");
+        row("tcm", "SELECT ids FROM ope WHERE class = '疾病针灸'");
+        row("tcm", "SELECT content1 FROM ope WHERE content1 <> ''");
+        row("tcm", "SELECT name2 FROM ope_acu");
+        row("tcm", "SELECT content1 FROM syn_master_medical_1");
+        row("remote_tcm", "SELECT pwd FROM \"user\"");
+        row("remote_ai_tcm", "SELECT herbIds FROM pre");
+    }
+
+    // Every value that is stored enciphered deciphers to a non-empty text.
+    void enciphered()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, sql);
+        const auto rows = db(base).rows(sql);
+        QVERIFY(!rows.isEmpty());
+        for (const auto &r : rows) {
+            bool ok = false;
+            const QString plain = decipher(m_cipher, r.value(0).toString(), &ok);
+            QVERIFY2(ok && !plain.isEmpty(), qPrintable(r.value(0).toString()));
+        }
+    }
+
+    // Every herb of every formula stands in the price list under its id and name.
+    void formulaHerbsInPriceList()
+    {
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds FROM pre")))
+            checkHerbList(dec(r.value(1)), r.value(0).toString());
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT prename, herbIds FROM pre")))
+            checkHerbList(dec(r.value(1)), r.value(0).toString());
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name2, ids FROM aliases WHERE type = 6")))
+            checkHerbList(r.value(1).toString(), dec(r.value(0)));
+        for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
+            for (const auto &r : db(base).rows(QStringLiteral("SELECT pre, herIds, herIdsSub FROM pre_herb_grp"))) {
+                checkHerbList(r.value(1).toString(), r.value(0).toString());
+                if (!r.value(2).toString().isEmpty())
+                    checkHerbList(r.value(2).toString(), r.value(0).toString());
+            }
+        }
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT symName, herIds FROM pre_adjust")))
+            checkHerbList(r.value(1).toString(), r.value(0).toString());
+        for (const auto &r : db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT herbid, herbname FROM pre_herb"))) {
+            QVERIFY(m_herbs.contains(r.value(0).toInt()));
+            QCOMPARE(m_herbs[r.value(0).toInt()].name, r.value(1).toString());
+        }
+    }
+
+    // Herb names of the clinic dictionary carry the herb ids; incompatible pairs name real items
+    // and no formula of the knowledge base holds both herbs of a pair.
+    void herbNamesAndPairs()
+    {
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 5"))) {
+            QVERIFY(m_herbs.contains(r.value(0).toInt()));
+            QCOMPARE(dec(r.value(1)), m_herbs[r.value(0).toInt()].name);
+        }
+        QSet<QPair<int, int>> pairs;
+        const auto hints = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT herbid1, herbname1, herbid2, herbname2 FROM herb_hint"));
+        QVERIFY(hints.size() >= 40);
+        for (const auto &r : hints) {
+            QCOMPARE(m_herbs.value(r.value(0).toInt()).name, r.value(1).toString());
+            QCOMPARE(m_herbs.value(r.value(2).toInt()).name, r.value(3).toString());
+            pairs << qMakePair(r.value(0).toInt(), r.value(2).toInt()) << qMakePair(r.value(2).toInt(), r.value(0).toInt());
+        }
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds FROM pre"))) {
+            QList<int> ids;
+            for (const QString &e : dec(r.value(1)).split(QLatin1Char('|')))
+                ids << e.section(QLatin1Char(','), 0, 0).toInt();
+            for (int a : ids)
+                for (int b : ids)
+                    QVERIFY2(!pairs.contains(qMakePair(a, b)), qPrintable(r.value(0).toString()));
+        }
+    }
+
+    void dictionaryReferences()
+    {
+        const Db &loc = db(QStringLiteral("loc"));
+        QSet<int> findings;
+        for (const QString &c : m_findingCodes)
+            findings << c.toInt();
+        // Aliases of non-standard names and TCM terms point to findings; primary tags sit on complaints.
+        for (const auto &r : loc.rows(QStringLiteral("SELECT ids FROM aliases WHERE type = 1 AND stdTag <> '1'")))
+            QVERIFY(findings.contains(r.value(0).toInt()));
+        for (const auto &r : loc.rows(QStringLiteral("SELECT ids FROM aliases WHERE type = 8")))
+            QVERIFY(findings.contains(r.value(0).toInt()));
+        for (const auto &r : loc.rows(QStringLiteral("SELECT name2, pinyin, strLen, mutex FROM aliases"))) {
+            const QString name = dec(r.value(0));
+            QCOMPARE(r.value(2).toInt(), int(name.size()));
+            QVERIFY2(!r.value(1).toString().isEmpty() && r.value(1).toString() == r.value(1).toString().toUpper(), qPrintable(name));
+            for (const QString &m : r.value(3).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                QVERIFY(findings.contains(m.toInt()));
+        }
+        QVERIFY(!loc.rows(QStringLiteral("SELECT 1 FROM aliases WHERE type = 1 AND classid = '8' AND PrimaryTag = '1'")).isEmpty());
+        // Inquiry options name findings; follow-up lists hang on findings marked with childTag.
+        for (const char *t : {"symptom_option", "symptom_y", "symptom_option_sub", "symptom_option_dep",
+                              "symptom_option_com", "symptom_option_tp"}) {
+            for (const auto &r : loc.rows(QStringLiteral("SELECT symId FROM %1 WHERE symId > 0").arg(QLatin1String(t))))
+                QVERIFY2(findings.contains(r.value(0).toInt()), t);
+        }
+        QStringList classes;
+        for (const auto &r : loc.rows(QStringLiteral("SELECT DISTINCT class FROM symptom_option")))
+            classes << r.value(0).toString();
+        for (const char *c : {"主诉", "望诊", "闻诊", "问诊", "舌象", "脉象", "妇科", "检验影像"})
+            QVERIFY2(classes.contains(QString::fromUtf8(c)), c);
+        for (const auto &r : loc.rows(QStringLiteral("SELECT DISTINCT fid FROM symptom_option_sub"))) {
+            const auto tag = loc.rows(QStringLiteral("SELECT childTag FROM aliases WHERE type = 1 AND id = %1").arg(r.value(0).toInt()));
+            QVERIFY(tag.size() == 1 && tag.first().value(0).toString() == QLatin1String("1"));
+        }
+        QCOMPARE(loc.rows(QStringLiteral("SELECT DISTINCT gender FROM symptom_y")).size(), 2);
+    }
+
+    // Lab tests: the six groups, bounds in order, findings "下降", "正常", "升高" that are symptoms.
+    void labTests()
+    {
+        QSet<int> findings;
+        for (const QString &c : m_findingCodes)
+            findings << c.toInt();
+        const auto rows = db(QStringLiteral("loc")).rows(QStringLiteral(
+            "SELECT testname, testItem, male_rf1, male_rf2, female_rf1, female_rf2, testResult FROM test ORDER BY id"));
+        QSet<QString> groups;
+        for (const auto &r : rows) {
+            groups << r.value(0).toString();
+            QVERIFY(r.value(2).toDouble() <= r.value(3).toDouble());
+            QVERIFY(r.value(4).toDouble() <= r.value(5).toDouble());
+            QStringList names;
+            for (const QString &e : r.value(6).toString().split(QLatin1Char('|'))) {
+                const QStringList f = e.split(QLatin1Char(','));
+                QCOMPARE(f.size(), 2);
+                QVERIFY(findings.contains(f[0].toInt()));
+                names << f[1];
+            }
+            QCOMPARE(names, (QStringList{QStringLiteral("下降"), QStringLiteral("正常"), QStringLiteral("升高")}));
+        }
+        QCOMPARE(groups, (QSet<QString>{QStringLiteral("血脂"), QStringLiteral("肾功能"), QStringLiteral("肝功能"),
+                                         QStringLiteral("血常规"), QStringLiteral("血糖"), QStringLiteral("血压")}));
+        const auto bp = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT testItem FROM test WHERE testname = '血压' ORDER BY id"));
+        QCOMPARE(bp.size(), 2);
+        QCOMPARE(bp[0].value(0).toString(), QStringLiteral("收缩压"));
+    }
+
+    // Growth table: both sexes from birth to 216 months, thresholds ascending.
+    void growthTable()
+    {
+        for (const QString &g : {QStringLiteral("男"), QStringLiteral("女")}) {
+            const auto rows = db(QStringLiteral("tcm")).rows(QStringLiteral(
+                "SELECT age, WL3, WL2, WL1, WN, WH1, WH2, WH3, HL3, HL2, HL1, HN, HH1, HH2, HH3 FROM wh WHERE gender = '%1' ORDER BY id").arg(g));
+            QVERIFY(rows.size() > 20);
+            QCOMPARE(rows.first().value(0).toInt(), 0);
+            QCOMPARE(rows.last().value(0).toInt(), 216);
+            int lastAge = -1;
+            for (const auto &r : rows) {
+                QVERIFY(r.value(0).toInt() > lastAge);
+                lastAge = r.value(0).toInt();
+                for (int i = 1; i < 14; ++i) {
+                    if (i == 7)
+                        continue;
+                    QVERIFY(r.value(i).toDouble() < r.value(i + 1).toDouble());
+                }
+            }
+        }
+    }
+
+    // Acupuncture plans: links to complaints and syndromes, plans made of known acupoints.
+    void acupuncturePlans()
+    {
+        const Db &tcm = db(QStringLiteral("tcm"));
+        QSet<int> acupoints;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT id FROM aliases WHERE type = 4")))
+            acupoints << r.value(0).toInt();
+        QSet<int> syndromes;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id FROM aliases WHERE type = 2")))
+            syndromes << r.value(0).toInt();
+        const auto plans = tcm.rows(QStringLiteral("SELECT opeId, ids, items FROM ope WHERE class = '疾病针灸'"));
+        QVERIFY(plans.size() >= 3);
+        QSet<int> planIds;
+        for (const auto &r : plans) {
+            planIds << r.value(0).toInt();
+            const QStringList groups = dec(r.value(1)).split(QLatin1Char('&'));
+            QCOMPARE(int(groups.size()), r.value(2).toInt());
+            for (const QString &g : groups) {
+                for (const QString &item : g.split(QLatin1Char('|'))) {
+                    const QStringList f = item.split(QLatin1Char(','));
+                    QCOMPARE(f.size(), 2);
+                    const int id = f[0].toInt();
+                    QVERIFY(id == -1 || id == -2 || acupoints.contains(id));
+                }
+            }
+        }
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT symid, synid, Opeid FROM ope_acu"))) {
+            QVERIFY(m_findingCodes.contains(r.value(0).toString().rightJustified(5, QLatin1Char('0'))));
+            QVERIFY(syndromes.contains(r.value(1).toInt()));
+            QVERIFY(planIds.contains(r.value(2).toInt()));
+        }
+        // Therapy items carry prices; the navel-needle directions exist as items.
+        QVERIFY(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE price > 0 AND class IN ('针灸','艾灸','拔罐','推拿')")).size() >= 4);
+        QCOMPARE(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE opeId BETWEEN 2280 AND 2287 AND price > 0")).size(), 8);
+        for (const char *d : {"代煎汤剂", "代煎颗粒剂", "代煎膏剂"})
+            QCOMPARE(tcm.rows(QStringLiteral("SELECT 1 FROM herb WHERE classId = 1 AND price > 0 AND name = '%1'").arg(QString::fromUtf8(d))).size(), 1);
+    }
+
+    // Accounts: one per role, mobile-number logins, a restricted doctor and a pharmacy account
+    // without the pharmacy right; today's registrations for the demo doctor and therapist.
+    void accountsAndToday()
+    {
+        const auto users = db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT id, userid, pwd, power, role FROM \"user\""));
+        QSet<QString> roles;
+        QSet<int> ids;
+        bool pharmacyWithout = false;
+        bool restrictedDoctor = false;
+        static const QRegularExpression login(QStringLiteral("^1\\d{10}$"));
+        for (const auto &r : users) {
+            ids << r.value(0).toInt();
+            QVERIFY(login.match(r.value(1).toString()).hasMatch());
+            QVERIFY(dec(r.value(2)).size() >= 6);
+            const QString role = r.value(4).toString();
+            roles << role;
+            QMap<QString, QChar> rights;
+            for (const QString &e : r.value(3).toString().split(QLatin1Char(','))) {
+                QVERIFY2(e.size() > 2 && e.at(e.size() - 2) == QLatin1Char(':'), qPrintable(e));
+                rights[e.left(e.size() - 2)] = e.back();
+            }
+            QCOMPARE(rights.size(), 7);
+            if (role == QStringLiteral("药房") && rights.value(QStringLiteral("药房管理")) == QLatin1Char('0'))
+                pharmacyWithout = true;
+            if (role == QStringLiteral("中医师") && rights.value(QStringLiteral("收费")) == QLatin1Char('0')
+                && rights.value(QStringLiteral("诊疗/理疗")) == QLatin1Char('1'))
+                restrictedDoctor = true;
+        }
+        QCOMPARE(roles, (QSet<QString>{QStringLiteral("前台"), QStringLiteral("中医师"), QStringLiteral("理疗师"),
+                                        QStringLiteral("药房"), QStringLiteral("管理")}));
+        QVERIFY(pharmacyWithout);
+        QVERIFY(restrictedDoctor);
+
+        const auto regs = db(QStringLiteral("tcm")).rows(QStringLiteral(
+            "SELECT r.drId, r.Tag, r.wrdate, r.regDrId, p.patId, r.outpatNum, r.outpatNumP FROM his_reg r JOIN pat p ON p.patId = r.patId"));
+        QSet<int> tags;
+        for (const auto &r : regs) {
+            QVERIFY(r.value(2).toString().startsWith(today()));
+            QVERIFY(ids.contains(r.value(0).toInt()) && ids.contains(r.value(3).toInt()));
+            QCOMPARE(r.value(5).toString(), r.value(6).toString());
+            tags << r.value(1).toInt();
+        }
+        QCOMPARE(tags, (QSet<int>{1, 2}));
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT tel, tel1 FROM pat")))
+            QCOMPARE(dec(r.value(0)).right(4).toInt(), r.value(1).toInt());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDemoData)
+#include "tst_demodata.moc"

@@ -1,0 +1,321 @@
+// vorn-setup: the installation it lays out, its refusals, and the SQL handling behind it.
+#include "Installer.h"
+#include "core/Clock.h"
+#include "common/TestInstall.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+QString setupProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath("../vorn-setup");
+}
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+Run runSetup(const QStringList &args)
+{
+    QProcess p;
+    p.start(setupProgram(), args);
+    p.waitForFinished(120000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+bool writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+}
+
+// A data folder of our own: one remote table with every rewritten type and demo rows with enc().
+bool writeOwnData(const QString &dir, bool brokenImg = false)
+{
+    return writeFile(dir + "/schema/remote_tcm.sql",
+                     "-- accounts; a comment with 'quotes' and a ; semicolon\n"
+                     "CREATE TABLE \"user\" (\n  id INTEGER PRIMARY KEY AUTOINCREMENT,\n  name TEXT,\n"
+                     "  pwd TEXT,\n  wrDate DATETIME,\n  pic BLOB,\n  fee REAL DEFAULT 0\n);\n"
+                     "CREATE TABLE shop (ID INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT DEFAULT 'a;b');\n")
+           && writeFile(dir + "/schema/remote_ai_tcm.sql", "CREATE TABLE syn (ID INTEGER PRIMARY KEY, Name TEXT);\n")
+           && writeFile(dir + "/schema/remote_img.sql",
+                        brokenImg ? "CREATE TABLE img_bs (shopid INTEGER, img BLOB);\nCREATE TABLEX broken;\n"
+                                  : "CREATE TABLE img_bs (shopid INTEGER, img BLOB);\n")
+           && writeFile(dir + "/demo/remote_tcm.sql",
+                        "INSERT INTO \"user\" (id, name, pwd, wrDate, fee) VALUES "
+                        "(7, 'enc(''not me'')', enc('it''s; secret'), '{{TODAY}} 08:00:00', 12345.67);\n"
+                        "INSERT INTO shop (ID, name) VALUES (3, 'x');\n");
+}
+}
+
+class TstSetup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void layout();
+    void refusals_data();
+    void refusals();
+    void ownData_data();
+    void ownData();
+    void demoInstallation_data() { ownData_data(); }
+    void demoInstallation();
+    void failureLeavesNothing_data();
+    void failureLeavesNothing();
+    void generatedKey();
+    void splitSql_data();
+    void splitSql();
+    void replaceEnc();
+    void rewriteForPostgres_data();
+    void rewriteForPostgres();
+};
+
+void TstSetup::layout()
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath("安装");
+    QVERIFY(QDir().mkpath(dir));  // an existing empty folder is taken
+    const Run r = runSetup({dir});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    for (const char *sub : {"数据", "数据/remote", "舌脉图片", "数据备份"})
+        QVERIFY2(QFileInfo(dir + "/" + sub).isDir(), sub);
+    for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db", "数据/remote/img.db"})
+        QVERIFY2(QFileInfo(dir + "/" + db).size() > 0, db);
+    QFile set(dir + "/数据/set.ini");
+    QVERIFY(set.open(QIODevice::ReadOnly));
+    QVERIFY(set.readAll().contains("[Version]\nupted=1"));
+
+    const QString ini = dir + "/数据/server.ini";
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+    const ServerSettings s = ServerSettings::load(ini);
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QVERIFY(s.driver == ServerSettings::Driver::Sqlite);
+    QCOMPARE(s.key.size(), 23);
+    QVERIFY(!r.out.contains(s.key) && !r.err.contains(s.key));
+
+    // The installation opens without a complaint and reaches every database.
+    ScopedRecorder rec;
+    TDMServer dm(dir);
+    QVERIFY(dm.GetDB_Loc("SELECT COUNT(*) FROM tbltree", false));
+    QVERIFY(dm.GetDB("SELECT COUNT(*) FROM \"user\""));
+    QVERIFY(dm.LoadData());
+    QVERIFY(dm.GetDBImg("SELECT COUNT(*) FROM img_bs"));
+    QVERIFY2(rec->log.isEmpty(), qPrintable(rec->messages().join('|')));
+}
+
+void TstSetup::refusals_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("no folder") << QStringList() << 2 << "请指定安装文件夹";
+    QTest::newRow("key without text") << QStringList{"--key"} << 2 << "--key";
+    QTest::newRow("unknown option") << QStringList{"--colour", "@DIR"} << 2 << "未知选项";
+    QTest::newRow("two folders") << QStringList{"@DIR", "@DIR2"} << 2 << "只能指定一个";
+    QTest::newRow("folder not empty") << QStringList{"@FULL"} << 1 << "不是空的";
+    QTest::newRow("missing data folder") << QStringList{"--data", "@DIR/none", "@DIR"} << 1 << "找不到数据文件夹";
+    QTest::newRow("bad prefix") << QStringList{"--postgres", "host=127.0.0.1 port=1", "--pg-prefix", "X;", "@DIR"} << 1 << "前缀";
+    QTest::newRow("server unreachable") << QStringList{"--postgres", "host=127.0.0.1 port=1 user=nobody", "@DIR"} << 1
+                                        << "无法连接数据库服务器";
+}
+
+void TstSetup::refusals()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, says);
+    QTemporaryDir tmp;
+    const QString full = tmp.filePath("full");
+    QVERIFY(writeFile(full + "/keep.txt", "mine"));
+    for (QString &a : args)
+        a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full);
+
+    const Run r = runSetup(args);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    QVERIFY(!QFileInfo::exists(tmp.filePath("inst")));
+    QCOMPARE(QDir(full).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"keep.txt"});
+}
+
+void TstSetup::ownData_data()
+{
+    QTest::addColumn<QString>("engine");
+    for (const QString &e : TestInstall::engines())
+        QTest::newRow(qPrintable(e)) << e;
+}
+
+void TstSetup::ownData()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir data;
+    QVERIFY(writeOwnData(data.path()));
+    TestInstall::Options o;
+    o.demo = true;
+    o.engine = engine;
+    o.dataDir = data.path();
+    Clock::setFixed(QDateTime(QDate(2024, 2, 29), QTime(7, 0)));
+    TestInstall inst(o);
+    Clock::reset();
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    TDMServer &dm = inst.dm();
+
+    const auto u = dm.GetDB("SELECT id, name, pwd, wrDate, fee FROM \"user\"");
+    QVERIFY(u && u->rowCount() == 1);
+    QCOMPARE(u->text(0, "name"), QString("enc('not me')"));  // a literal that only looks like enc() stays
+    QCOMPARE(u->text(0, "pwd"), dm.cipher().EnCrypt("it's; secret"));
+    QCOMPARE(dm.cipher().DeCrypt(u->text(0, "pwd")), QString("it's; secret"));
+    QCOMPARE(u->text(0, "wrDate"), QString("2024-02-29 08:00:00"));
+    QCOMPARE(u->toDouble(0, "fee"), 12345.67);
+
+    // Keys continue after the demo's explicit ids; a default with a semicolon survived the split.
+    QVERIFY(dm.ExecMSSql("INSERT INTO \"user\" (name, pic) VALUES (?, ?)", {"新", QByteArray("\x00\xff\x01", 3)}));
+    QVERIFY(dm.ExecMSSql("INSERT INTO shop DEFAULT VALUES"));
+    const auto n = dm.GetDB("SELECT id, pic FROM \"user\" WHERE name = ?", {"新"});
+    QVERIFY(n && n->rowCount() == 1);
+    QCOMPARE(n->toInt(0, "id"), 8);
+    QCOMPARE(n->value(0, "pic").toByteArray(), QByteArray("\x00\xff\x01", 3));
+    const auto shop = dm.GetDB("SELECT ID, name FROM shop ORDER BY ID DESC");
+    QCOMPARE(shop->toInt(0, "id"), 4);
+    QCOMPARE(shop->text(0, "name"), QString("a;b"));
+}
+
+void TstSetup::demoInstallation()
+{
+    QFETCH(QString, engine);
+    TestInstall::Options o;
+    o.demo = true;
+    o.engine = engine;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    TDMServer &dm = inst.dm();
+
+    // A demo account signs in with its enciphered password under the installation key.
+    const auto user = dm.GetDB("SELECT id, name, role FROM \"user\" WHERE userid = ? AND pwd = ?",
+                               {"13800000002", dm.cipher().EnCrypt("ys123456")});
+    QVERIFY(user);
+    QCOMPARE(user->rowCount(), 1);
+    QCOMPARE(user->text(0, "role"), QString("中医师"));
+
+    QVERIFY(dm.LoadData());
+    QVERIFY(dm.MaxId > 0);
+    for (int i = 1; i < dm.MaxId; ++i)
+        QVERIFY(dm.DiseaseStuc.at(i - 1).Id < dm.DiseaseStuc.at(i).Id);
+
+    const QString today = Clock::today().toString("yyyy-MM-dd");
+    const auto regs = dm.GetDBSqlLite_Self("SELECT COUNT(*) FROM his_reg WHERE wrdate >= ? AND wrdate < ?",
+                                           {today + " 00:00:00", Clock::today().addDays(1).toString("yyyy-MM-dd") + " 00:00:00"});
+    QVERIFY(regs && regs->toInt(0, 0) > 0);
+    QVERIFY2(inst.recorder().log.isEmpty(), qPrintable(inst.recorder().messages().join('|')));
+}
+
+void TstSetup::failureLeavesNothing_data()
+{
+    ownData_data();
+}
+
+void TstSetup::failureLeavesNothing()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir data, tmp;
+    QVERIFY(writeOwnData(data.path(), true));
+    Setup::Options o;
+    o.dir = tmp.filePath("inst");
+    o.dataDir = data.path();
+    o.requireSchema = false;
+    const QString prefix = QStringLiteral("vtfail%1_").arg(QCoreApplication::applicationPid());
+    if (engine == "postgres") {
+        o.pgConnInfo = TestInstall::pgConnInfo();
+        o.pgPrefix = prefix;
+    }
+    QString error;
+    QVERIFY(!Setup::createInstallation(o, &error));
+    QVERIFY2(error.contains("img") && error.contains("TABLEX"), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(o.dir));
+    if (engine == "postgres") {
+        // The catalogs made before the failure are gone again: a second run can create them.
+        o.dataDir.clear();
+        o.requireSchema = true;
+        QVERIFY2(Setup::createInstallation(o, &error), qPrintable(error));
+        QVERIFY(Setup::dropPostgresCatalogs(o.pgConnInfo, prefix, &error));
+        QVERIFY(QDir(o.dir).removeRecursively());
+    }
+}
+
+void TstSetup::generatedKey()
+{
+    const QString a = Setup::generateKey();
+    const QString b = Setup::generateKey();
+    QCOMPARE(a.size(), 23);
+    QVERIFY(a != b);
+    for (QChar c : a + b)
+        QVERIFY(c.unicode() > 0x20 && c.unicode() < 0x7f && !QString("\"'\\;#=[]`").contains(c));
+}
+
+void TstSetup::splitSql_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("plain") << "A;B;\n\n" << QStringList{"A", "B"};
+    QTest::newRow("quotes") << "INSERT INTO t VALUES ('a;b', \"c;d\", 'it''s;');X" << QStringList{"INSERT INTO t VALUES ('a;b', \"c;d\", 'it''s;')", "X"};
+    QTest::newRow("comments") << "-- one; two\nA; /* x; y */ B" << QStringList{"A", "B"};
+    QTest::newRow("trigger") << "CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE b SET c = 1; DELETE FROM d; END; X"
+                             << QStringList{"CREATE TRIGGER t AFTER INSERT ON a BEGIN UPDATE b SET c = 1; DELETE FROM d; END", "X"};
+}
+
+void TstSetup::splitSql()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, statements);
+    QCOMPARE(Setup::splitSql(script), statements);
+}
+
+void TstSetup::replaceEnc()
+{
+    const FieldCipher c(TestInstall::Key);
+    QString error;
+    QCOMPARE(Setup::replaceEnc("VALUES (enc('O''Neil; 张'), ENC ( '' ), 'enc(''x'')', xenc('y'))", c, &error).value(),
+             QString("VALUES ('%1', '', 'enc(''x'')', xenc('y'))").arg(c.EnCrypt("O'Neil; 张")));
+    QVERIFY(!Setup::replaceEnc("VALUES (enc(name))", c, &error));
+    QVERIFY(!Setup::replaceEnc("VALUES (enc('😀'))", c, &error));
+}
+
+void TstSetup::rewriteForPostgres_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("identities");
+    QTest::newRow("types") << "CREATE TABLE IF NOT EXISTS \"user\" (id INTEGER PRIMARY KEY AUTOINCREMENT, d DATETIME, b blob, r REAL, realName TEXT DEFAULT 'REAL BLOB')"
+                           << "CREATE TABLE IF NOT EXISTS \"user\" (id INTEGER GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, d timestamp, b bytea, r double precision, realName TEXT DEFAULT 'REAL BLOB')"
+                           << "\"user\".id";
+    QTest::newRow("not a table") << "INSERT INTO t VALUES ('DATETIME')" << "INSERT INTO t VALUES ('DATETIME')" << "";
+    QTest::newRow("index") << "CREATE INDEX ix ON t (a)" << "CREATE INDEX ix ON t (a)" << "";
+}
+
+void TstSetup::rewriteForPostgres()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QFETCH(QString, identities);
+    Setup::IdentityList ids;
+    QCOMPARE(Setup::rewriteForPostgres(in, &ids), out);
+    QStringList got;
+    for (const auto &[t, c] : ids)
+        got << t + "." + c;
+    QCOMPARE(got.join(','), identities);
+}
+
+QTEST_GUILESS_MAIN(TstSetup)
+#include "tst_setup.moc"
