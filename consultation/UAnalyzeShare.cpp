@@ -1,11 +1,20 @@
 #include "consultation/UAnalyzeShare.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 namespace UAnalyzeShare {
 
 namespace {
+int chrToInt(QChar c)
+{
+    if (c >= u'1' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c.unicode() - u'a' + 10;
+    return -1;  // "0", "g" and beyond, or any other character name no group
+}
 
 int digitAt(const QString &s, qsizetype i)
 {
@@ -39,6 +48,14 @@ bool isAscii(const QString &s)
     return true;
 }
 
+// What a first occurrence at pos contributes: the score digit before it and the group it names.
+void readAround(const QString &sym, qsizetype pos, qint8 &digit, qint8 &group)
+{
+    const int d = digitAt(sym, pos - 2);
+    digit = qint8(d > 0 ? d : 0);
+    group = qint8(pos >= 5 ? chrToInt(sym.at(pos - 5)) : -1);
+}
+
 struct ModBest {
     int score = 0;
     int k = 0;
@@ -49,11 +66,7 @@ struct ModBest {
 
 int ChrToInt(QChar c)
 {
-    if (c >= u'1' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    return -1;  // "0", "g" and beyond, or any other character name no group
+    return chrToInt(c);
 }
 
 int TSynIndex::internCode(const QString &code)
@@ -238,9 +251,34 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
             m_keys.push_back(t.key);
             m_keyStart.push_back(int(m_postings.size()));
         }
-        m_postings.push_back({t.syn, t.pos});
+        Posting post{t.syn, 0, -1};
+        readAround(m_store.at(t.syn).SymIdStr, t.pos, post.digit, post.group);
+        m_postings.push_back(post);
     }
     m_keyStart.push_back(int(m_postings.size()));
+
+    // module-rule codes -> syndromes, so a visit skips syndromes that neither an entry nor a rule reaches
+    std::vector<std::pair<int, int>> modPairs;
+    for (int i = 0; i < m_count; ++i) {
+        const Syn &syn = m_syns[i];
+        if (!syn.active)
+            continue;
+        for (int ri = syn.modBegin; ri < syn.modEnd; ++ri)
+            for (int gi = m_rules[ri].groupBegin; gi < m_rules[ri].groupEnd; ++gi)
+                for (int c = m_groups[gi].codeBegin; c < m_groups[gi].codeEnd; ++c)
+                    modPairs.emplace_back(m_codeIds[c], i);
+    }
+    std::sort(modPairs.begin(), modPairs.end());
+    modPairs.erase(std::unique(modPairs.begin(), modPairs.end()), modPairs.end());
+    m_modSynStart.assign(m_codeDict.size() + 1, 0);
+    for (const auto &pr : modPairs)
+        ++m_modSynStart[pr.first + 1];
+    for (size_t i = 1; i < m_modSynStart.size(); ++i)
+        m_modSynStart[i] += m_modSynStart[i - 1];
+    m_modSyns.reserve(modPairs.size());
+    for (const auto &pr : modPairs)
+        m_modSyns.push_back(pr.second);
+    m_modTouched.assign(m_count, 0);
 
     m_eqStamp.assign(m_codeDict.size(), 0);
     m_joinStamp.assign(m_codeDict.size(), 0);
@@ -302,6 +340,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         std::fill(m_joinStamp.begin(), m_joinStamp.end(), 0);
         std::fill(m_ccStamp.begin(), m_ccStamp.end(), 0);
         std::fill(m_depStamp.begin(), m_depStamp.end(), 0);
+        std::fill(m_modTouched.begin(), m_modTouched.end(), 0);
         m_gen = 1;
     }
     const quint32 gen = m_gen;
@@ -316,8 +355,11 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
     const QString joined = LstSymId.join(u'\n');
     for (qsizetype p = 0; p + 5 <= joined.size(); ++p) {
         const int id = m_codeDict.value(joined.mid(p, 5), -1);
-        if (id >= 0)
+        if (id >= 0 && m_joinStamp[id] != gen) {
             m_joinStamp[id] = gen;
+            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i)
+                m_modTouched[m_modSyns[i]] = gen;
+        }
     }
     const bool withChief = !ChiefComplainStr.isEmpty();
     if (withChief)
@@ -336,9 +378,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
     m_hits.clear();
     m_hitHead.assign(m_count, -1);
     m_hitTail.assign(m_count, -1);
-    auto addHit = [this](int syn, int code, int pos) {
+    auto addHit = [this](int syn, int code, qint8 digit, qint8 group) {
         const int idx = int(m_hits.size());
-        m_hits.push_back({code, pos, -1});
+        m_hits.push_back({code, digit, group, -1});
         if (m_hitTail[syn] < 0)
             m_hitHead[syn] = idx;
         else
@@ -355,20 +397,28 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (it != m_keys.end() && *it == key) {
                 const size_t k = size_t(it - m_keys.begin());
                 for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p)
-                    addHit(m_postings[p].syn, ci, m_postings[p].pos);
+                    addHit(m_postings[p].syn, ci, m_postings[p].digit, m_postings[p].group);
             }
             for (int s : m_slowSyns) {
-                const qsizetype pos = m_store.at(s).SymIdStr.indexOf(code);
-                if (pos >= 0)
-                    addHit(s, ci, int(pos));
+                const QString &sym = m_store.at(s).SymIdStr;
+                const qsizetype pos = sym.indexOf(code);
+                if (pos >= 0) {
+                    qint8 digit, group;
+                    readAround(sym, pos, digit, group);
+                    addHit(s, ci, digit, group);
+                }
             }
         } else {
             for (int s = 0; s < m_count; ++s) {
                 if (!m_syns[s].active)
                     continue;
-                const qsizetype pos = m_store.at(s).SymIdStr.indexOf(code);
-                if (pos >= 0)
-                    addHit(s, ci, int(pos));
+                const QString &sym = m_store.at(s).SymIdStr;
+                const qsizetype pos = sym.indexOf(code);
+                if (pos >= 0) {
+                    qint8 digit, group;
+                    readAround(sym, pos, digit, group);
+                    addHit(s, ci, digit, group);
+                }
             }
         }
     }
@@ -399,27 +449,18 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         }
         const bool hasHits = m_hitHead[s] >= 0;
         // Without a hit the entries score 0; only the module rules could lift the syndrome.
-        if (!hasHits && (syn.maxModScore <= 0 || syn.maxModScore < OutPreLmt))
+        if (!hasHits && (m_modTouched[s] != gen || syn.maxModScore <= 0 || syn.maxModScore < OutPreLmt))
             continue;
 
         // Symptom entries.
         int entryScore = 0, symCount = 0;
         if (hasHits) {
-            const QString &symText = m_store.at(s).SymIdStr;
-            const QChar *sym = symText.constData();
             int M[16] = {0};
             qint8 must[16] = {0};
             int adds = 0;
             for (int h = m_hitHead[s]; h >= 0; h = m_hits[h].next) {
-                const int p = m_hits[h].pos;
-                if (p >= 2) {
-                    const char16_t c = sym[p - 2].unicode();
-                    if (c >= u'1' && c <= u'9')
-                        adds += c - u'0';
-                }
-                if (p < 5)
-                    continue;
-                const int g = ChrToInt(sym[p - 5]);
+                adds += m_hits[h].digit;
+                const int g = m_hits[h].group;
                 if (g < 1)
                     continue;
                 M[g] += 1;
@@ -441,8 +482,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                 }
             }
             int c1 = 0, c2 = 0;
-            for (int g = 1; g <= 15; ++g) {
-                if (!(syn.requiredMask & (1u << g)) || M[g] <= -1)
+            for (unsigned m = syn.requiredMask; m; m &= m - 1) {
+                const int g = std::countr_zero(m);
+                if (M[g] <= -1)
                     continue;
                 ++c1;
                 symCount += M[g];

@@ -65,9 +65,10 @@ private:
         quint16 requiredMask = 0;
         int mustBegin = 0;                       // 15 MustGroup into m_must
     };
-    struct Posting {
+    struct Posting {   // a first occurrence, with what the run reads around it
         int syn;
-        int pos;
+        qint8 digit;   // score digit two characters before (0 when none)
+        qint8 group;   // group named five characters before (-1 when none)
     };
 
     int internCode(const QString &code);
@@ -93,14 +94,19 @@ private:
     std::vector<quint64> m_keys;
     std::vector<int> m_keyStart;
     std::vector<Posting> m_postings;
+    // syndromes whose added module rules hold a code, by code id
+    std::vector<int> m_modSynStart;
+    std::vector<int> m_modSyns;
 
     // run scratch (one thread, as the whole form)
     mutable quint32 m_gen = 0;
     mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_ccStamp, m_depStamp;
     mutable std::vector<int> m_hitHead, m_hitTail;
+    mutable std::vector<quint32> m_modTouched;
     struct Hit {
         int code;
-        int pos;
+        qint8 digit;
+        qint8 group;
         int next;
     };
     mutable std::vector<Hit> m_hits;

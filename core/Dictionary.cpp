@@ -127,21 +127,11 @@ QString cleanComplaint(const QString &sym)
     return t;
 }
 
+// Pieces at "," and at blanks, by the shared list rule; empty pieces name nothing.
 QStringList complaintPieces(const QString &cleaned)
 {
-    QStringList pieces;
-    QString cur;
-    for (QChar c : cleaned) {
-        if (c == QLatin1Char(',') || c == QLatin1Char(' ')) {
-            if (!cur.isEmpty())
-                pieces << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    if (!cur.isEmpty())
-        pieces << cur;
+    QStringList pieces = DelimitedList::split(cleaned, QLatin1Char(','));
+    pieces.removeAll(QString());
     return pieces;
 }
 

@@ -21,6 +21,27 @@ INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power,
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (6, 1, '维恩示范中医诊所', '13800000006', enc('ys654321'), '刘思远', '男', 0, '诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:0,员工管理:0,年报表:0', '', '', '中医师');
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (7, 1, '维恩示范中医诊所', '13800000007', enc('yf654321'), '吴静', '女', 0, '诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '药房');
 
+-- Therapy items the demo clinic sells (aid is the item row of the clinic file) and two
+-- service packages.
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 1, 7001, '普通针刺', 30, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 2, 7002, '电针', 40, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 3, 7003, '温针灸', 50, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 4, 7004, '头针', 35, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 5, 7005, '耳穴压豆', 20, 0, NULL, NULL, 10);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '艾灸', 6, 7006, '艾条灸', 30, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '艾灸', 7, 7007, '隔姜灸', 40, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '艾灸', 8, 7008, '雷火灸', 60, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '艾灸', 9, 7009, '督脉灸', 120, 0, NULL, NULL, 60);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '拔罐', 10, 7010, '拔罐', 30, 0, NULL, NULL, 15);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '拔罐', 11, 7011, '走罐', 40, 0, NULL, NULL, 15);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '拔罐', 12, 7012, '刺络拔罐', 50, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '推拿', 13, 7013, '推拿', 80, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '推拿', 14, 7014, '小儿推拿', 60, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '推拿', 15, 7015, '颈肩部推拿', 60, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '刮痧', 16, 7016, '刮痧', 40, 0, NULL, NULL, 20);
+INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7013, '推拿十次卡', 700, 10, '');
+INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7006, '艾灸十次卡', 260, 10, '');
+
 -- Shared formula names and compositions for the own-formula dialog.
 INSERT INTO pre (preid, name) VALUES (3001, '天麻钩藤饮');
 INSERT INTO pre (preid, name) VALUES (3002, '镇肝熄风汤');

@@ -36,6 +36,7 @@ class TestDemoRanking : public QObject
     FieldCipher m_cipher{kKey};
     QVector<TDisease> m_store;
     QHash<QString, QString> m_code; // finding name -> five-character code
+    QHash<QString, QString> m_gender; // five-character code -> dictionary sex ("1", "2", "3")
 
     QString run(const QStringList &codes, const QString &dep, const QString &chief, QStringList *names)
     {
@@ -82,11 +83,13 @@ private slots:
         }
         testsupport::DemoDb loc(QStringLiteral("loc"), m_cipher);
         QVERIFY2(loc.error().isEmpty(), qPrintable(loc.error()));
-        for (const auto &r : loc.rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 1 AND stdTag = '1'"))) {
+        for (const auto &r : loc.rows(QStringLiteral("SELECT id, name2, gender FROM aliases WHERE type = 1 AND stdTag = '1'"))) {
             bool ok = false;
             const QString name = m_cipher.DeCrypt(r.value(1).toString(), &ok);
             QVERIFY(ok);
-            m_code.insert(name, r.value(0).toString().rightJustified(5, QLatin1Char('0')));
+            const QString code = r.value(0).toString().rightJustified(5, QLatin1Char('0'));
+            m_code.insert(name, code);
+            m_gender.insert(code, r.value(2).toString());
         }
     }
 
@@ -154,6 +157,37 @@ private slots:
 
         names.clear();
         QVERIFY2(run(codes, dep, QString(), &names) == expect, qPrintable(names.join(QStringLiteral(", "))));
+    }
+
+
+    // Every syndrome's own full presentation (all main findings, the first accompanying finding,
+    // tongue, pulse and chief complaint) ranks it first, with and without the primary complaint.
+    void eachSyndromeOwnPresentation()
+    {
+        for (const TDisease &d : std::as_const(m_store)) {
+            QStringList codes;
+            QString chief;
+            bool female = d.Dep1 == QStringLiteral("3");
+            for (const QString &e : d.SymIdStr.split(QLatin1Char('-'))) {
+                const QChar g = e.at(0);
+                const QString code = e.mid(5, 5);
+                if (g > QLatin1Char('5') || (g != QLatin1Char('1') && e.at(1) != QLatin1Char('1')))
+                    continue;
+                codes << code;
+                if (g == QLatin1Char('5'))
+                    chief = code;
+                if (m_gender.value(code) == QStringLiteral("2"))
+                    female = true;
+            }
+            const int age = d.SymIdStr.contains(QStringLiteral("00990")) ? 50 : d.Dep1 == QStringLiteral("5") ? 5 : 40;
+            codes << (female ? QStringLiteral("01295") : QStringLiteral("01294")) << ageCode(age);
+            const QString dep = female ? kDepFemale : kDepMale;
+            for (const QString &primary : {chief, QString()}) {
+                QStringList names;
+                QVERIFY2(run(codes, dep, primary, &names) == d.Name,
+                         qPrintable(d.Name + QStringLiteral(": ") + names.join(QStringLiteral(", "))));
+            }
+        }
     }
 };
 

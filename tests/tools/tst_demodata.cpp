@@ -184,7 +184,17 @@ private slots:
             QVERIFY2(lastGroup <= 15 && allDigits(orv), qPrintable(name));
             QVERIFY2(weight.size() == 2 * orv.size() && allDigits(weight), qPrintable(name + QStringLiteral(": Weight")));
 
-            // A group's must digit is that of its first entry; members carry the same digit.
+            // A group's must rule (the must digit of its first entry, 1 to 8) has enough members to pass.
+            for (qsizetype i = 0; i < entries.size(); ++i) {
+                if (entries[i][1] != QLatin1Char('1'))
+                    continue;
+                const QChar n = entries[i][2];
+                qsizetype members = 0;
+                for (qsizetype j = i; j < entries.size() && entries[j][0] == entries[i][0]; ++j)
+                    members += entries[j][2] == n ? 1 : 0;
+                if (n != QLatin1Char('0') && n != QLatin1Char('9'))
+                    QVERIFY2(members >= n.digitValue(), qPrintable(name + QStringLiteral(": must rule of ") + entries[i]));
+            }
             // Every code stands once, found first at the code position of its own entry.
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 const QString code = codes[i];

@@ -665,12 +665,12 @@ def write_tcm():
 
 PATIENTS = [
     # name, gender, age, tel, address, visit kind, staff, time
-    ("张伟", "男", 56, "13911112222", "北京市朝阳区望京街道花家地北里3号楼", 1, 2, "09:00:00"),
-    ("李娜", "女", 29, "13822223333", "北京市海淀区学院路20号院5号楼", 1, 2, "09:20:00"),
-    ("王芳", "女", 51, "13733334444", "北京市西城区月坛南街8号", 1, 2, "09:40:00"),
-    ("刘子轩", "男", 8, "13644445555", "北京市丰台区方庄芳古园一区12号楼", 1, 2, "10:00:00"),
-    ("陈静", "女", 34, "13555556666", "北京市东城区东四十条甲22号", 2, 3, "10:30:00"),
-    ("赵建国", "男", 63, "13466667777", "北京市朝阳区团结湖路7号院", 2, 3, "11:00:00"),
+    ("张伟", "男", 56, "13911112222", "北京市朝阳区望京街道花家地北里3号楼", 1, 2, "09:00:00", "工程师"),
+    ("李娜", "女", 29, "13822223333", "北京市海淀区学院路20号院5号楼", 1, 2, "09:20:00", "教师"),
+    ("王芳", "女", 51, "13733334444", "北京市西城区月坛南街8号", 1, 2, "09:40:00", "会计"),
+    ("刘子轩", "男", 8, "13644445555", "北京市丰台区方庄芳古园一区12号楼", 1, 2, "10:00:00", "学生"),
+    ("陈静", "女", 34, "13555556666", "北京市东城区东四十条甲22号", 2, 3, "10:30:00", "设计师"),
+    ("赵建国", "男", 63, "13466667777", "北京市朝阳区团结湖路7号院", 2, 3, "11:00:00", "退休"),
 ]
 
 
@@ -679,12 +679,12 @@ def write_patients(q):
               "of installation for the demo doctor (user 2) and the demo therapist (user 3), entered\n"
               "by the front desk (user 1). Visit numbers carry the fixed date 000101 so they never\n"
               "meet a number the clock makes.")
-    for i, (name, gender, age, tel, addr, tag, dr, hhmmss) in enumerate(PATIENTS):
+    for i, (name, gender, age, tel, addr, tag, dr, hhmmss, job) in enumerate(PATIENTS):
         q.insert("pat", dict(patId=i + 1, shopId=1, name=name, gender=gender, age=age, tel=Enc(tel),
                              tel1=int(tel[-4:]), address=Enc(addr), clinicTimes=1,
                              wrDate="{{TODAY}} 08:30:00", pay=0.0, payAdd=0.0, packageTag=0,
-                             title="", bodyType="", disease="", dm=""))
-    for i, (name, gender, age, tel, addr, tag, dr, hhmmss) in enumerate(PATIENTS):
+                             title=job, bodyType="", disease="", dm=""))
+    for i, (name, gender, age, tel, addr, tag, dr, hhmmss, _job) in enumerate(PATIENTS):
         hms = hhmmss.replace(":", "")
         num = "000101_00001" + hms
         q.insert("his_reg", dict(outpatNumP=num, outpatNum=num, PrNo="000101_00001" + hms[:5],
@@ -727,6 +727,16 @@ def write_remote_tcm():
         q.insert('"user"', dict(id=a[0], shopId=1, shopName=SHOP[1], userid=a[1], pwd=Enc(a[2]),
                                 name=a[3], gender=a[4], fee=0.0, power=a[6], address="", per="",
                                 role=a[5]))
+    q.blank()
+    q.comment("Therapy items the demo clinic sells (aid is the item row of the clinic file) and two\n"
+              "service packages.")
+    for i, (name, cls, price, minutes) in enumerate(C.THERAPY):
+        q.insert("ope_shop", dict(shopid=1, **{"class": cls}, aid=i + 1, opeId=THERAPY_IDS[name],
+                                  name=name, price=price, DisPrice=0.0, disdt1=None, disdt2=None,
+                                  times=minutes))
+    for name, item, price, times in (("推拿十次卡", "推拿", 700.0, 10), ("艾灸十次卡", "艾条灸", 260.0, 10)):
+        q.insert("ope_package", dict(shopid=1, itemid=THERAPY_IDS[item], itemname=name, price=price,
+                                     times=times, employee=""))
     q.blank()
     q.comment("Shared formula names and compositions for the own-formula dialog.")
     for f in FORMULAS:

@@ -1,0 +1,199 @@
+#include "Bench.h"
+
+#include "common/DictFixture.h"
+#include "common/TestInstall.h"
+#include "core/DictDbSource.h"
+#include "core/Dictionary.h"
+#include "core/DocNumbers.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kHan = QStringLiteral("头痛咳嗽发热恶寒无汗心悸胸闷气短乏力口苦口干咽痛鼻塞流涕腹胀腹泻便秘失眠多梦"
+                                    "眩晕耳鸣腰酸膝软手足冰冷盗汗自汗纳差呕吐反酸嗳气胁肋胀满月经不调痛经带下量多");
+const QString kLetters = QStringLiteral("ABCDEFGHJKLMNOPQRSTWXYZ");
+
+struct Gen {
+    QRandomGenerator rng{4242};
+    QString pick(const QString &from, int minLen, int maxLen)
+    {
+        QString s;
+        const int n = minLen + rng.bounded(maxLen - minLen + 1);
+        for (int i = 0; i < n; ++i)
+            s += from[rng.bounded(int(from.size()))];
+        return s;
+    }
+};
+
+double msSince(const QElapsedTimer &t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Median of a few runs of f, in milliseconds.
+template <class F>
+double median(int runs, F f)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        v.push_back(msSince(t));
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+BENCH("dictionary")
+{
+    constexpr int kClinic = 2000, kKnowledge = 48000;
+    TestInstall in;
+    if (!in.ok()) {
+        QTextStream(stdout) << "no installation: " << in.error() << Qt::endl;
+        return;
+    }
+    Gen g;
+    QStringList names, pinyins;
+    {
+        const FieldCipher &cipher = in.dm().cipher();
+        for (const QString file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_") + file);
+            db.setDatabaseName(in.dataDir() + '/' + file + QStringLiteral(".mdb"));
+            db.open();
+            db.transaction();
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO aliases (id, type, ids, name2, pinyin, classid, stdTag, exTag, "
+                                     "mdTag, childTag, strLen) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+            const int n = file == QLatin1String("tcm") ? kClinic : kKnowledge;
+            const QList<int> types{1, 1, 1, 1, 2, 6, 8};
+            for (int i = 0; i < n; ++i) {
+                const QString name = g.pick(kHan, 2, 6);
+                const QString py = g.pick(kLetters, 2, 6);
+                names << name;
+                pinyins << py;
+                q.addBindValue(file == QLatin1String("tcm") ? 20001 + i : 1 + i);
+                q.addBindValue(types[g.rng.bounded(int(types.size()))]);
+                q.addBindValue(g.rng.bounded(10) == 0 ? QString::number(i) + QStringLiteral(",9") : QString());
+                q.addBindValue(cipher.EnCrypt(name));
+                q.addBindValue(py.toLower());
+                q.addBindValue(g.rng.bounded(20) == 0 ? QStringLiteral("7") : QStringLiteral("0"));
+                q.addBindValue(g.rng.bounded(4) ? QStringLiteral("1") : QStringLiteral("0"));
+                q.addBindValue(g.rng.bounded(3) ? QStringLiteral("1") : QStringLiteral("0"));
+                q.addBindValue(g.rng.bounded(30) == 0 ? 1 : 0);
+                q.addBindValue(QStringLiteral("0"));
+                q.addBindValue(int(name.size()));
+                q.exec();
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_tcm"));
+        QSqlDatabase::removeDatabase(QStringLiteral("bench_loc"));
+    }
+
+    TDictionary d;
+    d.GetAliases(); // warm the connections and the file cache
+    const double load = median(5, [&] { d.GetAliases(); });
+    bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included)").arg(d.LstAliases.count()),
+                  load, QStringLiteral("ms"));
+
+    {
+        DictDbSource dbs(&in.dm());
+        const double readOnly = median(5, [&] {
+            dbs.readClinicAliases();
+            dbs.readKnowledgeAliases();
+            dbs.readHerbHints();
+        });
+        bench::report(QStringLiteral("  of which the data module's reads"), readOnly, QStringLiteral("ms"));
+    }
+
+    // The same rows already in memory: conversion and decipher alone.
+    {
+        dictfixture::MemSource mem;
+        for (int i = 0; i < names.size(); ++i)
+            mem.knowledgeAlias({.id = QString::number(i), .name = names[i], .pinyin = pinyins[i], .exTag = "1"});
+        TDictionary m;
+        m.setSource(&mem);
+        const double memLoad = median(5, [&] { m.GetAliases(); });
+        bench::report(QStringLiteral("GetAliases, %1 entries from rows in memory").arg(m.LstAliases.count()), memLoad,
+                      QStringLiteral("ms"));
+    }
+
+    // First use builds an index; later appends only extend it.
+    {
+        QElapsedTimer t;
+        t.start();
+        d.QuickSearch(QStringLiteral("A"), QString());
+        bench::report(QStringLiteral("quick-search index build"), msSince(t), QStringLiteral("ms"));
+        t.restart();
+        d.GetSymNameById(QStringLiteral("1"));
+        d.GetSymIdByName(names[0]);
+        bench::report(QStringLiteral("id + name index build"), msSince(t), QStringLiteral("ms"));
+        t.restart();
+        d.GetSymIds(names[0]);
+        bench::report(QStringLiteral("free-text index build"), msSince(t), QStringLiteral("ms"));
+    }
+
+    // Keystrokes: growing prefixes of pinyin and names, and texts that match nothing.
+    QStringList keys;
+    for (int i = 0; i < 200; ++i) {
+        const QString py = pinyins[g.rng.bounded(int(pinyins.size()))];
+        const QString nm = names[g.rng.bounded(int(names.size()))];
+        for (int k = 1; k <= py.size(); ++k)
+            keys << py.left(k).toLower();
+        for (int k = 1; k <= nm.size(); ++k)
+            keys << nm.left(k);
+        keys << QStringLiteral("QXZJ") << nm + QStringLiteral("不存在");
+    }
+    auto perCall = [&](bool indexed, auto fn, int reps) {
+        d.setIndexed(indexed);
+        QElapsedTimer t;
+        t.start();
+        int calls = 0;
+        for (int r = 0; r < reps; ++r)
+            calls += fn();
+        return t.nsecsElapsed() / 1e3 / calls;
+    };
+    auto searchAll = [&] {
+        for (const QString &k : keys)
+            d.QuickSearch(k, QStringLiteral("http://k"));
+        return int(keys.size());
+    };
+    bench::report(QStringLiteral("quick search per keystroke, indexed (%1 keys)").arg(keys.size()),
+                  perCall(true, searchAll, 3), QStringLiteral("us"));
+    bench::report(QStringLiteral("quick search per keystroke, plain walk"), perCall(false, searchAll, 1),
+                  QStringLiteral("us"));
+
+    auto lookupAll = [&] {
+        int n = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const QString id = FmtId(QString::number(1 + (i * 37) % (kKnowledge + 500)));
+            d.GetSymNameById(id);
+            d.GetSymIdByName(names[(i * 53) % names.size()]);
+            d.GetSymIdByName(QStringLiteral("不存在的名字"));
+            n += 3;
+        }
+        return n;
+    };
+    bench::report(QStringLiteral("name/id lookup per call, indexed"), perCall(true, lookupAll, 5), QStringLiteral("us"));
+    bench::report(QStringLiteral("name/id lookup per call, plain walk"), perCall(false, lookupAll, 1),
+                  QStringLiteral("us"));
+
+    auto textAll = [&] {
+        for (int i = 0; i < 200; ++i)
+            d.GetSymIds(names[i] + QStringLiteral("，") + names[i + 1] + QStringLiteral("伴") + names[i + 2]
+                        + QStringLiteral("3年余"));
+        return 200;
+    };
+    bench::report(QStringLiteral("GetSymIds per text, indexed"), perCall(true, textAll, 3), QStringLiteral("us"));
+    bench::report(QStringLiteral("GetSymIds per text, plain walk"), perCall(false, textAll, 1), QStringLiteral("us"));
+    d.setIndexed(true);
+}
