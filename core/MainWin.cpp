@@ -1,6 +1,8 @@
 #include "MainWin.h"
 
 #include "AppSetup.h"
+#include "ClearSg.h"
+#include "Helpers.h"
 #include "Interaction.h"
 #include "base.h"
 #include "LoginLogic.h"
@@ -672,13 +674,12 @@ void TMainWinFrm::SetSgCol(const QString &col, QTableWidget *sg)
 
 void TMainWinFrm::ClearSg(QTableWidget *sg, int rc)
 {
-    if (!sg)
-        return;
-    for (int r = 1; r < sg->rowCount(); ++r)
-        for (int c = 0; c < sg->columnCount(); ++c)
-            if (QTableWidgetItem *it = sg->item(r, c))
-                it->setText(QString());
-    sg->setRowCount(rc);
+    ::ClearSg(sg, rc);
+}
+
+bool TMainWinFrm::ChkChr(const QString &txt)
+{
+    return ::ChkChr(txt);
 }
 
 bool TMainWinFrm::ToExcel(const QString &sfilename, const QTableWidget *sg)

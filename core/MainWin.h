@@ -117,6 +117,8 @@ public:
     static QString GetSgCol(const QTableWidget *sg);
     static void SetSgCol(const QString &col, QTableWidget *sg);
     static void ClearSg(QTableWidget *sg, int rc);
+    // True when txt holds a character that names may not contain.
+    static bool ChkChr(const QString &txt);
     // Export of a grid to an .xlsx workbook (asks for the file name).
     static bool ToExcel(const QString &sfilename, const QTableWidget *sg);
 
