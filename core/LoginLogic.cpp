@@ -183,10 +183,9 @@ void write(Settings &settings, const QString &user, const QString &password)
 {
     settings.setLoginUser(user);
     PasswordStore *store = PasswordStore::current();
-    if (!store)
-        return;
-    if (auto ref = store->store(password, settings.loginPwd()))
-        settings.setLoginPwd(*ref);
+    // Without a keyring that takes the new password, no older one may be offered either.
+    const auto ref = store ? store->store(password, settings.loginPwd()) : std::nullopt;
+    settings.setLoginPwd(ref.value_or(QString()));
 }
 
 }

@@ -469,6 +469,29 @@ private slots:
         }
     }
 
+    void demoDoctorSignsInAndLoads()
+    {
+        // The whole start on the demo installation: sign-in, staff list, dictionary, prices, rules.
+        TestInstall demo(TestInstall::Options{true});
+        QVERIFY2(demo.ok(), qPrintable(demo.error()));
+        Settings(demo.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, QStringLiteral("13800000002"), QStringLiteral("ys123456"));
+        QVERIFY(login.signedIn());
+        QCOMPARE(main.role, QStringLiteral("中医师"));
+        QVERIFY(main.lstDr.count() > 0);
+        QCOMPARE(main.pgMain->currentWidget(), main.tsRegList);
+        QTRY_COMPARE(main.lblAI->text(), QStringLiteral("AI数据  √"));
+        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
+        QCOMPARE(main.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        QVERIFY(!main.pnlLoadData->isVisible());
+        QVERIFY(main.LstAliases.count() > 0);
+        QVERIFY(!demo.dm().DiseaseStuc.isEmpty());
+        QVERIFY(demo.recorder().messages().isEmpty());
+    }
+
     void passwordChangeOfVanishedAccount()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
