@@ -289,6 +289,18 @@ private slots:
             QVERIFY(!login.chkMember->isChecked());
             QVERIFY(rec().messages().isEmpty());
         }
+        // A ticked sign-in without a keyring keeps the name but drops the old reference.
+        PasswordStore::install(nullptr);
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            login.chkMember->setChecked(true);
+            signIn(login, kPhone, kPwd);
+            QVERIFY(login.signedIn());
+        }
+        QCOMPARE(settings().loginUser(), kPhone);
+        QCOMPARE(settings().loginPwd(), QString());
     }
 
     void showWritesProgramName()
