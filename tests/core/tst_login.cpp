@@ -501,6 +501,7 @@ private slots:
         QVERIFY(!main.pnlLoadData->isVisible());
         QVERIFY(main.LstAliases.count() > 0);
         QVERIFY(!demo.dm().DiseaseStuc.isEmpty());
+        QCOMPARE(Settings(demo.dir()).mdTag(), QStringLiteral("1"));
         QVERIFY(demo.recorder().messages().isEmpty());
     }
 
