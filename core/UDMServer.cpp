@@ -385,21 +385,29 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
 {
     m_lastRows = 0;
     m_lastInsertId = QVariant();
+    m_lastError.clear();
     Conn &c = conn(webSql ? Db::RemoteTcm : Db::Tcm);
     if (!c.sqlite)
         closeConn(c);
     QString error;
-    if (!ensureOpen(c, &error))
+    if (!ensureOpen(c, &error)) {
+        m_lastError = error;
         return false;
+    }
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     // SQLite: take the write lock at once, so two workstations on one file wait for each other
     // instead of failing halfway.
     const auto control = [&](const QString &stmt) {
         QSqlQuery q(db);
-        return q.exec(stmt);
-    };
-    if (c.sqlite ? !control(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction())
+        if (q.exec(stmt))
+            return true;
+        error = errorText(q.lastError());
         return false;
+    };
+    if (c.sqlite ? !control(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction()) {
+        m_lastError = c.sqlite ? error : errorText(db.lastError());
+        return false;
+    }
     bool ok = true;
     for (const SqlStatement &s : list) {
         if (s.sql.trimmed().isEmpty())
@@ -411,6 +419,7 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
         }
         const int rows = q.numRowsAffected();
         if ((s.guard == SqlStatement::ExactlyOne && rows != 1) || (s.guard == SqlStatement::AtLeastOne && rows < 1)) {
+            error = QStringLiteral("%1 rows touched, against the guard: %2").arg(rows).arg(s.sql.left(200));
             ok = false;
             break;
         }
@@ -418,9 +427,13 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
         if (c.sqlite)
             m_lastInsertId = q.lastInsertId();
     }
-    if (ok)
+    if (ok) {
         ok = c.sqlite ? control(QStringLiteral("COMMIT")) : db.commit();
+        if (!ok && !c.sqlite)
+            error = errorText(db.lastError());
+    }
     if (!ok) {
+        m_lastError = error;
         if (c.sqlite)
             control(QStringLiteral("ROLLBACK"));
         else

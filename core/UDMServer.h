@@ -113,7 +113,7 @@ public:
     QString knowledgeSite() const { return m_settings.knowledgeSite; }
     QString updateSite() const { return m_settings.updateSite; }
     bool remoteIsPostgres() const { return m_settings.driver == ServerSettings::Driver::Postgres; }
-    // False when the local file was missing at start.
+    // False when the local file (Db::Loc, Db::Tcm) is missing.
     bool localBound(Db db) const;
 
     // --- syndrome rules --------------------------------------------------------------------------

@@ -31,6 +31,7 @@ TestInstall::TestInstall(const Options &options) : m_options(options)
     o.demo = options.demo;
     o.key = QString::fromLatin1(Key);
     o.requireSchema = false;
+    o.durable = false;  // a test's folder never outlives a crash
     if (options.engine == QLatin1String("postgres")) {
         o.pgConnInfo = pgConnInfo();
         if (o.pgConnInfo.isEmpty()) {
@@ -99,6 +100,8 @@ std::optional<DbResult> TestInstall::query(const QString &which, const QString &
         } else {
             {
             QSqlQuery q(*db);
+            if (db->driverName() == QLatin1String("QSQLITE"))
+                q.exec(QStringLiteral("PRAGMA synchronous=OFF"));
             bool ok = false;
             if (values.isEmpty()) {
                 ok = q.exec(sql);  // PostgreSQL cannot prepare DDL

@@ -3,7 +3,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+#include <thread>
 
 namespace {
 const QString kNetFail = QStringLiteral("网络异常，获取数据失败");
@@ -15,6 +20,7 @@ class TstDmServer : public QObject {
 private slots:
     void execLstSql_data();
     void execLstSql();
+    void listWaitsForOtherWriter();
     void treeRoundTrip();
     void treeBytes();
     void treeFailures();
@@ -23,6 +29,7 @@ private slots:
     void resultsAreOwned();
     void readFailureMessages();
     void serverIniTooOpen();
+    void programFolder();
 };
 
 void TstDmServer::execLstSql_data()
@@ -67,6 +74,40 @@ void TstDmServer::execLstSql()
         got << rows->text(i, 0);
     QCOMPARE(got, names);
     QVERIFY(inst.recorder().log.isEmpty());  // the caller reports in its own words
+}
+
+// Two workstations on one clinic file: a list waits for the other writer instead of failing halfway.
+void TstDmServer::listWaitsForOtherWriter()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("tcm", "CREATE TABLE probe(id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT)"));
+    QSemaphore locked;
+    std::thread other([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "other_workstation");
+            db.setDatabaseName(inst.dataDir() + "/tcm.mdb");
+            db.open();
+            QSqlQuery q(db);
+            q.exec("BEGIN IMMEDIATE");
+            q.exec("INSERT INTO probe(name) VALUES ('other')");
+            locked.release();
+            QThread::msleep(300);
+            q.exec("COMMIT");
+        }
+        QSqlDatabase::removeDatabase("other_workstation");
+    });
+    locked.acquire();
+    // The list reads first: a transaction that started as a reader could not write after the other's commit.
+    const bool ok = inst.dm().ExecLstSql({{"SELECT COUNT(*) FROM probe", {}},
+                                          {"INSERT INTO probe(name) VALUES (?)", {"mine"}},
+                                          {"UPDATE probe SET name = name || '!' WHERE name = ?", {"other"}, SqlStatement::ExactlyOne}});
+    other.join();
+    QVERIFY2(ok, qPrintable(inst.dm().lastError()));
+    const auto rows = inst.query("tcm", "SELECT name FROM probe ORDER BY id");
+    QCOMPARE(rows->rowCount(), 2);
+    QCOMPARE(rows->text(0, 0), QString("other!"));
+    QCOMPARE(rows->text(1, 0), QString("mine"));
 }
 
 namespace {
@@ -223,6 +264,19 @@ void TstDmServer::serverIniTooOpen()
     QVERIFY(!dm.cipher().hasKey());
     QVERIFY(!dm.GetDB("SELECT 1"));
     QCOMPARE(inst.recorder().lastMessage(), kNetFail);
+}
+
+void TstDmServer::programFolder()
+{
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QCOMPARE(TDMServer::defaultProgramDir(), QDir(inst.dir()).absolutePath());
+        QCOMPARE(TDMServer::current(), &inst.dm());
+        QCOMPARE(inst.dm().dataDir(), QDir(inst.dir()).absolutePath() + "/数据");
+    }
+    QVERIFY(!TDMServer::current());
+    QCOMPARE(TDMServer::defaultProgramDir(), QCoreApplication::applicationDirPath());
 }
 
 QTEST_GUILESS_MAIN(TstDmServer)

@@ -118,7 +118,7 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
     return out;
 }
 
-bool buildSqlite(const QString &path, const QStringList &statements, QString *error)
+bool buildSqlite(const QString &path, const QStringList &statements, bool durable, QString *error)
 {
     const QString name = uniqueName("sqlite");
     bool ok = false;
@@ -128,8 +128,14 @@ bool buildSqlite(const QString &path, const QStringList &statements, QString *er
         if (!db.open()) {
             *error = QStringLiteral("无法创建 %1：%2").arg(path, sqlError(db.lastError()));
         } else {
+            // One sync at the end instead of one per statement; a failed setup is removed anyway.
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=OFF"));
             QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
             ok = runScript(db, statements, error);
+            if (durable) {
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=FULL"));
+                QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+            }
             if (!ok)
                 *error = QStringLiteral("%1：%2").arg(QFileInfo(path).fileName(), *error);
             db.close();
@@ -610,7 +616,7 @@ bool createInstallation(const Options &given, QString *error)
         }
         for (const char *base : {"loc", "tcm"}) {
             auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
-            if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, error))
+            if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, o.durable, error))
                 return false;
         }
         ServerSettings s;
@@ -618,7 +624,7 @@ bool createInstallation(const Options &given, QString *error)
         if (o.pgConnInfo.isEmpty()) {
             for (const char *cat : kCatalogs) {
                 auto st = statementsFor(o, QStringLiteral("remote_") + QLatin1String(cat), cipher, o.demo, error);
-                if (!st || !buildSqlite(data.filePath(QStringLiteral("remote/%1.db").arg(QLatin1String(cat))), *st, error))
+                if (!st || !buildSqlite(data.filePath(QStringLiteral("remote/%1.db").arg(QLatin1String(cat))), *st, o.durable, error))
                     return false;
             }
         } else {
