@@ -240,6 +240,19 @@ void TDictionary::reindex()
     index.reset();
 }
 
+void TDictionary::buildIndexes() const
+{
+    if (!useIndex)
+        return;
+    for (int i = 0; i < A_Count; ++i)
+        findAlias(i, QString());
+    for (int i = 0; i < P_Count; ++i)
+        findPrice(i, QString());
+    GetHerbTaboo(QStringLiteral("0"), QString());
+    GetSymIds(QString());
+    QuickSearch(QStringLiteral("0"), QString());
+}
+
 TDictionary::Index &TDictionary::idx() const
 {
     if (!index)
@@ -783,19 +796,21 @@ QuickSearchResult TDictionary::QuickSearch(const QString &text, const QString &s
             continue;
         const int c = int(qk.cand.size());
         qk.cand << i;
-        QSet<char16_t> uni;
-        QSet<quint32> bi;
+        std::vector<char16_t> uni;
+        std::vector<quint32> bi;
         for (const QString *f : {&a->pinyin, &a->name}) {
             for (qsizetype k = 0; k < f->size(); ++k) {
-                uni.insert(f->at(k).unicode());
+                uni.push_back(f->at(k).unicode());
                 if (k + 1 < f->size())
-                    bi.insert(bigram(f->at(k), f->at(k + 1)));
+                    bi.push_back(bigram(f->at(k), f->at(k + 1)));
             }
         }
-        for (char16_t u : uni)
-            qk.uni[u].append(c);
-        for (quint32 b : bi)
-            qk.bi[b].append(c);
+        std::sort(uni.begin(), uni.end());
+        std::sort(bi.begin(), bi.end());
+        for (auto u = uni.begin(); u != uni.end(); u = std::upper_bound(u, uni.end(), *u))
+            qk.uni[*u].append(c);
+        for (auto b = bi.begin(); b != bi.end(); b = std::upper_bound(b, bi.end(), *b))
+            qk.bi[*b].append(c);
     }
     markCovered(LstAliases, qk);
 

@@ -100,6 +100,8 @@ public:
     void setIndexed(bool on);
     bool indexed() const { return useIndex; }
     void reindex();
+    // Builds every index now (they are otherwise built on first use), e.g. right after loading.
+    void buildIndexes() const;
 
     // The cleaned form of a stored composition: four-field entries only.
     static QString cleanHerbList(const QString &herbIds);

@@ -293,11 +293,15 @@ private slots:
     {
         MemSource s;
         s.clinicAlias({.id = "1", .name = "x", .badName = true});
-        s.clinicAlias({.id = "2", .name = "咳嗽"});
+        s.clinicAlias({.id = "2", .name = "咳嗽", .mdTag = "", .depid = "5"});
+        s.knowledgeAlias({.id = "3", .name = "腹胀", .depid = "6"});
         TDictionary d;
         d.setSource(&s);
         QVERIFY(d.GetAliases());
-        QCOMPARE(d.LstAliases.count(), 2);
+        QCOMPARE(d.LstAliases.count(), 3);
+        QCOMPARE(d.LstAliases.object(1)->mdTag, 0); // a missing mdTag counts as 0
+        QCOMPARE(d.LstAliases.object(1)->depId, 0); // departments come from the knowledge rows only
+        QCOMPARE(d.LstAliases.object(2)->depId, 6);
         QCOMPARE(d.GetSymIdByName("咳嗽"), QString("2"));
         QCOMPARE(d.GetSymIds("咳嗽"), QString("2")); // the empty name matches nothing
     }
