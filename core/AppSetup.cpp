@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "UDMServer.h"
+
 namespace AppSetup {
 
 void install(QApplication &app)
@@ -30,6 +32,13 @@ void install(QApplication &app)
     QFont base(QStringLiteral("微软雅黑"));
     base.setPixelSize(12);
     app.setFont(base);
+}
+
+QString programDir()
+{
+    if (TDMServer *dm = TDMServer::current())
+        return dm->programDir();
+    return TDMServer::defaultProgramDir();
 }
 
 }

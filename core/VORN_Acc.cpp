@@ -1,15 +1,39 @@
 #include "core/AppSetup.h"
+#include "core/GuiInteraction.h"
+#include "core/LoginLogic.h"
+#include "core/MainWin.h"
+#include "core/login.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
+
+#include "core/UDMServer.h"
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     AppSetup::install(app);
-    QMainWindow win;
-    win.setWindowTitle(QStringLiteral("中医馆工作站"));
-    win.resize(1280, 800);
-    win.show();
-    return app.exec();
+    // The sign-in dialog is hidden, not closed, when the main window takes over.
+    app.setQuitOnLastWindowClosed(false);
+
+    GuiInteraction gui;
+    Interaction::install(&gui);
+    KeychainPasswordStore keyring;
+    PasswordStore::install(&keyring);
+
+    TDMServer dm(TDMServer::defaultProgramDir());
+    TDMServer::setCurrent(&dm);
+
+    int rc = 0;
+    {
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.exec();
+        if (login.signedIn() && !login.endRequested())
+            rc = app.exec();
+    }
+    TDMServer::setCurrent(nullptr);
+    PasswordStore::install(nullptr);
+    Interaction::install(nullptr);
+    return rc;
 }

@@ -1,0 +1,281 @@
+#include "LoginLogic.h"
+
+#include "Clock.h"
+#include "Settings.h"
+#include "Shell.h"
+#include "Interaction.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <qt6keychain/keychain.h>
+
+#include "UDMServer.h"
+
+namespace SignIn {
+
+QString checkInput(const QString &name, const QString &pwd)
+{
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return kMsgNoName;
+    if (pwd.trimmed().isEmpty())
+        return kMsgNoPwd;
+    if (pwd == QStringLiteral("密码"))
+        return kMsgNoPwd;
+    for (QChar c : n)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return kMsgDigits;
+    return {};
+}
+
+Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user)
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return Outcome::NetworkError;
+    bool ok = false;
+    const QString cipher = dm->cipher().EnCrypt(pwd, &ok);
+    if (!ok)
+        return Outcome::WrongCredentials; // GBK cannot hold it, so no stored password can match
+    const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role FROM \"user\" "
+                                              "WHERE userid = ? AND pwd = ?"),
+                               {name, cipher}, true);
+    if (!res)
+        return Outcome::NetworkError;
+    if (res->rowCount() == 0)
+        return Outcome::WrongCredentials;
+    if (user) {
+        user->id = res->text(0, QStringLiteral("id"));
+        user->shopId = res->text(0, QStringLiteral("shopId"));
+        user->shopName = res->text(0, QStringLiteral("shopName"));
+        user->name = res->text(0, QStringLiteral("name"));
+        user->power = res->text(0, QStringLiteral("power"));
+        user->role = res->text(0, QStringLiteral("role"));
+    }
+    return Outcome::Ok;
+}
+
+Landing landingFor(const QString &role)
+{
+    if (role == QStringLiteral("前台"))
+        return Landing::Customer;
+    if (role == QStringLiteral("药房"))
+        return Landing::Pharmacy;
+    if (role == QStringLiteral("中医师") || role == QStringLiteral("理疗师"))
+        return Landing::WorkList;
+    if (role == QStringLiteral("管理"))
+        return Landing::Home;
+    return Landing::None;
+}
+
+}
+
+// ---- remembered password ----
+
+namespace {
+PasswordStore *g_store = nullptr;
+}
+
+PasswordStore *PasswordStore::current()
+{
+    return g_store;
+}
+
+void PasswordStore::install(PasswordStore *store)
+{
+    g_store = store;
+}
+
+QString PasswordStore::newReference()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32 *>(bytes.data()),
+                                         reinterpret_cast<quint32 *>(bytes.data() + bytes.size()));
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}
+
+std::optional<QString> MemoryPasswordStore::read(const QString &reference)
+{
+    auto it = entries.constFind(reference);
+    if (it == entries.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+std::optional<QString> MemoryPasswordStore::store(const QString &password, const QString &previous)
+{
+    if (!previous.isEmpty())
+        entries.remove(previous);
+    const QString ref = newReference();
+    entries.insert(ref, password);
+    return ref;
+}
+
+KeychainPasswordStore::KeychainPasswordStore(const QString &service)
+    : m_service(service)
+{
+}
+
+std::optional<QString> KeychainPasswordStore::read(const QString &reference)
+{
+    if (reference.isEmpty())
+        return std::nullopt;
+    QKeychain::ReadPasswordJob job(m_service);
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    job.setKey(reference);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    if (job.error() != QKeychain::NoError)
+        return std::nullopt;
+    return job.textData();
+}
+
+std::optional<QString> KeychainPasswordStore::store(const QString &password, const QString &previous)
+{
+    const QString ref = newReference();
+    {
+        QKeychain::WritePasswordJob job(m_service);
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(ref);
+        job.setTextData(password);
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+        if (job.error() != QKeychain::NoError)
+            return std::nullopt;
+    }
+    if (!previous.isEmpty()) {
+        QKeychain::DeletePasswordJob job(m_service);
+        job.setAutoDelete(false);
+        job.setKey(previous);
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+    }
+    return ref;
+}
+
+namespace RememberedLogin {
+
+Values read(const Settings &settings)
+{
+    Values v;
+    if (!settings.exists())
+        return v;
+    v.user = settings.loginUser();
+    const QString ref = settings.loginPwd();
+    // Only a reference of ours counts; anything else (an old cipher text, a damaged value) is ignored.
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{32}$"));
+    if (PasswordStore *store = PasswordStore::current(); store && hex.match(ref).hasMatch())
+        v.password = store->read(ref).value_or(QString());
+    return v;
+}
+
+void write(Settings &settings, const QString &user, const QString &password)
+{
+    settings.setLoginUser(user);
+    PasswordStore *store = PasswordStore::current();
+    // Without a keyring that takes the new password, no older one may be offered either.
+    const auto ref = store ? store->store(password, settings.loginPwd()) : std::nullopt;
+    settings.setLoginPwd(ref.value_or(QString()));
+}
+
+}
+
+// ---- version check ----
+
+namespace VersionCheck {
+
+Result run(Settings &settings, const Io &io)
+{
+    const QString today = Clock::today().toString(QStringLiteral("yyyyMMdd"));
+    const QString date = settings.versionDate();
+    const QString recorded = settings.version();
+    const bool pending = settings.upted() == QStringLiteral("0");
+
+    std::optional<QString> server;
+    if (date != today) {
+        server = io.serverVersion();
+        if (!server)
+            return Result::Failed;
+        // An accepted update that never completed is offered again, whatever the versions say.
+        if (!pending && server->compare(recorded, Qt::CaseInsensitive) == 0)
+            return Result::Nothing;
+    } else if (!pending) {
+        return Result::Nothing;
+    }
+    if (!io.ask())
+        return Result::Declined;
+    if (server) {
+        settings.setUpted(QStringLiteral("0"));
+        settings.setVersion(*server);
+    }
+    return Result::Accepted;
+}
+
+std::optional<QString> queryServerVersion()
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return std::nullopt;
+    const auto res = dm->GetDB(QStringLiteral("SELECT version FROM version WHERE flag = 1"), {}, true);
+    if (!res)
+        return std::nullopt;
+    return res->rowCount() > 0 ? res->text(0, QStringLiteral("version")) : QString();
+}
+
+}
+
+namespace Updater {
+
+QString path(const QString &programDir)
+{
+    return programDir + QStringLiteral("/UptVORN");
+}
+
+bool start(const QString &programDir)
+{
+    const QString p = path(programDir);
+    if (!QFileInfo(p).isFile() || !Shell::startDetached(p)) {
+        Interaction::current().showMessage(kMsgMissing);
+        return false;
+    }
+    return true;
+}
+
+}
+
+// ---- password change ----
+
+namespace PasswordChange {
+
+QString save(const QString &oldTyped, const QString &newTyped, const QString &signInPwd, const QString &userRowId)
+{
+    const QString pwd = newTyped.trimmed();
+    if (pwd.length() < 6)
+        return kMsgShort;
+    if (oldTyped != signInPwd)
+        return kMsgOld;
+    TDMServer *dm = TDMServer::current();
+    if (!dm || userRowId.isEmpty())
+        return kMsgFailed;
+    bool ok = false;
+    const QString cipher = dm->cipher().EnCrypt(pwd, &ok);
+    if (!ok)
+        return QStringLiteral("新密码中有不能保存的字符");
+    SqlStatement st;
+    st.sql = QStringLiteral("UPDATE \"user\" SET pwd = ? WHERE id = ?");
+    st.values = {cipher, userRowId.toLongLong()};
+    st.guard = SqlStatement::ExactlyOne;
+    return dm->ExecLstSql({st}, true) ? kMsgSaved : kMsgFailed;
+}
+
+}

@@ -1,0 +1,93 @@
+#include "MainWinPages.h"
+
+#include "UptPwd.h"
+
+#include <QHash>
+#include <QMap>
+
+namespace MainWinPages {
+
+namespace {
+QHash<QString, Factory> &factories()
+{
+    static QHash<QString, Factory> f;
+    return f;
+}
+QMap<int, OpenHook> &hooks()
+{
+    static QMap<int, OpenHook> h;
+    return h;
+}
+std::function<void(TMainWinFrm &)> g_resize;
+std::function<void(TMainWinFrm &)> g_menu;
+}
+
+const EntryInfo &info(Entry e)
+{
+    static const EntryInfo table[] = {
+        {QString(), QStringLiteral("TCustomerFrm"), QStringLiteral("tsCustomer")},
+        {QStringLiteral("诊疗/理疗"), QStringLiteral("TRegListFrm"), QStringLiteral("tsRegList")},
+        {QStringLiteral("收费"), QStringLiteral("TFeeFrm"), QStringLiteral("tsFee")},
+        {QStringLiteral("药房管理"), QStringLiteral("TpharmacyFrm"), QStringLiteral("tsPharmacy")},
+        {QStringLiteral("员工管理"), QStringLiteral("TSetParamFrm"), QString()},
+        {QStringLiteral("价格维护"), QStringLiteral("TSetParamFrm"), QString()},
+        {QString(), QStringLiteral("TRegTodayFrm"), QString()},
+        {QString(), QStringLiteral("TBkdbFrm"), QString()},
+        {QString(), QStringLiteral("TSymTreeFrm"), QString()},
+        {QString(), QStringLiteral("TUptPwdFrm"), QString()},
+        {QString(), QStringLiteral("TDpInfoFrm"), QString()},
+        {QString(), QStringLiteral("TSetPrtFontSizeFrm"), QString()},
+    };
+    return table[int(e)];
+}
+
+void setFactory(const QString &className, Factory f)
+{
+    factories().insert(className, std::move(f));
+}
+
+Factory factory(const QString &className)
+{
+    return factories().value(className);
+}
+
+void setOpenHook(Entry e, OpenHook hook)
+{
+    hooks().insert(int(e), std::move(hook));
+}
+
+OpenHook openHook(Entry e)
+{
+    return hooks().value(int(e));
+}
+
+void setResizeHook(std::function<void(TMainWinFrm &)> hook)
+{
+    g_resize = std::move(hook);
+}
+
+std::function<void(TMainWinFrm &)> resizeHook()
+{
+    return g_resize;
+}
+
+void setMenuHook(std::function<void(TMainWinFrm &)> hook)
+{
+    g_menu = std::move(hook);
+}
+
+std::function<void(TMainWinFrm &)> menuHook()
+{
+    return g_menu;
+}
+
+void installDefaults()
+{
+    if (!factory(QStringLiteral("TUptPwdFrm")))
+        setFactory(QStringLiteral("TUptPwdFrm"), [](TMainWinFrm &) -> QWidget * { return new TUptPwdFrm(); });
+    // Forms of the other subsystems plug in here, for example:
+    //   setFactory("TFeeFrm", [](TMainWinFrm &) { return new TFeeFrm(); });
+    //   setOpenHook(Entry::WorkList, [](TMainWinFrm &, QWidget *f, bool created) { ... start tmr1 ... });
+}
+
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The pages and dialogs the main window opens, in one place: later subsystems plug their forms in here.
+#include <QString>
+#include <functional>
+
+class QWidget;
+class TMainWinFrm;
+
+namespace MainWinPages {
+
+// Every navigation entry of the tiles and the function menu.
+enum class Entry {
+    Customer,   // tile "客户", menu "客户资料 "
+    WorkList,   // tile "诊疗", menu "诊疗/理疗"
+    Fee,        // tile "收费", menu "收费"
+    Pharmacy,   // tile "药房管理", menu "药房管理"
+    Staff,      // tile "员工管理", menu "员工管理"
+    Prices,     // tile "价格维护", menu "数据维护" > "价格维护"
+    RegLog,     // menu "门诊日志"
+    Backup,     // menu "数据备份"
+    Experience, // menu "数据维护" > "经验收集"
+    Password,   // menu "其他" > "修改密码"
+    Clinic,     // menu "其他" > "医疗机构"
+    PrintFont,  // menu "其他" > "处方打印字体设置"
+};
+
+struct EntryInfo {
+    QString right;     // module caption tested by ChkPower; empty: not guarded
+    QString className; // the form's class (TFeeFrm ...)
+    QString sheet;     // tab sheet it docks into; empty: a separate dialog
+};
+const EntryInfo &info(Entry e);
+
+// Builds the form once; its parent is set by the main window afterwards.
+using Factory = std::function<QWidget *(TMainWinFrm &)>;
+// Runs each time an entry opens its form (created: the form was just built).
+using OpenHook = std::function<void(TMainWinFrm &, QWidget *form, bool created)>;
+
+void setFactory(const QString &className, Factory factory);
+Factory factory(const QString &className);
+void setOpenHook(Entry e, OpenHook hook);
+OpenHook openHook(Entry e);
+
+// After the window changed between full work area and restored (consultation re-layout).
+void setResizeHook(std::function<void(TMainWinFrm &)> hook);
+std::function<void(TMainWinFrm &)> resizeHook();
+// Before the function menu opens (the consultation closes its therapy-tree popup).
+void setMenuHook(std::function<void(TMainWinFrm &)> hook);
+std::function<void(TMainWinFrm &)> menuHook();
+
+// The forms of this build. Later subsystems add their setFactory/setOpenHook lines here.
+void installDefaults();
+
+}

@@ -1,0 +1,171 @@
+#include "Panel.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QWindow>
+
+TPanel::TPanel(const QString &name, QWidget *parent, const QString &caption)
+    : QLabel(caption, parent)
+{
+    setObjectName(name);
+    setAlignment(Qt::AlignCenter);
+    setAutoFillBackground(true);
+}
+
+void TPanel::setColors(const QColor &bg, const QColor &fg)
+{
+    if (bg.isValid())
+        m_bg = bg;
+    if (fg.isValid())
+        m_fg = fg;
+    applyStyle();
+}
+
+void TPanel::applyStyle()
+{
+    QPalette p = palette();
+    if (m_bg.isValid()) {
+        p.setColor(QPalette::Window, m_bg);
+        p.setColor(QPalette::Base, m_bg);
+    }
+    if (m_fg.isValid())
+        p.setColor(QPalette::WindowText, m_fg);
+    setPalette(p);
+    update();
+}
+
+void TPanel::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        m_down = true;
+        emit pressed(e->globalPosition().toPoint());
+    }
+    QLabel::mousePressEvent(e);
+}
+
+void TPanel::mouseReleaseEvent(QMouseEvent *e)
+{
+    QPointer<TPanel> self(this);
+    const bool wasDown = m_down;
+    m_down = false;
+    if (e->button() == Qt::LeftButton && wasDown && rect().contains(e->position().toPoint()))
+        emit clicked();
+    if (self)
+        QLabel::mouseReleaseEvent(e);
+}
+
+void TPanel::enterEvent(QEnterEvent *e)
+{
+    emit mouseEntered();
+    QLabel::enterEvent(e);
+}
+
+void TPanel::leaveEvent(QEvent *e)
+{
+    emit mouseLeft();
+    QLabel::leaveEvent(e);
+}
+
+namespace Gui {
+
+QColor winColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
+}
+
+QRegion roundRegion(int x0, int y0, int w, int h, int ellipse)
+{
+    if (w <= x0 || h <= y0)
+        return QRegion();
+    QBitmap bm(w, h);
+    bm.fill(Qt::color0);
+    QPainter p(&bm);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::color1);
+    const qreal r = ellipse / 2.0;
+    p.drawRoundedRect(QRectF(x0, y0, w - x0, h - y0), r, r);
+    p.end();
+    return QRegion(bm);
+}
+
+void setRoundMask(QWidget *w, const QRegion &region)
+{
+    if (w->isWindow() && QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return;
+    w->setMask(region);
+}
+
+QPixmap crossPixmap(int size, const QColor &color)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 1.6));
+    const qreal m = size * 0.2;
+    p.drawLine(QPointF(m, m), QPointF(size - m, size - m));
+    p.drawLine(QPointF(size - m, m), QPointF(m, size - m));
+    return pm;
+}
+
+QPixmap iconPixmap(const QString &glyph, int size, const QColor &bg, const QColor &fg)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 5.0, size / 5.0);
+    QFont f = QApplication::font();
+    f.setPixelSize(qMax(8, size * 11 / 20));
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(fg);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    return pm;
+}
+
+namespace {
+// Manual drag for platforms without a system move (offscreen, some X servers).
+class DragFilter : public QObject {
+public:
+    DragFilter(QWidget *handle, const QPoint &start)
+        : QObject(handle), m_handle(handle), m_start(start), m_origin(handle->window()->pos())
+    {
+        handle->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::MouseMove) {
+            auto *me = static_cast<QMouseEvent *>(ev);
+            m_handle->window()->move(m_origin + me->globalPosition().toPoint() - m_start);
+            return false;
+        }
+        if (ev->type() == QEvent::MouseButtonRelease)
+            deleteLater();
+        return false;
+    }
+
+private:
+    QWidget *m_handle;
+    QPoint m_start;
+    QPoint m_origin;
+};
+}
+
+void startDrag(QWidget *handle, const QPoint &globalPos)
+{
+    QWidget *win = handle->window();
+    if (win->windowHandle() && win->windowHandle()->startSystemMove())
+        return;
+    new DragFilter(handle, globalPos);
+}
+
+}

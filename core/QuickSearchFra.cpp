@@ -1,0 +1,76 @@
+#include "QuickSearchFra.h"
+
+#include "Panel.h"
+#include "Shell.h"
+
+#include <QLabel>
+#include <QUrl>
+
+TSearchModFra::TSearchModFra(const QString &name, QWidget *parent)
+    : QFrame(parent)
+{
+    setObjectName(name);
+    setAutoFillBackground(true);
+    lblName = new QLabel(this);
+    lblName->setObjectName(QStringLiteral("lblName"));
+    pnlView = new TPanel(QStringLiteral("pnlView"), this, QStringLiteral("查看"));
+    pnlView->setColors(QColor(38, 126, 240), Qt::white);
+    pnlView->setCursor(Qt::PointingHandCursor);
+    connect(pnlView, &TPanel::clicked, this, &TSearchModFra::pnlViewClick);
+    connect(pnlView, &TPanel::mouseEntered, this, [this] { setBg(QColor(193, 193, 193)); });
+    setBg(QColor(250, 250, 250));
+}
+
+void TSearchModFra::Init()
+{
+    resize(360, 35);
+    QFont f = lblName->font();
+    f.setPointSize(11);
+    lblName->setFont(f);
+    pnlView->resize(100, 30);
+    pnlView->move(width() - pnlView->width() - 5, (height() - pnlView->height()) / 2);
+    lblName->setGeometry(5, 0, pnlView->x() - 10, height());
+    lblName->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    setMask(Gui::roundRegion(0, 0, width(), height(), 5));
+    pnlView->setMask(Gui::roundRegion(0, 0, pnlView->width(), pnlView->height(), 5));
+}
+
+void TSearchModFra::setRow(const QString &name, const QString &rowId, qint32 tag, const QString &rowUrl,
+                           const QString &caption)
+{
+    lblName->setText(name);
+    id = rowId;
+    mdTag = tag;
+    // A row without its own page address opens nothing rather than another entry's page.
+    url = rowUrl;
+    pnlView->setText(caption);
+}
+
+void TSearchModFra::pnlViewClick()
+{
+    if (mdTag == 0) {
+        if (!url.isEmpty())
+            Shell::openUrl(QUrl(url));
+        return;
+    }
+    emit personalFormulas(id, lblName->text());
+}
+
+void TSearchModFra::setBg(const QColor &c)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c);
+    setPalette(p);
+}
+
+void TSearchModFra::enterEvent(QEnterEvent *e)
+{
+    setBg(QColor(193, 193, 193));
+    QFrame::enterEvent(e);
+}
+
+void TSearchModFra::leaveEvent(QEvent *e)
+{
+    setBg(QColor(250, 250, 250));
+    QFrame::leaveEvent(e);
+}

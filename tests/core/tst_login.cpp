@@ -1,0 +1,524 @@
+// Sign-in, remembered password, version check and password change, driven through the dialogs.
+#include "common/TestInstall.h"
+#include "core/Clock.h"
+#include "core/LoginLogic.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
+#include "core/UptPwd.h"
+#include "core/login.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+const QString kPhone = QStringLiteral("13800000001");
+const QString kPwd = QStringLiteral("abc123");
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+}
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    MemoryPasswordStore store;
+    QStringList started;
+    bool quitRequested = false;
+
+    void addUser(const QString &userid, const QString &pwd, const QString &role, const QString &power,
+                 const QString &name = QStringLiteral("张医生"))
+    {
+        QVERIFY(inst->exec(QStringLiteral("remote_tcm"),
+                           QStringLiteral("INSERT INTO \"user\" (shopId, shopName, userid, pwd, name, power, role) "
+                                          "VALUES (7, '仁心堂', ?, ?, ?, ?, ?)"),
+                           {userid, inst->dm().cipher().EnCrypt(pwd), name, power, role}));
+    }
+    Settings settings() { return Settings(inst->dir()); }
+    RecordingInteraction &rec() { return inst->recorder(); }
+    void writeVersion(const QString &date, const QString &version, const QString &upted)
+    {
+        Settings s = settings();
+        QVERIFY(s.setVersionDate(date));
+        QVERIFY(s.setVersion(version));
+        QVERIFY(s.setUpted(upted));
+    }
+    void setServerVersion(const QString &v)
+    {
+        QVERIFY(inst->exec(QStringLiteral("remote_tcm"), QStringLiteral("DELETE FROM version")));
+        QVERIFY(inst->exec(QStringLiteral("remote_tcm"),
+                           QStringLiteral("INSERT INTO version (version, flag) VALUES (?, 1)"), {v}));
+    }
+    // Sign-in dialog shown without its version check running (set.ini says: checked today, installed).
+    void quietVersion() { writeVersion(Clock::today().toString(QStringLiteral("yyyyMMdd")), QStringLiteral("1.0"), QStringLiteral("1")); }
+
+    void signIn(TLoginFrm &login, const QString &name, const QString &pwd)
+    {
+        login.edtName->setText(name);
+        login.edtPwd->setText(pwd);
+        click(login.pnlLogin);
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        store.entries.clear();
+        PasswordStore::install(&store);
+        started.clear();
+        quitRequested = false;
+        Shell::setStartHook([this](const QString &p) {
+            started << p;
+            return true;
+        });
+        Shell::setQuitHook([this] { quitRequested = true; });
+    }
+
+    void cleanup()
+    {
+        Shell::setStartHook({});
+        Shell::setQuitHook({});
+        PasswordStore::install(nullptr);
+        inst.reset();
+        Clock::reset();
+    }
+
+    void inputChecks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << QStringLiteral("   ") << kPwd << QStringLiteral("用户名没有填写");
+        QTest::newRow("no password") << kPhone << QString() << QStringLiteral("密码没有填写");
+        QTest::newRow("blank password") << kPhone << QStringLiteral("  ") << QStringLiteral("密码没有填写");
+        QTest::newRow("placeholder password") << kPhone << QStringLiteral("密码") << QStringLiteral("密码没有填写");
+        QTest::newRow("letter in name") << QStringLiteral("1380000000a") << kPwd << QStringLiteral("用户名为手机号码");
+        QTest::newRow("name placeholder") << QStringLiteral("手机号码") << kPwd << QStringLiteral("用户名为手机号码");
+        QTest::newRow("wrong password") << kPhone << QStringLiteral("abc124") << QStringLiteral("用户名或密码错误");
+        QTest::newRow("padded name is sent as typed") << (QStringLiteral(" ") + kPhone) << kPwd
+                                                      << QStringLiteral("用户名或密码错误");
+        QTest::newRow("quote in name") << QStringLiteral("1' OR '1'='1") << kPwd << QStringLiteral("用户名为手机号码");
+        QTest::newRow("password with quote") << kPhone << QStringLiteral("' OR '1'='1") << QStringLiteral("用户名或密码错误");
+    }
+
+    void inputChecks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, pwd);
+        QFETCH(QString, message);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, name, pwd);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QVERIFY(!login.signedIn());
+        QVERIFY(!main.isVisible());
+        QVERIFY(login.lblPro->isHidden());
+    }
+
+    void signInLandsByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("front desk") << QStringLiteral("前台") << QString() << QStringLiteral("tsCustomer") << QStringList();
+        QTest::newRow("doctor") << QStringLiteral("中医师") << QStringLiteral("诊疗/理疗:1") << QStringLiteral("tsRegList")
+                                << QStringList();
+        QTest::newRow("therapist") << QStringLiteral("理疗师") << QStringLiteral("收费:1,诊疗/理疗:1")
+                                   << QStringLiteral("tsRegList") << QStringList();
+        QTest::newRow("pharmacy denied") << QStringLiteral("药房") << QStringLiteral("药房管理:0,收费:1")
+                                         << QStringLiteral("tsAI") << QStringList{QStringLiteral("无此模块权限")};
+        QTest::newRow("pharmacy") << QStringLiteral("药房") << QStringLiteral("药房管理:1") << QStringLiteral("tsPharmacy")
+                                  << QStringList();
+        QTest::newRow("manager") << QStringLiteral("管理") << QString() << QStringLiteral("tsHome") << QStringList();
+        QTest::newRow("unknown role") << QStringLiteral("保洁") << QString() << QStringLiteral("tsAI") << QStringList();
+    }
+
+    void signInLandsByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, power);
+        QFETCH(QString, page);
+        QFETCH(QStringList, messages);
+        addUser(kPhone, kPwd, role, power);
+        quietVersion();
+        TMainWinFrm main;
+        main.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
+        main.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
+        main.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+        QVERIFY(login.isHidden());
+        QVERIFY(main.isVisible());
+        QCOMPARE(rec().messages(), messages);
+        QCOMPARE(main.pgMain->currentWidget()->objectName(), page);
+        QCOMPARE(main.ShopId, QStringLiteral("7"));
+        QCOMPARE(main.ShopName, QStringLiteral("仁心堂"));
+        QCOMPARE(main.UserName, QStringLiteral("张医生"));
+        QCOMPARE(main.role, role);
+        QCOMPARE(main.Power, power);
+        QVERIFY(!main.UserId.isEmpty());
+        QCOMPARE(main.nUser->text(), QStringLiteral("仁心堂/张医生"));
+    }
+
+    void enterKeys()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        // Enter in the name box signs in only when both boxes hold text.
+        login.edtName->setText(kPhone);
+        login.edtPwd->clear();
+        QTest::keyClick(login.edtName, Qt::Key_Return);
+        QVERIFY(rec().messages().isEmpty());
+        // Enter in the password box always tries.
+        QTest::keyClick(login.edtPwd, Qt::Key_Return);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("密码没有填写")});
+        login.edtPwd->setText(kPwd);
+        QTest::keyClick(login.edtName, Qt::Key_Enter);
+        QVERIFY(login.signedIn());
+    }
+
+    void placeholders()
+    {
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        QCOMPARE(login.edtName->text(), QStringLiteral("手机号码"));
+        QCOMPARE(login.edtPwd->placeholderText(), QStringLiteral("输入密码"));
+        QCOMPARE(login.edtPwd->echoMode(), QLineEdit::Password);
+        click(login.edtName);
+        QCOMPARE(login.edtName->text(), QString());
+        QCOMPARE(login.edtPwd->text(), QStringLiteral("密码"));
+        QCOMPARE(login.edtPwd->echoMode(), QLineEdit::Normal);
+        QVERIFY(login.imgName1->isVisibleTo(&login));
+        click(login.edtPwd);
+        QCOMPARE(login.edtPwd->text(), QString());
+        QCOMPARE(login.edtPwd->echoMode(), QLineEdit::Password);
+        QVERIFY(login.imgPwd1->isVisibleTo(&login));
+        // A typed name stays when the box is clicked again.
+        login.edtName->setText(kPhone);
+        click(login.edtName);
+        QCOMPARE(login.edtName->text(), kPhone);
+    }
+
+    void remoteDown()
+    {
+        quietVersion();
+        QVERIFY(QFile::remove(inst->dataDir() + QStringLiteral("/remote/tcm.db")));
+        inst->restart();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QCOMPARE(rec().messages(), (QStringList{QStringLiteral("网络异常，获取数据失败"),
+                                                QStringLiteral("登陆过程发生网络连接错误，请重新登陆")}));
+        QVERIFY(!login.signedIn());
+        QVERIFY(login.lblPro->isHidden());
+    }
+
+    void rememberedPassword()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            login.chkMember->setChecked(true);
+            signIn(login, kPhone, kPwd);
+            QVERIFY(login.signedIn());
+        }
+        const QString ref = settings().loginPwd();
+        QCOMPARE(settings().loginUser(), kPhone);
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(ref).hasMatch());
+        QCOMPARE(store.entries.value(ref), kPwd);
+        QFile f(Settings::filePath(inst->dir()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray ini = f.readAll();
+        QVERIFY(!ini.contains(kPwd.toUtf8()));
+        QVERIFY(!ini.contains(inst->dm().cipher().EnCrypt(kPwd).toUtf8()));
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            QCOMPARE(login.edtName->text(), kPhone);
+            QCOMPARE(login.edtPwd->text(), kPwd);
+            QVERIFY(login.chkMember->isChecked());
+            QCOMPARE(login.edtPwd->echoMode(), QLineEdit::Password);
+            QCOMPARE(QApplication::focusWidget() == login.edtPwd || !login.isActiveWindow(), true);
+            // An unticked sign-in leaves the remembered values alone.
+            login.chkMember->setChecked(false);
+            signIn(login, kPhone, kPwd);
+            QVERIFY(login.signedIn());
+        }
+        QCOMPARE(settings().loginPwd(), ref);
+        // No keyring reachable, or a reference the keyring does not know: nothing remembered, no message.
+        for (bool withStore : {false, true}) {
+            PasswordStore::install(withStore ? &store : nullptr);
+            if (withStore)
+                store.entries.clear();
+            rec().clear();
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            QCOMPARE(login.edtName->text(), kPhone);
+            QCOMPARE(login.edtPwd->text(), QString());
+            QVERIFY(!login.chkMember->isChecked());
+            QVERIFY(rec().messages().isEmpty());
+        }
+        // A ticked sign-in without a keyring keeps the name but drops the old reference.
+        PasswordStore::install(nullptr);
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            login.chkMember->setChecked(true);
+            signIn(login, kPhone, kPwd);
+            QVERIFY(login.signedIn());
+        }
+        QCOMPARE(settings().loginUser(), kPhone);
+        QCOMPARE(settings().loginPwd(), QString());
+    }
+
+    void showWritesProgramName()
+    {
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QCOMPARE(settings().fExe(), exe);
+        QCOMPARE(settings().exTit(), QFileInfo(exe).completeBaseName());
+        // Without set.ini nothing is written.
+        QVERIFY(QFile::remove(Settings::filePath(inst->dir())));
+        TLoginFrm again;
+        again.show();
+        QVERIFY(!QFile::exists(Settings::filePath(inst->dir())));
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("upted");
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<QString>("versionAfter");
+        QTest::addColumn<QString>("uptedAfter");
+        QTest::addColumn<bool>("updaterStarted");
+        // today is 20260310
+        QTest::newRow("checked today, installed") << "20260310" << "1.0" << "1" << "2.0" << true << false << "1.0" << "1" << false;
+        QTest::newRow("same version, other case") << "20260301" << "v1.0" << "1" << "V1.0" << true << false << "v1.0" << "1" << false;
+        QTest::newRow("new version accepted") << "20260301" << "1.0" << "1" << "2.0" << true << true << "2.0" << "0" << true;
+        QTest::newRow("new version declined") << "20260301" << "1.0" << "1" << "2.0" << false << true << "1.0" << "1" << false;
+        QTest::newRow("accepted earlier, not installed, later day") << "20260301" << "2.0" << "0" << "2.0" << true << true << "2.0" << "0" << true;
+        QTest::newRow("pending today writes nothing") << "20260310" << "1.0" << "0" << "2.0" << true << true << "1.0" << "0" << true;
+    }
+
+    void versionCheck()
+    {
+        QFETCH(QString, date);
+        QFETCH(QString, version);
+        QFETCH(QString, upted);
+        QFETCH(QString, server);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(QString, versionAfter);
+        QFETCH(QString, uptedAfter);
+        QFETCH(bool, updaterStarted);
+        writeVersion(date, version, upted);
+        setServerVersion(server);
+        QFile upt(inst->dir() + QStringLiteral("/UptVORN"));
+        QVERIFY(upt.open(QIODevice::WriteOnly));
+        upt.close();
+        TMainWinFrm main;
+        TLoginFrm login;
+        rec().clear();
+        rec().answers = {answer};
+        login.GetVersion();
+        QCOMPARE(rec().questions(), asked ? QStringList{QStringLiteral("有新版是否更新")} : QStringList());
+        QCOMPARE(settings().version(), versionAfter);
+        QCOMPARE(settings().upted(), uptedAfter);
+        QCOMPARE(settings().versionDate(), date);
+        QCOMPARE(started, updaterStarted ? QStringList{inst->dir() + QStringLiteral("/UptVORN")} : QStringList());
+        QCOMPARE(login.endRequested(), updaterStarted);
+        QCOMPARE(quitRequested, updaterStarted);
+        QVERIFY(login.pnlChk->isHidden());
+    }
+
+    void versionCheckEdges()
+    {
+        // No Version section: date reads as today and upted as "0": the question comes.
+        {
+            QFile ini(Settings::filePath(inst->dir()));
+            QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ini.write("[SET]\nMDTAG=0\n");
+            ini.close();
+            TMainWinFrm main;
+            TLoginFrm login;
+            rec().clear();
+            login.GetVersion();
+            QCOMPARE(rec().questions(), QStringList{QStringLiteral("有新版是否更新")});
+        }
+        // The updater missing: a clear message, the program goes on.
+        writeVersion(QStringLiteral("20260301"), QStringLiteral("1.0"), QStringLiteral("1"));
+        setServerVersion(QStringLiteral("2.0"));
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            rec().clear();
+            rec().answers = {true};
+            login.GetVersion();
+            QCOMPARE(rec().messages(), QStringList{Updater::kMsgMissing});
+            QVERIFY(!login.endRequested());
+            QVERIFY(!quitRequested);
+            QVERIFY(started.isEmpty());
+        }
+        // Server unreachable: its message, no question, nothing written; sign-in stays possible.
+        writeVersion(QStringLiteral("20260301"), QStringLiteral("1.0"), QStringLiteral("1"));
+        QVERIFY(QFile::remove(inst->dataDir() + QStringLiteral("/remote/tcm.db")));
+        inst->restart();
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            rec().clear();
+            login.GetVersion();
+            QVERIFY(rec().questions().isEmpty());
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("网络异常，获取数据失败")});
+            QCOMPARE(settings().version(), QStringLiteral("1.0"));
+            QVERIFY(!login.endRequested());
+        }
+    }
+
+    void versionCheckRunsAfterShow()
+    {
+        writeVersion(QStringLiteral("20260301"), QStringLiteral("1.0"), QStringLiteral("1"));
+        setServerVersion(QStringLiteral("2.0"));
+        TMainWinFrm main;
+        TLoginFrm login;
+        rec().clear();
+        login.show();
+        QVERIFY(rec().questions().isEmpty());
+        QTRY_COMPARE(rec().questions(), QStringList{QStringLiteral("有新版是否更新")});
+    }
+
+    void passwordChange_data()
+    {
+        QTest::addColumn<QString>("oldPwd");
+        QTest::addColumn<QString>("newPwd");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("too short") << kPwd << QStringLiteral(" 12345 ") << QStringLiteral("密码长度不能小于6位") << false;
+        QTest::newRow("empty") << kPwd << QString() << QStringLiteral("密码长度不能小于6位") << false;
+        QTest::newRow("wrong old") << QStringLiteral("abc12") << QStringLiteral("newpass1") << QStringLiteral("旧密码不相符") << false;
+        QTest::newRow("saved, trimmed") << kPwd << QStringLiteral(" newpass1 ") << QStringLiteral("保存成功") << true;
+    }
+
+    void passwordChange()
+    {
+        QFETCH(QString, oldPwd);
+        QFETCH(QString, newPwd);
+        QFETCH(QString, message);
+        QFETCH(bool, changed);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        // Another account with the same password must stay untouched.
+        addUser(QStringLiteral("13800000002"), kPwd, QStringLiteral("管理"), QString(), QStringLiteral("李医生"));
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+        main.N20Click();
+        auto *dlg = main.findChild<TUptPwdFrm *>();
+        QVERIFY(dlg);
+        QVERIFY(dlg->isVisible());
+        QCOMPARE(dlg->title(), QStringLiteral("密码修改"));
+        rec().clear();
+        dlg->edtPwd_old->setText(oldPwd);
+        dlg->edtPwd_new->setText(newPwd);
+        click(dlg->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{message});
+        const auto rows = inst->query(QStringLiteral("remote_tcm"), QStringLiteral("SELECT id, pwd FROM \"user\" ORDER BY id"));
+        QVERIFY(rows && rows->rowCount() == 2);
+        const QString expect = changed ? inst->dm().cipher().EnCrypt(newPwd.trimmed()) : inst->dm().cipher().EnCrypt(kPwd);
+        QCOMPARE(rows->text(0, QStringLiteral("pwd")), expect);
+        QCOMPARE(rows->text(1, QStringLiteral("pwd")), inst->dm().cipher().EnCrypt(kPwd));
+        // The dialog is created once; the old password stays the one typed at sign-in.
+        main.N20Click();
+        QCOMPARE(main.findChildren<TUptPwdFrm *>().size(), 1);
+        if (changed) {
+            rec().clear();
+            dlg->edtPwd_old->setText(newPwd.trimmed());
+            dlg->edtPwd_new->setText(QStringLiteral("third333"));
+            click(dlg->pnlSave);
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("旧密码不相符")});
+            QCOMPARE(login.edtPwd->text(), kPwd);
+        }
+    }
+
+    void demoDoctorSignsInAndLoads()
+    {
+        // The whole start on the demo installation: sign-in, staff list, dictionary, prices, rules.
+        TestInstall demo(TestInstall::Options{true});
+        QVERIFY2(demo.ok(), qPrintable(demo.error()));
+        Settings(demo.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, QStringLiteral("13800000002"), QStringLiteral("ys123456"));
+        QVERIFY(login.signedIn());
+        QCOMPARE(main.role, QStringLiteral("中医师"));
+        QVERIFY(main.lstDr.count() > 0);
+        QCOMPARE(main.pgMain->currentWidget(), main.tsRegList);
+        QTRY_COMPARE(main.lblAI->text(), QStringLiteral("AI数据  √"));
+        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
+        QCOMPARE(main.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        QVERIFY(!main.pnlLoadData->isVisible());
+        QVERIFY(main.LstAliases.count() > 0);
+        QVERIFY(!demo.dm().DiseaseStuc.isEmpty());
+        QCOMPARE(Settings(demo.dir()).mdTag(), QStringLiteral("1"));
+        QVERIFY(demo.recorder().messages().isEmpty());
+    }
+
+    void passwordChangeOfVanishedAccount()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(inst->exec(QStringLiteral("remote_tcm"), QStringLiteral("DELETE FROM \"user\"")));
+        rec().clear();
+        QCOMPARE(PasswordChange::save(kPwd, QStringLiteral("newpass1"), login.typedPassword(), main.UserId),
+                 QStringLiteral("保存失败"));
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"

@@ -1,0 +1,632 @@
+// Main window: rights, navigation, start-up loading with retries, column widths at the end,
+// quick search, window buttons and the shared helpers of the base dialog.
+#include "common/TestInstall.h"
+#include "core/AppSetup.h"
+#include "core/Clock.h"
+#include "core/GuiInteraction.h"
+#include "core/IniFile.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/QuickSearchFra.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
+#include "core/base.h"
+#include "core/msgBox.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <stdexcept>
+
+namespace {
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+// A page with grids as the fee page has them.
+QWidget *gridPage(const QStringList &grids, int columns)
+{
+    auto *w = new QWidget;
+    for (const QString &g : grids) {
+        auto *sg = new QTableWidget(3, columns, w);
+        sg->setObjectName(g);
+        for (int c = 0; c < columns; ++c)
+            sg->setColumnWidth(c, 60 + c);
+    }
+    return w;
+}
+
+TAliease alias(const QString &id, const QString &types, const QString &name, const QString &pinyin,
+               const QString &exTag, qint32 mdTag)
+{
+    TAliease a;
+    a.id = id;
+    a.types = types;
+    a.name = name;
+    a.pinyin = pinyin;
+    a.exTag = exTag;
+    a.mdTag = mdTag;
+    return a;
+}
+}
+
+class TstMainWin : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    bool quitRequested = false;
+    QList<QUrl> opened;
+    int feeCreated = 0;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+
+    // A window as the sign-in leaves it, with the start-up steps replaced.
+    void prepare(TMainWinFrm &w, const QString &role, const QString &power)
+    {
+        w.role = role;
+        w.Power = power;
+        w.ShopName = QStringLiteral("仁心堂");
+        w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
+        w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
+        w.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
+    }
+
+private slots:
+    void init()
+    {
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        quitRequested = false;
+        opened.clear();
+        feeCreated = 0;
+        Shell::setQuitHook([this] { quitRequested = true; });
+        Shell::setOpenUrlHook([this](const QUrl &u) {
+            opened << u;
+            return true;
+        });
+        MainWinPages::setFactory(QStringLiteral("TFeeFrm"), [this](TMainWinFrm &) {
+            ++feeCreated;
+            return gridPage({QStringLiteral("sgFeeNo"), QStringLiteral("sgItem"), QStringLiteral("sgItemDr"),
+                             QStringLiteral("sgFeeYear"), QStringLiteral("sgBakPayItem")},
+                            3);
+        });
+    }
+
+    void cleanup()
+    {
+        MainWinPages::setFactory(QStringLiteral("TFeeFrm"), {});
+        Shell::setQuitHook({});
+        Shell::setOpenUrlHook({});
+        inst.reset();
+    }
+
+    void rights_data()
+    {
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<bool>("denied");
+        const QString fee = QStringLiteral("收费:1,药房管理:0");
+        QTest::newRow("fee allowed") << fee << 2 << QStringLiteral("tsFee") << false;
+        QTest::newRow("pharmacy denied") << fee << 3 << QStringLiteral("tsHome") << true;
+        QTest::newRow("customers need no right") << QString() << 0 << QStringLiteral("tsCustomer") << false;
+        QTest::newRow("treatment tile tests 诊疗/理疗") << QStringLiteral("诊疗/理疗:1") << 1 << QStringLiteral("tsRegList") << false;
+        QTest::newRow("treatment denied") << QStringLiteral("诊疗:1") << 1 << QStringLiteral("tsHome") << true;
+        QTest::newRow("empty power") << QString() << 2 << QStringLiteral("tsHome") << true;
+        QTest::newRow("flag other than 1") << QStringLiteral("收费:2") << 2 << QStringLiteral("tsHome") << true;
+        QTest::newRow("order carries no meaning") << QStringLiteral("年报表:1,收费:1") << 2 << QStringLiteral("tsFee") << false;
+        QTest::newRow("staff denied before any dialog") << QStringLiteral("收费:1") << 4 << QStringLiteral("tsHome") << true;
+        QTest::newRow("prices denied") << QStringLiteral("员工管理:1") << 5 << QStringLiteral("tsHome") << true;
+    }
+
+    void rights()
+    {
+        QFETCH(QString, power);
+        QFETCH(int, tile);
+        QFETCH(QString, page);
+        QFETCH(bool, denied);
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), power);
+        w.show();
+        w.pgMain->setCurrentWidget(w.tsHome);
+        rec().clear();
+        click(w.ArrBar[size_t(tile)]->lblMember);
+        QCOMPARE(rec().messages(), denied ? QStringList{QStringLiteral("无此模块权限")} : QStringList());
+        QCOMPARE(w.pgMain->currentWidget()->objectName(), page);
+    }
+
+    void menuGuards()
+    {
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QStringLiteral("收费:1,药房管理:0,价格维护:0"));
+        w.show();
+        w.pgMain->setCurrentWidget(w.tsHome);
+        rec().clear();
+        w.N10->trigger();
+        w.N16->trigger();
+        w.nUser1->trigger();
+        w.N4->trigger();
+        QCOMPARE(rec().messages(), QStringList(4, QStringLiteral("无此模块权限")));
+        QCOMPARE(w.pgMain->currentWidget(), w.tsHome);
+        w.N9->trigger();
+        QCOMPARE(w.pgMain->currentWidget(), w.tsFee);
+        // ChkPower by control kind.
+        QVERIFY(w.ChkPower(w.ArrBar[2]));
+        QVERIFY(w.ChkPower(w.ArrBar[2]->imgMember));
+        QVERIFY(!w.ChkPower(w.ArrBar[3]->lblMember));
+        QVERIFY(w.ChkPower(w.N9));
+    }
+
+    void menuLayout()
+    {
+        TMainWinFrm w;
+        auto texts = [](QMenu *m) {
+            QStringList out;
+            for (QAction *a : m->actions())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            return out;
+        };
+        QCOMPARE(texts(w.pm), (QStringList{"门诊日志", "-", "诊疗/理疗", "-", "收费", "药房管理", "客户资料 ", "-",
+                                           "数据备份", "-", "数据维护", "-", "员工管理", "-", "其他", "更新AI数据"}));
+        QCOMPARE(texts(w.N15->menu()), (QStringList{"经验收集", "价格维护"}));
+        QCOMPARE(texts(w.N17->menu()).size(), 8);
+        QCOMPARE(texts(w.N17->menu()).first(), QStringLiteral("帮助"));
+        QCOMPARE(texts(w.N17->menu()).last(), QStringLiteral("处方打印字体设置"));
+        QVERIFY(texts(w.N17->menu()).contains(QStringLiteral("修改密码")));
+    }
+
+    void pagesCreatedOnceAndDocked()
+    {
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QStringLiteral("收费:1"));
+        w.show();
+        w.AIBarFra2Click();
+        QWidget *fee = w.form(QStringLiteral("TFeeFrm"));
+        QVERIFY(fee);
+        QCOMPARE(fee->parentWidget(), w.tsFee);
+        w.pgMain->setCurrentWidget(w.tsHome);
+        w.N9Click();
+        QCOMPARE(feeCreated, 1);
+        QCOMPARE(w.pgMain->currentWidget(), w.tsFee);
+        QCOMPARE(w.form(QStringLiteral("TFeeFrm")), fee);
+        // A page of a subsystem not in this build opens its empty sheet; a dialog says it is missing.
+        rec().clear();
+        w.AIBarFra0Click();
+        QCOMPARE(w.pgMain->currentWidget(), w.tsCustomer);
+        QVERIFY(w.tsCustomer->findChildren<QWidget *>().isEmpty());
+        QVERIFY(rec().messages().isEmpty());
+        w.N13Click();
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
+    }
+
+    void dialogsCreatedOnce()
+    {
+        int made = 0;
+        MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), [&](TMainWinFrm &) {
+            ++made;
+            auto *f = new TBaseFrm;
+            auto *t = new QTimer(f);
+            t->setObjectName(QStringLiteral("tmr1"));
+            t->setSingleShot(true);
+            t->setInterval(100000);
+            return f;
+        });
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QStringLiteral("员工管理:1,价格维护:1"));
+        w.show();
+        w.AIBarFra4Click();
+        auto *f = qobject_cast<TBaseFrm *>(w.form(QStringLiteral("TSetParamFrm")));
+        QVERIFY(f && f->isVisible());
+        QVERIFY(f->isWindow());
+        QCOMPARE(f->title(), QStringLiteral("员工管理"));
+        QCOMPARE(f->property("FromFlag").toInt(), 1);
+        QVERIFY(f->findChild<QTimer *>(QStringLiteral("tmr1"))->isActive());
+        w.N16Click();
+        QCOMPARE(made, 1);
+        QCOMPARE(f->title(), QStringLiteral("收费项目价格维护"));
+        QCOMPARE(f->property("FromFlag").toInt(), 2);
+        MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), {});
+    }
+
+    void startupLoading_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<int>("base");  // 1 loads, 0 false, -1 throws
+        QTest::addColumn<int>("herb");
+        QTest::addColumn<int>("ai");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("panelVisible");
+        QTest::addColumn<int>("baseCalls");
+        QTest::newRow("doctor, all loaded") << "中医师" << 1 << 1 << 1
+            << QStringList{"基础数据  √", "中药数据  √", "AI数据  √"} << false << 1;
+        QTest::newRow("doctor, base false") << "中医师" << 0 << 1 << 1
+            << QStringList{"读取基础词条", "中药数据  √", "AI数据  √"} << true << 1;
+        QTest::newRow("doctor, herb throws") << "中医师" << 1 << -1 << 1
+            << QStringList{"基础数据  √", "中药数据读取失败[重新读取]", "AI数据  √"} << true << 1;
+        QTest::newRow("doctor, ai throws") << "中医师" << 1 << 1 << -1
+            << QStringList{"基础数据  √", "中药数据  √", "AI数据读取失败[重新读取]"} << true << 1;
+        QTest::newRow("therapist skips the dictionary") << "理疗师" << 0 << 1 << 1
+            << QStringList{"读取基础词条", "中药数据  √", "AI数据  √"} << false << 0;
+    }
+
+    void startupLoading()
+    {
+        QFETCH(QString, role);
+        QFETCH(int, base);
+        QFETCH(int, herb);
+        QFETCH(int, ai);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, panelVisible);
+        QFETCH(int, baseCalls);
+        int calls = 0;
+        auto loader = [](int r, int *counter) {
+            return [r, counter]() -> bool {
+                if (counter)
+                    ++*counter;
+                if (r < 0)
+                    throw std::runtime_error("broken");
+                return r == 1;
+            };
+        };
+        TMainWinFrm w;
+        prepare(w, role, QString());
+        w.setStepLoader(TMainWinFrm::Step::BaseData, loader(base, &calls));
+        w.setStepLoader(TMainWinFrm::Step::Herb, loader(herb, nullptr));
+        w.setStepLoader(TMainWinFrm::Step::AI, loader(ai, nullptr));
+        w.show();
+        QTRY_VERIFY(!w.tmr1->isActive() && !w.lblProUpt->text().isEmpty());
+        QCOMPARE((QStringList{w.lblReBaseData->text(), w.lblReHerb->text(), w.lblAI->text()}), texts);
+        QCOMPARE(w.pnlLoadData->isVisible(), panelVisible);
+        QCOMPARE(calls, baseCalls);
+        QCOMPARE(w.lblReBaseData->Tag, base == 1 || role != QStringLiteral("中医师") ? 0 : 10);
+    }
+
+    void retries()
+    {
+        bool herbOk = false, aiOk = false;
+        int herbCalls = 0;
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("中医师"), QString());
+        w.setStepLoader(TMainWinFrm::Step::Herb, [&] {
+            ++herbCalls;
+            return herbOk;
+        });
+        w.setStepLoader(TMainWinFrm::Step::AI, [&]() -> bool {
+            if (!aiOk)
+                throw std::runtime_error("down");
+            return true;
+        });
+        w.show();
+        QTRY_VERIFY(w.pnlLoadData->isVisible() && w.lblAI->Tag == 10);
+        QCOMPARE(w.lblReHerb->Tag, 10);
+        // A retry that fails changes nothing.
+        click(w.lblAI);
+        QCOMPARE(w.lblAI->text(), QStringLiteral("AI数据读取失败[重新读取]"));
+        QCOMPARE(w.lblAI->Tag, 10);
+        aiOk = true;
+        click(w.lblAI);
+        QCOMPARE(w.lblAI->text(), QStringLiteral("AI数据  √"));
+        QCOMPARE(w.lblAI->Tag, 0);
+        QVERIFY(w.pnlLoadData->isVisible());
+        // A loaded step is not read again.
+        click(w.lblReBaseData);
+        herbOk = true;
+        click(w.lblReHerb);
+        QCOMPARE(herbCalls, 2);
+        QCOMPARE(w.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        QVERIFY(!w.pnlLoadData->isVisible());
+        click(w.lblReHerb);
+        QCOMPARE(herbCalls, 2);
+    }
+
+    void retryOnRealLoadersAddsNoDuplicates()
+    {
+        // Real loaders: a retry after a failure leaves one copy of each entry.
+        TestInstall &demo = *inst;
+        const FieldCipher &cipher = demo.dm().cipher();
+        QVERIFY(demo.exec(QStringLiteral("loc"),
+                          QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, exTag, strLen) VALUES (12, 2, ?, 'GYQZZ', '1', 5)"),
+                          {cipher.EnCrypt(QStringLiteral("肝郁气滞证"))}));
+        QVERIFY(demo.exec(QStringLiteral("tcm"),
+                          QStringLiteral("INSERT INTO herb (name, pinyin, price, classId, strlen) VALUES ('甘草', 'GC', 0.5, 1, 2)")));
+        TMainWinFrm w;
+        w.role = QStringLiteral("中医师");
+        w.show();
+        QTRY_VERIFY(!w.tmr1->isActive() && !w.lblProUpt->text().isEmpty());
+        QCOMPARE(w.lblReBaseData->text(), QStringLiteral("基础数据  √"));
+        QCOMPARE(w.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        const int aliases = w.Dict.LstAliases.count();
+        const int prices = w.Dict.LstHerbPrice.count();
+        QVERIFY(aliases > 0);
+        QVERIFY(prices > 0);
+        w.lblReBaseData->Tag = 10;
+        w.lblReHerb->Tag = 10;
+        click(w.lblReBaseData);
+        click(w.lblReHerb);
+        QCOMPARE(w.Dict.LstAliases.count(), aliases);
+        QCOMPARE(w.Dict.LstHerbPrice.count(), prices);
+        // "更新AI数据" reloads the rules without a message.
+        demo.recorder().clear();
+        w.N18->trigger();
+        QVERIFY(demo.recorder().messages().isEmpty());
+    }
+
+    void titleShowsClinicOnceVersionKnown()
+    {
+        Settings(inst->dir()).setVersion(QStringLiteral("2.1"));
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QString());
+        w.show();
+        QTRY_COMPARE(w.lblVersion->text(), QStringLiteral("仁心堂"));
+    }
+
+    void setSgCol_data()
+    {
+        QTest::addColumn<QString>("col");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("two entries, one too wide") << "50,400" << QList<int>{50, 100, 62, 63};
+        QTest::newRow("empty changes nothing") << "" << QList<int>{60, 61, 62, 63};
+        QTest::newRow("hidden column") << "-1,70" << QList<int>{100, 70, 62, 63};
+        QTest::newRow("extra entries ignored") << "40,41,42,43,44,45" << QList<int>{40, 41, 42, 43};
+        QTest::newRow("bad entry keeps width") << "abc,80" << QList<int>{60, 80, 62, 63};
+    }
+
+    void setSgCol()
+    {
+        QFETCH(QString, col);
+        QFETCH(QList<int>, widths);
+        std::unique_ptr<QWidget> page(gridPage({QStringLiteral("sg")}, 4));
+        auto *sg = page->findChild<QTableWidget *>(QStringLiteral("sg"));
+        TMainWinFrm::SetSgCol(col, sg);
+        QList<int> got;
+        for (int c = 0; c < 4; ++c)
+            got << sg->columnWidth(c);
+        QCOMPARE(got, widths);
+        QCOMPARE(TMainWinFrm::GetSgCol(sg), ColWidthList::format(widths));
+    }
+
+    void closeWritesColumnWidths()
+    {
+        IniFile ini(Settings::filePath(inst->dir()));
+        // Old values of pages not opened in this run are emptied.
+        QVERIFY(ini.writeString(QStringLiteral("COLW"), QStringLiteral("feeFeeNo"), QStringLiteral("1,2,3")));
+        QVERIFY(ini.writeString(QStringLiteral("COLW"), QStringLiteral("pharmacyHerb"), QStringLiteral("9,9")));
+        {
+            TMainWinFrm w;
+            prepare(w, QStringLiteral("管理"), QString());
+            w.show();
+            // A dialog created by another form announces itself.
+            std::unique_ptr<QWidget> buyVip(gridPage({QStringLiteral("sgPackage"), QStringLiteral("sgPackageSel")}, 2));
+            w.noteForm(QStringLiteral("TBuyVipFrm"), buyVip.get());
+            w.pnlMAxClick(); // restored, then closed: written all the same
+            QCOMPARE(w.Tag, 0);
+            QCOMPARE(w.pnlMAx->Tag, 2);
+            click(w.pnlClose);
+            QVERIFY(quitRequested);
+        }
+        const QStringList keys = ini.keys(QStringLiteral("COLW"));
+        QCOMPARE(keys.size(), 26);
+        for (const QString &k : Settings::colwKeys()) {
+            QVERIFY2(ini.value(QStringLiteral("COLW"), k).has_value(), qPrintable(k));
+            const QString expect = k.startsWith(QStringLiteral("BuyVip")) ? QStringLiteral("60,61") : QString();
+            QCOMPARE(ini.readString(QStringLiteral("COLW"), k), expect);
+        }
+    }
+
+    void closeWritesOpenedPage()
+    {
+        {
+            TMainWinFrm w;
+            prepare(w, QStringLiteral("管理"), QStringLiteral("收费:1"));
+            w.show();
+            w.AIBarFra2Click();
+            auto *sg = w.form(QStringLiteral("TFeeFrm"))->findChild<QTableWidget *>(QStringLiteral("sgItem"));
+            sg->setColumnWidth(1, 150);
+            w.close();
+        }
+        Settings s(inst->dir());
+        QCOMPARE(s.colWidths(QStringLiteral("feeItem")), QStringLiteral("60,150,62"));
+        QCOMPARE(s.colWidths(QStringLiteral("feeFeeNo")), QStringLiteral("60,61,62"));
+        QCOMPARE(s.colWidths(QStringLiteral("pharmacyFeeNo")), QString());
+    }
+
+    void windowButtons()
+    {
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QString());
+        w.show();
+        const QRect work = QApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(w.geometry(), work);
+        QCOMPARE(w.Tag, 1);
+        QCOMPARE(w.pnlMAx->Tag, 1);
+        QVERIFY(w.imgNoraml->isVisibleTo(&w));
+        click(w.pnlMAx);
+        QCOMPARE(w.pnlMAx->Tag, 2);
+        QCOMPARE(w.width(), QApplication::primaryScreen()->geometry().width() * 8 / 10);
+        QVERIFY(w.imgMax->isVisibleTo(&w));
+        click(w.pnlMAx);
+        QCOMPARE(w.geometry(), work);
+        QCOMPARE(w.Tag, 1);
+        QCOMPARE(w.pnlClose->text(), QStringLiteral("╳"));
+        QCOMPARE(w.pnlMin->text(), QStringLiteral("─"));
+        QCOMPARE(w.lblSet->text(), QStringLiteral("功能菜单"));
+        QCOMPARE(w.imgSet->toolTip(), QStringLiteral("查看帮助说明"));
+    }
+
+    void quickSearch()
+    {
+        // The knowledge site comes from server.ini.
+        const QString serverIni = inst->dataDir() + QStringLiteral("/server.ini");
+        IniFile server(serverIni);
+        QVERIFY(server.writeString(QStringLiteral("Sites"), QStringLiteral("knowledge"), QStringLiteral("https://kb.example")));
+        QFile::setPermissions(serverIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        inst->restart();
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("理疗师"), QString());
+        w.show();
+        w.Dict.LstAliases.add(QStringLiteral("a"), alias("12", "2", "肝郁气滞证", "GYQZZ", "1", 0));
+        w.Dict.LstAliases.add(QStringLiteral("b"), alias("12", "2", "肝郁气滞证", "GYQZZ", "1", 0));
+        w.Dict.LstAliases.add(QStringLiteral("c"), alias("30", "6", "桂枝汤证", "GZTZ", "1", 0));
+        w.Dict.LstAliases.add(QStringLiteral("d"), alias("40", "1", "干咳", "GK", "0", 1));
+        w.Dict.LstAliases.add(QStringLiteral("e"), alias("41", "5", "甘草", "GC", "1", 0));
+        w.Dict.reindex();
+        w.edtS->setText(QStringLiteral("   "));
+        QVERIFY(!w.pnlS1->isVisible());
+        QTest::keyClicks(w.edtS, QStringLiteral("g"));
+        QVERIFY(w.pnlS1->isVisible());
+        QStringList shown;
+        for (TSearchModFra *row : w.ArrSearchMod)
+            if (row->isVisible())
+                shown << row->lblName->text() + QLatin1Char('|') + row->pnlView->text();
+        QCOMPARE(shown, (QStringList{"肝郁气滞证|查看", "干咳|查看医案", "甘草|查看"}));
+        click(w.ArrSearchMod[0]->pnlView);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://kb.example/syn/12.html"))});
+        // A symptom with the clinic's formulas opens nothing for a therapist.
+        click(w.ArrSearchMod[1]->pnlView);
+        QCOMPARE(opened.size(), 1);
+        click(w.Panel2);
+        QVERIFY(!w.pnlS1->isVisible());
+        QCOMPARE(w.edtS->text(), QString());
+        // Help opens the site.
+        w.N19Click();
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("https://kb.example/help.html")));
+    }
+
+    void baseDialogAndHelpers()
+    {
+        TBaseFrm f(nullptr, QStringLiteral("测试"));
+        f.show();
+        QCOMPARE(f.pnlBaseTop->height(), 43);
+        QCOMPARE(f.pnlBaseClose->width(), 40);
+        QCOMPARE(f.pnlBaseTop->text(), QStringLiteral("测试"));
+        f.SetPBS(QString(), 2);
+        QVERIFY(f.pnlPBM->isVisible());
+        f.SetPBS(QString(), 1);
+        QVERIFY(!f.pnlPBM->isVisible());
+        TPanel busy(QStringLiteral("busy"), &f, QStringLiteral("旧"));
+        busy.show();
+        TMainWinFrm::SetPBM(&busy, QStringLiteral("读取中"), 2);
+        QVERIFY(!busy.isVisible());
+        TMainWinFrm::SetPBM(&busy, QString(), 0);
+        QVERIFY(busy.isVisible());
+        QCOMPARE(busy.text(), QStringLiteral("旧"));
+        TMainWinFrm::SetPnlBtnBgColor(&busy, 1);
+        QCOMPARE(busy.background(), QColor(75, 149, 243));
+        TMainWinFrm::SetPnlBtnBgColor(&busy, 2);
+        QCOMPARE(busy.background(), QColor(38, 126, 240));
+        f.pnlBaseCloseMouseEnter();
+        QCOMPARE(f.pnlBaseClose->background(), QColor(255, 0, 0));
+        f.pnlBaseCloseMouseLeave();
+        QCOMPARE(f.pnlBaseClose->background(), QColor(245, 247, 250));
+        click(f.pnlBaseClose);
+        QVERIFY(!f.isVisible());
+    }
+
+    void ownMessageBoxWithoutMainWindow()
+    {
+        // The real service: two messages one after the other, before any main window exists.
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        QStringList seen;
+        int closed = 0;
+        std::function<void()> closeBox;
+        closeBox = [&] {
+            TMsgBoxFrm *box = msgBoxInstance();
+            if (box->isVisible()) {
+                seen << box->lblMsg->text();
+                QCOMPARE(box->title(), QStringLiteral("提示"));
+                QCOMPARE(box->pnlViewMore->text(), QStringLiteral("确定"));
+                click(box->pnlViewMore);
+                ++closed;
+            }
+            if (closed < 2)
+                QTimer::singleShot(20, closeBox);
+        };
+        QTimer::singleShot(20, closeBox);
+        QVERIFY(!MainWinFrm);
+        TMainWinFrm::ShowMessage(QStringLiteral("tcm.mdb文件，请与服务商联系"));
+        TMainWinFrm::ShowMessage(QStringLiteral("第二条"));
+        Interaction::install(&inst->recorder());
+        QCOMPARE(seen, (QStringList{QStringLiteral("tcm.mdb文件，请与服务商联系"), QStringLiteral("第二条")}));
+        QCOMPARE(msgBoxInstance()->size(), QSize(435, 234));
+    }
+
+    void qtTextsInChinese()
+    {
+        AppSetup::install(*qApp);
+        QMessageBox box(QMessageBox::Question, QStringLiteral("版本升级提示"), QStringLiteral("有新版是否更新"),
+                        QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+        QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
+    }
+
+    void screenshots()
+    {
+        // Writes PNGs of the sign-in dialog and the main window when VORN_SHOTS names a folder.
+        const QString dir = qEnvironmentVariable("VORN_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("VORN_SHOTS not set");
+        extern void grabScreens(const QString &dir, TestInstall &inst);
+        grabScreens(dir, *inst);
+    }
+};
+
+#include "core/AppSetup.h"
+#include "core/UptPwd.h"
+#include "core/login.h"
+
+void grabScreens(const QString &dir, TestInstall &inst)
+{
+    AppSetup::install(*qApp);
+    Settings(inst.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+    {
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        QTest::qWait(50);
+        login.grab().save(dir + QStringLiteral("/login.png"));
+        login.edtNameClick();
+        login.lblPro->show();
+        login.pnlChk->show();
+        login.grab().save(dir + QStringLiteral("/login2.png"));
+    }
+    TMainWinFrm w;
+    w.role = QStringLiteral("中医师");
+    w.ShopName = QStringLiteral("仁心堂");
+    w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return false; });
+    w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
+    w.setStepLoader(TMainWinFrm::Step::AI, []() -> bool { throw 1; });
+    w.show();
+    w.pgMain->setCurrentWidget(w.tsHome);
+    QTest::qWait(100);
+    w.grab().save(dir + QStringLiteral("/main.png"));
+    w.pnlLoadCloseClick();
+    w.Dict.LstAliases.add(QStringLiteral("a"), alias("12", "2", "肝郁气滞证", "GYQZZ", "1", 0));
+    w.Dict.LstAliases.add(QStringLiteral("d"), alias("40", "1", "干咳", "GK", "0", 1));
+    w.Dict.reindex();
+    w.edtS->setText(QStringLiteral("g"));
+    w.grab().save(dir + QStringLiteral("/main_search.png"));
+    TUptPwdFrm pwd;
+    pwd.show();
+    pwd.grab().save(dir + QStringLiteral("/uptpwd.png"));
+    TMsgBoxFrm box;
+    box.lblMsg->setText(QStringLiteral("登陆过程发生网络连接错误，请重新登陆"));
+    box.show();
+    box.grab().save(dir + QStringLiteral("/msgbox.png"));
+}
+
+QTEST_MAIN(TstMainWin)
+#include "tst_mainwin.moc"
