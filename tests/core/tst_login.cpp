@@ -505,6 +505,47 @@ private slots:
         QVERIFY(demo.recorder().messages().isEmpty());
     }
 
+    void demoAccountsLandByRole_data()
+    {
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("pwd");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("messages");
+        const QStringList none;
+        QTest::newRow("front desk") << "13800000001" << "qt123456" << "tsCustomer" << none;
+        QTest::newRow("doctor") << "13800000002" << "ys123456" << "tsRegList" << none;
+        QTest::newRow("therapist") << "13800000003" << "ll123456" << "tsRegList" << none;
+        QTest::newRow("pharmacy") << "13800000004" << "yf123456" << "tsPharmacy" << none;
+        QTest::newRow("manager") << "13800000005" << "gl123456" << "tsHome" << none;
+        QTest::newRow("restricted doctor") << "13800000006" << "ys654321" << "tsRegList" << none;
+        QTest::newRow("pharmacy without right") << "13800000007" << "yf654321" << "tsAI"
+                                                << QStringList{QStringLiteral("无此模块权限")};
+    }
+
+    void demoAccountsLandByRole()
+    {
+        // The accounts the README lists must work on a fresh demo installation.
+        QFETCH(QString, phone);
+        QFETCH(QString, pwd);
+        QFETCH(QString, page);
+        QFETCH(QStringList, messages);
+        TestInstall demo(TestInstall::Options{true});
+        QVERIFY2(demo.ok(), qPrintable(demo.error()));
+        Settings(demo.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+        TMainWinFrm main;
+        main.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
+        main.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
+        main.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
+        TLoginFrm login;
+        login.show();
+        demo.recorder().clear();
+        signIn(login, phone, pwd);
+        QVERIFY(login.signedIn());
+        QCOMPARE(demo.recorder().messages(), messages);
+        QCOMPARE(main.pgMain->currentWidget()->objectName(), page);
+        QCOMPARE(main.ShopName, QStringLiteral("维恩示范中医诊所"));
+    }
+
     void passwordChangeOfVanishedAccount()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
