@@ -84,14 +84,6 @@ const ColwGrid kColw[] = {
     {"BuyVipPackageSel", "TBuyVipFrm", "sgPackageSel"},
 };
 
-void setBg(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
 // Calls a slot or invokable of a form of another subsystem when the form declares it.
 bool invokeIfPresent(QObject *o, const char *method)
 {
@@ -125,7 +117,7 @@ TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *paren
 {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
-    setBg(this, Qt::white);
+    Gui::fill(this, Qt::white);
     imgMember = new QLabel(this);
     imgMember->setObjectName(QStringLiteral("imgMember"));
     imgMember1 = new QLabel(this);
@@ -184,7 +176,7 @@ TMainWinFrm::TMainWinFrm(QWidget *parent)
     MainWinFrm = this;
     setObjectName(QStringLiteral("MainWinFrm"));
     setWindowTitle(QStringLiteral("VORN 中医馆智能工作站"));
-    setBg(this, Gui::winColor(kWinColor));
+    Gui::fill(this, Gui::winColor(kWinColor));
     resize(1280, 800);
 
     buildTop();
@@ -307,7 +299,7 @@ void TMainWinFrm::buildPages()
     auto page = [this](const char *name) {
         auto *w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
-        setBg(w, QColor(236, 239, 243));
+        Gui::fill(w, QColor(236, 239, 243));
         pgMain->addTab(w, QString());
         return w;
     };
@@ -337,7 +329,7 @@ void TMainWinFrm::buildLoadPanel()
 {
     pnlLoadData = new QWidget(this);
     pnlLoadData->setObjectName(QStringLiteral("pnlLoadData"));
-    setBg(pnlLoadData, Gui::winColor(kWinColor));
+    Gui::fill(pnlLoadData, Gui::winColor(kWinColor));
     pnlLoadData->resize(298, 193);
     pnlLoadData->hide();
 
@@ -375,7 +367,7 @@ void TMainWinFrm::buildSearchPanel()
 {
     pnlS1 = new QWidget(this);
     pnlS1->setObjectName(QStringLiteral("pnlS1"));
-    setBg(pnlS1, Qt::white);
+    Gui::fill(pnlS1, Qt::white);
     pnlS1->resize(380, 445);
     pnlS1->hide();
 
@@ -389,7 +381,7 @@ void TMainWinFrm::buildSearchPanel()
     sbS->setFrameShape(QFrame::NoFrame);
     sbS->setGeometry(0, 24, 380, 445 - 24);
     auto *inner = new QWidget;
-    setBg(inner, Qt::white);
+    Gui::fill(inner, Qt::white);
     inner->resize(370, 10 * 37 + 10);
     for (int i = 0; i < 10; ++i) {
         auto *row = new TSearchModFra(QStringLiteral("SearchModFra%1").arg(i + 1), inner);

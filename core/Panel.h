@@ -41,6 +41,8 @@ private:
 namespace Gui {
 // Windows colour numbers are blue-green-red.
 QColor winColor(quint32 bgr);
+// Paints the widget's background in one colour.
+void fill(QWidget *w, const QColor &color);
 // Region of a rounded rectangle from (x0, y0) to (w, h) with corner ellipses of the given size.
 QRegion roundRegion(int x0, int y0, int w, int h, int ellipse);
 // Window mask of a top-level window or control (skipped where the platform has none, as offscreen).

@@ -26,14 +26,6 @@ TLoginFrm *LoginFrm = nullptr;
 namespace {
 const quint32 kBlue = 15760934; // 38, 126, 240
 
-void fill(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
 QLabel *text(QWidget *parent, const QString &t, int px, const QColor &color, bool bold = false)
 {
     auto *l = new QLabel(t, parent);
@@ -76,13 +68,13 @@ TLoginFrm::~TLoginFrm()
 
 void TLoginFrm::build()
 {
-    fill(this, Qt::white);
+    Gui::fill(this, Qt::white);
 
     // Left: product panel.
     pnlLeft = new QWidget(this);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setGeometry(0, 0, 368, 618);
-    fill(pnlLeft, Gui::winColor(kBlue));
+    Gui::fill(pnlLeft, Gui::winColor(kBlue));
     imgLogo = new QLabel(pnlLeft);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(kBlue)));
@@ -108,11 +100,11 @@ void TLoginFrm::build()
     pnlRight = new QWidget(this);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
     pnlRight->setGeometry(368, 0, 500, 618);
-    fill(pnlRight, Qt::white);
+    Gui::fill(pnlRight, Qt::white);
     pnlTopR = new QWidget(pnlRight);
     pnlTopR->setObjectName(QStringLiteral("pnlTopR"));
     pnlTopR->setGeometry(0, 0, 500, 185);
-    fill(pnlTopR, Qt::white);
+    Gui::fill(pnlTopR, Qt::white);
     imgClose = new QLabel(pnlTopR);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setPixmap(Gui::crossPixmap(20, QColor(120, 120, 120)));
@@ -185,7 +177,7 @@ void TLoginFrm::build()
     pnlBottom = new QWidget(pnlRight);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setGeometry(0, 618 - 40, 500, 40);
-    fill(pnlBottom, Qt::white);
+    Gui::fill(pnlBottom, Qt::white);
     pnlChk = new TPanel(QStringLiteral("pnlChk"), pnlBottom, QStringLiteral("正在检测新版本"));
     pnlChk->setColors(Qt::white, QColor(120, 120, 120));
     QFont cf = pnlChk->font();
