@@ -974,14 +974,40 @@ int guarded(const std::function<bool()> &f)
 }
 }
 
-void TMainWinFrm::stepFinished(TPanel *lbl, int result, const QString &okText, const QString &failText)
+TPanel *TMainWinFrm::stepLabel(Step s) const
 {
+    switch (s) {
+    case Step::BaseData: return lblReBaseData;
+    case Step::Herb: return lblReHerb;
+    case Step::AI: return lblAI;
+    }
+    return nullptr;
+}
+
+namespace {
+QString stepName(TMainWinFrm::Step s)
+{
+    switch (s) {
+    case TMainWinFrm::Step::BaseData: return QStringLiteral("基础数据");
+    case TMainWinFrm::Step::Herb: return QStringLiteral("中药数据");
+    case TMainWinFrm::Step::AI: return QStringLiteral("AI数据");
+    }
+    return {};
+}
+}
+
+void TMainWinFrm::loadStep(Step s)
+{
+    lblProUpt->setText(QStringLiteral("读取【%1】...").arg(stepName(s)));
+    lblProUpt->repaint();
+    TPanel *lbl = stepLabel(s);
+    const int result = guarded([this, s] { return runStep(s); });
     if (result == 1) {
-        lbl->setText(okText);
+        lbl->setText(stepName(s) + QStringLiteral("  √"));
         lbl->Tag = 0;
     } else {
         if (result < 0)
-            lbl->setText(failText);
+            lbl->setText(stepName(s) + QStringLiteral("读取失败[重新读取]"));
         lbl->Tag = 10;
     }
 }
@@ -989,12 +1015,6 @@ void TMainWinFrm::stepFinished(TPanel *lbl, int result, const QString &okText, c
 bool TMainWinFrm::loadPanelDone() const
 {
     return lblReBaseData->Tag != 10 && lblReHerb->Tag != 10 && lblAI->Tag != 10;
-}
-
-void TMainWinFrm::closeLoadPanelWhenDone()
-{
-    if (loadPanelDone())
-        pnlLoadData->hide();
 }
 
 void TMainWinFrm::tmr1Timer()
@@ -1011,53 +1031,32 @@ void TMainWinFrm::tmr1Timer()
     lblVersion->adjustSize();
     if (settings.mdTag() == QStringLiteral("0") && Dict.UptMdTag())
         settings.setMdTag(QStringLiteral("1"));
-    if (role == QStringLiteral("中医师")) {
-        lblProUpt->setText(QStringLiteral("读取【基础数据】..."));
-        lblProUpt->repaint();
-        stepFinished(lblReBaseData, guarded([this] { return runStep(Step::BaseData); }),
-                     QStringLiteral("基础数据  √"), QStringLiteral("基础数据读取失败[重新读取]"));
-    }
-    lblProUpt->setText(QStringLiteral("读取【中药数据】..."));
-    lblProUpt->repaint();
-    stepFinished(lblReHerb, guarded([this] { return runStep(Step::Herb); }), QStringLiteral("中药数据  √"),
-                 QStringLiteral("中药数据读取失败[重新读取]"));
-    lblProUpt->setText(QStringLiteral("读取【AI数据】..."));
-    lblProUpt->repaint();
-    stepFinished(lblAI, guarded([this] { return runStep(Step::AI); }), QStringLiteral("AI数据  √"),
-                 QStringLiteral("AI数据读取失败[重新读取]"));
-    closeLoadPanelWhenDone();
+    if (role == QStringLiteral("中医师"))
+        loadStep(Step::BaseData);
+    loadStep(Step::Herb);
+    loadStep(Step::AI);
+    if (loadPanelDone())
+        pnlLoadData->hide();
 }
 
-void TMainWinFrm::lblReBaseDataClick()
+void TMainWinFrm::retryStep(Step s)
 {
-    // Only a failed step is read again (a therapist's neutral base-data line loads nothing).
-    if (lblReBaseData->Tag != 10)
+    // Only a failed step is read again (a therapist's neutral base-data line loads nothing); a retry
+    // that fails again leaves the line as it is.
+    TPanel *lbl = stepLabel(s);
+    if (lbl->Tag != 10)
         return;
-    if (guarded([this] { return runStep(Step::BaseData); }) == 1) {
-        stepFinished(lblReBaseData, 1, QStringLiteral("基础数据  √"), QString());
-        closeLoadPanelWhenDone();
+    if (guarded([this, s] { return runStep(s); }) == 1) {
+        lbl->setText(stepName(s) + QStringLiteral("  √"));
+        lbl->Tag = 0;
+        if (loadPanelDone())
+            pnlLoadData->hide();
     }
 }
 
-void TMainWinFrm::lblReHerbClick()
-{
-    if (lblReHerb->Tag != 10)
-        return;
-    if (guarded([this] { return runStep(Step::Herb); }) == 1) {
-        stepFinished(lblReHerb, 1, QStringLiteral("中药数据  √"), QString());
-        closeLoadPanelWhenDone();
-    }
-}
-
-void TMainWinFrm::lblAIClick()
-{
-    if (lblAI->Tag != 10)
-        return;
-    if (guarded([this] { return runStep(Step::AI); }) == 1) {
-        stepFinished(lblAI, 1, QStringLiteral("AI数据  √"), QString());
-        closeLoadPanelWhenDone();
-    }
-}
+void TMainWinFrm::lblReBaseDataClick() { retryStep(Step::BaseData); }
+void TMainWinFrm::lblReHerbClick() { retryStep(Step::Herb); }
+void TMainWinFrm::lblAIClick() { retryStep(Step::AI); }
 
 void TMainWinFrm::pnlLoadCloseClick()
 {

@@ -234,8 +234,10 @@ private:
     void buildMenu();
     void layoutTop();
     void fillWorkArea();
-    void stepFinished(TPanel *lbl, int result, const QString &okText, const QString &failText);
-    void closeLoadPanelWhenDone();
+    // The line of a start-up step, and running it with its line's texts and retry state (Tag 10).
+    TPanel *stepLabel(Step s) const;
+    void loadStep(Step s);
+    void retryStep(Step s);
     QWidget *sheet(const QString &name) const;
 
     bool m_shown = false;
