@@ -49,40 +49,6 @@ const quint32 kTopColor = 10374410;  // 10, 77, 158
 const quint32 kHoverGrey = 13027272; // 200, 199, 198
 const QString kDenied = QStringLiteral("无此模块权限");
 
-// The 26 COLW keys: the form that holds the grid, and the grid.
-struct ColwGrid {
-    const char *key;
-    const char *form;
-    const char *grid;
-};
-const ColwGrid kColw[] = {
-    {"fmuCol", "TCFFrm", "sgFmu"},
-    {"feeFeeNo", "TFeeFrm", "sgFeeNo"},
-    {"feeItem", "TFeeFrm", "sgItem"},
-    {"feeItemDr", "TFeeFrm", "sgItemDr"},
-    {"feeFeeYear", "TFeeFrm", "sgFeeYear"},
-    {"feeBakPayItem", "TFeeFrm", "sgBakPayItem"},
-    {"pharmacyFeeNo", "TpharmacyFrm", "sgFeeNo"},
-    {"pharmacyDecoctionRoom", "TpharmacyFrm", "sgDecoctionRoom"},
-    {"pharmacyItem", "TpharmacyFrm", "sgItem"},
-    {"pharmacyPurchaseLst", "TpharmacyFrm", "sgPurchaseLst"},
-    {"pharmacyPurchase", "TpharmacyFrm", "sgPurchase"},
-    {"pharmacyWastageLst", "TpharmacyFrm", "sgWastageLst"},
-    {"pharmacyStocCountLst", "TpharmacyFrm", "sgStocCountLst"},
-    {"pharmacyStocCount", "TpharmacyFrm", "sgStocCount"},
-    {"pharmacyHerbLst", "TpharmacyFrm", "sgHerbLst"},
-    {"pharmacyHerb", "TpharmacyFrm", "sgHerb"},
-    {"pharmacyStockInLst", "TpharmacyFrm", "sgStockInLst"},
-    {"pharmacyStockIn", "TpharmacyFrm", "sgStockIn"},
-    {"pharmacyCountStockIn", "TpharmacyFrm", "sgCountStockIn"},
-    {"SetParamHerbLst", "TSetParamFrm", "sgHerbLst"},
-    {"SetParamPackage", "TSetParamFrm", "sgPackage"},
-    {"SetParamUser", "TSetParamFrm", "sgUser"},
-    {"SetParamPer", "TSetParamFrm", "sgPer"},
-    {"RegTodayLst", "TRegTodayFrm", "sgLst"},
-    {"BuyVipPackage", "TBuyVipFrm", "sgPackage"},
-    {"BuyVipPackageSel", "TBuyVipFrm", "sgPackageSel"},
-};
 
 // Calls a slot or invokable of a form of another subsystem when the form declares it.
 bool invokeIfPresent(QObject *o, const char *method)
@@ -1128,12 +1094,12 @@ void TMainWinFrm::pnlCloseClick()
 QList<QPair<QString, QString>> TMainWinFrm::columnWidths() const
 {
     QList<QPair<QString, QString>> out;
-    for (const ColwGrid &g : kColw) {
+    for (const Settings::ColwGrid &g : Settings::colwGrids()) {
         QString value;
-        if (QWidget *f = form(QString::fromLatin1(g.form)))
-            if (auto *sg = f->findChild<QTableWidget *>(QString::fromLatin1(g.grid)))
+        if (QWidget *f = form(g.form))
+            if (auto *sg = f->findChild<QTableWidget *>(g.grid))
                 value = GetSgCol(sg);
-        out << qMakePair(QString::fromLatin1(g.key), value);
+        out << qMakePair(g.key, value);
     }
     return out;
 }
