@@ -642,14 +642,6 @@ bool TMainWinFrm::ChkChr(const QString &txt)
 
 bool TMainWinFrm::ToExcel(const QString &sfilename, const QTableWidget *sg)
 {
-    Interaction &ui = Interaction::current();
-    const QString chosen = ui.saveFileName(QStringLiteral("导出Excel"), sfilename,
-                                           QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (chosen.isEmpty())
-        return true;
-    const QString target = ExcelExport::targetName(chosen);
-    if (QFileInfo::exists(target) && !ui.question(ExcelExport::kMsgExists))
-        return true;
     QList<QStringList> rows;
     if (sg) {
         if (sg->horizontalHeader() && !sg->horizontalHeader()->isHidden()) {
@@ -669,11 +661,12 @@ bool TMainWinFrm::ToExcel(const QString &sfilename, const QTableWidget *sg)
             rows << row;
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExcelExport::write(target, rows);
-    QApplication::restoreOverrideCursor();
-    ui.showMessage(ok ? ExcelExport::kMsgDone : ExcelExport::kMsgFailed);
-    return ok;
+    return ExcelExport::exportRows(sfilename, rows, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
