@@ -570,7 +570,7 @@ bool createInstallation(const Options &given, QString *error)
     }
     if (o.key.isEmpty())
         o.key = generateKey();
-    if (o.key.contains(QLatin1Char('\n')) || o.key.contains(QLatin1Char('\r')) || o.key.trimmed() != o.key) {
+    if (!ServerSettings::storable(o.key)) {
         *error = QStringLiteral("密钥不能含换行，首尾不能有空白");
         return false;
     }
