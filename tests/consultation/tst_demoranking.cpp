@@ -1,5 +1,6 @@
 // Typical presentations rank their syndrome first under the demo knowledge base's rules.
 #include "common/DemoDb.h"
+#include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AiRun.h"
 #include "consultation/UAnalyzeShare.h"
@@ -12,7 +13,7 @@
 #include <memory>
 
 namespace {
-const QString kKey = QStringLiteral("TestKey-VORN-2024-abcde");
+const QString kKey = QString::fromLatin1(TestInstall::Key);
 } // namespace
 
 class TestDemoRanking : public QObject

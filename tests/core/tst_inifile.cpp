@@ -287,7 +287,7 @@ private slots:
         s.user = QStringLiteral("clinic");
         s.password = password;
         s.dbPrefix = QStringLiteral("vorn_");
-        s.key = QStringLiteral("TestKey-VORN-2024-abcde");
+        s.key = QStringLiteral("a-key;with#INI=chars");
         QString error;
         QCOMPARE(s.writeNew(ini, &error), written);
         QCOMPARE(QFile::exists(ini), written);
