@@ -299,8 +299,8 @@ void TLoginFrm::GetVersion()
         VersionCheck::Io io;
         io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
         io.ask = [] {
-            QuestionStyle style(VersionCheck::kTitle, QuestionStyle::OkCancel);
-            return Interaction::current().question(VersionCheck::kQuestion);
+            return Interaction::current().question(VersionCheck::kQuestion, VersionCheck::kTitle,
+                                                   Interaction::Buttons::OkCancel);
         };
         if (VersionCheck::run(settings, io) == VersionCheck::Result::Accepted
             && Updater::start(AppSetup::programDir())) {
