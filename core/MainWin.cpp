@@ -91,8 +91,8 @@ TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *paren
     lblMember = new QLabel(caption, this);
     lblMember->setObjectName(QStringLiteral("lblMember"));
     lblMember->setAlignment(Qt::AlignCenter);
-    imgMember->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(15760934), Qt::white));
-    imgMember1->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(15963467), Qt::white));
+    imgMember->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlue), Qt::white));
+    imgMember1->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlueHover), Qt::white));
     imgMember1->hide();
 }
 
@@ -606,7 +606,7 @@ void TMainWinFrm::SetPBM(QLabel *pnl, const QString &tit, int tag)
 void TMainWinFrm::SetPnlBtnBgColor(TPanel *pnl, int tag)
 {
     if (pnl)
-        pnl->setColors(tag == 1 ? Gui::winColor(15963467) : Gui::winColor(15760934));
+        pnl->setColors(Gui::winColor(tag == 1 ? Gui::kBlueHover : Gui::kBlue));
 }
 
 QString TMainWinFrm::GetSgCol(const QTableWidget *sg)

@@ -13,7 +13,7 @@ TSearchModFra::TSearchModFra(const QString &name, QWidget *parent)
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
     pnlView = new TPanel(QStringLiteral("pnlView"), this, QStringLiteral("查看"));
-    pnlView->setColors(QColor(38, 126, 240), Qt::white);
+    pnlView->setColors(Gui::winColor(Gui::kBlue), Qt::white);
     pnlView->setCursor(Qt::PointingHandCursor);
     connect(pnlView, &TPanel::clicked, this, &TSearchModFra::pnlViewClick);
     connect(pnlView, &TPanel::mouseEntered, this, [this] { Gui::fill(this, QColor(193, 193, 193)); });

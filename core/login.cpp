@@ -24,8 +24,6 @@
 TLoginFrm *LoginFrm = nullptr;
 
 namespace {
-const quint32 kBlue = 15760934; // 38, 126, 240
-
 QLabel *text(QWidget *parent, const QString &t, int px, const QColor &color, bool bold = false)
 {
     auto *l = new QLabel(t, parent);
@@ -74,10 +72,10 @@ void TLoginFrm::build()
     pnlLeft = new QWidget(this);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setGeometry(0, 0, 368, 618);
-    Gui::fill(pnlLeft, Gui::winColor(kBlue));
+    Gui::fill(pnlLeft, Gui::winColor(Gui::kBlue));
     imgLogo = new QLabel(pnlLeft);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(kBlue)));
+    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(Gui::kBlue)));
     imgLogo->setGeometry((368 - 55) / 2, 20, 55, 55);
     int y = 20 + 55 + 10;
     auto stack = [&](const QString &t, int px, int gap, bool bold = false) {
@@ -132,7 +130,7 @@ void TLoginFrm::build()
     const QColor grey(170, 174, 180);
     gbName = group("gbName", 200);
     imgName = icon(gbName, "imgName", QStringLiteral("户"), grey);
-    imgName1 = icon(gbName, "imgName1", QStringLiteral("户"), Gui::winColor(kBlue));
+    imgName1 = icon(gbName, "imgName1", QStringLiteral("户"), Gui::winColor(Gui::kBlue));
     imgName1->hide();
     edtName = new QLineEdit(QStringLiteral("手机号码"), gbName);
     edtName->setObjectName(QStringLiteral("edtName"));
@@ -140,7 +138,7 @@ void TLoginFrm::build()
     edtName->setGeometry(48, 8, 260, 30);
     gbPwd = group("gbPwd", 266);
     imgPwd = icon(gbPwd, "imgPwd", QStringLiteral("密"), grey);
-    imgPwd1 = icon(gbPwd, "imgPwd1", QStringLiteral("密"), Gui::winColor(kBlue));
+    imgPwd1 = icon(gbPwd, "imgPwd1", QStringLiteral("密"), Gui::winColor(Gui::kBlue));
     imgPwd1->hide();
     edtPwd = new QLineEdit(gbPwd);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
@@ -160,15 +158,12 @@ void TLoginFrm::build()
     chkMember->setGeometry(gbPwd->x(), 322, 120, 24);
 
     pnlLogin = new TPanel(QStringLiteral("pnlLogin"), pnlRight, QStringLiteral("登 陆"));
-    pnlLogin->setColors(Gui::winColor(kBlue), Qt::white);
+    Gui::makeBlueButton(pnlLogin);
     pnlLogin->setGeometry((500 - 320) / 2, 370, 320, 44);
     QFont lf = pnlLogin->font();
     lf.setPixelSize(18);
     pnlLogin->setFont(lf);
-    pnlLogin->setCursor(Qt::PointingHandCursor);
     connect(pnlLogin, &TPanel::clicked, this, &TLoginFrm::pnlLoginClick);
-    connect(pnlLogin, &TPanel::mouseEntered, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlLogin, 1); });
-    connect(pnlLogin, &TPanel::mouseLeft, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlLogin, 2); });
     lblPro = text(pnlLogin, QStringLiteral("......"), 18, Qt::white, true);
     lblPro->setObjectName(QStringLiteral("lblPro"));
     lblPro->setGeometry(320 - 80, 0, 70, 44);
