@@ -71,16 +71,24 @@ bool validPrefix(const QString &p)
     return re.match(p).hasMatch();
 }
 
-QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbName, const QString &connName)
+QSqlDatabase pgConnection(const QString &host, int port, const QString &user, const QString &password,
+                          const QString &dbName, const QString &connName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
-    db.setHostName(ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")));
-    db.setPort(ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
-    db.setUserName(ci.value(QStringLiteral("user")));
-    db.setPassword(ci.value(QStringLiteral("password")));
+    db.setHostName(host);
+    db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
     db.setDatabaseName(dbName);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     return db;
+}
+
+QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbName, const QString &connName)
+{
+    return pgConnection(ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")),
+                        ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt(),
+                        ci.value(QStringLiteral("user")), ci.value(QStringLiteral("password")), dbName, connName);
 }
 
 // Statements of one database: schema, then (demo) its data with enc() replaced.
@@ -524,12 +532,7 @@ std::optional<QSqlDatabase> openDatabase(const QString &installDir, const QStrin
             return std::nullopt;
         }
         if (s.driver == ServerSettings::Driver::Postgres) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-            db.setHostName(s.host);
-            db.setPort(s.port);
-            db.setUserName(s.user);
-            db.setPassword(s.password);
-            db.setDatabaseName(s.databaseOf(cat));
+            QSqlDatabase db = pgConnection(s.host, s.port, s.user, s.password, s.databaseOf(cat), connectionName);
             if (!db.open()) {
                 *error = sqlError(db.lastError());
                 return std::nullopt;
