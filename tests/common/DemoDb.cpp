@@ -1,7 +1,6 @@
 #include "DemoDb.h"
 
 #include "TestSupport.h"
-#include "core/Clock.h"
 #include "core/FieldCipher.h"
 #include "Installer.h"
 
@@ -30,18 +29,13 @@ DemoDb::DemoDb(const QString &base, const FieldCipher &cipher)
         return;
     }
     // Prepared as the setup tool prepares it.
-    QStringList statements = Setup::splitSql(schema);
-    const QString today = Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
-    for (const QString &stmt : Setup::splitSql(QString(demo).replace(QStringLiteral("{{TODAY}}"), today))) {
-        QString error;
-        const auto prepared = Setup::replaceEnc(stmt, cipher, &error);
-        if (!prepared) {
-            m_error = base + QStringLiteral(": ") + error;
-            return;
-        }
-        statements << *prepared;
+    QString error;
+    const auto prepared = Setup::demoStatements(demo, cipher, &error);
+    if (!prepared) {
+        m_error = base + QStringLiteral(": ") + error;
+        return;
     }
-    for (const QString &stmt : std::as_const(statements)) {
+    for (const QString &stmt : Setup::splitSql(schema) + *prepared) {
         QSqlQuery q(db);
         if (!q.exec(stmt)) {
             m_error = base + QStringLiteral(": ") + stmt.left(120) + QStringLiteral(" -> ") + q.lastError().text();

@@ -112,16 +112,12 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
         auto text = readText(demoFile, error);
         if (!text)
             return std::nullopt;
-        // The demo's visits are the installation day's.
-        text->replace(QStringLiteral("{{TODAY}}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-        for (const QString &st : splitSql(*text)) {
-            auto replaced = replaceEnc(st, cipher, error);
-            if (!replaced) {
-                *error = QStringLiteral("%1：%2").arg(demoFile, *error);
-                return std::nullopt;
-            }
-            out += *replaced;
+        auto statements = demoStatements(*text, cipher, error);
+        if (!statements) {
+            *error = QStringLiteral("%1：%2").arg(demoFile, *error);
+            return std::nullopt;
         }
+        out += *statements;
     }
     return out;
 }
@@ -428,6 +424,21 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
         }
         out += c;
         ++i;
+    }
+    return out;
+}
+
+std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error)
+{
+    // The demo's visits are the installation day's.
+    const QString text = QString(script).replace(QStringLiteral("{{TODAY}}"),
+                                                 Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    QStringList out;
+    for (const QString &st : splitSql(text)) {
+        auto replaced = replaceEnc(st, cipher, error);
+        if (!replaced)
+            return std::nullopt;
+        out += *replaced;
     }
     return out;
 }
