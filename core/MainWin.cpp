@@ -584,8 +584,7 @@ void TMainWinFrm::SetCbbRgn(QComboBox *cbb)
 
 void TMainWinFrm::SetCbbRgn_1(QComboBox *cbb)
 {
-    if (cbb)
-        cbb->setMask(Gui::roundRegion(1, 1, cbb->width(), cbb->height(), 5));
+    SetCbbRgn(cbb);
 }
 
 void TMainWinFrm::SetPBM(QLabel *pnl, const QString &tit, int tag)
