@@ -1,6 +1,7 @@
 #include "consultation/AiRun.h"
 
 #include "consultation/UAnalyzeShare.h"
+#include "core/DocNumbers.h"
 
 namespace AiRun {
 
@@ -27,7 +28,7 @@ QString cutBeforeBlank(const QString &s)
 
 QString FmtCode(const QString &id)
 {
-    return id.size() >= 5 ? id : QString(5 - id.size(), u'0') + id;
+    return FmtId(id);
 }
 
 void GetCode(QStringList &codeLst, const QString &id)

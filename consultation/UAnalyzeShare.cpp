@@ -387,6 +387,16 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             m_hits[m_hitTail[syn]].next = idx;
         m_hitTail[syn] = idx;
     };
+    // Where the packed index cannot answer: the first occurrence in the syndrome's own text.
+    auto searchText = [&](int syn, int code, const QString &text) {
+        const QString &sym = m_store.at(syn).SymIdStr;
+        const qsizetype pos = sym.indexOf(text);
+        if (pos >= 0) {
+            qint8 digit, group;
+            readAround(sym, pos, digit, group);
+            addHit(syn, code, digit, group);
+        }
+    };
     for (int ci = 0; ci < LstSymId.size(); ++ci) {
         const QString &code = LstSymId.at(ci);
         if (code.isEmpty())
@@ -399,27 +409,12 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                 for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p)
                     addHit(m_postings[p].syn, ci, m_postings[p].digit, m_postings[p].group);
             }
-            for (int s : m_slowSyns) {
-                const QString &sym = m_store.at(s).SymIdStr;
-                const qsizetype pos = sym.indexOf(code);
-                if (pos >= 0) {
-                    qint8 digit, group;
-                    readAround(sym, pos, digit, group);
-                    addHit(s, ci, digit, group);
-                }
-            }
+            for (int s : m_slowSyns)
+                searchText(s, ci, code);
         } else {
-            for (int s = 0; s < m_count; ++s) {
-                if (!m_syns[s].active)
-                    continue;
-                const QString &sym = m_store.at(s).SymIdStr;
-                const qsizetype pos = sym.indexOf(code);
-                if (pos >= 0) {
-                    qint8 digit, group;
-                    readAround(sym, pos, digit, group);
-                    addHit(s, ci, digit, group);
-                }
-            }
+            for (int s = 0; s < m_count; ++s)
+                if (m_syns[s].active)
+                    searchText(s, ci, code);
         }
     }
     std::vector<qint8> codeInChief(LstSymId.size(), -1);

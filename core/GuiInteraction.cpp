@@ -6,34 +6,6 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-namespace {
-QString g_title = QStringLiteral("询问");
-QuestionStyle::Buttons g_buttons = QuestionStyle::YesNo;
-}
-
-QuestionStyle::QuestionStyle(const QString &title, Buttons buttons)
-    : m_prevTitle(g_title), m_prevButtons(g_buttons)
-{
-    g_title = title;
-    g_buttons = buttons;
-}
-
-QuestionStyle::~QuestionStyle()
-{
-    g_title = m_prevTitle;
-    g_buttons = m_prevButtons;
-}
-
-QString QuestionStyle::currentTitle()
-{
-    return g_title;
-}
-
-QuestionStyle::Buttons QuestionStyle::currentButtons()
-{
-    return g_buttons;
-}
-
 void GuiInteraction::showMessage(const QString &text)
 {
     msgBoxInstance()->showModal(text);
@@ -46,10 +18,10 @@ void GuiInteraction::standardMessage(const QString &text)
     box.exec();
 }
 
-bool GuiInteraction::question(const QString &text)
+bool GuiInteraction::question(const QString &text, const QString &title, Buttons buttons)
 {
-    const bool okCancel = QuestionStyle::currentButtons() == QuestionStyle::OkCancel;
-    QMessageBox box(QMessageBox::Question, QuestionStyle::currentTitle(), text,
+    const bool okCancel = buttons == Buttons::OkCancel;
+    QMessageBox box(QMessageBox::Question, title, text,
                     okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No),
                     QApplication::activeWindow());
     const int r = box.exec();

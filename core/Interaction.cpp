@@ -8,7 +8,7 @@ class FallbackInteraction : public Interaction {
 public:
     void showMessage(const QString &text) override { print(text); }
     void standardMessage(const QString &text) override { print(text); }
-    bool question(const QString &text) override
+    bool question(const QString &text, const QString &, Buttons) override
     {
         print(text);
         return false;
@@ -45,9 +45,9 @@ void RecordingInteraction::standardMessage(const QString &text)
     log.append({Kind::Standard, text});
 }
 
-bool RecordingInteraction::question(const QString &text)
+bool RecordingInteraction::question(const QString &text, const QString &title, Buttons)
 {
-    log.append({Kind::Question, text});
+    log.append({Kind::Question, text, title});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 

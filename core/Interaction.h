@@ -12,8 +12,11 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // The platform's standard message dialog (database errors, chip limits and the like).
     virtual void standardMessage(const QString &text) = 0;
-    // A yes/no question; true is yes.
-    virtual bool question(const QString &text) = 0;
+    enum class Buttons { YesNo, OkCancel };
+    // A question under its own title with its own buttons; true is Yes or OK.
+    virtual bool question(const QString &text, const QString &title, Buttons buttons) = 0;
+    // The usual question: Yes/No under "询问".
+    bool question(const QString &text) { return question(text, QStringLiteral("询问"), Buttons::YesNo); }
     // File choices; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
@@ -31,11 +34,13 @@ public:
     struct Entry {
         Kind kind;
         QString text;
+        QString title; // of a question
     };
 
+    using Interaction::question;
     void showMessage(const QString &text) override;
     void standardMessage(const QString &text) override;
-    bool question(const QString &text) override;
+    bool question(const QString &text, const QString &title, Buttons buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
 

@@ -76,6 +76,17 @@ Landing landingFor(const QString &role)
 
 namespace {
 PasswordStore *g_store = nullptr;
+
+// Runs a keyring job to its end; true when it succeeded.
+bool runJob(QKeychain::Job &job)
+{
+    job.setAutoDelete(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error() == QKeychain::NoError;
+}
 }
 
 PasswordStore *PasswordStore::current()
@@ -123,14 +134,9 @@ std::optional<QString> KeychainPasswordStore::read(const QString &reference)
     if (reference.isEmpty())
         return std::nullopt;
     QKeychain::ReadPasswordJob job(m_service);
-    job.setAutoDelete(false);
     job.setInsecureFallback(false);
     job.setKey(reference);
-    QEventLoop loop;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-    job.start();
-    loop.exec();
-    if (job.error() != QKeychain::NoError)
+    if (!runJob(job))
         return std::nullopt;
     return job.textData();
 }
@@ -140,25 +146,16 @@ std::optional<QString> KeychainPasswordStore::store(const QString &password, con
     const QString ref = newReference();
     {
         QKeychain::WritePasswordJob job(m_service);
-        job.setAutoDelete(false);
         job.setInsecureFallback(false);
         job.setKey(ref);
         job.setTextData(password);
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec();
-        if (job.error() != QKeychain::NoError)
+        if (!runJob(job))
             return std::nullopt;
     }
     if (!previous.isEmpty()) {
         QKeychain::DeletePasswordJob job(m_service);
-        job.setAutoDelete(false);
         job.setKey(previous);
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec();
+        runJob(job);
     }
     return ref;
 }

@@ -49,48 +49,6 @@ const quint32 kTopColor = 10374410;  // 10, 77, 158
 const quint32 kHoverGrey = 13027272; // 200, 199, 198
 const QString kDenied = QStringLiteral("无此模块权限");
 
-// The 26 COLW keys: the form that holds the grid, and the grid.
-struct ColwGrid {
-    const char *key;
-    const char *form;
-    const char *grid;
-};
-const ColwGrid kColw[] = {
-    {"fmuCol", "TCFFrm", "sgFmu"},
-    {"feeFeeNo", "TFeeFrm", "sgFeeNo"},
-    {"feeItem", "TFeeFrm", "sgItem"},
-    {"feeItemDr", "TFeeFrm", "sgItemDr"},
-    {"feeFeeYear", "TFeeFrm", "sgFeeYear"},
-    {"feeBakPayItem", "TFeeFrm", "sgBakPayItem"},
-    {"pharmacyFeeNo", "TpharmacyFrm", "sgFeeNo"},
-    {"pharmacyDecoctionRoom", "TpharmacyFrm", "sgDecoctionRoom"},
-    {"pharmacyItem", "TpharmacyFrm", "sgItem"},
-    {"pharmacyPurchaseLst", "TpharmacyFrm", "sgPurchaseLst"},
-    {"pharmacyPurchase", "TpharmacyFrm", "sgPurchase"},
-    {"pharmacyWastageLst", "TpharmacyFrm", "sgWastageLst"},
-    {"pharmacyStocCountLst", "TpharmacyFrm", "sgStocCountLst"},
-    {"pharmacyStocCount", "TpharmacyFrm", "sgStocCount"},
-    {"pharmacyHerbLst", "TpharmacyFrm", "sgHerbLst"},
-    {"pharmacyHerb", "TpharmacyFrm", "sgHerb"},
-    {"pharmacyStockInLst", "TpharmacyFrm", "sgStockInLst"},
-    {"pharmacyStockIn", "TpharmacyFrm", "sgStockIn"},
-    {"pharmacyCountStockIn", "TpharmacyFrm", "sgCountStockIn"},
-    {"SetParamHerbLst", "TSetParamFrm", "sgHerbLst"},
-    {"SetParamPackage", "TSetParamFrm", "sgPackage"},
-    {"SetParamUser", "TSetParamFrm", "sgUser"},
-    {"SetParamPer", "TSetParamFrm", "sgPer"},
-    {"RegTodayLst", "TRegTodayFrm", "sgLst"},
-    {"BuyVipPackage", "TBuyVipFrm", "sgPackage"},
-    {"BuyVipPackageSel", "TBuyVipFrm", "sgPackageSel"},
-};
-
-void setBg(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
 
 // Calls a slot or invokable of a form of another subsystem when the form declares it.
 bool invokeIfPresent(QObject *o, const char *method)
@@ -125,7 +83,7 @@ TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *paren
 {
     setObjectName(name);
     setCursor(Qt::PointingHandCursor);
-    setBg(this, Qt::white);
+    Gui::fill(this, Qt::white);
     imgMember = new QLabel(this);
     imgMember->setObjectName(QStringLiteral("imgMember"));
     imgMember1 = new QLabel(this);
@@ -133,8 +91,8 @@ TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *paren
     lblMember = new QLabel(caption, this);
     lblMember->setObjectName(QStringLiteral("lblMember"));
     lblMember->setAlignment(Qt::AlignCenter);
-    imgMember->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(15760934), Qt::white));
-    imgMember1->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(15963467), Qt::white));
+    imgMember->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlue), Qt::white));
+    imgMember1->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlueHover), Qt::white));
     imgMember1->hide();
 }
 
@@ -184,7 +142,7 @@ TMainWinFrm::TMainWinFrm(QWidget *parent)
     MainWinFrm = this;
     setObjectName(QStringLiteral("MainWinFrm"));
     setWindowTitle(QStringLiteral("VORN 中医馆智能工作站"));
-    setBg(this, Gui::winColor(kWinColor));
+    Gui::fill(this, Gui::winColor(kWinColor));
     resize(1280, 800);
 
     buildTop();
@@ -307,7 +265,7 @@ void TMainWinFrm::buildPages()
     auto page = [this](const char *name) {
         auto *w = new QWidget;
         w->setObjectName(QString::fromLatin1(name));
-        setBg(w, QColor(236, 239, 243));
+        Gui::fill(w, QColor(236, 239, 243));
         pgMain->addTab(w, QString());
         return w;
     };
@@ -337,7 +295,7 @@ void TMainWinFrm::buildLoadPanel()
 {
     pnlLoadData = new QWidget(this);
     pnlLoadData->setObjectName(QStringLiteral("pnlLoadData"));
-    setBg(pnlLoadData, Gui::winColor(kWinColor));
+    Gui::fill(pnlLoadData, Gui::winColor(kWinColor));
     pnlLoadData->resize(298, 193);
     pnlLoadData->hide();
 
@@ -375,7 +333,7 @@ void TMainWinFrm::buildSearchPanel()
 {
     pnlS1 = new QWidget(this);
     pnlS1->setObjectName(QStringLiteral("pnlS1"));
-    setBg(pnlS1, Qt::white);
+    Gui::fill(pnlS1, Qt::white);
     pnlS1->resize(380, 445);
     pnlS1->hide();
 
@@ -389,7 +347,7 @@ void TMainWinFrm::buildSearchPanel()
     sbS->setFrameShape(QFrame::NoFrame);
     sbS->setGeometry(0, 24, 380, 445 - 24);
     auto *inner = new QWidget;
-    setBg(inner, Qt::white);
+    Gui::fill(inner, Qt::white);
     inner->resize(370, 10 * 37 + 10);
     for (int i = 0; i < 10; ++i) {
         auto *row = new TSearchModFra(QStringLiteral("SearchModFra%1").arg(i + 1), inner);
@@ -626,8 +584,7 @@ void TMainWinFrm::SetCbbRgn(QComboBox *cbb)
 
 void TMainWinFrm::SetCbbRgn_1(QComboBox *cbb)
 {
-    if (cbb)
-        cbb->setMask(Gui::roundRegion(1, 1, cbb->width(), cbb->height(), 5));
+    SetCbbRgn(cbb);
 }
 
 void TMainWinFrm::SetPBM(QLabel *pnl, const QString &tit, int tag)
@@ -648,7 +605,7 @@ void TMainWinFrm::SetPBM(QLabel *pnl, const QString &tit, int tag)
 void TMainWinFrm::SetPnlBtnBgColor(TPanel *pnl, int tag)
 {
     if (pnl)
-        pnl->setColors(tag == 1 ? Gui::winColor(15963467) : Gui::winColor(15760934));
+        pnl->setColors(Gui::winColor(tag == 1 ? Gui::kBlueHover : Gui::kBlue));
 }
 
 QString TMainWinFrm::GetSgCol(const QTableWidget *sg)
@@ -684,14 +641,6 @@ bool TMainWinFrm::ChkChr(const QString &txt)
 
 bool TMainWinFrm::ToExcel(const QString &sfilename, const QTableWidget *sg)
 {
-    Interaction &ui = Interaction::current();
-    const QString chosen = ui.saveFileName(QStringLiteral("导出Excel"), sfilename,
-                                           QStringLiteral("Excel 工作簿 (*.xlsx)"));
-    if (chosen.isEmpty())
-        return true;
-    const QString target = ExcelExport::targetName(chosen);
-    if (QFileInfo::exists(target) && !ui.question(ExcelExport::kMsgExists))
-        return true;
     QList<QStringList> rows;
     if (sg) {
         if (sg->horizontalHeader() && !sg->horizontalHeader()->isHidden()) {
@@ -711,11 +660,12 @@ bool TMainWinFrm::ToExcel(const QString &sfilename, const QTableWidget *sg)
             rows << row;
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExcelExport::write(target, rows);
-    QApplication::restoreOverrideCursor();
-    ui.showMessage(ok ? ExcelExport::kMsgDone : ExcelExport::kMsgFailed);
-    return ok;
+    return ExcelExport::exportRows(sfilename, rows, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -982,14 +932,40 @@ int guarded(const std::function<bool()> &f)
 }
 }
 
-void TMainWinFrm::stepFinished(TPanel *lbl, int result, const QString &okText, const QString &failText)
+TPanel *TMainWinFrm::stepLabel(Step s) const
 {
+    switch (s) {
+    case Step::BaseData: return lblReBaseData;
+    case Step::Herb: return lblReHerb;
+    case Step::AI: return lblAI;
+    }
+    return nullptr;
+}
+
+namespace {
+QString stepName(TMainWinFrm::Step s)
+{
+    switch (s) {
+    case TMainWinFrm::Step::BaseData: return QStringLiteral("基础数据");
+    case TMainWinFrm::Step::Herb: return QStringLiteral("中药数据");
+    case TMainWinFrm::Step::AI: return QStringLiteral("AI数据");
+    }
+    return {};
+}
+}
+
+void TMainWinFrm::loadStep(Step s)
+{
+    lblProUpt->setText(QStringLiteral("读取【%1】...").arg(stepName(s)));
+    lblProUpt->repaint();
+    TPanel *lbl = stepLabel(s);
+    const int result = guarded([this, s] { return runStep(s); });
     if (result == 1) {
-        lbl->setText(okText);
+        lbl->setText(stepName(s) + QStringLiteral("  √"));
         lbl->Tag = 0;
     } else {
         if (result < 0)
-            lbl->setText(failText);
+            lbl->setText(stepName(s) + QStringLiteral("读取失败[重新读取]"));
         lbl->Tag = 10;
     }
 }
@@ -997,12 +973,6 @@ void TMainWinFrm::stepFinished(TPanel *lbl, int result, const QString &okText, c
 bool TMainWinFrm::loadPanelDone() const
 {
     return lblReBaseData->Tag != 10 && lblReHerb->Tag != 10 && lblAI->Tag != 10;
-}
-
-void TMainWinFrm::closeLoadPanelWhenDone()
-{
-    if (loadPanelDone())
-        pnlLoadData->hide();
 }
 
 void TMainWinFrm::tmr1Timer()
@@ -1019,53 +989,32 @@ void TMainWinFrm::tmr1Timer()
     lblVersion->adjustSize();
     if (settings.mdTag() == QStringLiteral("0") && Dict.UptMdTag())
         settings.setMdTag(QStringLiteral("1"));
-    if (role == QStringLiteral("中医师")) {
-        lblProUpt->setText(QStringLiteral("读取【基础数据】..."));
-        lblProUpt->repaint();
-        stepFinished(lblReBaseData, guarded([this] { return runStep(Step::BaseData); }),
-                     QStringLiteral("基础数据  √"), QStringLiteral("基础数据读取失败[重新读取]"));
-    }
-    lblProUpt->setText(QStringLiteral("读取【中药数据】..."));
-    lblProUpt->repaint();
-    stepFinished(lblReHerb, guarded([this] { return runStep(Step::Herb); }), QStringLiteral("中药数据  √"),
-                 QStringLiteral("中药数据读取失败[重新读取]"));
-    lblProUpt->setText(QStringLiteral("读取【AI数据】..."));
-    lblProUpt->repaint();
-    stepFinished(lblAI, guarded([this] { return runStep(Step::AI); }), QStringLiteral("AI数据  √"),
-                 QStringLiteral("AI数据读取失败[重新读取]"));
-    closeLoadPanelWhenDone();
+    if (role == QStringLiteral("中医师"))
+        loadStep(Step::BaseData);
+    loadStep(Step::Herb);
+    loadStep(Step::AI);
+    if (loadPanelDone())
+        pnlLoadData->hide();
 }
 
-void TMainWinFrm::lblReBaseDataClick()
+void TMainWinFrm::retryStep(Step s)
 {
-    // Only a failed step is read again (a therapist's neutral base-data line loads nothing).
-    if (lblReBaseData->Tag != 10)
+    // Only a failed step is read again (a therapist's neutral base-data line loads nothing); a retry
+    // that fails again leaves the line as it is.
+    TPanel *lbl = stepLabel(s);
+    if (lbl->Tag != 10)
         return;
-    if (guarded([this] { return runStep(Step::BaseData); }) == 1) {
-        stepFinished(lblReBaseData, 1, QStringLiteral("基础数据  √"), QString());
-        closeLoadPanelWhenDone();
+    if (guarded([this, s] { return runStep(s); }) == 1) {
+        lbl->setText(stepName(s) + QStringLiteral("  √"));
+        lbl->Tag = 0;
+        if (loadPanelDone())
+            pnlLoadData->hide();
     }
 }
 
-void TMainWinFrm::lblReHerbClick()
-{
-    if (lblReHerb->Tag != 10)
-        return;
-    if (guarded([this] { return runStep(Step::Herb); }) == 1) {
-        stepFinished(lblReHerb, 1, QStringLiteral("中药数据  √"), QString());
-        closeLoadPanelWhenDone();
-    }
-}
-
-void TMainWinFrm::lblAIClick()
-{
-    if (lblAI->Tag != 10)
-        return;
-    if (guarded([this] { return runStep(Step::AI); }) == 1) {
-        stepFinished(lblAI, 1, QStringLiteral("AI数据  √"), QString());
-        closeLoadPanelWhenDone();
-    }
-}
+void TMainWinFrm::lblReBaseDataClick() { retryStep(Step::BaseData); }
+void TMainWinFrm::lblReHerbClick() { retryStep(Step::Herb); }
+void TMainWinFrm::lblAIClick() { retryStep(Step::AI); }
 
 void TMainWinFrm::pnlLoadCloseClick()
 {
@@ -1137,12 +1086,12 @@ void TMainWinFrm::pnlCloseClick()
 QList<QPair<QString, QString>> TMainWinFrm::columnWidths() const
 {
     QList<QPair<QString, QString>> out;
-    for (const ColwGrid &g : kColw) {
+    for (const Settings::ColwGrid &g : Settings::colwGrids()) {
         QString value;
-        if (QWidget *f = form(QString::fromLatin1(g.form)))
-            if (auto *sg = f->findChild<QTableWidget *>(QString::fromLatin1(g.grid)))
+        if (QWidget *f = form(g.form))
+            if (auto *sg = f->findChild<QTableWidget *>(g.grid))
                 value = GetSgCol(sg);
-        out << qMakePair(QString::fromLatin1(g.key), value);
+        out << qMakePair(g.key, value);
     }
     return out;
 }

@@ -111,7 +111,7 @@ public:
     static void ShowMessage(const QString &msg);
     static void SetPnlRgn(QWidget *pnl);
     static void SetCbbRgn(QComboBox *cbb);
-    static void SetCbbRgn_1(QComboBox *cbb);
+    static void SetCbbRgn_1(QComboBox *cbb); // the same rounding, under the name other forms call
     static void SetPBM(QLabel *pnl, const QString &tit, int tag);
     static void SetPnlBtnBgColor(TPanel *pnl, int tag);
     static QString GetSgCol(const QTableWidget *sg);
@@ -234,8 +234,10 @@ private:
     void buildMenu();
     void layoutTop();
     void fillWorkArea();
-    void stepFinished(TPanel *lbl, int result, const QString &okText, const QString &failText);
-    void closeLoadPanelWhenDone();
+    // The line of a start-up step, and running it with its line's texts and retry state (Tag 10).
+    TPanel *stepLabel(Step s) const;
+    void loadStep(Step s);
+    void retryStep(Step s);
     QWidget *sheet(const QString &name) const;
 
     bool m_shown = false;

@@ -1,5 +1,6 @@
 #include "MainWinPages.h"
 
+#include "PowerList.h"
 #include "UptPwd.h"
 
 #include <QHash>
@@ -26,11 +27,11 @@ const EntryInfo &info(Entry e)
 {
     static const EntryInfo table[] = {
         {QString(), QStringLiteral("TCustomerFrm"), QStringLiteral("tsCustomer")},
-        {QStringLiteral("诊疗/理疗"), QStringLiteral("TRegListFrm"), QStringLiteral("tsRegList")},
-        {QStringLiteral("收费"), QStringLiteral("TFeeFrm"), QStringLiteral("tsFee")},
-        {QStringLiteral("药房管理"), QStringLiteral("TpharmacyFrm"), QStringLiteral("tsPharmacy")},
-        {QStringLiteral("员工管理"), QStringLiteral("TSetParamFrm"), QString()},
-        {QStringLiteral("价格维护"), QStringLiteral("TSetParamFrm"), QString()},
+        {PowerList::kTreatment, QStringLiteral("TRegListFrm"), QStringLiteral("tsRegList")},
+        {PowerList::kFee, QStringLiteral("TFeeFrm"), QStringLiteral("tsFee")},
+        {PowerList::kPharmacy, QStringLiteral("TpharmacyFrm"), QStringLiteral("tsPharmacy")},
+        {PowerList::kStaff, QStringLiteral("TSetParamFrm"), QString()},
+        {PowerList::kPrices, QStringLiteral("TSetParamFrm"), QString()},
         {QString(), QStringLiteral("TRegTodayFrm"), QString()},
         {QString(), QStringLiteral("TBkdbFrm"), QString()},
         {QString(), QStringLiteral("TSymTreeFrm"), QString()},

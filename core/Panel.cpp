@@ -78,6 +78,22 @@ QColor winColor(quint32 bgr)
     return QColor(int(bgr & 0xff), int((bgr >> 8) & 0xff), int((bgr >> 16) & 0xff));
 }
 
+void makeBlueButton(TPanel *button)
+{
+    button->setColors(winColor(kBlue), Qt::white);
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &TPanel::mouseEntered, button, [button] { button->setColors(winColor(kBlueHover)); });
+    QObject::connect(button, &TPanel::mouseLeft, button, [button] { button->setColors(winColor(kBlue)); });
+}
+
+void fill(QWidget *w, const QColor &color)
+{
+    w->setAutoFillBackground(true);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    w->setPalette(p);
+}
+
 QRegion roundRegion(int x0, int y0, int w, int h, int ellipse)
 {
     if (w <= x0 || h <= y0)

@@ -41,6 +41,13 @@ private:
 namespace Gui {
 // Windows colour numbers are blue-green-red.
 QColor winColor(quint32 bgr);
+// The program's button blue and its lighter shade under the mouse.
+constexpr quint32 kBlue = 15760934;      // 38, 126, 240
+constexpr quint32 kBlueHover = 15963467; // 75, 149, 243
+// A blue button: white caption, hand cursor, lighter while the mouse is over it.
+void makeBlueButton(TPanel *button);
+// Paints the widget's background in one colour.
+void fill(QWidget *w, const QColor &color);
 // Region of a rounded rectangle from (x0, y0) to (w, h) with corner ellipses of the given size.
 QRegion roundRegion(int x0, int y0, int w, int h, int ellipse);
 // Window mask of a top-level window or control (skipped where the platform has none, as offscreen).

@@ -10,15 +10,14 @@ TSearchModFra::TSearchModFra(const QString &name, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(name);
-    setAutoFillBackground(true);
     lblName = new QLabel(this);
     lblName->setObjectName(QStringLiteral("lblName"));
     pnlView = new TPanel(QStringLiteral("pnlView"), this, QStringLiteral("查看"));
-    pnlView->setColors(QColor(38, 126, 240), Qt::white);
+    pnlView->setColors(Gui::winColor(Gui::kBlue), Qt::white);
     pnlView->setCursor(Qt::PointingHandCursor);
     connect(pnlView, &TPanel::clicked, this, &TSearchModFra::pnlViewClick);
-    connect(pnlView, &TPanel::mouseEntered, this, [this] { setBg(QColor(193, 193, 193)); });
-    setBg(QColor(250, 250, 250));
+    connect(pnlView, &TPanel::mouseEntered, this, [this] { Gui::fill(this, QColor(193, 193, 193)); });
+    Gui::fill(this, QColor(250, 250, 250));
 }
 
 void TSearchModFra::Init()
@@ -56,21 +55,14 @@ void TSearchModFra::pnlViewClick()
     emit personalFormulas(id, lblName->text());
 }
 
-void TSearchModFra::setBg(const QColor &c)
-{
-    QPalette p = palette();
-    p.setColor(QPalette::Window, c);
-    setPalette(p);
-}
-
 void TSearchModFra::enterEvent(QEnterEvent *e)
 {
-    setBg(QColor(193, 193, 193));
+    Gui::fill(this, QColor(193, 193, 193));
     QFrame::enterEvent(e);
 }
 
 void TSearchModFra::leaveEvent(QEvent *e)
 {
-    setBg(QColor(250, 250, 250));
+    Gui::fill(this, QColor(250, 250, 250));
     QFrame::leaveEvent(e);
 }

@@ -26,7 +26,4 @@ signals:
 protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
-
-private:
-    void setBg(const QColor &c);
 };

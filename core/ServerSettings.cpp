@@ -77,12 +77,18 @@ QString ServerSettings::toText() const
     return t;
 }
 
+bool ServerSettings::storable(const QString &value)
+{
+    // The reader trims every value and ends it at the line's end.
+    return value.trimmed() == value && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'));
+}
+
 bool ServerSettings::writeNew(const QString &path, QString *error) const
 {
     for (const QString &v : {host, user, password, dbPrefix, key, knowledgeSite, updateSite}) {
-        if (v.contains(QLatin1Char('\n')) || v.contains(QLatin1Char('\r'))) {
+        if (!storable(v)) {
             if (error)
-                *error = QStringLiteral("设置值不能包含换行");
+                *error = QStringLiteral("设置值不能包含换行，首尾不能有空白");
             return false;
         }
     }

@@ -43,8 +43,11 @@ public:
 
     // The file's text with the given values; written by the setup tool.
     QString toText() const;
-    // Writes a new file with mode 0600 (created so, never widened afterwards). False when it exists.
+    // Writes a new file with mode 0600 (created so, never widened afterwards). False when it exists or
+    // when a value would not read back as written.
     bool writeNew(const QString &path, QString *error) const;
+    // True when a value reads back from the file as written: no line break, no blank at either end.
+    static bool storable(const QString &value);
 
     // True when the file's mode lets group or others read or write it.
     static bool tooOpen(const QString &path);

@@ -112,22 +112,47 @@ bool Settings::setMdTag(const QString &flag) { return m_ini.writeString(kSet, QS
 bool Settings::autoAi() const { return m_ini.readString(kSet, QStringLiteral("AUTOAI"), QStringLiteral("0")) == QLatin1String("1"); }
 bool Settings::setAutoAi(bool on) { return m_ini.writeString(kSet, QStringLiteral("AUTOAI"), on ? QStringLiteral("1") : QStringLiteral("0")); }
 
+const QList<Settings::ColwGrid> &Settings::colwGrids()
+{
+    static const QList<ColwGrid> grids = {
+        {QStringLiteral("fmuCol"), QStringLiteral("TCFFrm"), QStringLiteral("sgFmu")},
+        {QStringLiteral("feeFeeNo"), QStringLiteral("TFeeFrm"), QStringLiteral("sgFeeNo")},
+        {QStringLiteral("feeItem"), QStringLiteral("TFeeFrm"), QStringLiteral("sgItem")},
+        {QStringLiteral("feeItemDr"), QStringLiteral("TFeeFrm"), QStringLiteral("sgItemDr")},
+        {QStringLiteral("feeFeeYear"), QStringLiteral("TFeeFrm"), QStringLiteral("sgFeeYear")},
+        {QStringLiteral("feeBakPayItem"), QStringLiteral("TFeeFrm"), QStringLiteral("sgBakPayItem")},
+        {QStringLiteral("pharmacyFeeNo"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgFeeNo")},
+        {QStringLiteral("pharmacyDecoctionRoom"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgDecoctionRoom")},
+        {QStringLiteral("pharmacyItem"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgItem")},
+        {QStringLiteral("pharmacyPurchaseLst"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgPurchaseLst")},
+        {QStringLiteral("pharmacyPurchase"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgPurchase")},
+        {QStringLiteral("pharmacyWastageLst"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgWastageLst")},
+        {QStringLiteral("pharmacyStocCountLst"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgStocCountLst")},
+        {QStringLiteral("pharmacyStocCount"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgStocCount")},
+        {QStringLiteral("pharmacyHerbLst"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgHerbLst")},
+        {QStringLiteral("pharmacyHerb"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgHerb")},
+        {QStringLiteral("pharmacyStockInLst"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgStockInLst")},
+        {QStringLiteral("pharmacyStockIn"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgStockIn")},
+        {QStringLiteral("pharmacyCountStockIn"), QStringLiteral("TpharmacyFrm"), QStringLiteral("sgCountStockIn")},
+        {QStringLiteral("SetParamHerbLst"), QStringLiteral("TSetParamFrm"), QStringLiteral("sgHerbLst")},
+        {QStringLiteral("SetParamPackage"), QStringLiteral("TSetParamFrm"), QStringLiteral("sgPackage")},
+        {QStringLiteral("SetParamUser"), QStringLiteral("TSetParamFrm"), QStringLiteral("sgUser")},
+        {QStringLiteral("SetParamPer"), QStringLiteral("TSetParamFrm"), QStringLiteral("sgPer")},
+        {QStringLiteral("RegTodayLst"), QStringLiteral("TRegTodayFrm"), QStringLiteral("sgLst")},
+        {QStringLiteral("BuyVipPackage"), QStringLiteral("TBuyVipFrm"), QStringLiteral("sgPackage")},
+        {QStringLiteral("BuyVipPackageSel"), QStringLiteral("TBuyVipFrm"), QStringLiteral("sgPackageSel")},
+    };
+    return grids;
+}
+
 const QStringList &Settings::colwKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("fmuCol"),
-        QStringLiteral("feeFeeNo"), QStringLiteral("feeItem"), QStringLiteral("feeItemDr"),
-        QStringLiteral("feeFeeYear"), QStringLiteral("feeBakPayItem"),
-        QStringLiteral("pharmacyFeeNo"), QStringLiteral("pharmacyDecoctionRoom"), QStringLiteral("pharmacyItem"),
-        QStringLiteral("pharmacyPurchaseLst"), QStringLiteral("pharmacyPurchase"), QStringLiteral("pharmacyWastageLst"),
-        QStringLiteral("pharmacyStocCountLst"), QStringLiteral("pharmacyStocCount"), QStringLiteral("pharmacyHerbLst"),
-        QStringLiteral("pharmacyHerb"), QStringLiteral("pharmacyStockInLst"), QStringLiteral("pharmacyStockIn"),
-        QStringLiteral("pharmacyCountStockIn"),
-        QStringLiteral("SetParamHerbLst"), QStringLiteral("SetParamPackage"), QStringLiteral("SetParamUser"),
-        QStringLiteral("SetParamPer"),
-        QStringLiteral("RegTodayLst"),
-        QStringLiteral("BuyVipPackage"), QStringLiteral("BuyVipPackageSel"),
-    };
+    static const QStringList keys = [] {
+        QStringList k;
+        for (const ColwGrid &g : colwGrids())
+            k << g.key;
+        return k;
+    }();
     return keys;
 }
 

@@ -59,7 +59,14 @@ public:
     bool setAutoAi(bool on);
 
     // COLW
-    static const QStringList &colwKeys(); // the 26 keys, in order
+    // The 26 keys in order, each with the form class and the grid whose widths it keeps.
+    struct ColwGrid {
+        QString key;
+        QString form;
+        QString grid;
+    };
+    static const QList<ColwGrid> &colwGrids();
+    static const QStringList &colwKeys();
     QString colWidths(const QString &key) const;
     bool setColWidths(const QString &key, const QString &colWidthList);
     // All COLW keys at once; a key missing from the list is written empty.

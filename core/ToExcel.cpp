@@ -1,5 +1,7 @@
 #include "ToExcel.h"
 
+#include "Interaction.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -66,4 +68,24 @@ bool ExcelExport::write(const QString &fileName, const QList<QStringList> &rows,
         return false;
     }
     return true;
+}
+
+bool ExcelExport::exportRows(const QString &suggested, const QList<QStringList> &rows,
+                             const std::function<void(bool)> &busy)
+{
+    Interaction &ui = Interaction::current();
+    const QString chosen = ui.saveFileName(QStringLiteral("导出Excel"), suggested,
+                                           QStringLiteral("Excel 工作簿 (*.xlsx)"));
+    if (chosen.isEmpty())
+        return true;
+    const QString target = targetName(chosen);
+    if (QFileInfo::exists(target) && !ui.question(kMsgExists))
+        return true;
+    if (busy)
+        busy(true);
+    const bool ok = write(target, rows);
+    if (busy)
+        busy(false);
+    ui.showMessage(ok ? kMsgDone : kMsgFailed);
+    return ok;
 }

@@ -32,11 +32,8 @@ TUptPwdFrm::TUptPwdFrm(QWidget *parent)
 
     pnlSave = new TPanel(QStringLiteral("pnlSave"), pnlBaseCenter, QStringLiteral("保存"));
     pnlSave->setGeometry(130, 140, 100, 30);
-    pnlSave->setColors(Gui::winColor(15760934), Qt::white);
-    pnlSave->setCursor(Qt::PointingHandCursor);
+    Gui::makeBlueButton(pnlSave);
     connect(pnlSave, &TPanel::clicked, this, &TUptPwdFrm::pnlSaveClick);
-    connect(pnlSave, &TPanel::mouseEntered, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlSave, 1); });
-    connect(pnlSave, &TPanel::mouseLeft, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlSave, 2); });
 }
 
 void TUptPwdFrm::showEvent(QShowEvent *e)

@@ -15,10 +15,7 @@ QWidget *line(const char *name, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     w->setObjectName(QString::fromLatin1(name));
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, Gui::winColor(kLineColor));
-    w->setPalette(p);
+    Gui::fill(w, Gui::winColor(kLineColor));
     return w;
 }
 }
@@ -28,15 +25,11 @@ TBaseFrm::TBaseFrm(QWidget *parent, const QString &title)
 {
     setObjectName(QStringLiteral("BaseFrm"));
     resize(760, 484);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    Gui::fill(this, Qt::white);
 
     pnlBaseCenter = new QWidget(this);
     pnlBaseCenter->setObjectName(QStringLiteral("pnlBaseCenter"));
-    pnlBaseCenter->setAutoFillBackground(true);
-    pnlBaseCenter->setPalette(pal);
+    Gui::fill(pnlBaseCenter, Qt::white);
 
     pnlBaseTop = new TPanel(QStringLiteral("pnlBaseTop"), this, title);
     pnlBaseTop->setColors(Gui::winColor(kTitleColor), Qt::black);

@@ -24,16 +24,6 @@
 TLoginFrm *LoginFrm = nullptr;
 
 namespace {
-const quint32 kBlue = 15760934; // 38, 126, 240
-
-void fill(QWidget *w, const QColor &c)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
 QLabel *text(QWidget *parent, const QString &t, int px, const QColor &color, bool bold = false)
 {
     auto *l = new QLabel(t, parent);
@@ -76,16 +66,16 @@ TLoginFrm::~TLoginFrm()
 
 void TLoginFrm::build()
 {
-    fill(this, Qt::white);
+    Gui::fill(this, Qt::white);
 
     // Left: product panel.
     pnlLeft = new QWidget(this);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setGeometry(0, 0, 368, 618);
-    fill(pnlLeft, Gui::winColor(kBlue));
+    Gui::fill(pnlLeft, Gui::winColor(Gui::kBlue));
     imgLogo = new QLabel(pnlLeft);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(kBlue)));
+    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(Gui::kBlue)));
     imgLogo->setGeometry((368 - 55) / 2, 20, 55, 55);
     int y = 20 + 55 + 10;
     auto stack = [&](const QString &t, int px, int gap, bool bold = false) {
@@ -108,11 +98,11 @@ void TLoginFrm::build()
     pnlRight = new QWidget(this);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
     pnlRight->setGeometry(368, 0, 500, 618);
-    fill(pnlRight, Qt::white);
+    Gui::fill(pnlRight, Qt::white);
     pnlTopR = new QWidget(pnlRight);
     pnlTopR->setObjectName(QStringLiteral("pnlTopR"));
     pnlTopR->setGeometry(0, 0, 500, 185);
-    fill(pnlTopR, Qt::white);
+    Gui::fill(pnlTopR, Qt::white);
     imgClose = new QLabel(pnlTopR);
     imgClose->setObjectName(QStringLiteral("imgClose"));
     imgClose->setPixmap(Gui::crossPixmap(20, QColor(120, 120, 120)));
@@ -140,7 +130,7 @@ void TLoginFrm::build()
     const QColor grey(170, 174, 180);
     gbName = group("gbName", 200);
     imgName = icon(gbName, "imgName", QStringLiteral("户"), grey);
-    imgName1 = icon(gbName, "imgName1", QStringLiteral("户"), Gui::winColor(kBlue));
+    imgName1 = icon(gbName, "imgName1", QStringLiteral("户"), Gui::winColor(Gui::kBlue));
     imgName1->hide();
     edtName = new QLineEdit(QStringLiteral("手机号码"), gbName);
     edtName->setObjectName(QStringLiteral("edtName"));
@@ -148,7 +138,7 @@ void TLoginFrm::build()
     edtName->setGeometry(48, 8, 260, 30);
     gbPwd = group("gbPwd", 266);
     imgPwd = icon(gbPwd, "imgPwd", QStringLiteral("密"), grey);
-    imgPwd1 = icon(gbPwd, "imgPwd1", QStringLiteral("密"), Gui::winColor(kBlue));
+    imgPwd1 = icon(gbPwd, "imgPwd1", QStringLiteral("密"), Gui::winColor(Gui::kBlue));
     imgPwd1->hide();
     edtPwd = new QLineEdit(gbPwd);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
@@ -168,15 +158,12 @@ void TLoginFrm::build()
     chkMember->setGeometry(gbPwd->x(), 322, 120, 24);
 
     pnlLogin = new TPanel(QStringLiteral("pnlLogin"), pnlRight, QStringLiteral("登 陆"));
-    pnlLogin->setColors(Gui::winColor(kBlue), Qt::white);
+    Gui::makeBlueButton(pnlLogin);
     pnlLogin->setGeometry((500 - 320) / 2, 370, 320, 44);
     QFont lf = pnlLogin->font();
     lf.setPixelSize(18);
     pnlLogin->setFont(lf);
-    pnlLogin->setCursor(Qt::PointingHandCursor);
     connect(pnlLogin, &TPanel::clicked, this, &TLoginFrm::pnlLoginClick);
-    connect(pnlLogin, &TPanel::mouseEntered, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlLogin, 1); });
-    connect(pnlLogin, &TPanel::mouseLeft, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlLogin, 2); });
     lblPro = text(pnlLogin, QStringLiteral("......"), 18, Qt::white, true);
     lblPro->setObjectName(QStringLiteral("lblPro"));
     lblPro->setGeometry(320 - 80, 0, 70, 44);
@@ -185,7 +172,7 @@ void TLoginFrm::build()
     pnlBottom = new QWidget(pnlRight);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setGeometry(0, 618 - 40, 500, 40);
-    fill(pnlBottom, Qt::white);
+    Gui::fill(pnlBottom, Qt::white);
     pnlChk = new TPanel(QStringLiteral("pnlChk"), pnlBottom, QStringLiteral("正在检测新版本"));
     pnlChk->setColors(Qt::white, QColor(120, 120, 120));
     QFont cf = pnlChk->font();
@@ -307,8 +294,8 @@ void TLoginFrm::GetVersion()
         VersionCheck::Io io;
         io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
         io.ask = [] {
-            QuestionStyle style(VersionCheck::kTitle, QuestionStyle::OkCancel);
-            return Interaction::current().question(VersionCheck::kQuestion);
+            return Interaction::current().question(VersionCheck::kQuestion, VersionCheck::kTitle,
+                                                   Interaction::Buttons::OkCancel);
         };
         if (VersionCheck::run(settings, io) == VersionCheck::Result::Accepted
             && Updater::start(AppSetup::programDir())) {

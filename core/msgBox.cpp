@@ -23,11 +23,8 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     lblMsg->setFont(f);
 
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
-    pnlViewMore->setColors(Gui::winColor(15760934), Qt::white);
-    pnlViewMore->setCursor(Qt::PointingHandCursor);
+    Gui::makeBlueButton(pnlViewMore);
     connect(pnlViewMore, &TPanel::clicked, this, &QDialog::accept);
-    connect(pnlViewMore, &TPanel::mouseEntered, this, [this] { pnlViewMore->setColors(Gui::winColor(15963467)); });
-    connect(pnlViewMore, &TPanel::mouseLeft, this, [this] { pnlViewMore->setColors(Gui::winColor(15760934)); });
 }
 
 void TMsgBoxFrm::showEvent(QShowEvent *e)

@@ -2,66 +2,15 @@
 
 #include "TestSupport.h"
 #include "core/FieldCipher.h"
+#include "Installer.h"
 
 #include <QAtomicInt>
-#include <QDate>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtGlobal>
 
 namespace testsupport {
-
-namespace {
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-} // namespace
-
-QStringList splitSqlStatements(const QString &text)
-{
-    QStringList out;
-    QString cur;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
-            continue;
-        cur += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
-            out << cur.trimmed();
-            cur.clear();
-        }
-    }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
-    return out;
-}
-
-QString prepareDemoSql(QString sql, const FieldCipher &cipher, const QString &today, QString *error)
-{
-    sql.replace(QStringLiteral("{{TODAY}}"), today);
-    static const QRegularExpression re(QStringLiteral("enc\\('([^']*)'\\)"));
-    QString out;
-    qsizetype last = 0;
-    auto it = re.globalMatch(sql);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        bool ok = false;
-        const QString c = cipher.EnCrypt(m.captured(1), &ok);
-        if (!ok && error)
-            *error = QStringLiteral("cannot encipher ") + m.captured(1);
-        out += sql.mid(last, m.capturedStart() - last) + QLatin1Char('\'') + c + QLatin1Char('\'');
-        last = m.capturedEnd();
-    }
-    out += sql.mid(last);
-    return out;
-}
 
 DemoDb::DemoDb(const QString &base, const FieldCipher &cipher)
 {
@@ -73,21 +22,20 @@ DemoDb::DemoDb(const QString &base, const FieldCipher &cipher)
         m_error = db.lastError().text();
         return;
     }
-    const QString root = sourceDir();
-    const QString schema = readText(root + QStringLiteral("/data/schema/") + base + QStringLiteral(".sql"));
-    const QString demo = readText(root + QStringLiteral("/data/demo/") + base + QStringLiteral(".sql"));
+    const QString schema = sourceText(QStringLiteral("data/schema/%1.sql").arg(base));
+    const QString demo = sourceText(QStringLiteral("data/demo/%1.sql").arg(base));
     if (schema.isEmpty() || demo.isEmpty()) {
         m_error = QStringLiteral("missing schema or demo file for ") + base;
         return;
     }
-    QString prepError;
-    const QString prepared =
-        prepareDemoSql(demo, cipher, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")), &prepError);
-    if (!prepError.isEmpty()) {
-        m_error = prepError;
+    // Prepared as the setup tool prepares it.
+    QString error;
+    const auto prepared = Setup::demoStatements(demo, cipher, &error);
+    if (!prepared) {
+        m_error = base + QStringLiteral(": ") + error;
         return;
     }
-    for (const QString &stmt : splitSqlStatements(schema) + splitSqlStatements(prepared)) {
+    for (const QString &stmt : Setup::splitSql(schema) + *prepared) {
         QSqlQuery q(db);
         if (!q.exec(stmt)) {
             m_error = base + QStringLiteral(": ") + stmt.left(120) + QStringLiteral(" -> ") + q.lastError().text();

@@ -1,6 +1,6 @@
 #pragma once
 // One demo catalog in an in-memory SQLite database: data/schema/<base>.sql, then data/demo/<base>.sql
-// prepared as the setup tool does (enc('…') enciphered with the given cipher, {{TODAY}} as today).
+// prepared by the setup tool's own functions (enc('…') enciphered with the given cipher, {{TODAY}} as today).
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
@@ -9,13 +9,6 @@
 class FieldCipher;
 
 namespace testsupport {
-
-// Statements end with ";" at the end of a line; comment lines are dropped.
-QStringList splitSqlStatements(const QString &text);
-
-// enc('…') literals become quoted cipher texts, {{TODAY}} the date yyyy-MM-dd; error set when a
-// value cannot be enciphered.
-QString prepareDemoSql(QString sql, const FieldCipher &cipher, const QString &today, QString *error);
 
 class DemoDb
 {

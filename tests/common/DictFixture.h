@@ -1,5 +1,6 @@
 #pragma once
 // An in-memory source for the dictionary loaders: hand-built tables, enciphered with the test key.
+#include "TestInstall.h"
 #include "core/DictSource.h"
 #include "core/FieldCipher.h"
 
@@ -7,7 +8,7 @@
 
 namespace dictfixture {
 
-inline const QString kTestKey = QStringLiteral("TestKey-VORN-2024-abcde");
+inline const QString kTestKey = QString::fromLatin1(TestInstall::Key);
 
 // One aliases row; the name is enciphered by the source.
 struct Alias {

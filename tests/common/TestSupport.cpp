@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace testsupport {
 QString sourceDir()
@@ -11,5 +12,13 @@ QString sourceDir()
     QDir d(QStringLiteral(VORN_DATA_DIR));
     d.cdUp();
     return d.absolutePath();
+}
+
+QString sourceText(const QString &relativePath)
+{
+    QFile f(sourceDir() + QLatin1Char('/') + relativePath);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
 }
 }

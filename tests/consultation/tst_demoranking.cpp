@@ -1,6 +1,8 @@
 // Typical presentations rank their syndrome first under the demo knowledge base's rules.
 #include "common/DemoDb.h"
+#include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "consultation/AiRun.h"
 #include "consultation/UAnalyzeShare.h"
 #include "core/ClassUnit.h"
 #include "core/FieldCipher.h"
@@ -11,22 +13,7 @@
 #include <memory>
 
 namespace {
-const QString kKey = QStringLiteral("TestKey-VORN-2024-abcde");
-const QString kDepMale = QStringLiteral("16,7,10,13,6,5,4,14,15,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
-const QString kDepFemale = QStringLiteral("16,7,10,13,6,5,4,3,14,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
-
-QString ageCode(int age)
-{
-    if (age < 6)
-        return QStringLiteral("01292");
-    if (age <= 13)
-        return QStringLiteral("01293");
-    if (age <= 44)
-        return QStringLiteral("01084");
-    if (age <= 59)
-        return QStringLiteral("00990");
-    return QStringLiteral("00997");
-}
+const QString kKey = QString::fromLatin1(TestInstall::Key);
 } // namespace
 
 class TestDemoRanking : public QObject
@@ -145,9 +132,9 @@ private slots:
             QVERIFY2(m_code.contains(f), qPrintable(f));
             codes << m_code.value(f);
         }
-        const bool male = sex == QStringLiteral("男");
-        codes << (male ? QStringLiteral("01294") : QStringLiteral("01295")) << ageCode(age);
-        const QString dep = male ? kDepMale : kDepFemale;
+        // The sex and age codes and departments the AI run adds.
+        codes << AiRun::SexCode(sex) << AiRun::getAgeCode(QString::number(age));
+        const QString dep = AiRun::DepStrForSex(sex);
 
         QStringList names;
         QString first = run(codes, dep, m_code.value(primary), &names);
@@ -180,8 +167,9 @@ private slots:
                     female = true;
             }
             const int age = d.SymIdStr.contains(QStringLiteral("00990")) ? 50 : d.Dep1 == QStringLiteral("5") ? 5 : 40;
-            codes << (female ? QStringLiteral("01295") : QStringLiteral("01294")) << ageCode(age);
-            const QString dep = female ? kDepFemale : kDepMale;
+            const QString sex = female ? QStringLiteral("女") : QStringLiteral("男");
+            codes << AiRun::SexCode(sex) << AiRun::getAgeCode(QString::number(age));
+            const QString dep = AiRun::DepStrForSex(sex);
             for (const QString &primary : {chief, QString()}) {
                 QStringList names;
                 QVERIFY2(run(codes, dep, primary, &names) == d.Name,

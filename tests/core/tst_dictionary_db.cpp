@@ -3,7 +3,6 @@
 #include "core/Dictionary.h"
 #include "core/DocNumbers.h"
 
-#include <QDir>
 #include <QtTest>
 
 // The loaders and database lookups on a real installation: statements, order and bound values.
@@ -106,11 +105,9 @@ private slots:
         QCOMPARE(in.recorder().log.size(), 1);
     }
 
-    // On the demo knowledge base (when there is one) the indexes answer as the walk does.
+    // On the demo knowledge base the indexes answer as the walk does.
     void demoIndexAgreesWithWalk()
     {
-        if (!QDir(QString::fromUtf8(VORN_DATA_DIR) + "/demo").exists())
-            QSKIP("no demo data");
         TestInstall::Options o;
         o.demo = true;
         TestInstall in(o);

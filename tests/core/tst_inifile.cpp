@@ -1,5 +1,6 @@
 #include "core/Clock.h"
 #include "core/IniFile.h"
+#include "core/ServerSettings.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -260,6 +261,50 @@ private slots:
         QCOMPARE(ColWidthList::format({64, 120, 5}), QStringLiteral("64,120,5"));
         QCOMPARE(ColWidthList::format({}), QString());
         QCOMPARE(ColWidthList::apply({1, 2, 3}, ColWidthList::format({64, 120, 5})), QList<int>({64, 120, 5}));
+    }
+
+    // server.ini keeps what the setup tool writes; a value the reader would change is refused.
+    void serverSettingsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("INI characters inside") << QStringLiteral("a;b#c=d[e]") << true;
+        QTest::newRow("blank inside") << QStringLiteral("pass word") << true;
+        QTest::newRow("blank at the end") << QStringLiteral("password ") << false;
+        QTest::newRow("blank at the start") << QStringLiteral(" password") << false;
+        QTest::newRow("line break") << QStringLiteral("pass\nword") << false;
+    }
+    void serverSettingsRoundTrip()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, written);
+        const QString ini = tmp.filePath(QStringLiteral("server.ini"));
+        QFile::remove(ini);
+        ServerSettings s;
+        s.driver = ServerSettings::Driver::Postgres;
+        s.host = QStringLiteral("10.0.0.5");
+        s.port = 6543;
+        s.user = QStringLiteral("clinic");
+        s.password = password;
+        s.dbPrefix = QStringLiteral("vorn_");
+        s.key = QStringLiteral("a-key;with#INI=chars");
+        QString error;
+        QCOMPARE(s.writeNew(ini, &error), written);
+        QCOMPARE(QFile::exists(ini), written);
+        if (!written) {
+            QVERIFY(!error.isEmpty());
+            QVERIFY(!error.contains(password.trimmed()));
+            return;
+        }
+        const ServerSettings r = ServerSettings::load(ini);
+        QVERIFY2(r.ok(), qPrintable(r.error()));
+        QVERIFY(r.driver == ServerSettings::Driver::Postgres);
+        QCOMPARE(r.host, s.host);
+        QCOMPARE(r.port, s.port);
+        QCOMPARE(r.user, s.user);
+        QCOMPARE(r.password, password);
+        QCOMPARE(r.dbPrefix, s.dbPrefix);
+        QCOMPARE(r.key, s.key);
     }
 };
 

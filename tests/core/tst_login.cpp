@@ -383,6 +383,7 @@ private slots:
             rec().clear();
             login.GetVersion();
             QCOMPARE(rec().questions(), QStringList{QStringLiteral("有新版是否更新")});
+            QCOMPARE(rec().log.last().title, QStringLiteral("版本升级提示"));
         }
         // The updater missing: a clear message, the program goes on.
         writeVersion(QStringLiteral("20260301"), QStringLiteral("1.0"), QStringLiteral("1"));

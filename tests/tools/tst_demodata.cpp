@@ -1,6 +1,7 @@
 // The demo installation data: every file loads into its schema, the syndrome rules are well-formed,
 // every reference (codes, formulas, herbs, acupoints, accounts) resolves, every enciphered value deciphers.
 #include "common/DemoDb.h"
+#include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/FieldCipher.h"
 
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("TestKey-VORN-2024-abcde");
+const QString kKey = QString::fromLatin1(TestInstall::Key);
 const QStringList kBases = {QStringLiteral("loc"), QStringLiteral("tcm"), QStringLiteral("remote_tcm"),
                             QStringLiteral("remote_ai_tcm"), QStringLiteral("remote_img")};
 // Codes the AI run and the free-text extraction add besides the findings: sex, age, long course.

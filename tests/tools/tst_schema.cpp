@@ -1,8 +1,8 @@
 // The delivered schemas: each file runs on a fresh SQLite database and holds what the program relies on.
 #include "common/TestSupport.h"
+#include "Installer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -12,37 +12,9 @@
 
 namespace {
 
-QString schemaPath(const QString &base)
+QString schemaFile(const QString &base)
 {
-    return testsupport::sourceDir() + QStringLiteral("/data/schema/") + base + QStringLiteral(".sql");
-}
-
-QString readText(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-// Statements end with ";" at the end of a line; comment lines are dropped.
-QStringList splitStatements(const QString &text)
-{
-    QStringList out;
-    QString cur;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1String("--")))
-            continue;
-        cur += line + QLatin1Char('\n');
-        if (t.endsWith(QLatin1Char(';'))) {
-            out << cur.trimmed();
-            cur.clear();
-        }
-    }
-    if (!cur.trimmed().isEmpty())
-        out << cur.trimmed();
-    return out;
+    return QStringLiteral("data/schema/%1.sql").arg(base);
 }
 
 // One fresh in-memory database per schema file, closed when the holder goes.
@@ -58,12 +30,12 @@ public:
             m_error = db.lastError().text();
             return;
         }
-        const QString text = readText(schemaPath(base));
+        const QString text = testsupport::sourceText(schemaFile(base));
         if (text.isEmpty()) {
-            m_error = QStringLiteral("missing or empty ") + schemaPath(base);
+            m_error = QStringLiteral("missing or empty ") + schemaFile(base);
             return;
         }
-        for (const QString &stmt : splitStatements(text)) {
+        for (const QString &stmt : Setup::splitSql(text)) {
             QSqlQuery q(db);
             if (!q.exec(stmt)) {
                 m_error = stmt.left(80) + QStringLiteral(" -> ") + q.lastError().text();
@@ -242,7 +214,7 @@ void TestSchema::remoteFilesArePortable_data()
 void TestSchema::remoteFilesArePortable()
 {
     QFETCH(QString, base);
-    const QString text = readText(schemaPath(base));
+    const QString text = testsupport::sourceText(schemaFile(base));
     QVERIFY(!text.isEmpty());
     static const QRegularExpression column(QStringLiteral("^\\s+(\"?\\w+\"?)\\s+(\\w+)(.*?),?$"));
     static const QStringList types = {QStringLiteral("INTEGER"), QStringLiteral("TEXT"), QStringLiteral("REAL"),

@@ -71,16 +71,24 @@ bool validPrefix(const QString &p)
     return re.match(p).hasMatch();
 }
 
-QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbName, const QString &connName)
+QSqlDatabase pgConnection(const QString &host, int port, const QString &user, const QString &password,
+                          const QString &dbName, const QString &connName)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connName);
-    db.setHostName(ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")));
-    db.setPort(ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
-    db.setUserName(ci.value(QStringLiteral("user")));
-    db.setPassword(ci.value(QStringLiteral("password")));
+    db.setHostName(host);
+    db.setPort(port);
+    db.setUserName(user);
+    db.setPassword(password);
     db.setDatabaseName(dbName);
     db.setConnectOptions(QStringLiteral("connect_timeout=5"));
     return db;
+}
+
+QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbName, const QString &connName)
+{
+    return pgConnection(ci.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")),
+                        ci.value(QStringLiteral("port"), QStringLiteral("5432")).toInt(),
+                        ci.value(QStringLiteral("user")), ci.value(QStringLiteral("password")), dbName, connName);
 }
 
 // Statements of one database: schema, then (demo) its data with enc() replaced.
@@ -104,16 +112,12 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
         auto text = readText(demoFile, error);
         if (!text)
             return std::nullopt;
-        // The demo's visits are the installation day's.
-        text->replace(QStringLiteral("{{TODAY}}"), Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
-        for (const QString &st : splitSql(*text)) {
-            auto replaced = replaceEnc(st, cipher, error);
-            if (!replaced) {
-                *error = QStringLiteral("%1：%2").arg(demoFile, *error);
-                return std::nullopt;
-            }
-            out += *replaced;
+        auto statements = demoStatements(*text, cipher, error);
+        if (!statements) {
+            *error = QStringLiteral("%1：%2").arg(demoFile, *error);
+            return std::nullopt;
         }
+        out += *statements;
     }
     return out;
 }
@@ -424,6 +428,21 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
     return out;
 }
 
+std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error)
+{
+    // The demo's visits are the installation day's.
+    const QString text = QString(script).replace(QStringLiteral("{{TODAY}}"),
+                                                 Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    QStringList out;
+    for (const QString &st : splitSql(text)) {
+        auto replaced = replaceEnc(st, cipher, error);
+        if (!replaced)
+            return std::nullopt;
+        out += *replaced;
+    }
+    return out;
+}
+
 QString rewriteForPostgres(const QString &statement, IdentityList *identities)
 {
     static const QRegularExpression create(
@@ -524,12 +543,7 @@ std::optional<QSqlDatabase> openDatabase(const QString &installDir, const QStrin
             return std::nullopt;
         }
         if (s.driver == ServerSettings::Driver::Postgres) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-            db.setHostName(s.host);
-            db.setPort(s.port);
-            db.setUserName(s.user);
-            db.setPassword(s.password);
-            db.setDatabaseName(s.databaseOf(cat));
+            QSqlDatabase db = pgConnection(s.host, s.port, s.user, s.password, s.databaseOf(cat), connectionName);
             if (!db.open()) {
                 *error = sqlError(db.lastError());
                 return std::nullopt;
@@ -570,7 +584,7 @@ bool createInstallation(const Options &given, QString *error)
     }
     if (o.key.isEmpty())
         o.key = generateKey();
-    if (o.key.contains(QLatin1Char('\n')) || o.key.contains(QLatin1Char('\r')) || o.key.trimmed() != o.key) {
+    if (!ServerSettings::storable(o.key)) {
         *error = QStringLiteral("密钥不能含换行，首尾不能有空白");
         return false;
     }

@@ -42,6 +42,10 @@ QStringList splitSql(const QString &script);
 // Replaces every enc('…') outside string literals by the quoted cipher text of its literal.
 std::optional<QString> replaceEnc(const QString &statement, const FieldCipher &cipher, QString *error);
 
+// The statements of a demo script as they are run: {{TODAY}} the installation day (yyyy-MM-dd),
+// every enc('…') enciphered.
+std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error);
+
 // Identity columns found while rewriting: (table as written, column as written).
 using IdentityList = QList<QPair<QString, QString>>;
 // The SQLite DDL in PostgreSQL form: INTEGER PRIMARY KEY AUTOINCREMENT -> identity, DATETIME ->
