@@ -1,6 +1,7 @@
 #include "Gbk.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
 
 namespace {
@@ -62,7 +63,7 @@ std::optional<QByteArray> encode(const QString &text)
     return out;
 }
 
-QString decode(const QByteArray &bytes)
+QString decode(QByteArrayView bytes)
 {
     bool ascii = true;
     for (char c : bytes)
@@ -76,33 +77,48 @@ QString decode(const QByteArray &bytes)
     if (cd == reinterpret_cast<iconv_t>(-1))
         return QString();
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    QByteArray in = bytes;
-    QByteArray out(in.size() * 2 + 4, Qt::Uninitialized);
-    char *ip = in.data();
-    size_t il = size_t(in.size());
-    char *op = out.data();
-    size_t ol = size_t(out.size());
-    QByteArray result;
+    // A name fits the buffer on the stack; the dictionary load decodes tens of thousands of them.
+    char stackOut[512];
+    QByteArray heapOut;
+    char *out = stackOut;
+    size_t cap = sizeof stackOut;
+    const size_t need = size_t(bytes.size()) * 2 + 4;
+    if (need > cap) {
+        heapOut.resize(qsizetype(need));
+        out = heapOut.data();
+        cap = need;
+    }
+    char *ip = const_cast<char *>(bytes.data());  // iconv does not write to its input
+    size_t il = size_t(bytes.size());
+    char *op = out;
+    size_t ol = cap;
+    QByteArray result;  // only with invalid sequences
     while (il > 0) {
         if (iconv(cd, &ip, &il, &op, &ol) != size_t(-1))
             break;
+        const size_t used = cap - ol;
         if (errno == E2BIG) {
-            const qsizetype used = out.size() - qsizetype(ol);
-            out.resize(out.size() * 2);
-            op = out.data() + used;
-            ol = size_t(out.size() - used);
+            QByteArray bigger(qsizetype(cap * 2), Qt::Uninitialized);
+            std::memcpy(bigger.data(), out, used);
+            heapOut = std::move(bigger);
+            out = heapOut.data();
+            cap *= 2;
+            op = out + used;
+            ol = cap - used;
             continue;
         }
         // An invalid or cut sequence: one replacement character, then go on after the byte.
-        const qsizetype used = out.size() - qsizetype(ol);
-        result.append(out.constData(), used);
+        result.append(out, qsizetype(used));
         result.append("\xEF\xBF\xBD");
-        op = out.data();
-        ol = size_t(out.size());
+        op = out;
+        ol = cap;
         ++ip;
         --il;
     }
-    result.append(out.constData(), out.size() - qsizetype(ol));
+    const qsizetype used = qsizetype(cap - ol);
+    if (result.isEmpty())
+        return QString::fromUtf8(out, used);
+    result.append(out, used);
     return QString::fromUtf8(result);
 }
 
