@@ -19,7 +19,6 @@ public:
     // whose columnCount() values the caller fills in order.
     explicit DbResult(QStringList columns) : m_columns(std::move(columns)) {}
     QVariant *addRow();
-    void reserveRows(int rows) { m_cells.reserve(qsizetype(rows) * m_columns.size()); }
 
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }
