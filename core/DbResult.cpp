@@ -1,6 +1,7 @@
 #include "DbResult.h"
 
 #include <QDateTime>
+#include <array>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -19,6 +20,20 @@ QVariant normalise(const QVariant &v)
     default:
         return v;
     }
+}
+
+// Small numbers (types, flags, counts) come back as the same shared text instead of a new one per cell.
+QString numberText(qlonglong n)
+{
+    static const auto table = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < int(t.size()); ++i)
+            t[size_t(i)] = QString::number(i);
+        return t;
+    }();
+    if (n >= 0 && n < qlonglong(table.size()))
+        return table[size_t(n)];
+    return QString::number(n);
 }
 
 // Integer text such as "12" or "12.0" and real numbers alike; anything else is 0.
@@ -48,13 +63,26 @@ DbResult DbResult::fromQuery(QSqlQuery &query)
     for (int i = 0; i < n; ++i)
         r.m_columns.append(rec.fieldName(i));
     while (query.next()) {
-        QList<QVariant> row;
-        row.reserve(n);
+        QVariant *row = r.addRow();
         for (int i = 0; i < n; ++i)
-            row.append(normalise(query.value(i)));
-        r.m_rows.append(std::move(row));
+            row[i] = normalise(query.value(i));
     }
     return r;
+}
+
+QVariant *DbResult::addRow()
+{
+    const qsizetype at = m_cells.size();
+    m_cells.resize(at + m_columns.size());
+    ++m_rowCount;
+    return m_cells.data() + at;
+}
+
+const QVariant *DbResult::cell(int row, int col) const
+{
+    if (row < 0 || row >= m_rowCount || col < 0 || col >= m_columns.size())
+        return nullptr;
+    return m_cells.constData() + qsizetype(row) * m_columns.size() + col;
 }
 
 int DbResult::columnIndex(const QString &column) const
@@ -67,9 +95,8 @@ int DbResult::columnIndex(const QString &column) const
 
 QVariant DbResult::value(int row, int col) const
 {
-    if (row < 0 || row >= m_rows.size() || col < 0 || col >= m_columns.size())
-        return {};
-    return m_rows.at(row).at(col);
+    const QVariant *v = cell(row, col);
+    return v ? *v : QVariant();
 }
 
 QVariant DbResult::value(int row, const QString &column) const
@@ -79,7 +106,14 @@ QVariant DbResult::value(int row, const QString &column) const
 
 QString DbResult::text(int row, int col) const
 {
-    const QVariant v = value(row, col);
+    const QVariant *p = cell(row, col);
+    if (!p)
+        return {};
+    const QVariant &v = *p;
+    if (v.typeId() == QMetaType::QString)  // the common case, without a copy of the variant
+        return v.isNull() ? QString() : *static_cast<const QString *>(v.constData());
+    if (v.typeId() == QMetaType::LongLong && !v.isNull())
+        return numberText(*static_cast<const qlonglong *>(v.constData()));
     if (!v.isValid() || v.isNull())
         return {};
     if (v.typeId() == QMetaType::QByteArray)

@@ -15,10 +15,14 @@ public:
     // Walks the rest of an executed query. Dates and times become ISO text "yyyy-MM-dd HH:mm:ss"
     // on every engine, so callers read the same value from SQLite and PostgreSQL.
     static DbResult fromQuery(QSqlQuery &query);
+    // For a reader that walks a statement itself: the columns first, then one addRow per row,
+    // whose columnCount() values the caller fills in order.
+    explicit DbResult(QStringList columns) : m_columns(std::move(columns)) {}
+    QVariant *addRow();
 
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rowCount; }
     int columnCount() const { return int(m_columns.size()); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return m_rowCount == 0; }
     QStringList columnNames() const { return m_columns; }
     // -1 when the result has no such column.
     int columnIndex(const QString &column) const;
@@ -35,6 +39,10 @@ public:
     double toDouble(int row, const QString &column) const;
 
 private:
+    const QVariant *cell(int row, int col) const;
+
     QStringList m_columns;
-    QList<QList<QVariant>> m_rows;
+    // Row by row in one block: a list per row cost an allocation per row.
+    QList<QVariant> m_cells;
+    int m_rowCount = 0;
 };

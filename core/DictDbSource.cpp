@@ -43,7 +43,9 @@ QString DictDbSource::clinicAliasesSql()
 
 QString DictDbSource::knowledgeAliasesSql()
 {
-    return QStringLiteral("SELECT %1, depid, depId1 FROM aliases WHERE type IN (1, 2, 6, 8) "
+    // "+type": most rows match, so walking the (strLen, pinyin) index in order beats picking rows
+    // through the type index and sorting them all afterwards.
+    return QStringLiteral("SELECT %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8) "
                           "ORDER BY strLen, pinyin, rowid")
         .arg(QLatin1String(kAliasColumns));
 }

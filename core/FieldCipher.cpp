@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 
+#include <cstring>
 #include <openssl/evp.h>
 
 struct FieldCipher::Impl {
@@ -101,7 +102,16 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
     };
     if (n % 32 != 0)
         return fail();
-    QByteArray raw(n / 2, Qt::Uninitialized);
+    // Names are short: both buffers stay on the stack.
+    const qsizetype len = n / 2;
+    unsigned char stackRaw[256], stackPlain[256];
+    QByteArray heap;
+    unsigned char *raw = stackRaw, *plain = stackPlain;
+    if (len > qsizetype(sizeof stackRaw)) {
+        heap.resize(len * 2);
+        raw = reinterpret_cast<unsigned char *>(heap.data());
+        plain = raw + len;
+    }
     const QChar *s = enstr.constData();
     auto nibble = [](char16_t c) -> int {
         if (c >= '0' && c <= '9')
@@ -117,15 +127,12 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
         const int lo = nibble(s[i + 1].unicode());
         if (hi < 0 || lo < 0)
             return fail();
-        raw[i / 2] = char((hi << 4) | lo);
+        raw[i / 2] = static_cast<unsigned char>((hi << 4) | lo);
     }
-    QByteArray plain(raw.size(), Qt::Uninitialized);
-    if (!d->run(d->dec, reinterpret_cast<const unsigned char *>(raw.constData()), int(raw.size()),
-                reinterpret_cast<unsigned char *>(plain.data())))
+    if (!d->run(d->dec, raw, int(len), plain))
         return fail();
     // The text ends at its first NUL (the zero fill, or a NUL of the plain text).
-    const qsizetype nul = plain.indexOf('\0');
-    if (nul >= 0)
-        plain.truncate(nul);
-    return Gbk::decode(plain);
+    const void *nul = std::memchr(plain, 0, size_t(len));
+    const qsizetype textLen = nul ? static_cast<const unsigned char *>(nul) - plain : len;
+    return Gbk::decode(QByteArrayView(plain, textLen));
 }

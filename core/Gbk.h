@@ -1,6 +1,7 @@
 #pragma once
 // GBK (code page 936) through iconv: the stored cipher texts and the pinyin ranges depend on these bytes.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -8,5 +9,5 @@ namespace Gbk {
 // nullopt when the text holds a character GBK cannot represent.
 std::optional<QByteArray> encode(const QString &text);
 // Invalid sequences become U+FFFD.
-QString decode(const QByteArray &bytes);
+QString decode(QByteArrayView bytes);
 }

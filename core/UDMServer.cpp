@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 #include "Interaction.h"
+#include "SqliteRead.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -188,6 +189,9 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
         if (c.db == Db::Tcm)
             q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        // 16 MiB of page cache instead of 2: the dictionary load walks the knowledge file in index
+        // order and would otherwise read most pages from the file again.
+        q.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         return true;
     }
     const QString catalog = c.db == Db::RemoteTcm ? QStringLiteral("tcm")
@@ -238,6 +242,24 @@ std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVarian
     if (!ensureOpen(c, error)) {
         m_lastError = *error;
         return std::nullopt;
+    }
+    if (c.sqlite) {
+        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
+            QVariantList bound;
+            bound.reserve(values.size());
+            for (const QVariant &v : values)
+                bound.append(bindable(v));
+            std::optional<DbResult> r;
+            switch (SqliteRead::run(h, sql, bound, &r, error)) {
+            case SqliteRead::Outcome::Done:
+                return r;
+            case SqliteRead::Outcome::Failed:
+                m_lastError = *error;
+                return std::nullopt;
+            case SqliteRead::Outcome::NotHandled:
+                break;  // the Qt driver runs it and gives its own error
+            }
+        }
     }
     QSqlQuery q(QSqlDatabase::database(c.name, false));
     q.setForwardOnly(true);

@@ -1,4 +1,8 @@
 #include "core/FieldCipher.h"
+#include "core/Gbk.h"
+
+#include <cerrno>
+#include <iconv.h>
 
 #include <QtTest>
 
@@ -7,6 +11,45 @@ class TestFieldCipher : public QObject {
     FieldCipher cipher{QStringLiteral("TestKey-VORN-2024-abcde")};
 
 private slots:
+    // Names decode by table; every one- and two-byte sequence (and cut or broken pairs around them)
+    // must read exactly as iconv reads it, a bad byte as one U+FFFD.
+    void gbkDecodeAsIconv()
+    {
+        iconv_t cd = iconv_open("UTF-8", "CP936");
+        QVERIFY(cd != reinterpret_cast<iconv_t>(-1));
+        auto viaIconv = [cd](const QByteArray &in) {
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            QByteArray out(in.size() * 4 + 8, '\0'), result;
+            char *ip = const_cast<char *>(in.constData()), *op = out.data();
+            size_t il = size_t(in.size()), ol = size_t(out.size());
+            while (il > 0 && iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
+                result.append(out.constData(), out.size() - qsizetype(ol));
+                result.append("\xEF\xBF\xBD");
+                op = out.data();
+                ol = size_t(out.size());
+                ++ip;
+                --il;
+            }
+            result.append(out.constData(), out.size() - qsizetype(ol));
+            return QString::fromUtf8(result);
+        };
+        int checked = 0;
+        for (int a = 0x80; a < 0x100; ++a) {
+            const QByteArray one(1, char(a));
+            QCOMPARE(Gbk::decode(one), viaIconv(one));
+            for (int b = 0; b < 0x100; ++b) {
+                const QByteArray two{char(a), char(b)};
+                const QByteArray framed = "a" + two + char(a) + "z";
+                const QString got = Gbk::decode(two), want = viaIconv(two);
+                if (got != want || Gbk::decode(framed) != viaIconv(framed))
+                    QFAIL(qPrintable(QStringLiteral("%1 %2: %3 / iconv %4").arg(a, 0, 16).arg(b, 0, 16).arg(got, want)));
+                ++checked;
+            }
+        }
+        iconv_close(cd);
+        QCOMPARE(checked, 128 * 256);
+        QCOMPARE(Gbk::decode(Gbk::encode(QStringLiteral("头痛 abc 咳嗽")).value()), QStringLiteral("头痛 abc 咳嗽"));
+    }
     void knownValues_data()
     {
         QTest::addColumn<QString>("plain");

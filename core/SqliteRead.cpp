@@ -1,0 +1,245 @@
+#include "SqliteRead.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QTime>
+#include <algorithm>
+#include <cstring>
+#include <sqlite3.h>
+#include <vector>
+
+namespace SqliteRead {
+
+namespace {
+
+struct Stmt {
+    sqlite3_stmt *p = nullptr;
+    ~Stmt() { sqlite3_finalize(p); }
+};
+
+QString errorOf(sqlite3 *db)
+{
+    return QString(reinterpret_cast<const QChar *>(sqlite3_errmsg16(db))).trimmed();
+}
+
+// As the Qt driver: a null string, byte array or invalid date/time is NULL.
+bool isNullValue(const QVariant &v)
+{
+    if (v.isNull())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString *>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray *>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return !v.toDateTime().isValid();
+    case QMetaType::QDate:
+        return !v.toDate().isValid();
+    case QMetaType::QTime:
+        return !v.toTime().isValid();
+    default:
+        return false;
+    }
+}
+
+int bind(sqlite3_stmt *st, int i, const QVariant &v)
+{
+    if (isNullValue(v))
+        return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray *b = static_cast<const QByteArray *>(v.constData());
+        return sqlite3_bind_blob(st, i, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        return sqlite3_bind_int(st, i, v.toInt());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        break;  // the data module binds these as text before they get here
+    case QMetaType::QTime: {
+        const QString t = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+        return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    case QMetaType::QString: {
+        const QString *s = static_cast<const QString *>(v.constData());
+        return sqlite3_bind_text16(st, i, s->utf16(), int(s->size() * sizeof(QChar)), SQLITE_TRANSIENT);
+    }
+    default:
+        break;
+    }
+    const QString t = v.toString();
+    return sqlite3_bind_text16(st, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+}
+
+// The Qt driver sends "?" as ":0", ":1", ... (outside quotes); the text matters where it shows, as
+// in the name of a column "SELECT ?".
+QString namedPlaceholders(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar closing;
+    int count = 0;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar ch = sql.at(i);
+        if (!closing.isNull()) {
+            if (ch == closing) {
+                if (closing == u']' && i + 1 < sql.size() && sql.at(i + 1) == closing) {
+                    ++i;
+                    out += ch;
+                } else {
+                    closing = QChar();
+                }
+            }
+            out += ch;
+        } else if (ch == u'?') {
+            out += QLatin1Char(':') + QString::number(count++);
+        } else {
+            if (ch == u'\'' || ch == u'"' || ch == u'`')
+                closing = ch;
+            else if (ch == u'[')
+                closing = u']';
+            out += ch;
+        }
+    }
+    return out;
+}
+
+bool onlySpace(const void *tail, const QString &sql)
+{
+    if (!tail)
+        return true;
+    const QChar *from = reinterpret_cast<const QChar *>(tail);
+    const QChar *end = sql.constData() + sql.size();
+    for (const QChar *c = from; c < end; ++c)
+        if (!c->isSpace())
+            return false;
+    return true;
+}
+
+// Short texts repeat down a column ("0", "1", codes): rows share one copy of each instead of one
+// allocation per cell. Implicit sharing keeps every row's value its own.
+class ShortTexts {
+public:
+    QString get(const char *t, int n)
+    {
+        if (n == 0)
+            return QString(reinterpret_cast<const QChar *>(u""), 0);  // empty, not null, as the Qt driver
+        if (n > kMaxLen)
+            return QString::fromUtf8(t, n);
+        for (int i = 0; i < used; ++i)
+            if (cache[i].len == n && std::memcmp(cache[i].bytes, t, size_t(n)) == 0)
+                return cache[i].text;
+        Slot &s = cache[used < kSlots ? used++ : (next++ % kSlots)];
+        s.len = n;
+        std::memcpy(s.bytes, t, size_t(n));
+        s.text = QString::fromUtf8(t, n);
+        return s.text;
+    }
+
+private:
+    static constexpr int kMaxLen = 12, kSlots = 6;
+    struct Slot {
+        int len = 0;
+        char bytes[kMaxLen];
+        QString text;
+    } cache[kSlots];
+    int used = 0;
+    unsigned next = 0;
+};
+
+} // namespace
+
+sqlite3 *handleOf(const QString &connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(h.constData());
+}
+
+Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::optional<DbResult> *result,
+            QString *error)
+{
+    Stmt st;
+    const void *tail = nullptr;
+    const QString text = values.isEmpty() ? sql : namedPlaceholders(sql);
+    if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &st.p, &tail) != SQLITE_OK
+        || !onlySpace(tail, text))
+        return Outcome::NotHandled;
+    if (!st.p)
+        return Outcome::NotHandled;  // nothing but a comment or blanks
+    const int params = sqlite3_bind_parameter_count(st.p);
+    if (params != values.size())
+        return Outcome::NotHandled;
+    for (int i = 1; i <= params; ++i) {
+        const char *name = sqlite3_bind_parameter_name(st.p, i);
+        if (!name || QLatin1StringView(name) != QLatin1Char(':') + QString::number(i - 1))
+            return Outcome::NotHandled;  // placeholders of the caller's own naming: the Qt driver maps them
+    }
+    for (int i = 0; i < params; ++i) {
+        if (bind(st.p, i + 1, values.at(i)) != SQLITE_OK) {
+            *error = errorOf(db);
+            return Outcome::Failed;
+        }
+    }
+
+    const int n = sqlite3_column_count(st.p);
+    QStringList columns;
+    columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        columns.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(st.p, i))).remove(u'"'));
+    DbResult r(std::move(columns));
+    std::vector<ShortTexts> texts(size_t(std::max(n, 0)));
+
+    for (;;) {
+        const int rc = sqlite3_step(st.p);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            // A failure halfway is a failure: no result that silently misses rows.
+            sqlite3_reset(st.p);
+            *error = errorOf(db);
+            return Outcome::Failed;
+        }
+        QVariant *row = r.addRow();
+        for (int i = 0; i < n; ++i) {
+            switch (sqlite3_column_type(st.p, i)) {
+            case SQLITE_INTEGER:
+                row[i] = QVariant(qlonglong(sqlite3_column_int64(st.p, i)));
+                break;
+            case SQLITE_FLOAT:
+                row[i] = QVariant(sqlite3_column_double(st.p, i));
+                break;
+            case SQLITE_NULL:
+                row[i] = QVariant(QMetaType::fromType<QString>());
+                break;
+            case SQLITE_BLOB: {
+                const char *b = static_cast<const char *>(sqlite3_column_blob(st.p, i));
+                row[i] = QVariant(QByteArray(b, sqlite3_column_bytes(st.p, i)));
+                break;
+            }
+            default: {
+                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.p, i));
+                row[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(st.p, i)));
+                break;
+            }
+            }
+        }
+    }
+    *result = std::move(r);
+    return Outcome::Done;
+}
+
+} // namespace SqliteRead

@@ -1,0 +1,26 @@
+#pragma once
+// Reads straight from an SQLite connection's handle into a DbResult, skipping the Qt driver's
+// row-by-row QVariant building. Values come out as the Qt driver gives them: INTEGER as qlonglong,
+// REAL as double, TEXT as QString, BLOB as QByteArray, NULL as a null QString variant.
+#include "DbResult.h"
+
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+struct sqlite3;
+
+namespace SqliteRead {
+
+enum class Outcome { Done, Failed, NotHandled };
+
+// The sqlite3* behind an open QSQLITE connection, or nullptr.
+sqlite3 *handleOf(const QString &connectionName);
+
+// values are bound as the Qt driver binds them. NotHandled (nothing run) for a statement the Qt
+// driver answers with its own error or rewrites: one it cannot prepare, several statements,
+// named placeholders, a count of values that does not match. Failed: *error holds the database's text.
+Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::optional<DbResult> *result,
+            QString *error);
+
+} // namespace SqliteRead
