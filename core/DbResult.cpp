@@ -104,12 +104,19 @@ QVariant DbResult::value(int row, const QString &column) const
     return value(row, columnIndex(column));
 }
 
+QVariant DbResult::normalised(const QVariant &v)
+{
+    return normalise(v);
+}
+
 QString DbResult::text(int row, int col) const
 {
     const QVariant *p = cell(row, col);
-    if (!p)
-        return {};
-    const QVariant &v = *p;
+    return p ? textOf(*p) : QString();
+}
+
+QString DbResult::textOf(const QVariant &v)
+{
     if (v.typeId() == QMetaType::QString)  // the common case, without a copy of the variant
         return v.isNull() ? QString() : *static_cast<const QString *>(v.constData());
     if (v.typeId() == QMetaType::LongLong && !v.isNull())

@@ -38,6 +38,11 @@ public:
     double toDouble(int row, int col) const;
     double toDouble(int row, const QString &column) const;
 
+    // The value as a result holds it (dates and times as ISO text), and its text as text() reads it;
+    // for readers that hand out rows without building a result.
+    static QVariant normalised(const QVariant &v);
+    static QString textOf(const QVariant &v);
+
 private:
     const QVariant *cell(int row, int col) const;
 

@@ -34,46 +34,69 @@ QString decipher(const FieldCipher &cipher, const QString &stored, bool *ok)
 }
 } // namespace
 
-AliasColumns::AliasColumns(const DictRowSource &r)
-    : id(r.columnIndex(QStringLiteral("id"))), ids(r.columnIndex(QStringLiteral("ids"))),
-      name2(r.columnIndex(QStringLiteral("name2"))), pinyin(r.columnIndex(QStringLiteral("pinyin"))),
-      classid(r.columnIndex(QStringLiteral("classid"))), mutex(r.columnIndex(QStringLiteral("mutex"))),
-      stdTag(r.columnIndex(QStringLiteral("stdTag"))), gender(r.columnIndex(QStringLiteral("gender"))),
-      childTag(r.columnIndex(QStringLiteral("childTag"))), type(r.columnIndex(QStringLiteral("type"))),
-      exTag(r.columnIndex(QStringLiteral("exTag"))), primaryTag(r.columnIndex(QStringLiteral("PrimaryTag"))),
-      dosage(r.columnIndex(QStringLiteral("dosage"))), mdTag(r.columnIndex(QStringLiteral("mdTag"))),
-      useTag(r.columnIndex(QStringLiteral("useTag"))), depid(r.columnIndex(QStringLiteral("depid"))),
-      depId1(r.columnIndex(QStringLiteral("depId1")))
+namespace {
+template <class R>
+void resolve(AliasColumns &c, const R &r)
 {
+    auto at = [&r](const char *name) { return r.columnIndex(QString::fromLatin1(name)); };
+    c.id = at("id"), c.ids = at("ids"), c.name2 = at("name2"), c.pinyin = at("pinyin"), c.classid = at("classid");
+    c.mutex = at("mutex"), c.stdTag = at("stdTag"), c.gender = at("gender"), c.childTag = at("childTag");
+    c.type = at("type"), c.exTag = at("exTag"), c.primaryTag = at("PrimaryTag"), c.dosage = at("dosage");
+    c.mdTag = at("mdTag"), c.useTag = at("useTag"), c.depid = at("depid"), c.depId1 = at("depId1");
+}
+
+// A small count or flag: the common "0" / "1" without trimming or parsing.
+qint32 smallInt(const QString &s)
+{
+    if (s.size() == 1 && s.at(0).unicode() >= u'0' && s.at(0).unicode() <= u'9')
+        return s.at(0).unicode() - u'0';
+    return toInt(s);
+}
+} // namespace
+
+AliasColumns::AliasColumns(const DictRowSource &r)
+{
+    resolve(*this, r);
+}
+
+AliasColumns::AliasColumns(const DictRow &r)
+{
+    resolve(*this, r);
+}
+
+void fillAlias(TAliease &a, const DictRow &r, const AliasColumns &c, AliasOrigin origin, const FieldCipher &cipher,
+               bool *nameOk)
+{
+    a.id = r.text(c.id);
+    a.ids = r.text(c.ids);
+    bool ok = true;
+    a.name = decipher(cipher, r.text(c.name2), &ok);
+    if (nameOk)
+        *nameOk = ok;
+    a.pinyin = r.text(c.pinyin).toUpper();
+    a.classId = r.text(c.classid);
+    a.mutex = r.text(c.mutex);
+    a.stdTag = r.text(c.stdTag);
+    a.gender = r.text(c.gender);
+    a.childTag = r.text(c.childTag);
+    a.types = r.text(c.type);
+    a.exTag = r.text(c.exTag);
+    a.PrimaryTag = r.text(c.primaryTag);
+    a.dosage = r.text(c.dosage);
+    a.mdTag = smallInt(r.text(c.mdTag));
+    if (origin == AliasOrigin::Clinic) {
+        a.useTag = r.text(c.useTag);
+    } else {
+        a.depId = smallInt(r.text(c.depid));
+        a.depId1 = smallInt(r.text(c.depId1));
+    }
 }
 
 TAliease aliasFromRow(const DictRowSource &r, int row, const AliasColumns &c, AliasOrigin origin,
                       const FieldCipher &cipher, bool *nameOk)
 {
     TAliease a;
-    a.id = r.text(row, c.id);
-    a.ids = r.text(row, c.ids);
-    bool ok = true;
-    a.name = decipher(cipher, r.text(row, c.name2), &ok);
-    if (nameOk)
-        *nameOk = ok;
-    a.pinyin = r.text(row, c.pinyin).toUpper();
-    a.classId = r.text(row, c.classid);
-    a.mutex = r.text(row, c.mutex);
-    a.stdTag = r.text(row, c.stdTag);
-    a.gender = r.text(row, c.gender);
-    a.childTag = r.text(row, c.childTag);
-    a.types = r.text(row, c.type);
-    a.exTag = r.text(row, c.exTag);
-    a.PrimaryTag = r.text(row, c.primaryTag);
-    a.dosage = r.text(row, c.dosage);
-    a.mdTag = toInt(r.text(row, c.mdTag));
-    if (origin == AliasOrigin::Clinic) {
-        a.useTag = r.text(row, c.useTag);
-    } else {
-        a.depId = toInt(r.text(row, c.depid));
-        a.depId1 = toInt(r.text(row, c.depId1));
-    }
+    fillAlias(a, DictRowAt(r, row), c, origin, cipher, nameOk);
     return a;
 }
 

@@ -16,6 +16,7 @@ enum class AliasOrigin { Clinic, Knowledge };
 
 struct AliasColumns {
     explicit AliasColumns(const DictRowSource &rows);
+    explicit AliasColumns(const DictRow &row);
     int id, ids, name2, pinyin, classid, mutex, stdTag, gender, childTag, type, exTag, primaryTag, dosage, mdTag,
         useTag, depid, depId1;
 };
@@ -23,6 +24,9 @@ struct AliasColumns {
 // One aliases row. nameOk is false when name2 does not decipher; the entry then has an empty name.
 TAliease aliasFromRow(const DictRowSource &rows, int row, const AliasColumns &cols, AliasOrigin origin,
                       const FieldCipher &cipher, bool *nameOk = nullptr);
+// The same, filling a new entry in place (a streamed row).
+void fillAlias(TAliease &a, const DictRow &row, const AliasColumns &cols, AliasOrigin origin,
+               const FieldCipher &cipher, bool *nameOk = nullptr);
 TAliease aliasFromRow(const DictRowSource &rows, int row, AliasOrigin origin, const FieldCipher &cipher,
                       bool *nameOk = nullptr);
 

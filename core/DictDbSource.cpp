@@ -22,6 +22,22 @@ QVariant idValue(const QString &id)
     return ok ? QVariant(n) : QVariant(id);
 }
 
+// A data module row as the loaders read it.
+class RowOfDb : public DictRow {
+public:
+    explicit RowOfDb(const DbRow &r) : r(r) {}
+    int columnIndex(const QString &column) const override { return r.columnIndex(column); }
+    QString text(int col) const override { return col < 0 ? QString() : r.text(col); }
+
+private:
+    const DbRow &r;
+};
+
+DbRowFn adapt(const DictRowFn &onRow)
+{
+    return [&onRow](const DbRow &r) { onRow(RowOfDb(r)); };
+}
+
 const char *const kAliasColumns =
     "id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage";
 
@@ -73,6 +89,18 @@ std::unique_ptr<DictRowSource> DictDbSource::readKnowledgeAliases()
 {
     TDMServer *d = dm();
     return d ? wrap(d->GetDB_Loc(knowledgeAliasesSql(), {}, true)) : nullptr;
+}
+
+bool DictDbSource::eachClinicAlias(const DictRowFn &onRow)
+{
+    TDMServer *d = dm();
+    return d && d->GetDBSqlLite_SelfEach(clinicAliasesSql(), {}, adapt(onRow));
+}
+
+bool DictDbSource::eachKnowledgeAlias(const DictRowFn &onRow)
+{
+    TDMServer *d = dm();
+    return d && d->GetDB_LocEach(knowledgeAliasesSql(), {}, true, adapt(onRow));
 }
 
 std::unique_ptr<DictRowSource> DictDbSource::readHerbHints()

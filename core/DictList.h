@@ -24,6 +24,8 @@ public:
     void add(const QString &key, T value) { add(key, std::make_shared<T>(std::move(value))); }
     void clear() { items_.clear(); }
     void reserve(int n) { items_.reserve(size_t(n)); }
+    // Drops the entries from position n on (what a failed step added).
+    void truncate(int n) { items_.erase(items_.begin() + n, items_.end()); }
 
     int indexOf(const QString &key) const
     {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -18,6 +19,31 @@ public:
     // A null value or a column of -1 reads as "".
     virtual QString text(int row, int col) const = 0;
     QString text(int row, const QString &column) const { return text(row, columnIndex(column)); }
+};
+
+// One row of a streamed read, valid during the call that hands it over; column indexes stay the same
+// for every row of one read.
+class DictRow {
+public:
+    virtual ~DictRow() = default;
+    // -1 when there is no such column; names are case-insensitive.
+    virtual int columnIndex(const QString &column) const = 0;
+    // A null value or a column of -1 reads as "".
+    virtual QString text(int col) const = 0;
+};
+
+using DictRowFn = std::function<void(const DictRow &)>;
+
+// Row `row` of a row source as a DictRow.
+class DictRowAt : public DictRow {
+public:
+    DictRowAt(const DictRowSource &rows, int row) : rows(rows), row(row) {}
+    int columnIndex(const QString &column) const override { return rows.columnIndex(column); }
+    QString text(int col) const override { return rows.text(row, col); }
+
+private:
+    const DictRowSource &rows;
+    int row;
 };
 
 // Adapts a result type of the data module (DbResult) without copying its rows.

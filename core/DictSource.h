@@ -19,6 +19,10 @@ public:
     virtual std::unique_ptr<DictRowSource> readClinicAliases() = 0;
     // aliases of types 1, 2, 6, 8 of the knowledge file, same order.
     virtual std::unique_ptr<DictRowSource> readKnowledgeAliases() = 0;
+    // The same two reads, row by row as they come: false when the read failed (also halfway, after
+    // onRow saw the rows before). By default through the reads above.
+    virtual bool eachClinicAlias(const DictRowFn &onRow) { return each(readClinicAliases(), onRow); }
+    virtual bool eachKnowledgeAlias(const DictRowFn &onRow) { return each(readKnowledgeAliases(), onRow); }
     // herb_hint rows (herbid1, herbname1, herbid2, herbname2).
     virtual std::unique_ptr<DictRowSource> readHerbHints() = 0;
     // herb rows with flag >= 0 and all ope rows, ordered by strlen; column src is "herb" or "ope".
@@ -35,4 +39,14 @@ public:
     virtual std::unique_ptr<DictRowSource> readPersonalFormulasOf(const QString &symId) = 0;
 
     virtual const FieldCipher &cipher() const = 0;
+
+protected:
+    static bool each(std::unique_ptr<DictRowSource> rows, const DictRowFn &onRow)
+    {
+        if (!rows)
+            return false;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            onRow(DictRowAt(*rows, r));
+        return true;
+    }
 };

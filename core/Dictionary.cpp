@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -316,33 +317,41 @@ int TDictionary::findPrice(int which, const QString &key) const
 
 bool TDictionary::GetAliases()
 {
-    // A retry replaces what the earlier try added.
+    // A retry replaces what the earlier try added; the last load's size is a good guess for this one.
+    const int expected = LstAliases.count();
     LstAliases.clear();
     LstherbHint.clear();
     reindex();
     badAliasNames = 0;
     if (!src)
         return false;
+    LstAliases.reserve(expected);
     bool ok = true;
     const FieldCipher &cipher = src->cipher();
-    auto addAliases = [&](std::unique_ptr<DictRowSource> rows, DictConvert::AliasOrigin origin) {
-        if (!rows) {
-            ok = false;
-            return;
-        }
-        LstAliases.reserve(LstAliases.count() + rows->rowCount());
-        const DictConvert::AliasColumns cols(*rows);
-        for (int r = 0; r < rows->rowCount(); ++r) {
+    auto addAliases = [&](bool (DictDataSource::*each)(const DictRowFn &), DictConvert::AliasOrigin origin) {
+        // A read that fails halfway adds nothing, as one that fails at once.
+        const int before = LstAliases.count();
+        const int badBefore = badAliasNames;
+        std::optional<DictConvert::AliasColumns> cols;
+        const bool read = (src->*each)([&](const DictRow &row) {
+            if (!cols)
+                cols.emplace(row);
+            auto a = std::make_shared<TAliease>();
             bool nameOk = true;
-            TAliease a = DictConvert::aliasFromRow(*rows, r, cols, origin, cipher, &nameOk);
+            DictConvert::fillAlias(*a, row, *cols, origin, cipher, &nameOk);
             if (!nameOk)
                 ++badAliasNames; // kept with an empty name: one bad row never costs the others
-            const QString key = a.name;
+            const QString key = a->name;
             LstAliases.add(key, std::move(a));
+        });
+        if (!read) {
+            LstAliases.truncate(before);
+            badAliasNames = badBefore;
+            ok = false;
         }
     };
-    addAliases(src->readClinicAliases(), DictConvert::AliasOrigin::Clinic);
-    addAliases(src->readKnowledgeAliases(), DictConvert::AliasOrigin::Knowledge);
+    addAliases(&DictDataSource::eachClinicAlias, DictConvert::AliasOrigin::Clinic);
+    addAliases(&DictDataSource::eachKnowledgeAlias, DictConvert::AliasOrigin::Knowledge);
     if (auto hints = src->readHerbHints()) {
         for (int r = 0; r < hints->rowCount(); ++r) {
             auto pair = DictConvert::herbHintFromRow(*hints, r);

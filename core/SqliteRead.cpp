@@ -6,6 +6,7 @@
 #include <QSqlDriver>
 #include <QTime>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <sqlite3.h>
 #include <vector>
@@ -169,77 +170,172 @@ sqlite3 *handleOf(const QString &connectionName)
     return *static_cast<sqlite3 *const *>(h.constData());
 }
 
-Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::optional<DbResult> *result,
-            QString *error)
+namespace {
+
+// Prepares and binds; Done with *st ready to step.
+Outcome prepare(sqlite3 *db, const QString &sql, const QVariantList &values, Stmt *st, QString *error)
 {
-    Stmt st;
     const void *tail = nullptr;
     const QString text = values.isEmpty() ? sql : namedPlaceholders(sql);
-    if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &st.p, &tail) != SQLITE_OK
+    if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &st->p, &tail) != SQLITE_OK
         || !onlySpace(tail, text))
         return Outcome::NotHandled;
-    if (!st.p)
+    if (!st->p)
         return Outcome::NotHandled;  // nothing but a comment or blanks
-    const int params = sqlite3_bind_parameter_count(st.p);
+    const int params = sqlite3_bind_parameter_count(st->p);
     if (params != values.size())
         return Outcome::NotHandled;
     for (int i = 1; i <= params; ++i) {
-        const char *name = sqlite3_bind_parameter_name(st.p, i);
+        const char *name = sqlite3_bind_parameter_name(st->p, i);
         if (!name || QLatin1StringView(name) != QLatin1Char(':') + QString::number(i - 1))
             return Outcome::NotHandled;  // placeholders of the caller's own naming: the Qt driver maps them
     }
     for (int i = 0; i < params; ++i) {
-        if (bind(st.p, i + 1, values.at(i)) != SQLITE_OK) {
+        if (bind(st->p, i + 1, values.at(i)) != SQLITE_OK) {
             *error = errorOf(db);
             return Outcome::Failed;
         }
     }
+    return Outcome::Done;
+}
 
-    const int n = sqlite3_column_count(st.p);
+QStringList columnsOf(sqlite3_stmt *st)
+{
+    const int n = sqlite3_column_count(st);
     QStringList columns;
     columns.reserve(n);
     for (int i = 0; i < n; ++i)
-        columns.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(st.p, i))).remove(u'"'));
-    DbResult r(std::move(columns));
-    std::vector<ShortTexts> texts(size_t(std::max(n, 0)));
+        columns.append(QString(reinterpret_cast<const QChar *>(sqlite3_column_name16(st, i))).remove(u'"'));
+    return columns;
+}
 
+// Steps to the next row: End at the end, Failed (with *error) on an error.
+enum class Step { Row, End, Failed };
+Step step(sqlite3 *db, sqlite3_stmt *st, QString *error)
+{
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        return Step::Row;
+    if (rc == SQLITE_DONE)
+        return Step::End;
+    // A failure halfway is a failure: no result that silently misses rows.
+    sqlite3_reset(st);
+    *error = errorOf(db);
+    return Step::Failed;
+}
+
+QVariant valueAt(sqlite3_stmt *st, int i, ShortTexts &texts)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB: {
+        const char *b = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(b, sqlite3_column_bytes(st, i)));
+    }
+    default: {
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return QVariant(texts.get(t, sqlite3_column_bytes(st, i)));
+    }
+    }
+}
+
+// As DbResult::text of an integer: small ones share one copy.
+QString numberText(qlonglong n)
+{
+    static const auto table = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < int(t.size()); ++i)
+            t[size_t(i)] = QString::number(i);
+        return t;
+    }();
+    if (n >= 0 && n < qlonglong(table.size()))
+        return table[size_t(n)];
+    return QString::number(n);
+}
+
+// The statement's current row; text() skips the variant for the common kinds.
+class Row : public DbRow {
+public:
+    Row(sqlite3_stmt *st, QStringList columns)
+        : st(st), columns(std::move(columns)), texts(size_t(this->columns.size()))
+    {
+    }
+    int columnCount() const override { return int(columns.size()); }
+    QString columnName(int col) const override { return col < 0 || col >= columns.size() ? QString() : columns.at(col); }
+    QVariant value(int col) const override
+    {
+        return col < 0 || col >= columns.size() ? QVariant() : valueAt(st, col, texts[size_t(col)]);
+    }
+    QString text(int col) const override
+    {
+        if (col < 0 || col >= columns.size())
+            return QString();
+        switch (sqlite3_column_type(st, col)) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT: {
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+            return texts[size_t(col)].get(t, sqlite3_column_bytes(st, col));
+        }
+        case SQLITE_INTEGER:
+            return numberText(sqlite3_column_int64(st, col));
+        default:
+            return DbResult::textOf(valueAt(st, col, texts[size_t(col)]));
+        }
+    }
+
+private:
+    sqlite3_stmt *st;
+    QStringList columns;
+    mutable std::vector<ShortTexts> texts;
+};
+
+} // namespace
+
+Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::optional<DbResult> *result,
+            QString *error)
+{
+    Stmt st;
+    const Outcome prepared = prepare(db, sql, values, &st, error);
+    if (prepared != Outcome::Done)
+        return prepared;
+    DbResult r(columnsOf(st.p));
+    const int n = r.columnCount();
+    std::vector<ShortTexts> texts(static_cast<size_t>(n));
     for (;;) {
-        const int rc = sqlite3_step(st.p);
-        if (rc == SQLITE_DONE)
+        const Step s = step(db, st.p, error);
+        if (s == Step::End)
             break;
-        if (rc != SQLITE_ROW) {
-            // A failure halfway is a failure: no result that silently misses rows.
-            sqlite3_reset(st.p);
-            *error = errorOf(db);
+        if (s == Step::Failed)
             return Outcome::Failed;
-        }
         QVariant *row = r.addRow();
-        for (int i = 0; i < n; ++i) {
-            switch (sqlite3_column_type(st.p, i)) {
-            case SQLITE_INTEGER:
-                row[i] = QVariant(qlonglong(sqlite3_column_int64(st.p, i)));
-                break;
-            case SQLITE_FLOAT:
-                row[i] = QVariant(sqlite3_column_double(st.p, i));
-                break;
-            case SQLITE_NULL:
-                row[i] = QVariant(QMetaType::fromType<QString>());
-                break;
-            case SQLITE_BLOB: {
-                const char *b = static_cast<const char *>(sqlite3_column_blob(st.p, i));
-                row[i] = QVariant(QByteArray(b, sqlite3_column_bytes(st.p, i)));
-                break;
-            }
-            default: {
-                const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st.p, i));
-                row[i] = QVariant(texts[size_t(i)].get(t, sqlite3_column_bytes(st.p, i)));
-                break;
-            }
-            }
-        }
+        for (int i = 0; i < n; ++i)
+            row[i] = valueAt(st.p, i, texts[size_t(i)]);
     }
     *result = std::move(r);
     return Outcome::Done;
+}
+
+Outcome each(sqlite3 *db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
+{
+    Stmt st;
+    const Outcome prepared = prepare(db, sql, values, &st, error);
+    if (prepared != Outcome::Done)
+        return prepared;
+    const Row row(st.p, columnsOf(st.p));
+    for (;;) {
+        const Step s = step(db, st.p, error);
+        if (s == Step::End)
+            return Outcome::Done;
+        if (s == Step::Failed)
+            return Outcome::Failed;
+        onRow(row);
+    }
 }
 
 } // namespace SqliteRead

@@ -3,6 +3,7 @@
 // row-by-row QVariant building. Values come out as the Qt driver gives them: INTEGER as qlonglong,
 // REAL as double, TEXT as QString, BLOB as QByteArray, NULL as a null QString variant.
 #include "DbResult.h"
+#include "DbRow.h"
 
 #include <QString>
 #include <QVariantList>
@@ -22,5 +23,9 @@ sqlite3 *handleOf(const QString &connectionName);
 // named placeholders, a count of values that does not match. Failed: *error holds the database's text.
 Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::optional<DbResult> *result,
             QString *error);
+
+// As run, handing each row to onRow as it is stepped instead of collecting a DbResult. A failure
+// halfway gives Failed after onRow has seen the rows before it.
+Outcome each(sqlite3 *db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
 
 } // namespace SqliteRead

@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QUrl>
 
 namespace {
@@ -270,6 +271,73 @@ std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVarian
     return DbResult::fromQuery(q);
 }
 
+namespace {
+// The current row of a forward-only query, values as DbResult::fromQuery keeps them.
+class QueryRow : public DbRow {
+public:
+    explicit QueryRow(QSqlQuery &q) : q(q)
+    {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            columns.append(rec.fieldName(i));
+    }
+    int columnCount() const override { return int(columns.size()); }
+    QString columnName(int col) const override { return col < 0 || col >= columns.size() ? QString() : columns.at(col); }
+    QVariant value(int col) const override
+    {
+        return col < 0 || col >= columns.size() ? QVariant() : DbResult::normalised(q.value(col));
+    }
+    QString text(int col) const override { return DbResult::textOf(value(col)); }
+
+private:
+    QSqlQuery &q;
+    QStringList columns;
+};
+}
+
+bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
+{
+    Conn &c = conn(db);
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
+        return false;
+    }
+    if (c.sqlite) {
+        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
+            QVariantList bound;
+            bound.reserve(values.size());
+            for (const QVariant &v : values)
+                bound.append(bindable(v));
+            switch (SqliteRead::each(h, sql, bound, onRow, error)) {
+            case SqliteRead::Outcome::Done:
+                return true;
+            case SqliteRead::Outcome::Failed:
+                m_lastError = *error;
+                return false;
+            case SqliteRead::Outcome::NotHandled:
+                break;  // the Qt driver runs it and gives its own error
+            }
+        }
+    }
+    QSqlQuery q(QSqlDatabase::database(c.name, false));
+    q.setForwardOnly(true);
+    if (!runQuery(q, sql, values, error)) {
+        m_lastError = *error;
+        return false;
+    }
+    const QueryRow row(q);
+    while (q.next())
+        onRow(row);
+    // next() also ends on an error: that is a failure, not the last row.
+    if (q.lastError().isValid()) {
+        *error = errorText(q.lastError());
+        m_lastError = *error;
+        return false;
+    }
+    return true;
+}
+
 bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     m_lastRows = 0;
@@ -381,6 +449,32 @@ std::optional<DbResult> TDMServer::GetDBSqlLite_Self1(const QString &sql, const 
 std::optional<DbResult> TDMServer::GetDBImg(const QString &sql, const QVariantList &values)
 {
     return readRemoteOwnBox(Db::RemoteImg, sql, values, false);
+}
+
+bool TDMServer::GetDBEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow)
+{
+    const Db db = webSql ? Db::RemoteTcm : Db::Loc;
+    if (webSql)
+        closeConn(conn(db));
+    QString error;
+    if (readEach(db, sql, values, onRow, &error))
+        return true;
+    Interaction::current().showMessage(kNetFail);
+    return false;
+}
+
+bool TDMServer::GetDB_LocEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow)
+{
+    QString error;
+    if (readEach(webSql ? Db::Loc : Db::Tcm, sql, values, onRow, &error))
+        return true;
+    Interaction::current().standardMessage(error);
+    return false;
+}
+
+bool TDMServer::GetDBSqlLite_SelfEach(const QString &sql, const QVariantList &values, const DbRowFn &onRow)
+{
+    return GetDB_LocEach(sql, values, false, onRow);
 }
 
 bool TDMServer::ExecSql(const QString &sql, const QVariantList &values, bool webSql)

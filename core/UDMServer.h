@@ -11,6 +11,7 @@
 // No exception leaves this class.
 #include "ClassUnit.h"
 #include "DbResult.h"
+#include "DbRow.h"
 #include "FieldCipher.h"
 #include "ServerSettings.h"
 #include "TreeOutline.h"
@@ -82,6 +83,13 @@ public:
     // Remote img (the clinic's licence picture); failure: own message box "网络异常，获取数据失败".
     std::optional<DbResult> GetDBImg(const QString &sql, const QVariantList &values = {});
 
+    // Streaming forms of GetDB, GetDB_Loc and GetDBSqlLite_Self: each row goes to onRow as it is read,
+    // with no DbResult in between. Same connections, bound values and failure reports; false when the
+    // read failed, also halfway (onRow has seen the rows before the failure then).
+    bool GetDBEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
+    bool GetDB_LocEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
+    bool GetDBSqlLite_SelfEach(const QString &sql, const QVariantList &values, const DbRowFn &onRow);
+
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
     bool ExecSql(const QString &sql, const QVariantList &values, bool webSql);
@@ -134,6 +142,7 @@ private:
     bool ensureOpen(Conn &c, QString *error);
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
+    bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
     bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
     std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);
