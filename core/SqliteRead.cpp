@@ -134,11 +134,17 @@ public:
     {
         if (n == 0)
             return QString(reinterpret_cast<const QChar *>(u""), 0);  // empty, not null, as the Qt driver
-        if (n > kMaxLen)
+        if (n > kMaxLen || off)
             return QString::fromUtf8(t, n);
         for (int i = 0; i < used; ++i)
-            if (cache[i].len == n && std::memcmp(cache[i].bytes, t, size_t(n)) == 0)
+            if (cache[i].len == n && std::memcmp(cache[i].bytes, t, size_t(n)) == 0) {
+                ++hits;
                 return cache[i].text;
+            }
+        // A column of mostly different texts (names, pinyin) gains nothing: its own copy per cell
+        // is cheaper than the search, and lets a caller change it without a second copy.
+        if (++misses >= 64 && misses > 4 * hits)
+            off = true;
         Slot &s = cache[used < kSlots ? used++ : (next++ % kSlots)];
         s.len = n;
         std::memcpy(s.bytes, t, size_t(n));
@@ -155,6 +161,8 @@ private:
     } cache[kSlots];
     int used = 0;
     unsigned next = 0;
+    int hits = 0, misses = 0;
+    bool off = false;
 };
 
 } // namespace
