@@ -268,7 +268,14 @@ std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVarian
         m_lastError = *error;
         return std::nullopt;
     }
-    return DbResult::fromQuery(q);
+    DbResult r = DbResult::fromQuery(q);
+    // A row that cannot be read ends next() quietly: without this a shortened result passed as complete.
+    if (q.lastError().isValid()) {
+        *error = errorText(q.lastError());
+        m_lastError = *error;
+        return std::nullopt;
+    }
+    return r;
 }
 
 namespace {

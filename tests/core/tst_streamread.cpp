@@ -192,6 +192,12 @@ void TstStreamRead::localFailureHalfway()
     QCOMPARE(b.texts, (QList<QStringList>{{"1"}, {"2"}}));
     QVERIFY(!b.lastError.isEmpty());
     QCOMPARE(b.messages, QStringList{b.lastError});
+
+    // The owned-result read of the same statement fails too, with the same text, instead of two rows.
+    const Read r = fromResult(inst.dm().GetDB_Loc(sql, values, true), inst);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.lastError, b.lastError);
+    QCOMPARE(r.messages, b.messages);
 }
 
 namespace {
