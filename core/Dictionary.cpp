@@ -261,11 +261,14 @@ TDictionary::Index &TDictionary::idx() const
     return *index;
 }
 
-int TDictionary::findAlias(int which, const QString &key) const
+namespace {
+// First entry of the list that the spec admits with the given key: by the plain walk, or through the
+// hash, which records the first position of each key and so gives the same entry.
+template <class Hash>
+int findFirst(const TObjList<TAliease> &list, const Spec &s, Hash *h, const QString &key)
 {
-    const Spec &s = aliasSpecs[which];
-    const auto &items = LstAliases.items();
-    if (!useIndex) {
+    if (!h) {
+        const auto &items = list.items();
         for (size_t i = 0; i < items.size(); ++i) {
             const TAliease *a = items[i].obj.get();
             if (a && s.pred(*a) && s.key(*a) == key)
@@ -273,44 +276,28 @@ int TDictionary::findAlias(int which, const QString &key) const
         }
         return -1;
     }
-    Index::Hash &h = idx().alias[which];
-    stale(LstAliases, h);
-    for (int i = h.covered; i < LstAliases.count(); ++i) {
-        const TAliease *a = LstAliases.object(i);
+    stale(list, *h);
+    for (int i = h->covered; i < list.count(); ++i) {
+        const TAliease *a = list.object(i);
         if (a && s.pred(*a)) {
             const QString k = s.key(*a);
-            if (!h.map.contains(k))
-                h.map.insert(k, i);
+            if (!h->map.contains(k))
+                h->map.insert(k, i);
         }
     }
-    markCovered(LstAliases, h);
-    return h.map.value(key, -1);
+    markCovered(list, *h);
+    return h->map.value(key, -1);
+}
+}
+
+int TDictionary::findAlias(int which, const QString &key) const
+{
+    return findFirst(LstAliases, aliasSpecs[which], useIndex ? &idx().alias[which] : nullptr, key);
 }
 
 int TDictionary::findPrice(int which, const QString &key) const
 {
-    const Spec &s = priceSpecs[which];
-    const auto &items = LstHerbPrice.items();
-    if (!useIndex) {
-        for (size_t i = 0; i < items.size(); ++i) {
-            const TAliease *a = items[i].obj.get();
-            if (a && s.pred(*a) && s.key(*a) == key)
-                return int(i);
-        }
-        return -1;
-    }
-    Index::Hash &h = idx().price[which];
-    stale(LstHerbPrice, h);
-    for (int i = h.covered; i < LstHerbPrice.count(); ++i) {
-        const TAliease *a = LstHerbPrice.object(i);
-        if (a && s.pred(*a)) {
-            const QString k = s.key(*a);
-            if (!h.map.contains(k))
-                h.map.insert(k, i);
-        }
-    }
-    markCovered(LstHerbPrice, h);
-    return h.map.value(key, -1);
+    return findFirst(LstHerbPrice, priceSpecs[which], useIndex ? &idx().price[which] : nullptr, key);
 }
 
 // ---- loaders ---------------------------------------------------------------------------------------
