@@ -22,20 +22,6 @@ QVariant normalise(const QVariant &v)
     }
 }
 
-// Small numbers (types, flags, counts) come back as the same shared text instead of a new one per cell.
-QString numberText(qlonglong n)
-{
-    static const auto table = [] {
-        std::array<QString, 256> t;
-        for (int i = 0; i < int(t.size()); ++i)
-            t[size_t(i)] = QString::number(i);
-        return t;
-    }();
-    if (n >= 0 && n < qlonglong(table.size()))
-        return table[size_t(n)];
-    return QString::number(n);
-}
-
 // Integer text such as "12" or "12.0" and real numbers alike; anything else is 0.
 double numberOf(const QVariant &v)
 {
@@ -158,4 +144,17 @@ double DbResult::toDouble(int row, int col) const
 double DbResult::toDouble(int row, const QString &column) const
 {
     return toDouble(row, columnIndex(column));
+}
+
+QString DbResult::numberText(qlonglong n)
+{
+    static const auto table = [] {
+        std::array<QString, 256> t;
+        for (int i = 0; i < int(t.size()); ++i)
+            t[size_t(i)] = QString::number(i);
+        return t;
+    }();
+    if (n >= 0 && n < qlonglong(table.size()))
+        return table[size_t(n)];
+    return QString::number(n);
 }

@@ -42,6 +42,8 @@ public:
     // for readers that hand out rows without building a result.
     static QVariant normalised(const QVariant &v);
     static QString textOf(const QVariant &v);
+    // The text of an integer cell; small ones (types, flags, counts) share one copy.
+    static QString numberText(qlonglong n);
 
 private:
     const QVariant *cell(int row, int col) const;

@@ -252,19 +252,6 @@ QVariant valueAt(sqlite3_stmt *st, int i, ShortTexts &texts)
     }
 }
 
-// As DbResult::text of an integer: small ones share one copy.
-QString numberText(qlonglong n)
-{
-    static const auto table = [] {
-        std::array<QString, 256> t;
-        for (int i = 0; i < int(t.size()); ++i)
-            t[size_t(i)] = QString::number(i);
-        return t;
-    }();
-    if (n >= 0 && n < qlonglong(table.size()))
-        return table[size_t(n)];
-    return QString::number(n);
-}
 
 // The statement's current row; text() skips the variant for the common kinds.
 class Row : public DbRow {
@@ -291,7 +278,7 @@ public:
             return texts[size_t(col)].get(t, sqlite3_column_bytes(st, col));
         }
         case SQLITE_INTEGER:
-            return numberText(sqlite3_column_int64(st, col));
+            return DbResult::numberText(sqlite3_column_int64(st, col));
         default:
             return DbResult::textOf(valueAt(st, col, texts[size_t(col)]));
         }

@@ -31,18 +31,10 @@ QString sqliteUri(const QString &path)
 
 QVariant bindable(const QVariant &v)
 {
-    if (v.isNull() || !v.isValid())
-        return v;
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Bool:
+    // Dates go in as the same ISO text they come back as.
+    if (!v.isNull() && v.isValid() && v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
-    default:
-        return v;
-    }
+    return DbResult::normalised(v);
 }
 
 QString errorText(const QSqlError &e)
