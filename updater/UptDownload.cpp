@@ -95,14 +95,13 @@ void TUptDownload::digestFinished()
     }
     emit progress(0, -1);
     m_reply = get(m_packageUrl);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, &TUptDownload::progress);
     connect(m_reply, &QNetworkReply::readyRead, this, &TUptDownload::packageReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &TUptDownload::packageFinished);
 }
 
 void TUptDownload::packageReadyRead()
 {
-    if (!m_reply || !m_file || !m_fileError.isEmpty())
+    if (!m_reply || !m_file || !m_fileError.isEmpty() || !m_reply->isOpen())
         return;
     // The body of an error answer is not the package.
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -117,6 +116,9 @@ void TUptDownload::packageReadyRead()
         return;
     }
     m_written += data.size();
+    // Every piece moves the bar (the reply's own progress signal is throttled).
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    emit progress(m_written, length.isValid() ? length.toLongLong() : -1);
 }
 
 void TUptDownload::packageFinished()
