@@ -166,14 +166,7 @@ void TUptDownload::packageFinished()
 
 void TUptDownload::end(bool ok, const QString &message)
 {
-    if (m_file) {
-        m_file->cancelWriting();
-        m_file.reset();
-    }
-    if (m_nam) {
-        m_nam->deleteLater();
-        m_nam = nullptr;
-    }
+    abort();
     emit finished(ok, message);
 }
 

@@ -50,8 +50,12 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
         btnUpt->setEnabled(!busy);
     });
     connect(&m_logic, &Upt::TUptLogic::downloadFinished, this, [this](bool ok) {
-        if (ok)
+        if (ok) {
             tmr1->start();
+        } else {
+            pb->setRange(0, 100);
+            pb->setValue(0);
+        }
     });
 }
 

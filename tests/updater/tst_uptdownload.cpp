@@ -95,8 +95,7 @@ private slots:
         QTemporaryDir tmp;
         Upt::TUptDownload d;
         QSignalSpy done(&d, &Upt::TUptDownload::finished);
-        d.start(QUrl(server.site() + "/upt/p.zip"), QUrl(server.site() + "/upt/p.zip.sha256"), tmp.filePath("p.zip"),
-                tmp.filePath("p.zip.sha256"));
+        get(d, server.site(), tmp);
         QVERIFY(done.wait(20000));
         QCOMPARE(done.at(0).at(1).toString(), Upt::kMsgNoDigest);
         // The package itself is not fetched.
@@ -114,32 +113,22 @@ private slots:
         QTemporaryDir tmp;
         Upt::TUptDownload d;
         QSignalSpy done(&d, &Upt::TUptDownload::finished);
-        d.start(QUrl(site + "/upt/p.zip"), QUrl(site + "/upt/p.zip.sha256"), tmp.filePath("p.zip"), tmp.filePath("p.zip.sha256"));
+        get(d, site, tmp);
         QVERIFY(done.wait(20000));
         QVERIFY(!done.at(0).at(0).toBool());
         QVERIFY2(done.at(0).at(1).toString().startsWith("下载失败："), qPrintable(done.at(0).at(1).toString()));
     }
 
-    void stalledServerTimesOut()
+    void stalledDownloadKeepsNothing_data()
     {
-        HttpServer server;
-        QVERIFY(server.listen());
-        const QByteArray b = body();
-        server.route("/upt/p.zip.sha256", {Kind::Full, sha256(b).toLatin1()});
-        server.route("/upt/p.zip", {Kind::Slow, b, -1, 300});
-        QTemporaryDir tmp;
-        Upt::TUptDownload d;
-        d.setTransferTimeout(300);
-        QSignalSpy done(&d, &Upt::TUptDownload::finished);
-        d.start(QUrl(server.site() + "/upt/p.zip"), QUrl(server.site() + "/upt/p.zip.sha256"), tmp.filePath("p.zip"),
-                tmp.filePath("p.zip.sha256"));
-        QVERIFY(done.wait(20000));
-        QVERIFY(!done.at(0).at(0).toBool());
-        QVERIFY(!QFile::exists(tmp.filePath("p.zip")));
+        QTest::addColumn<bool>("userCloses");
+        QTest::newRow("no data for a while") << false;
+        QTest::newRow("window closed") << true;
     }
 
-    void abortKeepsNothing()
+    void stalledDownloadKeepsNothing()
     {
+        QFETCH(bool, userCloses);
         HttpServer server;
         QVERIFY(server.listen());
         const QByteArray b = body();
@@ -147,16 +136,29 @@ private slots:
         server.route("/upt/p.zip", {Kind::Slow, b, -1, 300});
         QTemporaryDir tmp;
         Upt::TUptDownload d;
+        if (!userCloses)
+            d.setTransferTimeout(300);
         QSignalSpy done(&d, &Upt::TUptDownload::finished);
         QSignalSpy progress(&d, &Upt::TUptDownload::progress);
-        d.start(QUrl(server.site() + "/upt/p.zip"), QUrl(server.site() + "/upt/p.zip.sha256"), tmp.filePath("p.zip"),
-                tmp.filePath("p.zip.sha256"));
-        QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toLongLong() > 0);
-        d.abort();
-        QVERIFY(!d.running());
-        QTest::qWait(50);
-        QVERIFY(done.isEmpty());
+        get(d, server.site(), tmp);
+        if (userCloses) {
+            QTRY_VERIFY(!progress.isEmpty() && progress.last().at(0).toLongLong() > 0);
+            d.abort();
+            QVERIFY(!d.running());
+            QTest::qWait(50);
+            QVERIFY(done.isEmpty());
+        } else {
+            QVERIFY(done.wait(20000));
+            QVERIFY(!done.at(0).at(0).toBool());
+        }
         QVERIFY(QDir(tmp.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+private:
+    static void get(Upt::TUptDownload &d, const QString &site, const QTemporaryDir &tmp)
+    {
+        d.start(QUrl(site + "/upt/p.zip"), QUrl(site + "/upt/p.zip.sha256"), tmp.filePath("p.zip"),
+                tmp.filePath("p.zip.sha256"));
     }
 };
 

@@ -159,7 +159,7 @@ private slots:
     void workstationEndingAfterTheStartIsWaitedFor()
     {
         QProcess ws;
-        QVERIFY(startFakeWorkstation(ws, inst->program(), "0.3"));
+        QVERIFY(startFakeWorkstation(ws, inst->program(), "1"));
         auto f = std::make_unique<TForm1>(inst->dir());
         f->showMessage = [this](const QString &text) { messages << text; };
         f->logic().setGraceMs(5000);
@@ -290,6 +290,9 @@ private slots:
         if (keepsPackage) {
             QCOMPARE(after.take("安装/VORN_upt.zip"), sha256(package));
             QVERIFY(after.remove("安装/VORN_upt.zip.sha256"));
+        } else {
+            QCOMPARE(f->pb->value(), 0);  // a failed download leaves no busy bar behind
+            QCOMPARE(f->pb->maximum(), 100);
         }
         QCOMPARE(after, before);
         QVERIFY(QFileInfo(inst->program()).isExecutable());
