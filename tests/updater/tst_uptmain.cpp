@@ -143,6 +143,7 @@ private slots:
         auto f = openForm();
         QCOMPARE(messages, QStringList{"请先关闭" + inst->fExe});
         QVERIFY(f->btnUpt->isVisible());
+        QVERIFY(f->grab().save(QStringLiteral("uptvorn_running.png")));
         testsupportClick(f->btn1);
         QCOMPARE(messages.last(), "请先关闭" + inst->fExe);  // exTit: the same name, no extension on Linux
         QCOMPARE(messages.size(), 2);
