@@ -76,7 +76,7 @@ INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3020, '龙胆泻肝汤
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3021, '杞菊地黄丸', enc('5027,枸杞子,9,g|5070,菊花,9,g|5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g'), '水煎服');
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3022, '六味地黄丸', enc('5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g'), '水煎服');
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3023, '黄连阿胶汤', enc('5039,黄连,6,g|5038,黄芩,6,g|5021,白芍,6,g|5025,阿胶,9,g'), '水煎服，阿胶烊化，冲入鸡子黄二枚搅匀');
-INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3024, '交泰丸', enc('5039,黄连,6,g|5086,肉桂,1,g'), '研末，炼蜜为丸，每服3.5克，一日2次');
+INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3024, '交泰丸', enc('5039,黄连,5,g|5086,肉桂,1,g'), '研末，炼蜜为丸，每服3克，一日2次');
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3025, '良附丸', enc('5097,高良姜,9,g|5080,香附,9,g'), '水煎服');
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3026, '黄芪建中汤', enc('5003,黄芪,15,g|5067,桂枝,9,g|5021,白芍,18,g|5083,生姜,9,g|5018,大枣,10,g|5002,炙甘草,6,g|5098,饴糖,30,g'), '水煎取汁，兑入饴糖温服');
 INSERT INTO pre (preid, prename, herbIds, useway) VALUES (3027, '理中丸', enc('5004,人参,9,g|5084,干姜,9,g|5008,白术,9,g|5002,炙甘草,9,g'), '水煎服');

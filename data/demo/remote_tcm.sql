@@ -297,7 +297,7 @@ INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5039,
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5038, '黄芩', '6', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5021, '白芍', '6', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5025, '阿胶', '9', 'g');
-INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5039, '黄连', '6', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5039, '黄连', '5', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5086, '肉桂', '1', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3025, 5097, '高良姜', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3025, 5080, '香附', '9', 'g');

@@ -691,7 +691,7 @@ INSERT INTO sym_pre (id, symid, syn, pre, sym, tag) VALUES (34, 1327, '心脾两
 INSERT INTO syn_master_medical_1 (aid, content1) VALUES (35, enc('黄连阿胶汤 《伤寒论》 组成 黄连6g、黄芩6g、白芍6g、阿胶9g 用法 水煎服，阿胶烊化，冲入鸡子黄二枚搅匀'));
 INSERT INTO sym_pre (id, symid, syn, pre, sym, tag) VALUES (35, 1326, '心肾不交证', '黄连阿胶汤', '失眠', 1);
 INSERT INTO sym_pre (id, symid, syn, pre, sym, tag) VALUES (35, 1327, '心肾不交证', '黄连阿胶汤', '心悸', 1);
-INSERT INTO syn_master_medical_1 (aid, content1) VALUES (36, enc('交泰丸 《韩氏医通》 组成 黄连6g、肉桂1g 用法 研末，炼蜜为丸，每服3.5克，一日2次'));
+INSERT INTO syn_master_medical_1 (aid, content1) VALUES (36, enc('交泰丸 《韩氏医通》 组成 黄连5g、肉桂1g 用法 研末，炼蜜为丸，每服3克，一日2次'));
 INSERT INTO sym_pre (id, symid, syn, pre, sym, tag) VALUES (36, 1326, '心肾不交证', '交泰丸', '失眠', 1);
 INSERT INTO sym_pre (id, symid, syn, pre, sym, tag) VALUES (36, 1327, '心肾不交证', '交泰丸', '心悸', 1);
 INSERT INTO syn_master_medical_1 (aid, content1) VALUES (37, enc('六味地黄丸 《小儿药证直诀》 组成 熟地黄24g、山茱萸12g、山药12g、泽泻9g、牡丹皮9g、茯苓9g 用法 水煎服'));
