@@ -50,23 +50,6 @@ const quint32 kHoverGrey = 13027272; // 200, 199, 198
 const QString kDenied = QStringLiteral("无此模块权限");
 
 
-// Calls a slot or invokable of a form of another subsystem when the form declares it.
-bool invokeIfPresent(QObject *o, const char *method)
-{
-    if (!o)
-        return false;
-    const QMetaObject *mo = o->metaObject();
-    for (int i = 0; i < mo->methodCount(); ++i)
-        if (mo->method(i).name() == method && mo->method(i).parameterCount() == 0)
-            return QMetaObject::invokeMethod(o, method);
-    return false;
-}
-
-void startNamedTimer(QWidget *f, const char *name)
-{
-    if (auto *t = f->findChild<QTimer *>(QString::fromLatin1(name)))
-        t->start();
-}
 
 QRect workArea()
 {
@@ -356,8 +339,8 @@ void TMainWinFrm::buildSearchPanel()
             // Only a doctor with the consultation open sees the clinic's own formulas.
             if (role != QStringLiteral("中医师"))
                 return;
-            if (QWidget *ai = form(QStringLiteral("TAiMainFrm")))
-                QMetaObject::invokeMethod(ai, "GetSynPreSelf", Q_ARG(QString, id), Q_ARG(QString, name));
+            if (auto hook = MainWinPages::personalFormulaHook())
+                hook(*this, id, name);
         });
     }
     sbS->setWidget(inner);
@@ -746,54 +729,39 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
     QWidget *f = m_forms.value(in.className);
     bool created = false;
     if (!f) {
-        if (Factory make = factory(in.className)) {
-            f = make(*this);
-            if (f) {
-                created = true;
-                m_forms.insert(in.className, f);
-                if (!in.sheet.isEmpty()) {
-                    QWidget *ts = sheet(in.sheet);
-                    auto *lay = qobject_cast<QVBoxLayout *>(ts->layout());
-                    if (!lay) {
-                        lay = new QVBoxLayout(ts);
-                        lay->setContentsMargins(0, 0, 0, 0);
-                    }
-                    f->setParent(ts, Qt::Widget);
-                    lay->addWidget(f);
-                } else if (!f->parent()) {
-                    f->setParent(this, f->windowFlags() | Qt::Window);
-                }
-            }
-        }
-    }
-    if (!in.sheet.isEmpty()) {
-        // A page of a subsystem not in this build opens its empty sheet.
-        pgMain->setCurrentWidget(sheet(in.sheet));
-        if (f) {
-            f->show();
-            if (created) {
-                f->repaint();
-                if (e == Entry::WorkList)
-                    startNamedTimer(f, "tmr1");
-            }
-        }
-    } else {
+        Factory make = factory(in.className);
+        f = make ? make(*this) : nullptr;
         if (!f) {
             ShowMessage(QStringLiteral("该功能模块未安装"));
             return false;
         }
-        auto *dlg = qobject_cast<TBaseFrm *>(f);
+        created = true;
+        m_forms.insert(in.className, f);
+        if (!in.sheet.isEmpty()) {
+            QWidget *ts = sheet(in.sheet);
+            auto *lay = qobject_cast<QVBoxLayout *>(ts->layout());
+            if (!lay) {
+                lay = new QVBoxLayout(ts);
+                lay->setContentsMargins(0, 0, 0, 0);
+            }
+            f->setParent(ts, Qt::Widget);
+            lay->addWidget(f);
+        } else if (!f->parent()) {
+            f->setParent(this, f->windowFlags() | Qt::Window);
+        }
+    }
+    if (!in.sheet.isEmpty()) {
+        pgMain->setCurrentWidget(sheet(in.sheet));
+        f->show();
+        if (created)
+            f->repaint();
+    } else {
         switch (e) {
         case Entry::Staff:
         case Entry::Prices:
-            // One form in two roles; the tabs it shows are set by its open hook.
-            if (dlg)
+            // One form in two roles; which tabs it shows is set by its open hook.
+            if (auto *dlg = qobject_cast<TBaseFrm *>(f))
                 dlg->setTitle(e == Entry::Staff ? QStringLiteral("员工管理") : QStringLiteral("收费项目价格维护"));
-            f->setProperty("FromFlag", e == Entry::Staff ? 1 : 2);
-            break;
-        case Entry::RegLog:
-            if (created)
-                invokeIfPresent(f, "Init");
             break;
         case Entry::Password:
         case Entry::Clinic: {
@@ -807,29 +775,12 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
         f->show();
         f->raise();
         f->activateWindow();
-        switch (e) {
-        case Entry::Staff:
-        case Entry::Clinic:
-            startNamedTimer(f, "tmr1");
-            break;
-        case Entry::Prices:
-            invokeIfPresent(f, "pnlGetHerbClick");
-            break;
-        case Entry::RegLog:
-            startNamedTimer(f, "Timer1");
-            break;
-        case Entry::Experience:
-            invokeIfPresent(f, "btnAllClick");
-            break;
-        default:
-            break;
-        }
         if (e == Entry::Staff || e == Entry::Prices)
             Gui::setRoundMask(f, Gui::roundRegion(0, 0, f->width(), f->height(), 10));
     }
-    if (f)
-        if (OpenHook hook = openHook(e))
-            hook(*this, f, created);
+    // The form's own folder decides what opening it does (start its loading timer, pick its tabs...).
+    if (OpenHook hook = openHook(e))
+        hook(*this, f, created);
     return true;
 }
 
@@ -884,8 +835,6 @@ void TMainWinFrm::imgSetClick()
 {
     if (auto hook = MainWinPages::menuHook())
         hook(*this);
-    else
-        invokeIfPresent(form(QStringLiteral("TAiMainFrm")), "CloseOpeTree");
     pm->popup(imgSet->mapToGlobal(QPoint(-30, imgSet->height())));
 }
 
@@ -1068,14 +1017,8 @@ void TMainWinFrm::pnlMAxClick()
     } else {
         fillWorkArea();
     }
-    if (auto hook = MainWinPages::resizeHook()) {
+    if (auto hook = MainWinPages::resizeHook())
         hook(*this);
-    } else if (QWidget *ai = form(QStringLiteral("TAiMainFrm"))) {
-        invokeIfPresent(ai, "SetSymsPnlHeight");
-        for (QWidget *w : ai->findChildren<QWidget *>())
-            if (qstrcmp(w->metaObject()->className(), "TPre_mfrm") == 0)
-                invokeIfPresent(w, "SetPos");
-    }
 }
 
 void TMainWinFrm::pnlCloseClick()

@@ -15,14 +15,14 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "common/TestSupport.h"
+
+using testsupport::click;
+
 namespace {
 const QString kPhone = QStringLiteral("13800000001");
 const QString kPwd = QStringLiteral("abc123");
 
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
 }
 
 class TstLogin : public QObject {
@@ -70,6 +70,7 @@ private:
 private slots:
     void init()
     {
+        testsupport::stubMissingSheetPages();
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
         inst = std::make_unique<TestInstall>();
         QVERIFY2(inst->ok(), qPrintable(inst->error()));

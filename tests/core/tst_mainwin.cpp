@@ -6,6 +6,7 @@
 #include "core/GuiInteraction.h"
 #include "core/IniFile.h"
 #include "core/MainWin.h"
+#include "core/MainWinPages.h"
 #include "core/Panel.h"
 #include "core/QuickSearchFra.h"
 #include "core/Settings.h"
@@ -25,14 +26,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+
+#include "common/TestSupport.h"
 #include <stdexcept>
 
-namespace {
-void click(QWidget *w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-}
+using testsupport::click;
 
+namespace {
 // A page with grids as the fee page has them.
 QWidget *gridPage(const QStringList &grids, int columns)
 {
@@ -85,6 +85,7 @@ private:
 private slots:
     void init()
     {
+        testsupport::stubMissingSheetPages();
         inst = std::make_unique<TestInstall>();
         QVERIFY2(inst->ok(), qPrintable(inst->error()));
         quitRequested = false;
@@ -200,12 +201,15 @@ private slots:
         QCOMPARE(feeCreated, 1);
         QCOMPARE(w.pgMain->currentWidget(), w.tsFee);
         QCOMPARE(w.form(QStringLiteral("TFeeFrm")), fee);
-        // A page of a subsystem not in this build opens its empty sheet; a dialog says it is missing.
+        // A page or dialog whose form is not in this build says so and the shown page stays.
         rec().clear();
+        const MainWinPages::Factory customer = MainWinPages::factory(QStringLiteral("TCustomerFrm"));
+        MainWinPages::setFactory(QStringLiteral("TCustomerFrm"), {});
         w.AIBarFra0Click();
-        QCOMPARE(w.pgMain->currentWidget(), w.tsCustomer);
-        QVERIFY(w.tsCustomer->findChildren<QWidget *>().isEmpty());
-        QVERIFY(rec().messages().isEmpty());
+        MainWinPages::setFactory(QStringLiteral("TCustomerFrm"), customer);
+        QCOMPARE(w.pgMain->currentWidget(), w.tsFee);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
+        rec().clear();
         w.N13Click();
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
     }
@@ -213,15 +217,16 @@ private slots:
     void dialogsCreatedOnce()
     {
         int made = 0;
+        QList<QPair<int, bool>> hooked; // entry, created
         MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), [&](TMainWinFrm &) {
             ++made;
-            auto *f = new TBaseFrm;
-            auto *t = new QTimer(f);
-            t->setObjectName(QStringLiteral("tmr1"));
-            t->setSingleShot(true);
-            t->setInterval(100000);
-            return f;
+            return new TBaseFrm;
         });
+        for (auto e : {MainWinPages::Entry::Staff, MainWinPages::Entry::Prices})
+            MainWinPages::setOpenHook(e, [&hooked, e](TMainWinFrm &, QWidget *f, bool created) {
+                QVERIFY(f->isVisible());
+                hooked << qMakePair(int(e), created);
+            });
         TMainWinFrm w;
         prepare(w, QStringLiteral("管理"), QStringLiteral("员工管理:1,价格维护:1"));
         w.show();
@@ -230,13 +235,16 @@ private slots:
         QVERIFY(f && f->isVisible());
         QVERIFY(f->isWindow());
         QCOMPARE(f->title(), QStringLiteral("员工管理"));
-        QCOMPARE(f->property("FromFlag").toInt(), 1);
-        QVERIFY(f->findChild<QTimer *>(QStringLiteral("tmr1"))->isActive());
         w.N16Click();
         QCOMPARE(made, 1);
         QCOMPARE(f->title(), QStringLiteral("收费项目价格维护"));
-        QCOMPARE(f->property("FromFlag").toInt(), 2);
+        // Each opening runs the entry's own hook once, told whether the form was just built.
+        const QList<QPair<int, bool>> expected{{int(MainWinPages::Entry::Staff), true},
+                                               {int(MainWinPages::Entry::Prices), false}};
+        QCOMPARE(hooked, expected);
         MainWinPages::setFactory(QStringLiteral("TSetParamFrm"), {});
+        MainWinPages::setOpenHook(MainWinPages::Entry::Staff, {});
+        MainWinPages::setOpenHook(MainWinPages::Entry::Prices, {});
     }
 
     void startupLoading_data()
