@@ -10,8 +10,8 @@ namespace QuickSearch {
 inline const QString kMsgNoSite = QStringLiteral("没有设置知识网站地址，无法查看");
 inline const QString kMsgNoPage = QStringLiteral("症状词条在知识网站上没有单独的页面");
 inline const QString kMsgNoMatch = QStringLiteral("没有找到匹配的症状、证型、中药或方剂");
-inline const QString kMsgNotLoaded = QStringLiteral("基础词条没有读取成功，请在读取面板中重新读取后再查询");
-inline const QString kMsgNotForRole = QStringLiteral("快速查询使用的基础词条只在中医师登陆时读取，当前账号不能查询");
+inline const QString kMsgNotLoaded = QStringLiteral("基础词条没有读取成功，无法快速查询\n（请在读取面板中重新读取）");
+inline const QString kMsgNotForRole = QStringLiteral("当前账号不读取基础词条，无法快速查询\n（基础词条只在中医师登陆时读取）");
 }
 
 class TSearchModFra : public QFrame {

@@ -58,18 +58,6 @@ QList<Use> iconUses()
     return out;
 }
 
-// True when the picture has drawn pixels (an icon that resolves to an empty picture is as bad as none).
-bool drawn(const QPixmap &pm)
-{
-    if (pm.isNull())
-        return false;
-    const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 100)
-                return true;
-    return false;
-}
 }
 
 class TestIcons : public QObject {
@@ -113,8 +101,9 @@ private slots:
         QFETCH(QString, name);
         QVERIFY2(Gui::hasIcon(name), qPrintable(name));
         for (int size : {16, 24, 56})
-            QVERIFY2(drawn(Gui::iconPixmap(name, size)), qPrintable(QStringLiteral("%1 at %2").arg(name).arg(size)));
-        QVERIFY(drawn(Gui::tinted(Gui::icon(name), 24, Qt::white)));
+            QVERIFY2(testsupport::drawnPixels(Gui::iconPixmap(name, size)),
+                     qPrintable(QStringLiteral("%1 at %2").arg(name).arg(size)));
+        QVERIFY(testsupport::drawnPixels(Gui::tinted(Gui::icon(name), 24, Qt::white)));
     }
 
     void ownPicturesAreListed()
@@ -127,7 +116,7 @@ private slots:
             const QFileInfo fi(it.next());
             ++n;
             QVERIFY2(qrc.contains(QStringLiteral("icons/") + fi.fileName()), qPrintable(fi.fileName()));
-            QVERIFY2(drawn(Gui::iconPixmap(fi.completeBaseName(), 32)), qPrintable(fi.fileName()));
+            QVERIFY2(testsupport::drawnPixels(Gui::iconPixmap(fi.completeBaseName(), 32)), qPrintable(fi.fileName()));
         }
         QVERIFY(n >= 2);
     }

@@ -29,6 +29,11 @@
 namespace {
 const QSize kScreen(1366, 768);
 
+bool drawn(const QPixmap &pm)
+{
+    return testsupport::drawnPixels(pm, 6);
+}
+
 // Problems of the visible widgets under root: texts cut off, controls outside their parent, a single
 // character where a picture belongs.
 QStringList layoutProblems(QWidget *root)
@@ -64,19 +69,6 @@ QStringList layoutProblems(QWidget *root)
     return out;
 }
 
-// True when the picture has at least a few drawn pixels.
-bool drawn(const QPixmap &pm)
-{
-    if (pm.isNull())
-        return false;
-    const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qAlpha(img.pixel(x, y)) > 100)
-                ++n;
-    return n >= 6;
-}
 
 // The whole screen as the windows cover it, top-level windows in the order given.
 void grabScreen(const QList<QWidget *> &windows, const QString &name)
