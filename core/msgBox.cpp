@@ -97,11 +97,9 @@ void TMsgBoxFrm::placeOverActiveWindow()
     }
     move(pos);
     // Kept above its owner (a dialog that is not modal included) by the window manager.
-    if (owner) {
-        winId();
-        if (QWindow *w = windowHandle())
-            w->setTransientParent(owner->window()->windowHandle());
-    }
+    winId();
+    if (QWindow *w = windowHandle())
+        w->setTransientParent(owner ? owner->window()->windowHandle() : nullptr);
 }
 
 void TMsgBoxFrm::showModal(const QString &msg)
