@@ -232,10 +232,9 @@ void TstStreamRead::aliasReadFailingHalfway()
     QCOMPARE(d.undecipherableAliasCount(), 0);
     src.failHalfway = false;
     QVERIFY(d.GetAliases());
-    QCOMPARE(d.LstAliases.count(), 3);
+    QCOMPARE(d.LstAliases.count(), 2);
     QCOMPARE(d.undecipherableAliasCount(), 1);
-    QCOMPARE(d.LstAliases.object(1)->name, QString());
-    QCOMPARE(d.LstAliases.object(2)->name, QString("发热"));
+    QCOMPARE(d.LstAliases.object(1)->name, QString("发热"));
 }
 
 QTEST_GUILESS_MAIN(TstStreamRead)
