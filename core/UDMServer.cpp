@@ -577,9 +577,10 @@ std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
 
 bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
 {
-    const auto bytes = TreeOutline::write(nodes);
+    QString problem;
+    const auto bytes = TreeOutline::write(nodes, &problem);
     if (!bytes) {
-        Interaction::current().standardMessage(QStringLiteral("节点名称含有无法保存的字符"));
+        Interaction::current().standardMessage(problem);
         return false;
     }
     QString error;

@@ -112,7 +112,8 @@ public:
     // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
     std::optional<QList<OutlineNode>> getTree(const QString &tbl);
     // Stores the nodes as TreeOutline text (tab per depth, CR LF, GBK). A failure shows the database's
-    // text in the standard dialog; false then, and nothing is stored.
+    // text in the standard dialog, a caption that cannot be stored (empty, or outside GBK) its own
+    // message; false then, and nothing is stored.
     bool UptTree(const QList<OutlineNode> &nodes, const QString &tbl);
 
     // --- installation ---------------------------------------------------------------------------

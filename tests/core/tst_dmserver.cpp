@@ -131,6 +131,12 @@ void TstDmServer::treeRoundTrip()
     // Other keys stay untouched; an empty value is an empty tree.
     QCOMPARE(inst.dm().getTree("acu").value(), QList<OutlineNode>());
     QCOMPARE(inst.dm().getTree("nokey").value(), QList<OutlineNode>());
+    // A node without a caption would vanish on reload and lift its children: refused, the stored tree
+    // stays as it was.
+    inst.recorder().clear();
+    QVERIFY(!inst.dm().UptTree({{"穴位", 0}, {"", 0}, {"中府", 1}}, "her"));
+    QCOMPARE(inst.recorder().messages(), QStringList{"节点名称不能为空"});
+    QCOMPARE(inst.dm().getTree("her").value(), nodes);
 }
 
 void TstDmServer::treeBytes()
