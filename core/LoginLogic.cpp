@@ -42,7 +42,7 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
                                               "WHERE userid = ?"),
                                {name}, true);
     if (!res)
-        return Outcome::NetworkError;
+        return dm->lastFailureWasFile() ? Outcome::FileError : Outcome::NetworkError;
     if (res->rowCount() == 0)
         return Outcome::WrongCredentials;
     const QString stored = res->text(0, QStringLiteral("pwd"));

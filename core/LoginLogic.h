@@ -21,7 +21,8 @@ namespace SignIn {
 // The four input checks in their order; the message of the first that fails, else empty.
 QString checkInput(const QString &name, const QString &pwd);
 
-enum class Outcome { Ok, NetworkError, WrongCredentials };
+// FileError: the embedded account catalog's file cannot be used (the data module named it).
+enum class Outcome { Ok, NetworkError, WrongCredentials, FileError };
 // Looks the account up by the name (untrimmed, bound) and checks the typed password (untrimmed) against
 // its stored value; an older row's cipher text is replaced by a hash on success.
 Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user);

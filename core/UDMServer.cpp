@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -35,6 +36,27 @@ QVariant bindable(const QVariant &v)
     if (!v.isNull() && v.isValid() && v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return DbResult::normalised(v);
+}
+
+// An SQLite database file: the 16-byte header every one of them starts with. An empty file is none;
+// SQLite would silently make it a new, empty database.
+bool isDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo(path).isFile();  // unreadable: let the open say so
+    static const QByteArray header("SQLite format 3\0", 16);
+    return f.read(16) == header;
+}
+
+// Whether the file and its folder may be written: access() for the running user, and at least one
+// write bit in the mode (root passes access() whatever the mode says).
+bool writable(const QString &path)
+{
+    const QFileInfo fi(path);
+    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileInfo dir(fi.absolutePath());
+    return fi.isWritable() && (fi.permissions() & anyWrite) && dir.isWritable() && (dir.permissions() & anyWrite);
 }
 
 QString errorText(const QSqlError &e)
@@ -135,8 +157,20 @@ bool TDMServer::localBound(Db db) const
 {
     for (const Conn *c : m_conns)
         if (c->db == db)
-            return !c->sqlite || QFileInfo(c->path).isFile();
+            return !c->sqlite || (QFileInfo(c->path).isFile() && isDatabaseFile(c->path));
     return false;
+}
+
+QString TDMServer::fileProblem(const QString &path) const
+{
+    const QString name = QDir(m_programDir).relativeFilePath(path);
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
+    if (!isDatabaseFile(path))
+        return QStringLiteral("%1不是有效的数据库文件，请与服务商联系").arg(name);
+    if (!writable(path))
+        return QStringLiteral("数据库文件%1或其所在文件夹是只读的，无法使用；请检查文件权限").arg(name);
+    return QString();
 }
 
 TDMServer::Conn &TDMServer::conn(Db db)
@@ -156,6 +190,7 @@ void TDMServer::closeConn(Conn &c)
 
 bool TDMServer::ensureOpen(Conn &c, QString *error)
 {
+    m_fileProblem = false;
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     if (db.isOpen())
         return true;
@@ -166,9 +201,14 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
         return false;
     }
     if (c.sqlite) {
-        if (!QFileInfo(c.path).isFile()) {
-            // Checked here too: the file may have gone since start, and it must not be created.
-            *error = QStringLiteral("unable to open database file: %1").arg(QDir::toNativeSeparators(c.path));
+        // Checked here too: the file may have gone since start, and it must never be created or turned
+        // into an empty database. A read-only file or folder is named, not left to the database's text.
+        const QString problem = fileProblem(c.path);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            // An embedded remote catalog that is gone stands for a server out of reach, and is reported
+            // as one; a local file is always named.
+            m_fileProblem = !remoteDb || QFileInfo(c.path).isFile();
             return false;
         }
         db.setDatabaseName(sqliteUri(c.path));
@@ -368,7 +408,8 @@ std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, c
     QString error;
     auto r = read(db, sql, values, &error);
     if (!r) {
-        Interaction::current().showMessage(kNetFail);
+        // A file of the installation that cannot be used is no network failure: say which one.
+        Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
     }
     return r;
 }
@@ -380,7 +421,7 @@ std::optional<DbResult> TDMServer::readAi(const QString &sql, const QVariantList
     if (!r) {
         // The next read connects anew.
         closeConn(conn(Db::RemoteAi));
-        Interaction::current().standardMessage(kNetFail);
+        Interaction::current().standardMessage(m_fileProblem ? error : kNetFail);
     }
     return r;
 }
@@ -458,7 +499,7 @@ bool TDMServer::GetDBEach(const QString &sql, const QVariantList &values, bool w
     QString error;
     if (readEach(db, sql, values, onRow, &error))
         return true;
-    Interaction::current().showMessage(kNetFail);
+    Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
     return false;
 }
 

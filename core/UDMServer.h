@@ -107,6 +107,9 @@ public:
     QVariant lastInsertId() const { return m_lastInsertId; }
     // The database's text of the last failed read or write (never holds a password); for diagnostics.
     QString lastError() const { return m_lastError; }
+    // The last read or write failed because a database file of the installation cannot be used (its
+    // message named the file).
+    bool lastFailureWasFile() const { return m_fileProblem; }
 
     // --- editor trees (tbltree in tcm.mdb) -------------------------------------------------------
     // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
@@ -122,8 +125,11 @@ public:
     QString knowledgeSite() const { return m_settings.knowledgeSite; }
     QString updateSite() const { return m_settings.updateSite; }
     bool remoteIsPostgres() const { return m_settings.driver == ServerSettings::Driver::Postgres; }
-    // False when the local file (Db::Loc, Db::Tcm) is missing.
+    // False when the local file (Db::Loc, Db::Tcm) is missing, empty or no database.
     bool localBound(Db db) const;
+    // Why an SQLite file of the installation cannot be used (missing, no database, read-only file or
+    // folder), naming it; empty when it can.
+    QString fileProblem(const QString &path) const;
 
     // --- syndrome rules --------------------------------------------------------------------------
     QVector<TDisease> DiseaseStuc;
@@ -157,6 +163,7 @@ private:
     int m_lastRows = 0;
     QVariant m_lastInsertId;
     QString m_lastError;
+    bool m_fileProblem = false;  // the last ensureOpen failed on the file itself
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;

@@ -246,6 +246,24 @@ private slots:
         QVERIFY(login.lblPro->isHidden());
     }
 
+    void readOnlyAccountCatalog()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        const QString file = inst->dataDir() + QStringLiteral("/remote/tcm.db");
+        const auto before = QFile::permissions(file);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QFile::setPermissions(file, before);
+        QCOMPARE(rec().messages(),
+                 QStringList{QStringLiteral("数据库文件数据/remote/tcm.db或其所在文件夹是只读的，无法使用；请检查文件权限")});
+        QVERIFY(!login.signedIn());
+    }
+
     void rememberedPassword()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
