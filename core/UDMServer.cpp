@@ -334,6 +334,25 @@ private:
 };
 }
 
+namespace {
+// One row of a result, as a streamed read hands it on.
+class DbResultRow : public DbRow {
+public:
+    DbResultRow(const DbResult &r, int row) : r(r), row(row) {}
+    int columnCount() const override { return r.columnCount(); }
+    QString columnName(int col) const override
+    {
+        return col < 0 || col >= r.columnCount() ? QString() : r.columnNames().at(col);
+    }
+    QVariant value(int col) const override { return r.value(row, col); }
+    QString text(int col) const override { return r.text(row, col); }
+
+private:
+    const DbResult &r;
+    int row;
+};
+}
+
 bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
 {
     Conn &c = conn(db);
@@ -374,6 +393,37 @@ bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, 
         m_lastError = *error;
         return false;
     }
+    return true;
+}
+
+bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                const DbRowFn &onRow, QString *error)
+{
+    Conn &c = conn(db);
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
+        return false;
+    }
+    if (c.sqlite) {
+        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
+            switch (SqliteRead::eachInOrder(h, orderSql, rowsSql, onRow, error)) {
+            case SqliteRead::Outcome::Done:
+                return true;
+            case SqliteRead::Outcome::Failed:
+                m_lastError = *error;
+                return false;
+            case SqliteRead::Outcome::NotHandled:
+                break;
+            }
+        }
+    }
+    // The one statement, collected first so that a failure halfway hands on nothing either.
+    auto all = read(db, fallbackSql, {}, error);
+    if (!all)
+        return false;
+    for (int r = 0; r < all->rowCount(); ++r)
+        onRow(DbResultRow(*all, r));
     return true;
 }
 
@@ -507,6 +557,16 @@ bool TDMServer::GetDB_LocEach(const QString &sql, const QVariantList &values, bo
 {
     QString error;
     if (readEach(webSql ? Db::Loc : Db::Tcm, sql, values, onRow, &error))
+        return true;
+    Interaction::current().standardMessage(error);
+    return false;
+}
+
+bool TDMServer::GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                     bool webSql, const DbRowFn &onRow)
+{
+    QString error;
+    if (readEachInOrder(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
         return true;
     Interaction::current().standardMessage(error);
     return false;

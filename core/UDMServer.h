@@ -89,6 +89,12 @@ public:
     bool GetDBEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
     bool GetDB_LocEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
     bool GetDBSqlLite_SelfEach(const QString &sql, const QVariantList &values, const DbRowFn &onRow);
+    // GetDB_LocEach of a read in the order of an index that covers its ORDER BY: the rows of rowsSql (its
+    // first column the rowid, not handed on) in the order in which orderSql gives rowids, read by one
+    // pass over the table (SqliteRead::eachInOrder). fallbackSql is the same read as one statement, run
+    // where that way is not open. Rows go to onRow only after the whole read succeeded.
+    bool GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                              bool webSql, const DbRowFn &onRow);
 
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
@@ -150,6 +156,8 @@ private:
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
     bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
+    bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                         const DbRowFn &onRow, QString *error);
     bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
     std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);
