@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -340,45 +341,66 @@ namespace {
 // integer or double, or a 4-byte length and the bytes of a text or blob.
 class RowArena {
 public:
+    explicit RowArena(size_t expectedRows) { reserve(expectedRows * 64); rowStart.reserve(expectedRows); }
     void addRow(sqlite3_stmt *st, int firstCol, int colCount)
     {
-        rowStart.push_back(qsizetype(bytes.size()));
+        rowStart.push_back(used);
         for (int c = firstCol; c < colCount; ++c) {
             const int type = sqlite3_column_type(st, c);
-            bytes.push_back(char(type));
             switch (type) {
             case SQLITE_INTEGER: {
                 const qint64 v = sqlite3_column_int64(st, c);
-                append(&v, sizeof v);
+                char *p = room(1 + sizeof v);
+                *p = char(type);
+                std::memcpy(p + 1, &v, sizeof v);
                 break;
             }
             case SQLITE_FLOAT: {
                 const double v = sqlite3_column_double(st, c);
-                append(&v, sizeof v);
+                char *p = room(1 + sizeof v);
+                *p = char(type);
+                std::memcpy(p + 1, &v, sizeof v);
                 break;
             }
             case SQLITE_NULL:
+                *room(1) = char(type);
                 break;
             default: {
-                const void *p = type == SQLITE_BLOB ? sqlite3_column_blob(st, c) : sqlite3_column_text(st, c);
+                const void *data = type == SQLITE_BLOB ? sqlite3_column_blob(st, c) : sqlite3_column_text(st, c);
                 const qint32 n = sqlite3_column_bytes(st, c);
-                append(&n, sizeof n);
-                append(p, size_t(n));
+                char *p = room(1 + sizeof n + size_t(n));
+                *p = char(type);
+                std::memcpy(p + 1, &n, sizeof n);
+                if (n > 0)
+                    std::memcpy(p + 1 + sizeof n, data, size_t(n));
             }
             }
         }
     }
     int rowCount() const { return int(rowStart.size()); }
-    const char *row(int i) const { return bytes.data() + rowStart[size_t(i)]; }
+    const char *row(int i) const { return buf.get() + rowStart[size_t(i)]; }
 
 private:
-    void append(const void *p, size_t n)
+    // n bytes at the end, growing the buffer by doubling.
+    char *room(size_t n)
     {
-        const char *c = static_cast<const char *>(p);
-        bytes.insert(bytes.end(), c, c + n);
+        if (used + n > cap)
+            reserve(std::max(cap * 2, used + n));
+        char *p = buf.get() + used;
+        used += n;
+        return p;
     }
-    std::vector<char> bytes;
-    std::vector<qsizetype> rowStart;
+    void reserve(size_t n)
+    {
+        std::unique_ptr<char[]> bigger(new char[n]);
+        if (used)
+            std::memcpy(bigger.get(), buf.get(), used);
+        buf = std::move(bigger);
+        cap = n;
+    }
+    std::unique_ptr<char[]> buf;
+    size_t used = 0, cap = 0;
+    std::vector<size_t> rowStart;
 };
 
 // One row of the arena, as the stepped row gives it.
@@ -519,7 +541,7 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
     }
 
     const int colCount = sqlite3_column_count(rows.p);
-    RowArena arena;
+    RowArena arena(wanted.size());
     std::vector<int> arenaRowAt(wanted.size(), -1);
     for (;;) {
         const Step s = step(db, rows.p, error);
