@@ -140,11 +140,6 @@ BENCH("dictionary")
                   load, QStringLiteral("ms"));
     bench::report(QStringLiteral("  a retry (the earlier load freed first)"), median(5, [&] { d.GetAliases(); }),
                   QStringLiteral("ms"));
-    if (qEnvironmentVariableIsSet("VORN_PERF_LOAD")) {
-        for (int i = 0; i < 40; ++i)
-            TDictionary().GetAliases();
-        return;
-    }
 
     // The reads GetAliases makes, through the data module (every column of every row read as text, as
     // the loader does), side by side with the same statements on the plain SQLite C API.
