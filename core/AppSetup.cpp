@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "core/Icons.h"
+#include "core/RegisterPages.h"
 #include "UDMServer.h"
 
 namespace AppSetup {
@@ -32,6 +34,9 @@ void install(QApplication &app)
     QFont base(QStringLiteral("微软雅黑"));
     base.setPixelSize(12);
     app.setFont(base);
+
+    Gui::initIcons();
+    registerAllPages();
 }
 
 QString programDir()

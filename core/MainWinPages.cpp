@@ -21,6 +21,7 @@ QMap<int, OpenHook> &hooks()
 }
 std::function<void(TMainWinFrm &)> g_resize;
 std::function<void(TMainWinFrm &)> g_menu;
+PersonalFormulaHook g_personal;
 }
 
 const EntryInfo &info(Entry e)
@@ -82,13 +83,20 @@ std::function<void(TMainWinFrm &)> menuHook()
     return g_menu;
 }
 
+void setPersonalFormulaHook(PersonalFormulaHook hook)
+{
+    g_personal = std::move(hook);
+}
+
+PersonalFormulaHook personalFormulaHook()
+{
+    return g_personal;
+}
+
 void installDefaults()
 {
     if (!factory(QStringLiteral("TUptPwdFrm")))
         setFactory(QStringLiteral("TUptPwdFrm"), [](TMainWinFrm &) -> QWidget * { return new TUptPwdFrm(); });
-    // Forms of the other subsystems plug in here, for example:
-    //   setFactory("TFeeFrm", [](TMainWinFrm &) { return new TFeeFrm(); });
-    //   setOpenHook(Entry::WorkList, [](TMainWinFrm &, QWidget *f, bool created) { ... start tmr1 ... });
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The pages and dialogs the main window opens, in one place: later subsystems plug their forms in here.
+// The pages and dialogs the main window opens. Each subsystem folder registers its forms here from its
+// Pages.cpp (called once at start); the main window calls them only through these typed hooks.
 #include <QString>
 #include <functional>
 
@@ -48,7 +49,12 @@ std::function<void(TMainWinFrm &)> resizeHook();
 void setMenuHook(std::function<void(TMainWinFrm &)> hook);
 std::function<void(TMainWinFrm &)> menuHook();
 
-// The forms of this build. Later subsystems add their setFactory/setOpenHook lines here.
+// A quick-search row's "个人经验方" for a doctor: the consultation shows the clinic's own formulas.
+using PersonalFormulaHook = std::function<void(TMainWinFrm &, const QString &id, const QString &name)>;
+void setPersonalFormulaHook(PersonalFormulaHook hook);
+PersonalFormulaHook personalFormulaHook();
+
+// The core's own dialogs; each subsystem folder registers its forms in its Pages.cpp.
 void installDefaults();
 
 }

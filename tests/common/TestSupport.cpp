@@ -1,7 +1,13 @@
 #include "TestSupport.h"
 
+#include "core/MainWinPages.h"
+
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+#include <QtTest>
 
 namespace testsupport {
 QString sourceDir()
@@ -20,5 +26,50 @@ QString sourceText(const QString &relativePath)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void doubleClick(QWidget *w)
+{
+    QTest::mouseDClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+void stubMissingSheetPages()
+{
+    using namespace MainWinPages;
+    for (Entry e : {Entry::Customer, Entry::WorkList, Entry::Fee, Entry::Pharmacy}) {
+        const QString cls = info(e).className;
+        if (factory(cls))
+            continue;
+        setFactory(cls, [cls](TMainWinFrm &) -> QWidget * {
+            auto *w = new QWidget;
+            w->setObjectName(cls);
+            return w;
+        });
+    }
+}
+
+void grabIfAsked(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("VORN_GRAB_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool drawnPixels(const QPixmap &pm, int minPixels)
+{
+    if (pm.isNull())
+        return false;
+    const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 100 && ++n >= minPixels)
+                return true;
+    return false;
 }
 }

@@ -1,9 +1,24 @@
 #pragma once
 #include <QString>
+#include <QStringList>
+
+class QPixmap;
+class QWidget;
 
 namespace testsupport {
 // The source tree (for data/schema and data/demo); set by CTest, falls back to the build-time path.
 QString sourceDir();
 // A UTF-8 text file of the source tree by its relative path; empty when it cannot be read.
 QString sourceText(const QString &relativePath);
+// A left click in the middle of the widget.
+void click(QWidget *w);
+// A double click in the middle of the widget.
+void doubleClick(QWidget *w);
+// Registers a bare page for each main-window sheet page whose subsystem has no form in this build,
+// so tests of the shell can open every sheet; real pages registered earlier are kept.
+void stubMissingSheetPages();
+// True when the picture has at least minPixels clearly drawn (not transparent) pixels.
+bool drawnPixels(const QPixmap &pm, int minPixels = 1);
+// Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
+void grabIfAsked(QWidget *w, const QString &name);
 }

@@ -1,0 +1,16 @@
+#include "core/RegisterPages.h"
+
+#include "billing/Pages.h"
+#include "consultation/Pages.h"
+#include "frontdesk/Pages.h"
+#include "knowledge/Pages.h"
+#include "prescriptions/Pages.h"
+
+void registerAllPages()
+{
+    registerConsultationPages();
+    registerFrontdeskPages();
+    registerPrescriptionPages();
+    registerBillingPages();
+    registerKnowledgePages();
+}
