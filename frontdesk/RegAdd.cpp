@@ -66,8 +66,8 @@ void TRegAddFrm::build()
     auto tick = [c](const char *name, const QString &text, int x, int top, bool checked) {
         auto *b = new QCheckBox(text, c);
         b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(x, top, 80, kRowH);
         b->setChecked(checked);
+        b->setGeometry(x, top, b->sizeHint().width(), kRowH);
         return b;
     };
 
