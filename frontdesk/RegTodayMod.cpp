@@ -6,7 +6,7 @@
 
 namespace {
 // Column widths: date, visit, name, gender, age, occupation, address, telephone, diagnosis, staff.
-const int kWidths[] = {100, 64, 80, 40, 50, 80, 200, 110, 190, 80};
+const int kWidths[] = {104, 64, 80, 40, 50, 80, 200, 132, 190, 80};
 }
 
 TRegTodayModFra::TRegTodayModFra(const QString &name, QWidget *parent)
