@@ -95,15 +95,17 @@ TAppListFrm::TAppListFrm(QWidget *parent)
 void TAppListFrm::Init()
 {
     resize(1000, 550);
+    TBaseFrm::Init();
     QWidget *c = pnlBaseCenter;
     const int cardW = width() - 40;
+    sb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     AppModFraTitle->setGeometry(15, 8, cardW, 40);
     AppModFraTitle->InitAPP();
     AppModFraTitle->setHeader({QStringLiteral("客户姓名"), QStringLiteral("性别"), QStringLiteral("年龄"),
                                QStringLiteral("电话"), QStringLiteral("预约日期"), QStringLiteral("预约人员"),
                                QStringLiteral("预约类型"), QStringLiteral("预约状态")});
     sb->setGeometry(0, 54, c->width(), c->height() - 54);
-    sb->widget()->resize(width() - 20, 5 + 30 * 45);
+    sb->widget()->resize(c->width() - 20, 5 + 30 * 45);
     for (int i = 0; i < 30; ++i) {
         TAppModFra *card = arrAppMod[size_t(i)];
         card->setGeometry(15, 5 + i * 45, cardW, 40);
@@ -154,6 +156,8 @@ void TAppListFrm::GetLst()
         pnlPro->raise();
         return;
     }
+    // The scrolling area as long as the cards shown.
+    sb->widget()->resize(sb->widget()->width(), 5 + int(qMin<qsizetype>(cards->size(), 30)) * 45);
     for (int i = 0; i < cards->size() && i < 30; ++i) {
         const Appointments::Card &a = cards->at(i);
         TAppModFra *card = arrAppMod[size_t(i)];

@@ -115,19 +115,25 @@ void TCustomerFrm::build()
     sb = new QScrollArea(this);
     sb->setObjectName(QStringLiteral("sb"));
     sb->setFrameShape(QFrame::NoFrame);
-    sb->setWidgetResizable(false);
+    sb->setWidgetResizable(true);
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("sbInner"));
     Gui::fill(inner, Qt::white);
-    inner->resize(TPatListFrame::rowWidth(), 10 * 50);
+    // Rows as wide as the scrolling area (less 4 px), never narrower than their columns.
+    inner->setMinimumWidth(TPatListFrame::rowWidth());
+    auto *rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 4, 0);
+    rows->setSpacing(0);
     for (int i = 0; i < 10; ++i) {
         auto *row = new TPatListFrame(QStringLiteral("PatListFrame%1").arg(i + 1), inner);
-        row->move(0, i * 50);
+        row->setFixedHeight(50);
         row->setBgColor(i % 2 == 0 ? Gui::winColor(kOddRow) : QColor(Qt::white));
         row->hide();
         connect(row, &TPatListFrame::action, this, &TCustomerFrm::rowAction);
         arrPatList[size_t(i)] = row;
+        rows->addWidget(row);
     }
+    rows->addStretch(1);
     sb->setWidget(inner);
     Gui::fill(sb->viewport(), Qt::white);
     lay->addWidget(sb, 1);
@@ -196,6 +202,7 @@ void TCustomerFrm::init()
     for (QLabel *l : arrLblDay)
         l->move(l->x(), (h - l->height()) / 2);
     pnlDay->setFixedSize(x, h);
+    pnlBottom->layout()->activate();
     for (TPanel *b : {pnlAdd, pnlApp, pnlRV, pnlRC})
         TMainWinFrm::SetPnlRgn(b);
 }
@@ -213,17 +220,13 @@ void TCustomerFrm::showEvent(QShowEvent *e)
 void TCustomerFrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    fitRows();
     pnlLoading->move((width() - pnlLoading->width()) / 2, (height() - pnlLoading->height()) / 2);
 }
 
 void TCustomerFrm::fitRows()
 {
-    // Rows as wide as the scrolling area less 4 px, never narrower than their columns.
-    const int w = qMax(TPatListFrame::rowWidth(), sb->viewport()->width() - 4);
-    sb->widget()->resize(w, 10 * 50);
-    for (TPatListFrame *row : arrPatList)
-        row->resize(w, 50);
+    // The heading bar follows the rows' width.
+    pnlTitle->setMinimumWidth(TPatListFrame::rowWidth());
 }
 
 // ---------------------------------------------------------------------------------------------

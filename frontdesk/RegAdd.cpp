@@ -291,6 +291,11 @@ void TRegAddFrm::searchBy(const CustomerList::Condition &c)
         for (int col = 0; col < cells.size(); ++col)
             sgPat->setItem(r, col, new QTableWidgetItem(cells.at(col)));
     }
+    // The list as long as its rows (at most seven).
+    const int gridH = sgPat->horizontalHeader()->height() + int(hits->size()) * 26 + 4;
+    sgPat->resize(sgPat->width(), gridH);
+    pnlSearchClose->move(pnlSearchClose->x(), gridH + 5);
+    pnlSearch->resize(pnlSearch->width(), gridH + 36);
     if (!hits->isEmpty()) {
         pnlSearch->show();
         pnlSearch->raise();

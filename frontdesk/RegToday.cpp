@@ -81,6 +81,7 @@ TRegTodayFrm::TRegTodayFrm(QWidget *parent)
 
 void TRegTodayFrm::Init()
 {
+    TBaseFrm::Init();
     QWidget *c = pnlBaseCenter;
     const int bottomTop = c->height() - kBottomH;
     // Period labels in one row, 15 px apart, in a panel that ends 15 px after the last.

@@ -11,7 +11,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char *n : {"vorn-logo", "document-save", "edit-delete", "list-add", "edit-find", "go-next",
-                              "go-previous", "document-print", "window-close", "view-refresh", "user-identity"})
+                              "go-previous", "document-print", "window-close", "view-refresh", "user-identity", "help-contextual"})
             QTest::newRow(n) << QString::fromLatin1(n);
     }
     void namesResolve()
