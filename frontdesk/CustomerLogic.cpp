@@ -95,8 +95,9 @@ Page read(TDMServer &dm, const Condition &c, int page)
     QVariantList values = c.values;
     values << kPerPage << (qMax(1, page) - 1) * kPerPage;
     const auto rows = dm.GetDB_Loc(
+        // The page's customers are found on the index alone, however deep the page.
         QStringLiteral("SELECT patId, name, gender, age, tel, address, bodyType, packageTag, disease, dm, pay, wrDate "
-                       "FROM pat WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?")
+                       "FROM pat WHERE patId IN (SELECT patId FROM pat WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) ORDER BY %2")
             .arg(c.where, c.order),
         values, false);
     if (!rows)

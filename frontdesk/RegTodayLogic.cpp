@@ -51,7 +51,9 @@ Page read(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &
     const auto rows = dm.GetDB_Loc(
         QStringLiteral("SELECT r.wrdate, r.clinicTimes, p.name, p.gender, p.age, p.wrDate, p.title, p.address, p.tel, "
                        "r.tcmDisease, r.drId, r.outpatNum, r.patId FROM his_reg r LEFT JOIN pat p ON p.patId = r.patId "
-                       "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? ORDER BY r.wrdate, r.id LIMIT ? OFFSET ?"),
+                       // The page's rows are found on the index alone, however deep the page.
+                       "WHERE r.id IN (SELECT id FROM his_reg WHERE shopId = ? AND wrdate >= ? AND wrdate < ? "
+                       "ORDER BY wrdate, id LIMIT ? OFFSET ?) ORDER BY r.wrdate, r.id"),
         values, false);
     if (!rows)
         return out;
