@@ -149,13 +149,12 @@ void TCustomerFrm::build()
     lblTotalPage->setObjectName(QStringLiteral("lblTotalPage"));
     lblTotalPage->setMinimumWidth(70);
     bottom->addWidget(lblTotalPage);
-    bottom->addWidget(new QLabel(QStringLiteral("第"), pnlBottom));
     cbbTotalPage = new QComboBox(pnlBottom);
     cbbTotalPage->setObjectName(QStringLiteral("cbbTotalPage"));
-    cbbTotalPage->setMinimumWidth(64);
-    cbbTotalPage->addItem(QStringLiteral("1"));
+    cbbTotalPage->setMinimumWidth(90);
+    // Pages read "第1页", "第2页" ...: the choice stands between "第" and "页".
+    cbbTotalPage->addItem(QStringLiteral("第1页"));
     bottom->addWidget(cbbTotalPage);
-    bottom->addWidget(new QLabel(QStringLiteral("页"), pnlBottom));
     bottom->addStretch(1);
     pnlDay = new QWidget(pnlBottom);
     pnlDay->setObjectName(QStringLiteral("pnlDay"));
@@ -252,7 +251,7 @@ void TCustomerFrm::GetPatLstByDate(const QString &name, const QDate &dt1, const 
     m_filling = true;
     cbbTotalPage->clear();
     for (int p = 1; p <= CustomerList::pageCount(m_total); ++p)
-        cbbTotalPage->addItem(QString::number(p));
+        cbbTotalPage->addItem(QStringLiteral("第%1页").arg(p));
     cbbTotalPage->setCurrentIndex(0);
     m_filling = false;
     lblTotalPage->setText(QString::number(m_total) + QStringLiteral("条"));
@@ -286,7 +285,7 @@ void TCustomerFrm::cbbTotalPageChange()
 {
     if (m_filling || cbbTotalPage->currentIndex() < 0)
         return;
-    showPage(cbbTotalPage->currentText().toInt());
+    showPage(cbbTotalPage->currentIndex() + 1);
 }
 
 void TCustomerFrm::edtPatNameChange()

@@ -50,12 +50,8 @@ TRegTodayFrm::TRegTodayFrm(QWidget *parent)
 
     lblTotalPage = new QLabel(QStringLiteral("0条"), c);
     lblTotalPage->setObjectName(QStringLiteral("lblTotalPage"));
-    auto *di = new QLabel(QStringLiteral("第"), c);
-    di->setObjectName(QStringLiteral("lblDi"));
     cbbTotalPage = new QComboBox(c);
     cbbTotalPage->setObjectName(QStringLiteral("cbbTotalPage"));
-    auto *ye = new QLabel(QStringLiteral("页"), c);
-    ye->setObjectName(QStringLiteral("lblYe"));
     pnlDay = new QWidget(c);
     pnlDay->setObjectName(QStringLiteral("pnlDay"));
     spCurr = new QWidget(pnlDay);
@@ -93,9 +89,8 @@ void TRegTodayFrm::Init()
     }
     pnlDay->setGeometry(c->width() - x - 10, bottomTop, x, kBottomH);
     lblTotalPage->setGeometry(15, bottomTop, 90, kBottomH);
-    c->findChild<QLabel *>(QStringLiteral("lblDi"))->setGeometry(110, bottomTop, 20, kBottomH);
-    cbbTotalPage->setGeometry(132, bottomTop + 10, 70, 30);
-    c->findChild<QLabel *>(QStringLiteral("lblYe"))->setGeometry(208, bottomTop, 20, kBottomH);
+    // Pages read "第1页", "第2页" ...: the choice stands between "第" and "页".
+    cbbTotalPage->setGeometry(110, bottomTop + 10, 100, 30);
 
     const int cardW = TRegTodayModFra::rowWidth();
     RegTodayModFraTitle->setGeometry(10, 8, cardW, 40);
@@ -215,7 +210,7 @@ void TRegTodayFrm::GetReg(const QDate &dt1, const QDate &dt2)
     cbbTotalPage->clear();
     const int pages = RegLog::pageCount(m_total);
     for (int p = 1; p <= pages; ++p)
-        cbbTotalPage->addItem(QString::number(p));
+        cbbTotalPage->addItem(QStringLiteral("第%1页").arg(p));
     if (pages > 0)
         cbbTotalPage->setCurrentIndex(0);
     m_filling = false;
@@ -259,7 +254,7 @@ void TRegTodayFrm::cbbTotalPageChange()
 {
     if (m_filling || cbbTotalPage->currentIndex() < 0)
         return;
-    showPage(cbbTotalPage->currentText().toInt());
+    showPage(cbbTotalPage->currentIndex() + 1);
 }
 
 bool TRegTodayFrm::eventFilter(QObject *o, QEvent *e)

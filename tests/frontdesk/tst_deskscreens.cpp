@@ -26,6 +26,12 @@ class TestDeskScreens : public QObject {
 
     desk::Fixture fx;
 
+    // Nothing cut off or outside its parent; gender texts are words of one character.
+    void looksFinished(QWidget *w)
+    {
+        QCOMPARE(testsupport::layoutProblems(w, {QStringLiteral("男"), QStringLiteral("女")}).join(u'\n'), QString());
+    }
+
 private slots:
     void init()
     {
@@ -48,6 +54,7 @@ private slots:
         QCOMPARE(f->cbbTotalPage->count(), CustomerList::pageCount(f->total()));
         QTest::qWait(30);
         grabIfAsked(fx.win.get(), QStringLiteral("customer-list"));
+        looksFinished(f);
         f->edtPatName->setText(QStringLiteral("1234"));
         QCOMPARE(f->total(), 2);
         QStringList tels{f->arrPatList[0]->lblTel->text(), f->arrPatList[1]->lblTel->text()};
@@ -67,8 +74,10 @@ private slots:
         QTest::keyClicks(reg->edtTel, QStringLiteral("1234"));
         QCOMPARE(reg->sgPat->rowCount(), 2);
         grabIfAsked(reg, QStringLiteral("registration-search"));
+        looksFinished(reg);
         reg->sgPatClick(0);
         grabIfAsked(reg, QStringLiteral("registration"));
+        looksFinished(reg);
         reg->close();
     }
 
@@ -81,6 +90,7 @@ private slots:
         QTRY_VERIFY(list->arrAppMod[0]->isVisible());
         QVERIFY(list->arrAppMod[5]->isVisible());
         grabIfAsked(list, QStringLiteral("appointment-list"));
+        looksFinished(list);
         list->close();
         f->lblTodayClick(6);
         f->edtPatName->setText(QStringLiteral("周敏"));
@@ -88,6 +98,7 @@ private slots:
         TRegAppFrm *app = TRegAppFrm::instance();
         QVERIFY(app->isVisible());
         grabIfAsked(app, QStringLiteral("appointment"));
+        looksFinished(app);
         app->close();
     }
 
@@ -100,6 +111,7 @@ private slots:
         log->lblTodayClick(5);
         QVERIFY(log->total() > 10);
         grabIfAsked(log, QStringLiteral("registration-log"));
+        looksFinished(log);
         QCOMPARE(fx.rec().messages(), QStringList());
     }
 };
