@@ -226,6 +226,9 @@ void TCustomerFrm::fitRows()
 {
     // The heading bar follows the rows' width.
     pnlTitle->setMinimumWidth(TPatListFrame::rowWidth());
+    // The front desk's first look: today's new customers, unless a search came first.
+    if (!m_cond)
+        lblToday1Click();
 }
 
 // ---------------------------------------------------------------------------------------------

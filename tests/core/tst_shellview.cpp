@@ -130,7 +130,8 @@ private slots:
         QVERIFY(login.signedIn());
         QTRY_VERIFY(!main.tmr1->isActive() && !main.pnlLoadData->isVisible());
         QCOMPARE(main.geometry(), QApplication::primaryScreen()->availableGeometry());
-        QCOMPARE(testsupport::layoutProblems(&main).join(u'\n'), QString());
+        // The landing page's lists show genders, words of one character.
+        QCOMPARE(testsupport::layoutProblems(&main, {QStringLiteral("男"), QStringLiteral("女")}).join(u'\n'), QString());
         for (QLabel *l : {main.imgLogo, main.imgS, main.imgSet, main.imgNoraml, static_cast<QLabel *>(main.pnlMin),
                           static_cast<QLabel *>(main.pnlClose)})
             QVERIFY2(drawn(l->pixmap()), qPrintable(l->objectName()));

@@ -257,6 +257,9 @@ private slots:
         QVERIFY(f);
         QCOMPARE(f->parentWidget(), fx.win->tsCustomer);
         QCOMPARE(fx.win->pgMain->currentWidget(), fx.win->tsCustomer);
+        // Shown the first time: today's new customers.
+        QTRY_VERIFY(f->arrLblDay[0]->font().bold());
+        QCOMPARE(f->lblTotalPage->text(), QStringLiteral("0条"));
         click(f->pnlAdd);
         TRegAddFrm *reg = TRegAddFrm::instance();
         QCOMPARE(reg->title(), QStringLiteral("添加新客户"));
