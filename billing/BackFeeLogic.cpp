@@ -134,6 +134,11 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText)
         res.message = kMsgAlready;
         return res;
     }
+    // What is paid out is what the cashier was shown; uses drawn since then show the new value first.
+    if (FeeLogic::cents(packageValue(*packages)) != FeeLogic::cents(FeeLogic::num(amountText))) {
+        res.message = kMsgFailed;
+        return res;
+    }
     if (dm.ExecLstSql(packageStatements(in, *packages))) {
         res.outcome = Outcome::Ok;
         res.message = kMsgDone;
