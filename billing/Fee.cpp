@@ -70,14 +70,6 @@ void setCell(QTableWidget *sg, int row, int col, const QString &text)
         sg->setItem(row, col, new QTableWidgetItem(text));
 }
 
-// An amount as a person reads it: whole, or with its cents.
-QString money(double v)
-{
-    QString s = Rounding::format(v, 2);
-    if (s.endsWith(QStringLiteral(".00")))
-        s.chop(3);
-    return s;
-}
 
 QLabel *caption(const QString &text, QWidget *parent, const QRect &geo)
 {
@@ -443,7 +435,7 @@ void TFeeFrm::sgFeeNoClick()
     const Totals t = totals(m_open.items);
     const QList<QPair<QLineEdit *, double>> sums{{edtFee, t.fee}, {edtDisFee, t.dis}, {edtRecFee, t.rec}};
     for (const auto &s : sums) {
-        s.first->setText(Rounding::format(s.second, 0));
+        s.first->setText(moneyText(s.second));
         s.first->setToolTip(s.first->text());
     }
     // A top-up or a package purchase is not paid from the card.
@@ -454,14 +446,14 @@ void TFeeFrm::sgFeeNoClick()
     GetPay(m_open.visit.patId);
     if (feeState == 1) {
         if (const auto p = readPayment(*dm, m_open.visit.prNo)) {
-            edtVIP->setText(Rounding::format(p->vip, 0));
-            edtZFB->setText(Rounding::format(p->zfb, 0));
-            edtWX->setText(Rounding::format(p->wx, 0));
-            edtYHK->setText(Rounding::format(p->yhk, 0));
-            edtXJ->setText(Rounding::format(p->xj, 0));
-            edtRecFee->setText(Rounding::format(p->sum(), 0));
+            edtVIP->setText(moneyText(p->vip));
+            edtZFB->setText(moneyText(p->zfb));
+            edtWX->setText(moneyText(p->wx));
+            edtYHK->setText(moneyText(p->yhk));
+            edtXJ->setText(moneyText(p->xj));
+            edtRecFee->setText(moneyText(p->sum()));
             edtRecFee->setToolTip(edtRecFee->text());
-            edtDisFee->setText(Rounding::format(num(edtFee->text()) - p->sum(), 0));
+            edtDisFee->setText(moneyText(num(edtFee->text()) - p->sum()));
             edtDisFee->setToolTip(edtDisFee->text());
         }
     }
@@ -475,8 +467,8 @@ void TFeeFrm::GetPay(const QString &patId)
     payFee = b ? b->pay : 0;
     payAddFee = b ? b->payAdd : 0;
     m_balance = payFee + payAddFee;
-    lblVIP->setText(QStringLiteral("余额：") + money(m_balance));
-    lblVIP->setToolTip(money(m_balance));
+    lblVIP->setText(QStringLiteral("余额：") + moneyText(m_balance));
+    lblVIP->setToolTip(moneyText(m_balance));
 }
 
 void TFeeFrm::edtRecFeeChange()

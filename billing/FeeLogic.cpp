@@ -26,6 +26,14 @@ qint64 cents(double amount)
     return qint64(std::llround(Rounding::round(amount, 2) * 100));
 }
 
+QString moneyText(double amount)
+{
+    QString s = Rounding::format(amount, 2);
+    if (s.endsWith(QStringLiteral(".00")))
+        s.chop(3);
+    return s;
+}
+
 QString checkYear(const QDate &day, const QDate &today)
 {
     if (day.year() > today.year())
@@ -124,9 +132,8 @@ Totals totals(const QList<Item> &items)
 {
     Totals t;
     for (const Item &it : items) {
-        // The quantity counts whole, the price as the grid shows it (two places).
-        const double qty = std::trunc(Rounding::round(it.qty, 2));
-        t.fee += qty * Rounding::round(it.price, 2);
+        // Quantity and price as the grid shows them (two places).
+        t.fee += Rounding::round(it.qty, 2) * Rounding::round(it.price, 2);
         t.dis += Rounding::round(it.dis, 2) * Rounding::round(it.qty, 2);
         t.rec += Rounding::round(it.amount, 2);
     }
@@ -192,7 +199,7 @@ QList<SpreadRow> spread(const QList<Item> &items, double orig, double now)
     }
     // The items must add up to what was received: rounding leaves at most a few cents, put on the last row.
     const qint64 rest = cents(now) - sumCents;
-    if (!out.isEmpty() && rest != 0 && std::llabs(rest) <= items.size()) {
+    if (!out.isEmpty() && rest != 0) {
         SpreadRow &last = out.last();
         last.amount = Rounding::format((cents(last.amount.toDouble()) + rest) / 100.0, 2);
     }
@@ -201,7 +208,7 @@ QList<SpreadRow> spread(const QList<Item> &items, double orig, double now)
 
 QString restText(double received, double othersSum)
 {
-    return Rounding::format(received - othersSum, 0);
+    return moneyText(received - othersSum);
 }
 
 CardFill cardFill(double balance, double received, double othersSum)
@@ -213,11 +220,9 @@ CardFill cardFill(double balance, double received, double othersSum)
     }
     const double rest = received - othersSum;
     if (rest <= balance) {
-        f.value = Rounding::format(rest, 0);
+        f.value = moneyText(rest);
     } else {
-        f.value = Rounding::format(balance, 2);
-        if (f.value.endsWith(QStringLiteral(".00")))
-            f.value.chop(3);
+        f.value = moneyText(balance);
         f.short_ = true;
     }
     return f;

@@ -51,6 +51,8 @@ double num(const QString &text);
 std::optional<double> parseNumber(const QString &text);
 // Whole cents of an amount (half away from zero), for exact comparisons of money.
 qint64 cents(double amount);
+// An amount as the cashier reads and types it: whole when it is, else with its cents.
+QString moneyText(double amount);
 
 // Calendar years only: later than this year, or two or more years back, is refused.
 QString checkYear(const QDate &day, const QDate &today);
@@ -83,8 +85,9 @@ struct Item {
 // The visit's items in one fee state, in id order.
 std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, int feeState);
 
+// Shown with moneyText, so the amount charged is what the items are worth to the cent.
 struct Totals {
-    double fee = 0; // Σ quantity (whole) × price
+    double fee = 0; // Σ quantity × price
     double dis = 0; // Σ discount × quantity
     double rec = 0; // Σ amount
 };
@@ -120,10 +123,11 @@ struct SpreadRow {
 };
 // Empty when nothing is spread (orig 0, or now above orig). Each row from its loaded values, so
 // repeated edits never compound; the amounts add up to now exactly (the cents that rounding leaves
-// go to the last row).
+// go to the last row). orig is the received total as loaded, Σ amount.
 QList<SpreadRow> spread(const QList<Item> &items, double orig, double now);
 
-// "+" of WeChat, Alipay, bank card, cash: received minus the other four, whole.
+// "+" of WeChat, Alipay, bank card, cash: received minus the other four (moneyText: an amount with
+// cents keeps them, so the means can add up to it).
 QString restText(double received, double othersSum);
 struct CardFill {
     bool skip = false;      // no balance: nothing happens
