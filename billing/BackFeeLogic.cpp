@@ -7,10 +7,10 @@ namespace BackFeeLogic {
 
 std::optional<Member> readMember(TDMServer &dm, int patId)
 {
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT pay, payAdd FROM pat WHERE patId = ?"), {patId});
-    if (!r || r->isEmpty())
+    const auto b = FeeLogic::readBalance(dm, QString::number(patId));
+    if (!b)
         return std::nullopt;
-    return Member{r->toDouble(0, 0), r->toDouble(0, 1)};
+    return Member{b->pay, b->payAdd};
 }
 
 std::optional<QList<Package>> readPackages(TDMServer &dm, int patId)

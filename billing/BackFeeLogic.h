@@ -22,7 +22,7 @@ inline const QString kMsgFailed = QStringLiteral("退费记录保存失败");
 inline const QString kMsgAlready = QStringLiteral("已退费");
 inline const QString kMsgBadAmount = QStringLiteral("退费金额不正确");
 
-// The patient's balances as stored now.
+// The patient's balances as stored now (FeeLogic::readBalance); nullopt when unreadable.
 struct Member {
     double pay = 0;
     double payAdd = 0;

@@ -565,17 +565,10 @@ void TFeeFrm::settle()
     in.spreadRows = m_spread;
     in.saveState = SaveState == 1;
     in.now = Clock::now();
-    const QString bad = checkSettle(in);
-    if (!bad.isEmpty()) {
-        Interaction::current().showMessage(bad);
+    const auto ran = run(checkSettle(in), [&in](TDMServer &dm) { return FeeLogic::settle(dm, in); });
+    if (!ran)
         return;
-    }
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome o = FeeLogic::settle(*dm, in);
-    QApplication::restoreOverrideCursor();
+    const Outcome o = *ran;
     if (o == Outcome::Ok) {
         setRowState(m_open.visit.outpatNum, kStatePaid);
         GetPay(m_open.visit.patId);
@@ -595,17 +588,10 @@ void TFeeFrm::refund()
     in.vip = edtVIP->text();
     in.saveState = SaveState == 1;
     in.now = Clock::now();
-    const QString bad = checkRefund(in);
-    if (!bad.isEmpty()) {
-        Interaction::current().showMessage(bad);
+    const auto ran = run(checkRefund(in), [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
+    if (!ran)
         return;
-    }
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Outcome o = FeeLogic::refund(*dm, in);
-    QApplication::restoreOverrideCursor();
+    const Outcome o = *ran;
     if (o == Outcome::Ok || o == Outcome::AlreadyRefunded) {
         m_open.visit.feeState = -1;
         setRowState(m_open.visit.outpatNum, kStateRefunded);
@@ -614,6 +600,21 @@ void TFeeFrm::refund()
             GetPay(m_open.visit.patId);
     }
     Interaction::current().showMessage(refundMessage(o));
+}
+
+std::optional<Outcome> TFeeFrm::run(const QString &bad, const std::function<Outcome(TDMServer &)> &transaction)
+{
+    if (!bad.isEmpty()) {
+        Interaction::current().showMessage(bad);
+        return std::nullopt;
+    }
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return std::nullopt;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Outcome o = transaction(*dm);
+    QApplication::restoreOverrideCursor();
+    return o;
 }
 
 void TFeeFrm::setRowState(const QString &outpatNum, const QString &text)

@@ -6,6 +6,8 @@
 #include "billing/FeeLogic.h"
 
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QDateEdit;
 class QLabel;
@@ -95,6 +97,9 @@ private:
     QWidget *buildReportTab(QTableWidget *&sg, const char *name, const QStringList &titles);
     void settle();
     void refund();
+    // Shows the first failing check, or runs the transaction under the wait cursor.
+    std::optional<FeeLogic::Outcome> run(const QString &bad,
+                                         const std::function<FeeLogic::Outcome(TDMServer &)> &transaction);
     void setRowState(const QString &outpatNum, const QString &text);
     double field(QLineEdit *e) const;
     FeeLogic::Open openFor() const;

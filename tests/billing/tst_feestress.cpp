@@ -232,15 +232,7 @@ private:
         const auto m = BackFeeLogic::readMember(dm, pat);
         if (!m || m->pay <= 0)
             return;
-        BackFeeLogic::Input in{pat, BackFeeLogic::kMember, BackFeeLogic::kMember, shop(), QStringLiteral("9"), number("RO"),
-                               number("R"), kNow};
-        const auto r = BackFeeLogic::refund(dm, in, Rounding::format(m->pay, 0));
-        if (r.outcome == BackFeeLogic::Outcome::Ok)
-            ++t.done;
-        else if (r.outcome == BackFeeLogic::Outcome::Failed && !dm.lastError().isEmpty())
-            failed();
-        else
-            ++t.guarded;
+        backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
     }
 
     void packageRefund()
@@ -249,9 +241,14 @@ private:
         const auto p = BackFeeLogic::readPackages(dm, pat);
         if (!p || p->isEmpty())
             return;
-        BackFeeLogic::Input in{pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem, shop(), QStringLiteral("9"),
-                               number("KO"), number("K"), kNow};
-        const auto r = BackFeeLogic::refund(dm, in, Rounding::format(BackFeeLogic::packageValue(*p), 0));
+        backFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem,
+                Rounding::format(BackFeeLogic::packageValue(*p), 0));
+    }
+
+    void backFee(int pat, const QString &grp, const QString &item, const QString &amount)
+    {
+        BackFeeLogic::Input in{pat, grp, item, shop(), QStringLiteral("9"), number("RO"), number("R"), kNow};
+        const auto r = BackFeeLogic::refund(dm, in, amount);
         if (r.outcome == BackFeeLogic::Outcome::Ok)
             ++t.done;
         else if (r.outcome == BackFeeLogic::Outcome::Failed && !dm.lastError().isEmpty())
