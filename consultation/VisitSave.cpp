@@ -13,6 +13,12 @@ QDateTime todayMidnight()
     return QDateTime(Clock::today(), QTime(0, 0));
 }
 
+// Empty texts are stored as '' like the columns' defaults, never as NULL.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
 DocNumbers::TakenCheck regNumberTaken(TDMServer &dm)
 {
     return [&dm](const QString &number) {
@@ -28,7 +34,8 @@ bool insertRegistration(TDMServer &dm, const VisitContext &v, const NewVisit &n)
     s.sql = QStringLiteral(
         "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
-    s.values = {n.outpatNumP, n.outpatNum, n.prNo, v.shopId, v.patId, n.clinicTimes, v.drId, v.drId, Clock::now()};
+    s.values = {text(n.outpatNumP), n.outpatNum, text(n.prNo), v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
+                Clock::now()};
     s.guard = SqlStatement::ExactlyOne;
     return dm.ExecLstSql({s});
 }
@@ -50,8 +57,10 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
     const bool write = v.saveFlag == 0 || v.uptFlag == 1;
     if (!write)
         return out;
-    const QVariantList content{r.height, r.weight, r.tre, prename1, prename2, r.texts.tcmDisease, r.synBj,
-                               r.texts.medRecord, prContent, r.texts.symList, r.pnlZhusuHeight, r.pnlSymHeight};
+    const QVariantList content{text(r.height),          text(r.weight),    text(r.tre),
+                               text(prename1),          text(prename2),    text(r.texts.tcmDisease),
+                               text(r.synBj),           text(r.texts.medRecord), text(prContent),
+                               text(r.texts.symList),   r.pnlZhusuHeight,  r.pnlSymHeight};
     SqlStatement upd;
     upd.sql = QStringLiteral("UPDATE pat_med SET height = ?, weight = ?, tre = ?, prename1 = ?, prename2 = ?, syn = ?, "
                              "synBj = ?, medRecord = ?, prContent = ?, symIds = ?, pnlZhusuHeight = ?, "
@@ -77,7 +86,7 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
     }
     SqlStatement reg;
     reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = 1, drid = ? WHERE outpatNum = ?");
-    reg.values = {r.texts.tcmDisease, v.drId, v.outpatNum};
+    reg.values = {text(r.texts.tcmDisease), v.drId, v.outpatNum};
     reg.guard = SqlStatement::ExactlyOne;
     out << reg;
     return out;
