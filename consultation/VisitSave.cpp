@@ -1,6 +1,7 @@
 #include "consultation/VisitSave.h"
 
 #include "core/Clock.h"
+#include "core/Dates.h"
 #include "core/DocNumbers.h"
 #include "core/UDMServer.h"
 
@@ -282,6 +283,40 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
         it.grpNo1 = r->toInt(i, 20);
         it.planName = r->text(i, 21);
         out << it;
+    }
+    return out;
+}
+
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
+                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate FROM his_reg r "
+                       "JOIN pat p ON p.patId = r.patId "
+                       "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
+                       "ORDER BY r.wrdate, r.id LIMIT 100"),
+        {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
+    if (!r)
+        return std::nullopt;
+    QList<DayVisit> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        DayVisit d;
+        d.visit.outpatNum = r->text(i, 0);
+        d.visit.outpatNumP = r->text(i, 1);
+        d.visit.prNo = r->text(i, 2);
+        d.visit.patId = r->toInt(i, 3);
+        d.time = Dates::ConverDate(r->text(i, 4)).toString(QStringLiteral("HH:mm"));
+        d.clinicTimes = r->text(i, 5);
+        d.clinicState = r->toInt(i, 6);
+        d.tcmDisease = r->text(i, 7);
+        d.name = r->text(i, 8);
+        d.gender = r->text(i, 9);
+        d.age = Dates::CalaAge(r->toDouble(i, 10), r->text(i, 12));
+        bool ok = false;
+        const QString tel = r->text(i, 11);
+        const QString plain = dm.cipher().DeCrypt(tel, &ok);
+        d.visit.telNo = ok ? plain : tel; // older rows hold the number as it stands
+        out << d;
     }
     return out;
 }

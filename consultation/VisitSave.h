@@ -96,6 +96,17 @@ std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &
 // The visit's items in id order (only therapy items, group "4", when therapyOnly).
 std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
 
+// Today's registrations of one doctor or therapist (Tag 1 consultations, 2 therapy), by time.
+struct DayVisit {
+    VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
+    QString time;       // "hh:mm"
+    QString name, gender, age;
+    QString clinicTimes;
+    int clinicState = 0;
+    QString tcmDisease;
+};
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
+
 // Course completion: the open therapy headers of the prescription number are closed.
 bool CompleteCourse(TDMServer &dm, const QString &prNo);
 
