@@ -170,14 +170,15 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNumP, r.outpatNum, r.PrNo, r.clinicState, "
-                       "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord "
+                       "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord, r.Tag "
                        "FROM his_reg r WHERE r.patId = ? AND r.wrdate >= ? ORDER BY r.wrdate, r.id"),
         {patId, todayMidnight()});
     if (!r)
         return std::nullopt;
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0};
+        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0,
+                        r->toInt(i, 5)};
     return out;
 }
 
@@ -205,7 +206,7 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     if (!today)
         return RegResult::Failed;
     for (const TodayReg &t : *today) {
-        if (t.clinicState == 0 && !t.hasRecord) {
+        if (t.tag == 1 && t.clinicState == 0 && !t.hasRecord) {
             out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
             return RegResult::Reused;
         }

@@ -69,6 +69,7 @@ struct TodayReg {
     QString prNo;
     int clinicState = 0;
     bool hasRecord = false; // a pat_med row exists
+    int tag = 1;            // 1 consultation, 2 therapy
 };
 std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId);
 
@@ -83,8 +84,9 @@ enum class RegResult { Registered, Reused, Exists, Failed };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
-// "复诊": today's open registration (clinicState 0, no record) is taken over; otherwise a new visit in
-// the open visit's episode labelled by its position there.
+// "复诊": today's open consultation registration (Tag 1, clinicState 0, no record) is taken over (a
+// therapy registration of the day is never written over); otherwise a new visit in the open visit's
+// episode labelled by its position there.
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
 
 // The saved record of a visit; nullopt when there is none (or it cannot be read).
