@@ -140,6 +140,9 @@ void TAiMainFrm::setUser(int shopId, const QString &shopName, int userId, const 
 void TAiMainFrm::build()
 {
     Gui::fill(this, kFormBg);
+    QFont base = font();
+    base.setPointSize(11);
+    setFont(base);
     auto *root = new QHBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -511,7 +514,7 @@ void TAiMainFrm::buildResult()
         QLabel *l = label(QString(), pnlSynAll, 11);
         l->setObjectName(name);
         l->setWordWrap(true);
-        l->setFixedWidth(400);
+        l->setFixedWidth(390);
         l->setMargin(8);
         l->setAutoFillBackground(true);
         QPalette p = l->palette();
@@ -1149,7 +1152,7 @@ void TAiMainFrm::SetSymsPnlHeight()
     if (pnlSymOption)
         pnlSymOption->setFixedHeight(sum);
     if (pnlPrAll && sbSym)
-        pnlPrAll->setMinimumHeight(std::max(400, sbSym->viewport()->height() - sum));
+        pnlPrAll->setMinimumHeight(std::max(400, sbSym->height() - sum));
 }
 
 TSelSymFra *TAiMainFrm::AddSelSym(Group g, const Chips::Chip &chip)

@@ -202,6 +202,13 @@ private slots:
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+
+        // The AI run fills the result column.
+        QVERIFY(inst->dm().LoadData());
+        f->imgAIClick();
+        QVERIFY(!f->lastRun().cards.isEmpty());
+        QVERIFY(!f->arrSyn[0]->isHidden());
+        QCoreApplication::processEvents();
         testsupport::grabIfAsked(f.get(), QStringLiteral("consultation"));
     }
 
