@@ -14,7 +14,9 @@
 #include "core/Panel.h"
 #include "core/Settings.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
@@ -352,6 +354,53 @@ private slots:
                  QStringLiteral("四诊/") + ep + QStringLiteral("/1"));
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med WHERE outpatNum = ?", {f->Visit.outpatNum}), 1);
         QCOMPARE(h1->clears1, 1);
+    }
+
+    void firstVisitButton()
+    {
+        QVERIFY(inst->exec("tcm", "INSERT INTO pat (patId, shopId, name, gender, age, wrDate) VALUES "
+                                  "(7, 1, '周强', '男', 40, '2024-01-01 08:00:00')"));
+        auto f = form();
+        VisitContext v;
+        v.patId = 7;
+        f->OpenVisit(v, QStringLiteral("周强"), QStringLiteral("男"), QStringLiteral("40"));
+        f->pnlCZ->show();
+        const int regs = count("SELECT COUNT(*) FROM his_reg");
+        rec().clear();
+        testsupport::click(f->pnlCZ);
+        QVERIFY(rec().messages().isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
+        QVERIFY(!f->Visit.outpatNum.isEmpty());
+        QCOMPARE(text("SELECT clinicTimes || '/' || (outpatNumP = outpatNum) || '/' || PrNo FROM his_reg WHERE patId = 7"),
+                 QStringLiteral("初诊/1/") + f->Visit.prNo);
+        QCOMPARE(h1->clears1, 1);
+        // A second "初诊" the same day does nothing.
+        testsupport::click(f->pnlCZ);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
+        QVERIFY(rec().messages().isEmpty());
+    }
+
+    void chipMenu()
+    {
+        auto f = form();
+        open(*f);
+        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, f->edtSearch, QStringLiteral("SM"), QStringLiteral("失眠"));
+        TSelSymFra *first = f->chipWidgets(Group::ZhuSu).at(0);
+        emit first->menuRequested(first->mapToGlobal(QPoint(5, 5)));
+        f->pm2->findChild<QAction *>(QStringLiteral("NEdt"))->trigger();
+        QVERIFY(f->EdtSelSymFrm && f->EdtSelSymFrm->isVisible());
+        QCOMPARE(f->EdtSelSymFrm->edtName->text(), QStringLiteral("头痛，"));
+        f->EdtSelSymFrm->edtName->setText(QStringLiteral("头痛 3 天"));
+        testsupport::click(f->EdtSelSymFrm->pnlComp);
+        QVERIFY(!f->EdtSelSymFrm->isVisible());
+        QCOMPARE(captions(*f, Group::ZhuSu), (QStringList{QStringLiteral("头痛3天"), QStringLiteral("失眠")}));
+
+        TSelSymFra *second = f->chipWidgets(Group::ZhuSu).at(1);
+        emit second->menuRequested(second->mapToGlobal(QPoint(5, 5)));
+        f->pm2->findChild<QAction *>(QStringLiteral("NDel"))->trigger();
+        QCOMPARE(captions(*f, Group::ZhuSu), QStringList{QStringLiteral("头痛3天")});
+        QCOMPARE(f->chipWidgets(Group::ZhuSu).size(), 1);
     }
 
     void automaticAnalysis()
