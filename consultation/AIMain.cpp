@@ -83,11 +83,11 @@ TPanel *greyButton(const char *name, const QString &caption, QWidget *parent)
 }
 
 // An icon button of 40 × 30 with its hint.
-TPanel *iconButton(const char *name, const QString &iconName, const QString &hint, QWidget *parent, int w = 40,
+TPanel *iconButton(const char *name, const QPixmap &picture, const QString &hint, QWidget *parent, int w = 40,
                    int h = 30)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent);
-    b->setPixmap(Gui::iconPixmap(iconName, 22));
+    b->setPixmap(picture);
     b->setToolTip(hint);
     b->setCursor(Qt::PointingHandCursor);
     b->resize(w, h);
@@ -217,11 +217,16 @@ void TAiMainFrm::buildTitle()
 
     pnlAIBar = new QWidget(pnlBLTit1);
     pnlAIBar->setObjectName(QStringLiteral("pnlAIBar"));
-    pnlHelpAsk = iconButton("pnlHelpAsk", QStringLiteral("help-contents"), QStringLiteral("辅助问诊"), pnlAIBar);
-    pnlAI = iconButton("pnlAI", QStringLiteral("tools-wizard"), QStringLiteral("AI 推荐方剂"), pnlAIBar);
-    pnlDiseaseTree = iconButton("pnlDiseaseTree", QStringLiteral("view-list-tree"), QStringLiteral("名医验方"), pnlAIBar);
-    pnlMod = iconButton("pnlMod", QStringLiteral("document-share"), QStringLiteral("共享当前诊疗经验"), pnlAIBar);
-    pnlClear = iconButton("pnlClear", QStringLiteral("edit-clear-all"), QStringLiteral("清除数据"), pnlAIBar);
+    pnlHelpAsk = iconButton("pnlHelpAsk", Gui::iconPixmap(QStringLiteral("help-contents"), 22),
+        QStringLiteral("辅助问诊"), pnlAIBar);
+    pnlAI = iconButton("pnlAI", Gui::iconPixmap(QStringLiteral("tools-wizard"), 22),
+        QStringLiteral("AI 推荐方剂"), pnlAIBar);
+    pnlDiseaseTree = iconButton("pnlDiseaseTree", Gui::iconPixmap(QStringLiteral("view-list-tree"), 22),
+        QStringLiteral("名医验方"), pnlAIBar);
+    pnlMod = iconButton("pnlMod", Gui::iconPixmap(QStringLiteral("document-share"), 22),
+        QStringLiteral("共享当前诊疗经验"), pnlAIBar);
+    pnlClear = iconButton("pnlClear", Gui::iconPixmap(QStringLiteral("edit-clear-all"), 22),
+        QStringLiteral("清除数据"), pnlAIBar);
     int x = 0;
     for (TPanel *b : {pnlHelpAsk, pnlAI, pnlDiseaseTree, pnlMod, pnlClear}) {
         b->move(x, 5);
@@ -229,7 +234,8 @@ void TAiMainFrm::buildTitle()
     }
     pnlAIBar->setFixedSize(pnlClear->x() + pnlClear->width() + 15, 40);
     lay->addWidget(pnlAIBar);
-    pnlAddFJ = iconButton("pnlAddFJ", QStringLiteral("list-add"), QStringLiteral("添加一组方剂"), pnlBLTit1);
+    pnlAddFJ = iconButton("pnlAddFJ", Gui::iconPixmap(QStringLiteral("list-add"), 22),
+        QStringLiteral("添加一组方剂"), pnlBLTit1);
     pnlAddFJ->hide();
 }
 
@@ -309,15 +315,19 @@ void TAiMainFrm::buildRows(QVBoxLayout *lay)
     pnlTCM = m_pnl[5], pnlDiagnosis = m_pnl[6];
 
     // The title columns' icons: lab results, tongue pictures, pathogenesis record.
-    auto titleIcon = [this](QWidget *gb, const char *name, const QString &icon, const QString &hint, int right) {
+    auto titleIcon = [this](QWidget *gb, const char *name, const QPixmap &icon, const QString &hint, int right) {
         TPanel *b = iconButton(name, icon, hint, gb, 35, 35);
         b->move(kTitleColumn - right, 2);
         return b;
     };
-    TPanel *lab = titleIcon(gbSym, "imgTest", QStringLiteral("office-chart-line"), QStringLiteral("添加检验结果"), 37);
-    TPanel *tongueAdd = titleIcon(gbTongue, "imgTongueAdd", QStringLiteral("insert-image"), QStringLiteral("添加舌苔图片"), 74);
-    TPanel *tongueView = titleIcon(gbTongue, "imgTongueView", QStringLiteral("view-preview"), QStringLiteral("查看舌苔图片"), 37);
-    TPanel *synRecord = titleIcon(gbDiagnosis, "imgSynBj", QStringLiteral("document-edit"), QStringLiteral("添加辩证记录"), 37);
+    TPanel *lab = titleIcon(gbSym, "imgTest", Gui::iconPixmap(QStringLiteral("office-chart-line"), 22),
+        QStringLiteral("添加检验结果"), 37);
+    TPanel *tongueAdd = titleIcon(gbTongue, "imgTongueAdd", Gui::iconPixmap(QStringLiteral("insert-image"), 22),
+        QStringLiteral("添加舌苔图片"), 74);
+    TPanel *tongueView = titleIcon(gbTongue, "imgTongueView", Gui::iconPixmap(QStringLiteral("view-preview"), 22),
+        QStringLiteral("查看舌苔图片"), 37);
+    TPanel *synRecord = titleIcon(gbDiagnosis, "imgSynBj", Gui::iconPixmap(QStringLiteral("document-edit"), 22),
+        QStringLiteral("添加辩证记录"), 37);
     synRecord->hide();
     connect(lab, &TPanel::clicked, this, [this] {
         if (aids.labResults)

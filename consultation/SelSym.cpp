@@ -13,11 +13,11 @@
 namespace {
 constexpr int kHeight = 30;
 
-QLabel *icon(QWidget *parent, const char *name, const QString &picture, int size, const QString &hint)
+QLabel *icon(QWidget *parent, const char *name, const QPixmap &picture, int size, const QString &hint)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
-    l->setPixmap(Gui::iconPixmap(picture, size));
+    l->setPixmap(picture);
     l->resize(size, size);
     l->setToolTip(hint);
     l->setCursor(Qt::PointingHandCursor);
@@ -47,10 +47,11 @@ TSelSymFra::TSelSymFra(const QString &name, QWidget *parent) : QFrame(parent)
     lblName->setCursor(Qt::PointingHandCursor);
     lblName->installEventFilter(this);
 
-    imgAdd = icon(this, "imgAdd", QStringLiteral("help-hint"), 24, QStringLiteral("查看问诊提示"));
-    imgAdd1 = icon(this, "imgAdd1", QStringLiteral("games-hint"), 24, QStringLiteral("点击查看问诊提示"));
-    imgHelp = icon(this, "imgHelp", QStringLiteral("image-x-generic"), 16, QStringLiteral("查看舌象图片"));
-    imgYF = icon(this, "imgYF", QStringLiteral("bookmarks"), 16, QStringLiteral("查看名医验方"));
+    imgAdd = icon(this, "imgAdd", Gui::iconPixmap(QStringLiteral("help-hint"), 24), 24, QStringLiteral("查看问诊提示"));
+    imgAdd1 = icon(this, "imgAdd1", Gui::iconPixmap(QStringLiteral("games-hint"), 24), 24, QStringLiteral("点击查看问诊提示"));
+    imgHelp = icon(this, "imgHelp", Gui::iconPixmap(QStringLiteral("image-x-generic"), 16),
+        16, QStringLiteral("查看舌象图片"));
+    imgYF = icon(this, "imgYF", Gui::iconPixmap(QStringLiteral("bookmarks"), 16), 16, QStringLiteral("查看名医验方"));
     for (QLabel *l : {imgAdd, imgAdd1, imgYF})
         l->installEventFilter(this);
 
