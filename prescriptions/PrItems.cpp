@@ -49,12 +49,12 @@ SqlStatement headerInsert(const Visit &v, const QString &prNo, const QString *he
     if (helpTisane) {
         s.sql = QStringLiteral("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, helpTisane, drId, "
                                "prType, wrDate) VALUES (?, ?, ?, ?, 0, ?, ?, 1, ?)");
-        s.values = {integer(v.shopId), v.outpatNum, prNo, integer(v.patId), *helpTisane, integer(v.userId),
+        s.values = {v.shopId, v.outpatNum, prNo, v.patId, *helpTisane, v.drId,
                     dayValue(v.today)};
     } else {
         s.sql = QStringLiteral("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, drId, prType, "
                                "wrDate) VALUES (?, ?, ?, ?, 0, ?, 1, ?)");
-        s.values = {integer(v.shopId), v.outpatNum, prNo, integer(v.patId), integer(v.userId), dayValue(v.today)};
+        s.values = {v.shopId, v.outpatNum, prNo, v.patId, v.drId, dayValue(v.today)};
     }
     s.guard = SqlStatement::ExactlyOne;
     return s;
@@ -62,7 +62,7 @@ SqlStatement headerInsert(const Visit &v, const QString &prNo, const QString *he
 
 SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString &type)
 {
-    QString tel = v.tel;
+    QString tel = v.telNo;
     if (v.cipher && !tel.isEmpty()) {
         bool ok = false;
         const QString enc = v.cipher->EnCrypt(tel, &ok);
@@ -72,7 +72,7 @@ SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString
     SqlStatement s;
     s.sql = QStringLiteral("INSERT INTO his_decoction_room (shopid, prNo, patid, patName, gender, tel, state, type, "
                            "wrDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)");
-    s.values = {integer(v.shopId), prNo, integer(v.patId), v.patName, v.gender, tel, type, dayValue(v.today)};
+    s.values = {v.shopId, prNo, v.patId, v.patName, v.gender, tel, type, dayValue(v.today)};
     s.guard = SqlStatement::ExactlyOne;
     return s;
 }
@@ -83,9 +83,9 @@ SqlStatement itemInsert(const Visit &v, const ItemRow &r)
     QString cols = QStringLiteral("shopid, outpatNum, prNo, grpName, itemId, itemName, itemDosage, itemUnit, "
                                   "itemBigUnit, itemNum, itemPrice, itemDisPrice, itemRecPrice, itemSum, useway, fq, "
                                   "remark, prType, grpNo, drId, wrDate");
-    s.values = {integer(v.shopId), v.outpatNum, r.prNo, r.grpName, integer(r.itemId), r.itemName, r.itemDosage,
+    s.values = {v.shopId, v.outpatNum, r.prNo, r.grpName, integer(r.itemId), r.itemName, r.itemDosage,
                 r.itemUnit, r.itemBigUnit, Rounding::round(r.itemNum, 1), r.itemPrice, 0.0, r.itemPrice,
-                Rounding::round(r.itemSum, 1), r.useway, r.fq, r.remark, 1, r.grpNo, integer(v.userId),
+                Rounding::round(r.itemSum, 1), r.useway, r.fq, r.remark, 1, r.grpNo, v.drId,
                 dayValue(v.today)};
     QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
     if (r.withDays) {

@@ -7,6 +7,7 @@
 // prescription, the row and feeState=0 and must touch exactly that row (D33). Prices are written at full
 // precision, quantities and sums rounded half away from zero (D36, D5). The telephone of a decoction
 // request is enciphered (D25).
+#include "consultation/PrescriptionEditor.h"
 #include "core/UDMServer.h"
 
 #include <QDate>
@@ -20,18 +21,14 @@ namespace PrItems {
 
 inline const QString kMsgPaid = QStringLiteral("已收费，不能删除");
 
-// The open visit as the consultation holds it, with the signed-in clinic and user.
-struct Visit {
-    QString shopId;
-    QString userId;
-    QString outpatNum;
-    QString prNo;       // the visit's prescription number; pages append their suffix
-    QString patId;
-    QString tel;        // plain; enciphered when stored
-    QString patName;
-    QString gender;
-    int saveFlag = 0;   // 1: the visit's record is stored
-    QDate today;        // day of the save
+// The open visit as the consultation holds it, with the day of the save and the installation's cipher.
+struct Visit : VisitContext {
+    Visit() = default;
+    Visit(const VisitContext &ctx, const QDate &day, const FieldCipher *fieldCipher)
+        : VisitContext(ctx), today(day), cipher(fieldCipher)
+    {
+    }
+    QDate today;
     const FieldCipher *cipher = nullptr;
 };
 

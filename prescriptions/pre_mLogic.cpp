@@ -308,34 +308,30 @@ int HerbPrescription::lastVisible() const
     return last;
 }
 
-void HerbPrescription::SetHerb(const QString &rowPrNo, const QString &itemId, const QString &itemname,
-                               const QString &itemDosage, const QString &itemUnit, const QString &itemRemark,
-                               const QString &itemPrice, const QString &feestate, const QString &itemNum,
-                               const QString &aid, const QString &rowOrd)
+void HerbPrescription::SetHerb(const StoredItem &row)
 {
-    Q_UNUSED(rowOrd);
     const int i = GetHerb();
     if (i < 0)
         return;
-    if (!chkHerbId(itemId)) {
-        prNo = rowPrNo;
+    if (!chkHerbId(row.itemId)) {
+        prNo = row.prNo;
         HerbCell &c = cells[i];
-        c.prNo = rowPrNo;
-        c.name = c.name1 = itemname;
-        c.dosage = c.dosage1 = itemDosage;
-        c.unit = itemUnit;
-        c.price = PrItems::numberOr0(itemPrice);
-        c.id = itemId;
-        c.remark = itemRemark;
-        c.feestate = feestate.isEmpty() ? QStringLiteral("0") : feestate;
-        c.aid = aid;
+        c.prNo = row.prNo;
+        c.name = c.name1 = row.itemName;
+        c.dosage = c.dosage1 = row.itemDosage;
+        c.unit = row.itemUnit;
+        c.price = row.itemPrice;
+        c.id = row.itemId;
+        c.remark = row.itemRemark;
+        c.feestate = QString::number(row.feeState);
+        c.aid = row.id > 0 ? QString::number(row.id) : QString();
         c.uptTag = 1;
         c.saveTag = 1;
     }
     if (day == QLatin1String("0")) {
-        const auto d = PrItems::positiveNumber(itemDosage);
+        const auto d = PrItems::positiveNumber(row.itemDosage);
         if (d)
-            day = Rounding::format(PrItems::numberOr0(itemNum) / *d, 0);
+            day = Rounding::format(row.itemNum / *d, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 // one cannot be removed or changed (D33). The page takes its prescription number only when the save that
 // wrote its header succeeded (D34). Dosages must be positive numbers; prices keep full precision (D36).
 #include "core/ClassUnit.h"
+#include "core/DictList.h"
 #include "core/UDMServer.h"
 #include "prescriptions/PrItems.h"
 
@@ -53,7 +54,8 @@ struct HerbCell {
 
     bool hasHerb() const { return !id.isEmpty(); }
     bool filled() const { return hasHerb() && !name.trimmed().isEmpty() && !dosage.trimmed().isEmpty(); }
-    bool paid() const { return feestate == QLatin1String("1"); }
+    // Paid (or refunded) rows are settled: never changed or deleted.
+    bool paid() const { return !feestate.isEmpty() && feestate != QLatin1String("0"); }
     bool stored() const { return saveTag == 1; }
     // Back to a free cell; aid and price keep their values.
     void clear();
@@ -137,9 +139,7 @@ public:
     int lastVisible() const;
 
     // A stored item row (the consultation's loader).
-    void SetHerb(const QString &prNo, const QString &itemId, const QString &itemname, const QString &itemDosage,
-                 const QString &itemUnit, const QString &itemRemark, const QString &itemPrice,
-                 const QString &feestate, const QString &itemNum, const QString &aid, const QString &ord);
+    void SetHerb(const StoredItem &row);
     // A HerbList; returns the cell to focus (-1 none).
     int SetHerbPre(const QString &ids, const QString &ord);
 
