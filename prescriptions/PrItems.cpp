@@ -125,6 +125,24 @@ SqlStatement itemDelete(const Visit &v, const StoredRow &r, int grpNo)
     return s;
 }
 
+QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, bool herbal)
+{
+    QList<SqlStatement> out;
+    if (herbal) {
+        out << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
+                                           "AND itemName LIKE ?"),
+                            {v.outpatNum, prNo, QStringLiteral("%代煎%")}};
+        out << SqlStatement{QStringLiteral("DELETE FROM his_decoction_room WHERE prNo = ? AND state = 0 AND NOT EXISTS "
+                                           "(SELECT 1 FROM his_item WHERE his_item.prNo = his_decoction_room.prNo)"),
+                            {prNo}};
+    }
+    out << SqlStatement{QStringLiteral("DELETE FROM his_item_lst WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
+                                       "AND NOT EXISTS (SELECT 1 FROM his_item WHERE his_item.prNo = his_item_lst.prNo "
+                                       "AND his_item.outpatNum = his_item_lst.outpatNum)"),
+                        {v.outpatNum, prNo}};
+    return out;
+}
+
 std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,
                                                      int grpNo)
 {

@@ -80,6 +80,10 @@ struct StoredRow {
 QString rowWhere(const Visit &v, const StoredRow &r, int grpNo, QVariantList &values);
 SqlStatement itemDelete(const Visit &v, const StoredRow &r, int grpNo);
 
+// A stored prescription whose every item was removed: its remaining unpaid decoction fee (herbal), its open
+// decoction request and its header go too, so that no header stays without items.
+QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, bool herbal);
+
 // The row ids of a stored prescription by item id (read back after a save, so that later deletes and
 // updates name their row). nullopt when the read failed.
 std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,

@@ -731,16 +731,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
     // go with them, so no header is left without items.
     if (!prNo.isEmpty() && !hasFilled && !anyStored && !m_deletes.isEmpty()) {
         m_taken.dropsHeader = true;
-        out << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
-                                           "AND itemName LIKE ?"),
-                            {v.outpatNum, prNo, QStringLiteral("%代煎%")}};
-        out << SqlStatement{QStringLiteral("DELETE FROM his_decoction_room WHERE prNo = ? AND state = 0 AND NOT EXISTS "
-                                           "(SELECT 1 FROM his_item WHERE his_item.prNo = his_decoction_room.prNo)"),
-                            {prNo}};
-        out << SqlStatement{QStringLiteral("DELETE FROM his_item_lst WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
-                                           "AND NOT EXISTS (SELECT 1 FROM his_item WHERE his_item.prNo = "
-                                           "his_item_lst.prNo AND his_item.outpatNum = his_item_lst.outpatNum)"),
-                            {v.outpatNum, prNo}};
+        out << PrItems::dropEmptyPrescription(v, prNo, true);
     }
     return out;
 }
