@@ -20,6 +20,7 @@ namespace {
 constexpr int kCellW = 190;
 constexpr int kCellH = 40;
 constexpr int kBarH = 40;
+constexpr int kLeft = 5; // cells and usage bar keep off the page's edge
 const QString kNotInstalled = QStringLiteral("该功能模块未安装");
 
 TPre_mfrm::FormulaHook &formulaHook()
@@ -100,6 +101,7 @@ void TPre_mfrm::build()
     sbContent->setObjectName(QStringLiteral("sbContent"));
     Gui::fill(sbContent, Qt::white);
     sb->setWidget(sbContent);
+    sb->viewport()->installEventFilter(this);
     lay->addWidget(sb, 1);
 
     for (int i = 0; i < PreM::HerbPrescription::kCells; ++i)
@@ -247,31 +249,32 @@ void TPre_mfrm::syncAll()
 
 void TPre_mfrm::SetPos()
 {
-    const int cols = qMax(3, sb->viewport()->width() / (kCellW + 10));
+    const int cols = qMax(3, (sb->viewport()->width() - kLeft) / (kCellW + 10));
     for (int k = 0; k < PreM::HerbPrescription::kCells; ++k) {
         const int row = k / cols;
         const int col = k % cols;
-        arrHerb[size_t(k)]->move(col * (kCellW + 5), 10 + row * (kCellH + 5));
+        arrHerb[size_t(k)]->move(kLeft + col * (kCellW + 5), 10 + row * (kCellH + 5));
     }
     const int lineRight = arrHerb[size_t(cols - 1)]->geometry().right() + 1;
     const int comboRight = cbbDecoctionRoom->geometry().right() + 1 + 10;
     pnlUseway->resize(qMax(lineRight, comboRight), kBarH);
     const int last = model.lastVisible();
-    pnlUseway->move(0, (last >= 0 ? arrHerb[size_t(last)]->geometry().bottom() + 1 : 0) + 10);
-    sbContent->resize(qMax(lineRight, pnlUseway->width()), pnlUseway->geometry().bottom() + 11);
+    pnlUseway->move(kLeft, (last >= 0 ? arrHerb[size_t(last)]->geometry().bottom() + 1 : 0) + 10);
+    sbContent->resize(qMax(lineRight, pnlUseway->geometry().right() + 1) + kLeft, pnlUseway->geometry().bottom() + 11);
 }
 
 void TPre_mfrm::SetUsewayPos()
 {
     const int last = model.lastVisible();
-    pnlUseway->move(0, (last >= 0 ? arrHerb[size_t(last)]->geometry().bottom() + 1 : 0) + 5);
+    pnlUseway->move(kLeft, (last >= 0 ? arrHerb[size_t(last)]->geometry().bottom() + 1 : 0) + 5);
     sbContent->resize(sbContent->width(), pnlUseway->geometry().bottom() + 11);
 }
 
 void TPre_mfrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    SetPos();
+    if (pnlSearch->isVisible() && pnlSearch->geometry().bottom() > height())
+        pnlSearch->move(pnlSearch->x(), qMax(0, height() - pnlSearch->height()));
 }
 
 void TPre_mfrm::hideSearch()
@@ -607,6 +610,11 @@ int TPre_mfrm::cellOf(QObject *o) const
 
 bool TPre_mfrm::eventFilter(QObject *o, QEvent *e)
 {
+    // The cells follow the scroll box's width (the page was resized or the window maximised).
+    if (o == sb->viewport() && e->type() == QEvent::Resize) {
+        SetPos();
+        return false;
+    }
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
