@@ -277,8 +277,10 @@ QString PatentPrescription::deleteRow(int row)
     return {};
 }
 
-QString PatentPrescription::ChkDosage() const
+QString PatentPrescription::ChkDosage()
 {
+    // A save starts here: what an earlier, failed save took is forgotten.
+    m_taken = {};
     for (int i = 1; i <= kRows; ++i) {
         const DrugRow &r = rows[i];
         if (!r.isDrug())

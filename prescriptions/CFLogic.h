@@ -87,7 +87,8 @@ public:
     // "删除" of one row: the message to show (empty when the row was emptied or had nothing).
     QString deleteRow(int row);
 
-    QString ChkDosage() const;
+    // The save's first question; also forgets what an earlier, failed save took.
+    QString ChkDosage();
     QString GetPr() const;
     double CalaFee() const;
     int drugCount() const;       // rows counted by CalaFee

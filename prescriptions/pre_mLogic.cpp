@@ -555,6 +555,8 @@ QString HerbPrescription::ChkHerbHint(const QString &herbId) const
 
 QString HerbPrescription::ChkDosage()
 {
+    // A save starts here: what an earlier, failed save took is forgotten.
+    m_taken = {};
     for (HerbCell &c : cells)
         c.red = false;
     QString msg;

@@ -159,6 +159,7 @@ public:
 
     // ---- checks, texts, money ----
     QString ChkHerbHint(const QString &herbId) const;
+    // The save's first question; also forgets what an earlier, failed save took.
     QString ChkDosage();
     QString GetPr() const;
     double CalaFee() const;

@@ -386,6 +386,26 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 3);
     }
 
+    // A failed save, then every herb removed and a save without this page's statements: the page does not
+    // take the number of a header that was never stored.
+    void failedSaveThenEmptied()
+    {
+        HerbPrescription page(dict);
+        fill(page, 0, kDG, "当归", "10");
+        page.day = "5";
+        QCOMPARE(page.ChkDosage(), QString());
+        auto list = page.GetSQL("1", 1, visit());
+        list << SqlStatement{"INSERT INTO no_such_table VALUES (1)", {}};
+        QVERIFY(!run(list));
+        QVERIFY(page.deleteCell(0).cleared);
+        QCOMPARE(page.ChkDosage(), QString());
+        QVERIFY(page.GetPr().isEmpty()); // the consultation skips GetSQL and confirms the save
+        page.SetSaveTag(1);
+        QVERIFY(page.prNo.isEmpty());
+        fill(page, 0, kHQ, "黄芪", "15");
+        QVERIFY(page.GetSQL("1", 1, visit()).first().sql.startsWith("INSERT INTO his_item_lst"));
+    }
+
     // Every herb of a stored prescription removed: the fee row, the open request and the header go too.
     void lastHerbRemovedDropsHeader()
     {
