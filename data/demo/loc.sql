@@ -20,7 +20,7 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1323, 1, '', enc('便秘'), 'BM', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1324, 1, '', enc('呕吐'), 'OT', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1325, 1, '', enc('纳差'), 'NC', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1326, 1, '', enc('失眠'), 'SM', '8', '', '3', '1', '1', '1', '1', 0, '', 2, 1, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1326, 1, '', enc('失眠'), 'SM', '8', '1597', '3', '1', '1', '1', '1', 0, '', 2, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1327, 1, '', enc('心悸'), 'XJ', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1328, 1, '', enc('胸闷'), 'XM', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1329, 1, '', enc('胸痛'), 'XT', '8', '', '3', '0', '1', '1', '1', 0, '', 2, 1, 0);
@@ -56,11 +56,11 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1363, 1, '', enc('鼻流浊涕'), 'BLZT', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1364, 1, '', enc('咳痰黄稠'), 'HTHC', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1365, 1, '', enc('咽喉肿痛'), 'YHZT', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1366, 1, '', enc('口渴'), 'KK', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1366, 1, '', enc('口渴'), 'KK', '0', '1599', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1367, 1, '', enc('咳痰清稀'), 'HTQX', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1368, 1, '', enc('食后腹胀'), 'SHFZ', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1369, 1, '', enc('便溏'), 'BT', '0', '1416', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1371, 1, '', enc('神疲'), 'SP', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1371, 1, '', enc('神疲'), 'SP', '0', '1614', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1372, 1, '', enc('面色萎黄'), 'MSWH', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1373, 1, '', enc('气短'), 'QD', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1374, 1, '', enc('懒言'), 'LY', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
@@ -119,7 +119,7 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1443, 1, '', enc('腰部冷痛重着'), 'YBLTZZ', '0', '', '3', '0', '0', '1', '0', 0, '', 6, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1444, 1, '', enc('浮肿腰以下为甚'), 'FZYYXWS', '0', '', '3', '0', '0', '1', '0', 0, '', 7, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1445, 1, '', enc('夜卧不安'), 'YWBA', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1446, 1, '', enc('形体消瘦'), 'XTXS', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1446, 1, '', enc('形体消瘦'), 'XTXS', '0', '1613', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1447, 1, '', enc('面色少华'), 'MSSH', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1448, 1, '', enc('睡中遗尿'), 'SZYN', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1449, 1, '', enc('哭声响亮'), 'KSXL', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
@@ -246,6 +246,14 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1594, 1, '1369', enc('大便稀溏'), 'DBXT', '0', '', '3', '0', '0', '0', '0', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1595, 1, '1385', enc('怕冷'), 'PL', '0', '', '3', '0', '0', '0', '0', 0, '', 2, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1596, 1, '1343', enc('经行腹痛'), 'JXFT', '8', '', '3', '0', '0', '0', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1597, 1, '', enc('多寐'), 'DM', '0', '1326', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1598, 1, '', enc('恶寒喜暖'), 'EHXN', '0', '', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1599, 1, '', enc('口淡不渴'), 'KDBK', '0', '1366', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1611, 1, '', enc('嘈杂'), 'CZ', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1612, 1, '', enc('小便灼热刺痛'), 'XBZRCT', '0', '', '3', '0', '0', '1', '0', 0, '', 6, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1613, 1, '', enc('形体尚可'), 'XTSK', '0', '1446', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1614, 1, '', enc('精神正常'), 'JSZC', '0', '1371', '3', '0', '0', '1', '0', 0, '', 4, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (1615, 1, '', enc('脉有力'), 'MYL', '6', '', '3', '0', '0', '1', '0', 0, '', 3, 0, 0);
 
 -- Syndromes (type 2), ids equal the rule ids of ai_tcm.syn.
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2001, 2, '', enc('肝阳上亢证'), 'GYSKZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
@@ -275,7 +283,7 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2025, 2, '', enc('肾阳虚证'), 'SYXZ', '0', '', '3', '0', '0', '1', '1', 0, '', 4, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2026, 2, '', enc('阴虚火旺证'), 'YXHWZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2027, 2, '', enc('脾阳虚衰证'), 'PYXSZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2028, 2, '', enc('湿热下注证'), 'SRXZZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2028, 2, '', enc('湿热下注证'), 'SRXZZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 3, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2029, 2, '', enc('心血瘀阻证'), 'XXYZZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2030, 2, '', enc('风寒湿痹证'), 'FHSBZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2031, 2, '', enc('寒湿腰痛证'), 'HSYTZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
@@ -289,6 +297,10 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2039, 2, '', enc('脾失健运证'), 'PSJYZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 5, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2040, 2, '', enc('下元虚寒证'), 'XYXHZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 5, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2041, 2, '', enc('心经积热证'), 'XJJRZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 5, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2042, 2, '', enc('膀胱湿热证'), 'BGSRZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2043, 2, '', enc('肝胃郁热证'), 'GWYRZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2044, 2, '', enc('脾胃气虚证'), 'PWQXZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 5, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (2045, 2, '', enc('肝血不足证'), 'GXBZZ', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 1, 0);
 
 -- Formulas (type 6), ids equal pre.preid, ids holds the composition.
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3001, 6, '5034,天麻,9,g|5035,钩藤,12,g|5036,石决明,18,g|5037,栀子,9,g|5038,黄芩,9,g|5043,川牛膝,12,g|5044,杜仲,9,g|5045,益母草,9,g|5046,桑寄生,9,g|5047,首乌藤,9,g|5011,茯神,9,g', enc('天麻钩藤饮'), 'TMGTY', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
@@ -302,10 +314,10 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3009, 6, '5008,白术,9,g|5019,当归,9,g|5010,茯苓,9,g|5003,黄芪,12,g|5081,远志,6,g|5026,龙眼肉,12,g|5082,酸枣仁,12,g|5004,人参,6,g|5079,木香,6,g|5002,炙甘草,3,g|5083,生姜,6,g|5018,大枣,10,g', enc('归脾汤'), 'GPT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3010, 6, '5031,陈皮,6,g|5030,柴胡,6,g|5020,川芎,5,g|5080,香附,5,g|5063,枳壳,5,g|5021,白芍,5,g|5002,炙甘草,3,g', enc('柴胡疏肝散'), 'CHSGS', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3011, 6, '5030,柴胡,9,g|5019,当归,9,g|5021,白芍,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5073,薄荷,3,g|5083,生姜,3,g', enc('逍遥散'), 'XYS', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3012, 6, '5033,半夏,9,g|5034,天麻,6,g|5010,茯苓,12,g|5032,橘红,6,g|5008,白术,15,g|5001,甘草,3,g|5083,生姜,3,g|5018,大枣,6,g', enc('半夏白术天麻汤'), 'BXBZTMT', '0', '', '3', '0', '0', '1', '1', 0, '', 7, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3013, 6, '5033,半夏,9,g|5032,橘红,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5083,生姜,3,g|5145,乌梅,3,g', enc('二陈汤'), 'ECT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3014, 6, '5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,12,g|5013,泽泻,9,g|5010,茯苓,9,g|5029,牡丹皮,9,g|5067,桂枝,3,g|5085,附子,3,g', enc('肾气丸'), 'SQW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3015, 6, '5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,9,g|5027,枸杞子,12,g|5087,鹿角胶,12,g|5089,菟丝子,12,g|5044,杜仲,12,g|5019,当归,9,g|5086,肉桂,6,g|5085,附子,6,g', enc('右归丸'), 'YGW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3012, 6, '5033,法半夏,9,g|5034,天麻,6,g|5010,茯苓,12,g|5032,橘红,6,g|5008,白术,15,g|5001,甘草,3,g|5083,生姜,3,g|5018,大枣,6,g', enc('半夏白术天麻汤'), 'BXBZTMT', '0', '', '3', '0', '0', '1', '1', 0, '', 7, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3013, 6, '5033,法半夏,9,g|5032,橘红,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5083,生姜,3,g|5145,乌梅,3,g', enc('二陈汤'), 'ECT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3014, 6, '5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,12,g|5013,泽泻,9,g|5010,茯苓,9,g|5029,牡丹皮,9,g|5067,桂枝,3,g|5085,制附子,3,g', enc('肾气丸'), 'SQW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3015, 6, '5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,9,g|5027,枸杞子,12,g|5087,鹿角胶,12,g|5089,菟丝子,12,g|5044,杜仲,12,g|5019,当归,9,g|5086,肉桂,6,g|5085,制附子,6,g', enc('右归丸'), 'YGW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3016, 6, '5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,5,g|5019,当归,9,g|5020,川芎,6,g|5021,白芍,9,g|5023,熟地黄,12,g', enc('八珍汤'), 'BZT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3017, 6, '5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,5,g|5019,当归,9,g|5020,川芎,6,g|5021,白芍,9,g|5023,熟地黄,12,g|5003,黄芪,12,g|5086,肉桂,3,g', enc('十全大补汤'), 'SQDBT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3018, 6, '5090,车前子,9,g|5091,瞿麦,9,g|5092,萹蓄,9,g|5093,滑石,15,g|5037,栀子,9,g|5002,炙甘草,6,g|5094,川木通,6,g|5095,大黄,6,g|5096,灯心草,3,g', enc('八正散'), 'BZS', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
@@ -314,13 +326,13 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3021, 6, '5027,枸杞子,9,g|5070,菊花,9,g|5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g', enc('杞菊地黄丸'), 'QJDHW', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3022, 6, '5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g', enc('六味地黄丸'), 'LWDHW', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3023, 6, '5039,黄连,6,g|5038,黄芩,6,g|5021,白芍,6,g|5025,阿胶,9,g', enc('黄连阿胶汤'), 'HLEJT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3024, 6, '5039,黄连,6,g|5086,肉桂,1,g', enc('交泰丸'), 'JTW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3024, 6, '5039,黄连,5,g|5086,肉桂,1,g', enc('交泰丸'), 'JTW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3025, 6, '5097,高良姜,9,g|5080,香附,9,g', enc('良附丸'), 'LFW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3026, 6, '5003,黄芪,15,g|5067,桂枝,9,g|5021,白芍,18,g|5083,生姜,9,g|5018,大枣,10,g|5002,炙甘草,6,g|5098,饴糖,30,g', enc('黄芪建中汤'), 'HQJZT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3027, 6, '5004,人参,9,g|5084,干姜,9,g|5008,白术,9,g|5002,炙甘草,9,g', enc('理中丸'), 'LZW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3028, 6, '5099,北沙参,9,g|5054,麦冬,15,g|5101,冰糖,3,g|5024,生地黄,15,g|5102,玉竹,4.5,g', enc('益胃汤'), 'YWT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3029, 6, '5039,黄连,6,g|5103,吴茱萸,1,g', enc('左金丸'), 'ZJW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3030, 6, '5104,山楂,18,g|5105,六神曲,6,g|5033,半夏,9,g|5010,茯苓,9,g|5031,陈皮,6,g|5071,连翘,6,g|5106,莱菔子,6,g', enc('保和丸'), 'BHW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3030, 6, '5104,山楂,18,g|5105,六神曲,6,g|5033,法半夏,9,g|5010,茯苓,9,g|5031,陈皮,6,g|5071,连翘,6,g|5106,莱菔子,6,g', enc('保和丸'), 'BHW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3031, 6, '5095,大黄,9,g|5064,枳实,9,g|5105,六神曲,9,g|5010,茯苓,6,g|5038,黄芩,6,g|5039,黄连,6,g|5008,白术,6,g|5013,泽泻,6,g', enc('枳实导滞丸'), 'ZSDZW', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3032, 6, '5107,葛根,15,g|5002,炙甘草,6,g|5038,黄芩,9,g|5039,黄连,9,g', enc('葛根芩连汤'), 'GGQLT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3033, 6, '5008,白术,12,g|5021,白芍,9,g|5031,陈皮,6,g|5059,防风,6,g', enc('痛泻要方'), 'TXYF', '0', '', '3', '0', '0', '1', '1', 0, '', 4, 0, 0);
@@ -339,21 +351,24 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3046, 6, '5001,甘草,6,g|5008,白术,6,g|5084,干姜,12,g|5010,茯苓,12,g', enc('甘姜苓术汤'), 'GJLZT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3047, 6, '5019,当归,6,g|5024,生地黄,6,g|5023,熟地黄,6,g|5038,黄芩,6,g|5040,黄柏,6,g|5039,黄连,6,g|5003,黄芪,12,g', enc('当归六黄汤'), 'DGLHT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3048, 6, '5115,知母,6,g|5040,黄柏,6,g|5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g', enc('知柏地黄丸'), 'ZBDHW', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3049, 6, '5109,厚朴,6,g|5008,白术,6,g|5128,木瓜,6,g|5079,木香,6,g|5129,草果,6,g|5130,大腹皮,6,g|5085,附子,6,g|5010,茯苓,6,g|5084,干姜,6,g|5002,炙甘草,3,g|5083,生姜,5,g|5018,大枣,6,g', enc('实脾饮'), 'SPY', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3049, 6, '5109,厚朴,6,g|5008,白术,6,g|5128,木瓜,6,g|5079,木香,6,g|5129,草果,6,g|5130,大腹皮,6,g|5085,制附子,6,g|5010,茯苓,6,g|5084,干姜,6,g|5002,炙甘草,3,g|5083,生姜,5,g|5018,大枣,6,g', enc('实脾饮'), 'SPY', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3050, 6, '5131,五灵脂,6,g|5019,当归,9,g|5020,川芎,6,g|5122,桃仁,9,g|5029,牡丹皮,6,g|5022,赤芍,6,g|5132,乌药,6,g|5133,延胡索,3,g|5001,甘草,9,g|5080,香附,4.5,g|5123,红花,9,g|5063,枳壳,4.5,g', enc('膈下逐瘀汤'), 'GXZYT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3051, 6, '5134,小茴香,1.5,g|5084,干姜,3,g|5133,延胡索,3,g|5135,没药,6,g|5019,当归,9,g|5020,川芎,6,g|5086,肉桂,3,g|5022,赤芍,6,g|5136,蒲黄,9,g|5131,五灵脂,6,g', enc('少腹逐瘀汤'), 'SFZYT', '0', '', '3', '0', '0', '1', '1', 0, '', 5, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3052, 6, '5103,吴茱萸,9,g|5019,当归,6,g|5021,白芍,6,g|5020,川芎,6,g|5004,人参,6,g|5067,桂枝,6,g|5025,阿胶,6,g|5029,牡丹皮,6,g|5083,生姜,6,g|5001,甘草,6,g|5033,半夏,6,g|5054,麦冬,9,g', enc('温经汤'), 'WJT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3052, 6, '5103,吴茱萸,5,g|5019,当归,6,g|5021,白芍,6,g|5020,川芎,6,g|5004,人参,6,g|5067,桂枝,6,g|5025,阿胶,6,g|5029,牡丹皮,6,g|5083,生姜,6,g|5001,甘草,6,g|5033,法半夏,6,g|5054,麦冬,9,g', enc('温经汤'), 'WJT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3053, 6, '5004,人参,9,g|5003,黄芪,15,g|5002,炙甘草,3,g|5137,升麻,4,g|5008,白术,6,g', enc('举元煎'), 'JYJ', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3054, 6, '5029,牡丹皮,9,g|5138,地骨皮,15,g|5021,白芍,9,g|5023,熟地黄,9,g|5139,青蒿,6,g|5040,黄柏,3,g|5010,茯苓,3,g', enc('清经散'), 'QJS', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3055, 6, '5008,白术,30,g|5015,山药,30,g|5004,人参,6,g|5021,白芍,15,g|5090,车前子,9,g|5009,苍术,9,g|5001,甘草,3,g|5031,陈皮,2,g|5058,荆芥,2,g|5030,柴胡,2,g', enc('完带汤'), 'WDT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3056, 6, '5023,熟地黄,24,g|5015,山药,12,g|5027,枸杞子,12,g|5028,山茱萸,12,g|5043,川牛膝,9,g|5087,鹿角胶,12,g|5088,龟甲胶,12,g|5089,菟丝子,12,g', enc('左归丸'), 'ZGW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
-INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3057, 6, '5009,苍术,9,g|5109,厚朴,6,g|5031,陈皮,6,g|5001,甘草,3,g|5140,广藿香,9,g|5033,半夏,6,g', enc('不换金正气散'), 'BHJZQS', '0', '', '3', '0', '0', '1', '1', 0, '', 6, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3057, 6, '5009,苍术,9,g|5109,厚朴,6,g|5031,陈皮,6,g|5001,甘草,3,g|5140,广藿香,9,g|5033,法半夏,6,g', enc('不换金正气散'), 'BHJZQS', '0', '', '3', '0', '0', '1', '1', 0, '', 6, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3058, 6, '5004,人参,6,g|5008,白术,6,g|5010,茯苓,6,g|5002,炙甘草,3,g|5031,陈皮,6,g', enc('异功散'), 'YGS', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3059, 6, '5132,乌药,9,g|5141,益智仁,9,g|5015,山药,9,g', enc('缩泉丸'), 'SQW', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3060, 6, '5142,桑螵蛸,9,g|5081,远志,6,g|5143,石菖蒲,6,g|5049,龙骨,15,g|5004,人参,6,g|5011,茯神,9,g|5019,当归,6,g|5051,龟甲,15,g', enc('桑螵蛸散'), 'SPSS', '0', '', '3', '0', '0', '1', '1', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3061, 6, '5024,生地黄,6,g|5094,川木通,6,g|5001,甘草,6,g|5075,淡竹叶,3,g', enc('导赤散'), 'DCS', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3062, 6, '5082,酸枣仁,15,g|5001,甘草,3,g|5115,知母,6,g|5010,茯苓,6,g|5020,川芎,6,g', enc('酸枣仁汤'), 'SZRT', '0', '', '3', '0', '0', '1', '1', 0, '', 4, 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3063, 6, '5067,桂枝,9,g|5021,白芍,9,g|5002,炙甘草,6,g|5083,生姜,9,g|5018,大枣,10,g', enc('桂枝汤'), 'GZT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3064, 6, '5178,制川乌,3,g|5066,麻黄,9,g|5021,白芍,9,g|5003,黄芪,9,g|5002,炙甘草,9,g|5110,蜂蜜,30,g', enc('乌头汤'), 'WTT', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3065, 6, '5189,青皮,6,g|5031,陈皮,6,g|5021,白芍,6,g|5029,牡丹皮,6,g|5037,栀子,6,g|5013,泽泻,6,g|5118,浙贝母,9,g', enc('化肝煎'), 'HGJ', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
+INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (3066, 6, '5012,猪苓,10,g|5010,茯苓,12,g|5090,车前子,10,g|5013,泽泻,10,g|5057,茵陈,12,g|5022,赤芍,10,g|5029,牡丹皮,10,g|5040,黄柏,10,g|5037,栀子,10,g|5042,牛膝,10,g', enc('止带方'), 'ZDF', '0', '', '3', '0', '0', '1', '1', 0, '', 3, 0, 0);
 
 -- TCM disease terms (type 8), ids is the id of the chief complaint that names them.
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, depid, depId1) VALUES (4001, 8, '1311', enc('眩晕'), 'XY', '0', '', '3', '0', '0', '1', '0', 0, '', 2, 0, 0);
@@ -398,10 +413,10 @@ INSERT INTO pre (preid, name, herbIds, useway) VALUES (3008, '四君子汤', enc
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3009, '归脾汤', enc('5008,白术,9,g|5019,当归,9,g|5010,茯苓,9,g|5003,黄芪,12,g|5081,远志,6,g|5026,龙眼肉,12,g|5082,酸枣仁,12,g|5004,人参,6,g|5079,木香,6,g|5002,炙甘草,3,g|5083,生姜,6,g|5018,大枣,10,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3010, '柴胡疏肝散', enc('5031,陈皮,6,g|5030,柴胡,6,g|5020,川芎,5,g|5080,香附,5,g|5063,枳壳,5,g|5021,白芍,5,g|5002,炙甘草,3,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3011, '逍遥散', enc('5030,柴胡,9,g|5019,当归,9,g|5021,白芍,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5073,薄荷,3,g|5083,生姜,3,g'), '水煎服，薄荷后下');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3012, '半夏白术天麻汤', enc('5033,半夏,9,g|5034,天麻,6,g|5010,茯苓,12,g|5032,橘红,6,g|5008,白术,15,g|5001,甘草,3,g|5083,生姜,3,g|5018,大枣,6,g'), '水煎服');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3013, '二陈汤', enc('5033,半夏,9,g|5032,橘红,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5083,生姜,3,g|5145,乌梅,3,g'), '水煎服');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3014, '肾气丸', enc('5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,12,g|5013,泽泻,9,g|5010,茯苓,9,g|5029,牡丹皮,9,g|5067,桂枝,3,g|5085,附子,3,g'), '水煎服，附子先煎');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3015, '右归丸', enc('5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,9,g|5027,枸杞子,12,g|5087,鹿角胶,12,g|5089,菟丝子,12,g|5044,杜仲,12,g|5019,当归,9,g|5086,肉桂,6,g|5085,附子,6,g'), '水煎服，鹿角胶烊化，附子先煎');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3012, '半夏白术天麻汤', enc('5033,法半夏,9,g|5034,天麻,6,g|5010,茯苓,12,g|5032,橘红,6,g|5008,白术,15,g|5001,甘草,3,g|5083,生姜,3,g|5018,大枣,6,g'), '水煎服');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3013, '二陈汤', enc('5033,法半夏,9,g|5032,橘红,9,g|5010,茯苓,9,g|5002,炙甘草,4.5,g|5083,生姜,3,g|5145,乌梅,3,g'), '水煎服');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3014, '肾气丸', enc('5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,12,g|5013,泽泻,9,g|5010,茯苓,9,g|5029,牡丹皮,9,g|5067,桂枝,3,g|5085,制附子,3,g'), '水煎服，制附子先煎久煎');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3015, '右归丸', enc('5023,熟地黄,24,g|5015,山药,12,g|5028,山茱萸,9,g|5027,枸杞子,12,g|5087,鹿角胶,12,g|5089,菟丝子,12,g|5044,杜仲,12,g|5019,当归,9,g|5086,肉桂,6,g|5085,制附子,6,g'), '水煎服，鹿角胶烊化，制附子先煎久煎');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3016, '八珍汤', enc('5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,5,g|5019,当归,9,g|5020,川芎,6,g|5021,白芍,9,g|5023,熟地黄,12,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3017, '十全大补汤', enc('5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g|5002,炙甘草,5,g|5019,当归,9,g|5020,川芎,6,g|5021,白芍,9,g|5023,熟地黄,12,g|5003,黄芪,12,g|5086,肉桂,3,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3018, '八正散', enc('5090,车前子,9,g|5091,瞿麦,9,g|5092,萹蓄,9,g|5093,滑石,15,g|5037,栀子,9,g|5002,炙甘草,6,g|5094,川木通,6,g|5095,大黄,6,g|5096,灯心草,3,g'), '水煎服，车前子、滑石包煎');
@@ -410,13 +425,13 @@ INSERT INTO pre (preid, name, herbIds, useway) VALUES (3020, '龙胆泻肝汤', 
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3021, '杞菊地黄丸', enc('5027,枸杞子,9,g|5070,菊花,9,g|5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3022, '六味地黄丸', enc('5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3023, '黄连阿胶汤', enc('5039,黄连,6,g|5038,黄芩,6,g|5021,白芍,6,g|5025,阿胶,9,g'), '水煎服，阿胶烊化，冲入鸡子黄二枚搅匀');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3024, '交泰丸', enc('5039,黄连,6,g|5086,肉桂,1,g'), '研末为丸，每服3克');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3024, '交泰丸', enc('5039,黄连,5,g|5086,肉桂,1,g'), '研末，炼蜜为丸，每服3克，一日2次');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3025, '良附丸', enc('5097,高良姜,9,g|5080,香附,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3026, '黄芪建中汤', enc('5003,黄芪,15,g|5067,桂枝,9,g|5021,白芍,18,g|5083,生姜,9,g|5018,大枣,10,g|5002,炙甘草,6,g|5098,饴糖,30,g'), '水煎取汁，兑入饴糖温服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3027, '理中丸', enc('5004,人参,9,g|5084,干姜,9,g|5008,白术,9,g|5002,炙甘草,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3028, '益胃汤', enc('5099,北沙参,9,g|5054,麦冬,15,g|5101,冰糖,3,g|5024,生地黄,15,g|5102,玉竹,4.5,g'), '水煎服');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3029, '左金丸', enc('5039,黄连,6,g|5103,吴茱萸,1,g'), '水煎服');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3030, '保和丸', enc('5104,山楂,18,g|5105,六神曲,6,g|5033,半夏,9,g|5010,茯苓,9,g|5031,陈皮,6,g|5071,连翘,6,g|5106,莱菔子,6,g'), '水煎服');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3029, '左金丸', enc('5039,黄连,6,g|5103,吴茱萸,1,g'), '研末，水泛为丸，每服3.5克，一日2次');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3030, '保和丸', enc('5104,山楂,18,g|5105,六神曲,6,g|5033,法半夏,9,g|5010,茯苓,9,g|5031,陈皮,6,g|5071,连翘,6,g|5106,莱菔子,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3031, '枳实导滞丸', enc('5095,大黄,9,g|5064,枳实,9,g|5105,六神曲,9,g|5010,茯苓,6,g|5038,黄芩,6,g|5039,黄连,6,g|5008,白术,6,g|5013,泽泻,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3032, '葛根芩连汤', enc('5107,葛根,15,g|5002,炙甘草,6,g|5038,黄芩,9,g|5039,黄连,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3033, '痛泻要方', enc('5008,白术,12,g|5021,白芍,9,g|5031,陈皮,6,g|5059,防风,6,g'), '水煎服');
@@ -435,59 +450,68 @@ INSERT INTO pre (preid, name, herbIds, useway) VALUES (3045, '羌活胜湿汤', 
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3046, '甘姜苓术汤', enc('5001,甘草,6,g|5008,白术,6,g|5084,干姜,12,g|5010,茯苓,12,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3047, '当归六黄汤', enc('5019,当归,6,g|5024,生地黄,6,g|5023,熟地黄,6,g|5038,黄芩,6,g|5040,黄柏,6,g|5039,黄连,6,g|5003,黄芪,12,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3048, '知柏地黄丸', enc('5115,知母,6,g|5040,黄柏,6,g|5023,熟地黄,24,g|5028,山茱萸,12,g|5015,山药,12,g|5013,泽泻,9,g|5029,牡丹皮,9,g|5010,茯苓,9,g'), '水煎服');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3049, '实脾饮', enc('5109,厚朴,6,g|5008,白术,6,g|5128,木瓜,6,g|5079,木香,6,g|5129,草果,6,g|5130,大腹皮,6,g|5085,附子,6,g|5010,茯苓,6,g|5084,干姜,6,g|5002,炙甘草,3,g|5083,生姜,5,g|5018,大枣,6,g'), '水煎服，附子先煎');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3049, '实脾饮', enc('5109,厚朴,6,g|5008,白术,6,g|5128,木瓜,6,g|5079,木香,6,g|5129,草果,6,g|5130,大腹皮,6,g|5085,制附子,6,g|5010,茯苓,6,g|5084,干姜,6,g|5002,炙甘草,3,g|5083,生姜,5,g|5018,大枣,6,g'), '水煎服，制附子先煎久煎');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3050, '膈下逐瘀汤', enc('5131,五灵脂,6,g|5019,当归,9,g|5020,川芎,6,g|5122,桃仁,9,g|5029,牡丹皮,6,g|5022,赤芍,6,g|5132,乌药,6,g|5133,延胡索,3,g|5001,甘草,9,g|5080,香附,4.5,g|5123,红花,9,g|5063,枳壳,4.5,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3051, '少腹逐瘀汤', enc('5134,小茴香,1.5,g|5084,干姜,3,g|5133,延胡索,3,g|5135,没药,6,g|5019,当归,9,g|5020,川芎,6,g|5086,肉桂,3,g|5022,赤芍,6,g|5136,蒲黄,9,g|5131,五灵脂,6,g'), '水煎服，蒲黄包煎');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3052, '温经汤', enc('5103,吴茱萸,9,g|5019,当归,6,g|5021,白芍,6,g|5020,川芎,6,g|5004,人参,6,g|5067,桂枝,6,g|5025,阿胶,6,g|5029,牡丹皮,6,g|5083,生姜,6,g|5001,甘草,6,g|5033,半夏,6,g|5054,麦冬,9,g'), '水煎服，阿胶烊化');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3052, '温经汤', enc('5103,吴茱萸,5,g|5019,当归,6,g|5021,白芍,6,g|5020,川芎,6,g|5004,人参,6,g|5067,桂枝,6,g|5025,阿胶,6,g|5029,牡丹皮,6,g|5083,生姜,6,g|5001,甘草,6,g|5033,法半夏,6,g|5054,麦冬,9,g'), '水煎服，阿胶烊化');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3053, '举元煎', enc('5004,人参,9,g|5003,黄芪,15,g|5002,炙甘草,3,g|5137,升麻,4,g|5008,白术,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3054, '清经散', enc('5029,牡丹皮,9,g|5138,地骨皮,15,g|5021,白芍,9,g|5023,熟地黄,9,g|5139,青蒿,6,g|5040,黄柏,3,g|5010,茯苓,3,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3055, '完带汤', enc('5008,白术,30,g|5015,山药,30,g|5004,人参,6,g|5021,白芍,15,g|5090,车前子,9,g|5009,苍术,9,g|5001,甘草,3,g|5031,陈皮,2,g|5058,荆芥,2,g|5030,柴胡,2,g'), '水煎服，车前子包煎');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3056, '左归丸', enc('5023,熟地黄,24,g|5015,山药,12,g|5027,枸杞子,12,g|5028,山茱萸,12,g|5043,川牛膝,9,g|5087,鹿角胶,12,g|5088,龟甲胶,12,g|5089,菟丝子,12,g'), '水煎服，鹿角胶、龟甲胶烊化');
-INSERT INTO pre (preid, name, herbIds, useway) VALUES (3057, '不换金正气散', enc('5009,苍术,9,g|5109,厚朴,6,g|5031,陈皮,6,g|5001,甘草,3,g|5140,广藿香,9,g|5033,半夏,6,g'), '水煎服');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3057, '不换金正气散', enc('5009,苍术,9,g|5109,厚朴,6,g|5031,陈皮,6,g|5001,甘草,3,g|5140,广藿香,9,g|5033,法半夏,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3058, '异功散', enc('5004,人参,6,g|5008,白术,6,g|5010,茯苓,6,g|5002,炙甘草,3,g|5031,陈皮,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3059, '缩泉丸', enc('5132,乌药,9,g|5141,益智仁,9,g|5015,山药,9,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3060, '桑螵蛸散', enc('5142,桑螵蛸,9,g|5081,远志,6,g|5143,石菖蒲,6,g|5049,龙骨,15,g|5004,人参,6,g|5011,茯神,9,g|5019,当归,6,g|5051,龟甲,15,g'), '水煎服，龙骨、龟甲先煎');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3061, '导赤散', enc('5024,生地黄,6,g|5094,川木通,6,g|5001,甘草,6,g|5075,淡竹叶,3,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3062, '酸枣仁汤', enc('5082,酸枣仁,15,g|5001,甘草,3,g|5115,知母,6,g|5010,茯苓,6,g|5020,川芎,6,g'), '水煎服');
 INSERT INTO pre (preid, name, herbIds, useway) VALUES (3063, '桂枝汤', enc('5067,桂枝,9,g|5021,白芍,9,g|5002,炙甘草,6,g|5083,生姜,9,g|5018,大枣,10,g'), '水煎服，服后啜热粥，温覆取微汗');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3064, '乌头汤', enc('5178,制川乌,3,g|5066,麻黄,9,g|5021,白芍,9,g|5003,黄芪,9,g|5002,炙甘草,9,g|5110,蜂蜜,30,g'), '水煎服，制川乌与蜂蜜先煎久煎，至口尝无麻辣感');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3065, '化肝煎', enc('5189,青皮,6,g|5031,陈皮,6,g|5021,白芍,6,g|5029,牡丹皮,6,g|5037,栀子,6,g|5013,泽泻,6,g|5118,浙贝母,9,g'), '水煎服');
+INSERT INTO pre (preid, name, herbIds, useway) VALUES (3066, '止带方', enc('5012,猪苓,10,g|5010,茯苓,12,g|5090,车前子,10,g|5013,泽泻,10,g|5057,茵陈,12,g|5022,赤芍,10,g|5029,牡丹皮,10,g|5040,黄柏,10,g|5037,栀子,10,g|5042,牛膝,10,g'), '水煎服，车前子包煎');
 
 -- Incompatible herb pairs after the classical verses of the eighteen antagonisms
--- (十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀). 乌头 covers 制川乌, 制草乌 and
--- 附子, 瓜蒌 covers 瓜蒌, 瓜蒌皮, 瓜蒌子 and 天花粉, 贝母 covers 川贝母 and 浙贝母, 诸参 covers
--- 人参, 北沙参, 南沙参, 丹参, 玄参 and 苦参, 芍药 covers 白芍 and 赤芍, 朴硝 and 牙硝 are 芒硝,
--- 官桂 is 肉桂. Ids are clinic item ids (items not dispensed carry flag -1 in herb).
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5174, '甘遂');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5175, '京大戟');
+-- (十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀), for every form of each herb
+-- the clinic has as an item (processed pieces, parts, kinds - see FAMILIES in gen/clinic.py).
+-- 水牛角 stands for 犀角, which is no item. Ids are clinic item ids (items not dispensed
+-- carry flag -1 in herb).
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5174, '醋甘遂');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5002, '炙甘草', 5174, '醋甘遂');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5175, '醋京大戟');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5002, '炙甘草', 5175, '醋京大戟');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5176, '海藻');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5177, '芫花');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5033, '半夏');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5002, '炙甘草', 5176, '海藻');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5001, '甘草', 5177, '醋芫花');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5002, '炙甘草', 5177, '醋芫花');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5033, '法半夏');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5033, '法半夏');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5033, '法半夏');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5180, '瓜蒌');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5181, '瓜蒌皮');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5117, '瓜蒌子');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5182, '天花粉');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5183, '川贝母');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5118, '浙贝母');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5184, '白蔹');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5185, '白及');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5033, '半夏');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5180, '瓜蒌');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5181, '瓜蒌皮');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5117, '瓜蒌子');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5182, '天花粉');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5180, '瓜蒌');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5181, '瓜蒌皮');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5117, '瓜蒌子');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5182, '天花粉');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5183, '川贝母');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5118, '浙贝母');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5183, '川贝母');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5118, '浙贝母');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5183, '川贝母');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5118, '浙贝母');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5184, '白蔹');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5184, '白蔹');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5184, '白蔹');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5185, '白及');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5185, '白及');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5033, '半夏');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5180, '瓜蒌');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5181, '瓜蒌皮');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5117, '瓜蒌子');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5182, '天花粉');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5183, '川贝母');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5118, '浙贝母');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5184, '白蔹');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '附子', 5185, '白及');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5185, '白及');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5004, '人参');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5005, '党参');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5007, '西洋参');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5099, '北沙参');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5100, '南沙参');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5146, '丹参');
@@ -496,13 +520,14 @@ INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '�
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5124, '细辛');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5021, '白芍');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5186, '藜芦', 5022, '赤芍');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5187, '硫黄', 5171, '芒硝');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5187, '制硫黄', 5171, '芒硝');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5251, '水银', 5252, '砒霜');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5253, '狼毒', 5254, '密陀僧');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5173, '巴豆霜', 5172, '牵牛子');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5168, '丁香', 5167, '郁金');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5255, '犀角');
-INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5255, '犀角');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5178, '制川乌', 5188, '水牛角');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5179, '制草乌', 5188, '水牛角');
+INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5085, '制附子', 5188, '水牛角');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5171, '芒硝', 5169, '三棱');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5086, '肉桂', 5170, '赤石脂');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5004, '人参', 5131, '五灵脂');
@@ -524,7 +549,7 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1323, enc('便秘'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1324, enc('呕吐'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1325, enc('纳差'), '3', '', '0', '0', '8');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1326, enc('失眠'), '3', '', '1', '0', '8');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1326, enc('失眠'), '3', '1597', '1', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1327, enc('心悸'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1328, enc('胸闷'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1329, enc('胸痛'), '3', '', '0', '0', '8');
@@ -554,10 +579,14 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1394, enc('颧红'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1451, enc('面赤唇红'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '形体唇甲', 0, '', '3', '', '0', '0', '0');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1446, enc('形体消瘦'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1446, enc('形体消瘦'), '3', '1613', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1613, enc('形体尚可'), '3', '1446', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1444, enc('浮肿腰以下为甚'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1389, enc('唇甲色淡'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1438, enc('唇甲青紫'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '神', 0, '', '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1614, enc('精神正常'), '3', '1371', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('望诊', '', 1371, enc('神疲'), '3', '1614', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('闻诊', '声音', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('闻诊', '', 1434, enc('咳声低弱'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('闻诊', '', 1449, enc('哭声响亮'), '3', '', '0', '0', '0');
@@ -574,17 +603,20 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1385, enc('畏寒肢冷'), '3', '1392', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1392, enc('五心烦热'), '3', '1385', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1413, enc('手足不温'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1598, enc('恶寒喜暖'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '汗', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1338, enc('自汗'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1339, enc('盗汗'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1358, enc('无汗'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '饮食口味', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1354, enc('口苦'), '3', '', '0', '0', '0');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1366, enc('口渴'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1366, enc('口渴'), '3', '1599', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1599, enc('口淡不渴'), '3', '1366', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1325, enc('纳差'), '3', '', '0', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1415, enc('饥不欲食'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1368, enc('食后腹胀'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1454, enc('食而乏味'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1611, enc('嘈杂'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '二便', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1369, enc('便溏'), '3', '1416', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1416, enc('大便干结'), '3', '1369', '0', '0', '0');
@@ -592,9 +624,11 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1387, enc('小便清长'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1386, enc('夜尿多'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1424, enc('大便黏滞不爽'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1612, enc('小便灼热刺痛'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '睡眠情志', 0, '', '3', '', '0', '0', '0');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1326, enc('失眠'), '3', '', '1', '0', '8');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1326, enc('失眠'), '3', '1597', '1', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1375, enc('多梦'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1597, enc('多寐'), '3', '1326', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1376, enc('健忘'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1353, enc('急躁易怒'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1379, enc('情志抑郁'), '3', '', '0', '0', '0');
@@ -639,6 +673,7 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1517, enc('脉涩'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1518, enc('脉数'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1519, enc('脉细'), '3', '', '0', '0', '6');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1615, enc('脉有力'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('妇科', '月经', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('妇科', '', 1465, enc('月经先期'), '2', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('妇科', '', 1466, enc('经色鲜红'), '2', '', '0', '0', '0');
@@ -668,7 +703,9 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('检验影像', '', 1535, enc('缺铁性贫血'), '3', '', '0', '0', '7');
 -- Examination of minors, once per sex (1 male, 2 female).
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '一般情况', 0, '', 1, '', '0', '0', '0');
-INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1446, enc('形体消瘦'), 1, '', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1446, enc('形体消瘦'), 1, '1613', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1613, enc('形体尚可'), 1, '1446', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1614, enc('精神正常'), 1, '1371', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1447, enc('面色少华'), 1, '', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1451, enc('面赤唇红'), 1, '', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '睡眠饮食', 0, '', 1, '', '0', '0', '0');
@@ -682,7 +719,9 @@ INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tong
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1453, enc('小便短赤'), 1, '', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1369, enc('便溏'), 1, '1416', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '一般情况', 0, '', 2, '', '0', '0', '0');
-INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1446, enc('形体消瘦'), 2, '', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1446, enc('形体消瘦'), 2, '1613', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1613, enc('形体尚可'), 2, '1446', '0', '0', '0');
+INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1614, enc('精神正常'), 2, '1371', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1447, enc('面色少华'), 2, '', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '', 1451, enc('面赤唇红'), 2, '', '0', '0', '0');
 INSERT INTO symptom_y (fname, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('未成年查体', '睡眠饮食', 0, '', 2, '', '0', '0', '0');
@@ -721,9 +760,11 @@ INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTa
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '伴随', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1417, enc('嗳气'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1418, enc('反酸'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1611, enc('嘈杂'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1419, enc('嗳腐吞酸'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1411, enc('泛吐清水'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1412, enc('喜温喜按'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1318, '', 1598, enc('恶寒喜暖'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1326, '伴随', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1326, '', 1375, enc('多梦'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_sub (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (1326, '', 1376, enc('健忘'), '3', '', '0', '0', '0');
@@ -774,14 +815,16 @@ INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTa
 INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1445, enc('夜卧不安'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1452, enc('烦躁不安'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1454, enc('食而乏味'), '3', '', '0', '0', '0');
-INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1446, enc('形体消瘦'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1446, enc('形体消瘦'), '3', '1613', '0', '0', '0');
+INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1613, enc('形体尚可'), '3', '1446', '0', '0', '0');
+INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1614, enc('精神正常'), '3', '1371', '0', '0', '0');
 INSERT INTO symptom_option_dep (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (5, '', 1422, enc('大便酸臭'), '3', '', '0', '0', '0');
 -- Common follow-up options of diseases and the tongue and pulse options of every hint window.
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '全身', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1332, enc('乏力'), '3', '', '0', '0', '8');
-INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1371, enc('神疲'), '3', '', '0', '0', '0');
+INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1371, enc('神疲'), '3', '1614', '0', '0', '0');
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1325, enc('纳差'), '3', '', '0', '0', '8');
-INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1326, enc('失眠'), '3', '', '1', '0', '8');
+INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1326, enc('失眠'), '3', '1597', '1', '0', '8');
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1369, enc('便溏'), '3', '1416', '0', '0', '0');
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1416, enc('大便干结'), '3', '1369', '0', '0', '0');
 INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌脉', 0, '', '3', '', '0', '0', '0');
@@ -839,8 +882,8 @@ INSERT INTO syn_bj (synid, fromType, content1) VALUES (2008, 1, enc('脾胃虚�
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2008, 0, enc('脾胃虚弱，运化无权，水谷不化，清浊不分，故食少便溏；气血生化不足，故神疲面黄。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2009, 1, enc('脾胃阳虚，中焦虚寒，胃络失于温养，故胃痛隐隐、喜温喜按；阳虚不能温运，故泛吐清水。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2009, 0, enc('脾胃阳虚，中焦虚寒，胃络失于温养，故胃痛隐隐、喜温喜按；阳虚不能温运，故泛吐清水。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2010, 1, enc('寒邪客胃，阳气被遏，气机阻滞，故胃痛暴作、得温痛减。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2010, 0, enc('寒邪客胃，阳气被遏，气机阻滞，故胃痛暴作、得温痛减。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2010, 1, enc('寒邪客胃，阳气被遏，气机阻滞，故胃痛暴作、得温痛减、遇寒加重；寒邪内盛，故恶寒喜暖、口淡不渴。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2010, 0, enc('寒邪客胃，阳气被遏，气机阻滞，故胃痛暴作、得温痛减、遇寒加重；寒邪内盛，故恶寒喜暖、口淡不渴。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2011, 1, enc('胃阴亏耗，胃络失养，故胃脘隐隐灼痛；阴虚津少，故口燥咽干、大便干结。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2011, 0, enc('胃阴亏耗，胃络失养，故胃脘隐隐灼痛；阴虚津少，故口燥咽干、大便干结。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2012, 1, enc('肝气郁结，横逆犯胃，胃气阻滞，故胃脘胀痛、连及两胁；胃气上逆，故嗳气反酸。'));
@@ -855,8 +898,8 @@ INSERT INTO syn_bj (synid, fromType, content1) VALUES (2016, 1, enc('肠胃积�
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2016, 0, enc('肠胃积热，耗伤津液，肠道干涩失润，故大便干结；热积腑气不通，故腹胀口臭。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2017, 1, enc('肺脾气虚，大肠传送无力，故虽有便意而临厕努挣乏力；气虚不足，故便后乏力、气短。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2017, 0, enc('肺脾气虚，大肠传送无力，故虽有便意而临厕努挣乏力；气虚不足，故便后乏力、气短。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2018, 1, enc('痰浊中阻，上蒙清窍，清阳不升，故眩晕、头重如裹；痰浊中阻，浊阴不降，故胸闷恶心。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2018, 0, enc('痰浊中阻，上蒙清窍，清阳不升，故眩晕、头重如裹；痰浊中阻，浊阴不降，故胸闷恶心。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2018, 1, enc('痰浊中阻，上蒙清窍，清阳不升，故眩晕、头重如裹、多寐；痰浊中阻，浊阴不降，故胸闷恶心。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2018, 0, enc('痰浊中阻，上蒙清窍，清阳不升，故眩晕、头重如裹、多寐；痰浊中阻，浊阴不降，故胸闷恶心。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2019, 1, enc('气血亏虚，清阳不展，脑失所养，故头晕；血虚不能上荣，故面色苍白、唇甲不华。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2019, 0, enc('气血亏虚，清阳不展，脑失所养，故头晕；血虚不能上荣，故面色苍白、唇甲不华。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2020, 1, enc('心脾两虚，营血不足，不能奉养心神，故多梦易醒、心悸健忘；脾失健运，故纳差神疲。'));
@@ -875,8 +918,8 @@ INSERT INTO syn_bj (synid, fromType, content1) VALUES (2026, 1, enc('阴虚内�
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2026, 0, enc('阴虚内热，虚火内灼，逼津外泄，故寐中汗出；虚火上炎，故潮热颧红、五心烦热。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2027, 1, enc('脾阳不振，运化无权，土不制水，水湿泛溢，故身肿、腰以下为甚；阳虚不温，故手足不温。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2027, 0, enc('脾阳不振，运化无权，土不制水，水湿泛溢，故身肿、腰以下为甚；阳虚不温，故手足不温。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2028, 1, enc('湿热蕴结下焦，膀胱气化失司，故小便频急涩痛；湿热下注带脉，故带下黄臭、阴痒。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2028, 0, enc('湿热蕴结下焦，膀胱气化失司，故小便频急涩痛；湿热下注带脉，故带下黄臭、阴痒。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2028, 1, enc('湿热蕴积于下，损伤任带二脉，故带下量多、色黄臭秽；湿热浸渍阴部，故阴痒；湿热熏蒸，故口苦、小便短赤。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2028, 0, enc('湿热蕴积于下，损伤任带二脉，故带下量多、色黄臭秽；湿热浸渍阴部，故阴痒；湿热熏蒸，故口苦、小便短赤。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2029, 1, enc('瘀血阻滞心脉，气血运行不畅，不通则痛，故胸痛如刺、痛有定处；血瘀不荣，故唇甲青紫。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2029, 0, enc('瘀血阻滞心脉，气血运行不畅，不通则痛，故胸痛如刺、痛有定处；血瘀不荣，故唇甲青紫。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2030, 1, enc('风寒湿邪留滞经络关节，气血痹阻不通，故关节冷痛、屈伸不利；寒为阴邪，故遇寒加重。'));
@@ -897,9 +940,17 @@ INSERT INTO syn_bj (synid, fromType, content1) VALUES (2037, 1, enc('绝经前�
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2037, 0, enc('绝经前后，肾阴日衰，天癸渐竭，阴不维阳，虚阳上越，故烘热汗出、五心烦热；肾虚髓亏，故腰膝酸软。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2038, 1, enc('乳食不节，停聚中焦，积而不消，气机郁滞，故脘腹胀满、不思乳食；积滞化腐，故嗳吐酸馊、大便酸臭。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2038, 0, enc('乳食不节，停聚中焦，积而不消，气机郁滞，故脘腹胀满、不思乳食；积滞化腐，故嗳吐酸馊、大便酸臭。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2039, 1, enc('喂养不当，脾运失健，胃纳不开，故食欲不振、食而乏味；日久化源不足，故形体偏瘦、面色少华。'));
-INSERT INTO syn_bj (synid, fromType, content1) VALUES (2039, 0, enc('喂养不当，脾运失健，胃纳不开，故食欲不振、食而乏味；日久化源不足，故形体偏瘦、面色少华。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2039, 1, enc('喂养不当，脾运失健，胃纳不开，故食欲不振、食而乏味、嗳气泛恶；脾气未虚，故形体尚可、精神正常。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2039, 0, enc('喂养不当，脾运失健，胃纳不开，故食欲不振、食而乏味、嗳气泛恶；脾气未虚，故形体尚可、精神正常。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2040, 1, enc('肾气不足，下元虚寒，膀胱失约，故睡中经常遗尿、小便清长；肾阳不足，故畏寒肢冷。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2040, 0, enc('肾气不足，下元虚寒，膀胱失约，故睡中经常遗尿、小便清长；肾阳不足，故畏寒肢冷。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2041, 1, enc('心经积热，热扰神明，故入夜心烦而啼、哭声响亮；心火上炎，故面赤唇红；心热下移小肠，故小便短赤。'));
 INSERT INTO syn_bj (synid, fromType, content1) VALUES (2041, 0, enc('心经积热，热扰神明，故入夜心烦而啼、哭声响亮；心火上炎，故面赤唇红；心热下移小肠，故小便短赤。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2042, 1, enc('湿热蕴结下焦，膀胱气化失司，故小便频急、灼热刺痛；湿热蕴蒸，故尿色黄赤、口苦。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2042, 0, enc('湿热蕴结下焦，膀胱气化失司，故小便频急、灼热刺痛；湿热蕴蒸，故尿色黄赤、口苦。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2043, 1, enc('肝气郁结，日久化热，邪热犯胃，故胃脘灼痛、痛势急迫；肝胃郁热，逆而上冲，故泛酸嘈杂；肝火上炎，故烦躁易怒、口苦。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2043, 0, enc('肝气郁结，日久化热，邪热犯胃，故胃脘灼痛、痛势急迫；肝胃郁热，逆而上冲，故泛酸嘈杂；肝火上炎，故烦躁易怒、口苦。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2044, 1, enc('脾胃虚弱，运化失职，故不思进食、食而不化、大便偏稀；气血生化不足，故面色少华、形体偏瘦、肢倦乏力。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2044, 0, enc('脾胃虚弱，运化失职，故不思进食、食而不化、大便偏稀；气血生化不足，故面色少华、形体偏瘦、肢倦乏力。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2045, 1, enc('肝血不足，魂不守舍，虚热内扰，故虚烦不眠、多梦；血虚不能上荣，故两目干涩；阴血亏虚，津不上承，故口燥咽干。'));
+INSERT INTO syn_bj (synid, fromType, content1) VALUES (2045, 0, enc('肝血不足，魂不守舍，虚热内扰，故虚烦不眠、多梦；血虚不能上荣，故两目干涩；阴血亏虚，津不上承，故口燥咽干。'));

@@ -24,13 +24,17 @@ class TestDemoRanking : public QObject
     QVector<TDisease> m_store;
     QHash<QString, QString> m_code; // finding name -> five-character code
     QHash<QString, QString> m_gender; // five-character code -> dictionary sex ("1", "2", "3")
+    QHash<QString, QString> m_preId; // formula name -> id
 
-    QString run(const QStringList &codes, const QString &dep, const QString &chief, QStringList *names)
+    QString run(const QStringList &codes, const QString &dep, const QString &chief, QStringList *names,
+                QString *modPreId = nullptr)
     {
         QList<TIll> result;
         UAnalyzeShare::GetIllBySymLst(codes, 4, 20, 1, result, dep, chief, m_store, int(m_store.size()));
         for (const TIll &i : result)
             *names << QStringLiteral("%1 %2").arg(i.Name).arg(i.SymWeight);
+        if (modPreId)
+            *modPreId = result.isEmpty() ? QString() : result.first().ModPreId;
         return result.isEmpty() ? QString() : result.first().Name;
     }
 
@@ -78,6 +82,8 @@ private slots:
             m_code.insert(name, code);
             m_gender.insert(code, r.value(2).toString());
         }
+        for (const auto &r : loc.rows(QStringLiteral("SELECT preid, name FROM pre")))
+            m_preId.insert(r.value(1).toString(), r.value(0).toString());
     }
 
     void ranking_data()
@@ -87,12 +93,15 @@ private slots:
         QTest::addColumn<int>("age");
         QTest::addColumn<QString>("primary");
         QTest::addColumn<QString>("findings");
-        const auto row = [](const char *expect, const char *sex, int age, const char *primary, const char *findings) {
+        QTest::addColumn<QString>("mod"); // the modified formula the best module rule proposes
+        const auto row = [](const char *expect, const char *sex, int age, const char *primary, const char *findings,
+                            const char *mod = "") {
             QTest::addRow("%s", expect) << QString::fromUtf8(expect) << QString::fromUtf8(sex) << age
-                                        << QString::fromUtf8(primary) << QString::fromUtf8(findings);
+                                        << QString::fromUtf8(primary) << QString::fromUtf8(findings)
+                                        << QString::fromUtf8(mod);
         };
         row("肝阳上亢证", "男", 56, "头晕", "头晕|头胀痛|急躁易怒|面红目赤|口苦|舌红|苔薄黄|脉弦数");
-        row("痰湿中阻证", "女", 42, "头晕", "头晕|头重如裹|胸脘痞闷|恶心|纳差|苔白腻|脉滑");
+        row("痰湿中阻证", "女", 42, "头晕", "头晕|头重如裹|胸脘痞闷|恶心|多寐|纳差|苔白腻|脉滑");
         row("气血两虚证", "女", 35, "头晕", "头晕|乏力|面色苍白|唇甲色淡|气短|自汗|舌淡|脉细弱");
         row("风寒束表证", "男", 30, "恶寒", "恶寒|发热|恶寒重发热轻|无汗|身体酸痛|鼻流清涕|苔薄白|脉浮紧");
         row("风热犯肺证", "女", 26, "咳嗽", "咳嗽|发热|发热重恶寒轻|咳痰黄稠|咽喉肿痛|口渴|舌尖红|苔薄黄|脉浮数");
@@ -100,7 +109,8 @@ private slots:
         row("心脾两虚证", "女", 38, "失眠", "失眠|多梦|健忘|心悸|神疲|面色萎黄|纳差|舌淡|脉细弱");
         row("肝郁气滞证", "女", 33, "胁痛", "胁痛|胸胁胀痛|善太息|情志抑郁|嗳气|苔薄白|脉弦");
         row("肾阳虚证", "男", 62, "腰痛", "腰痛|畏寒肢冷|腰膝酸软|夜尿多|小便清长|神疲|舌淡胖|苔白|脉沉迟");
-        row("湿热下注证", "女", 40, "尿痛", "尿痛|尿频|小便黄赤|小便短赤|口苦|苔黄腻|脉滑数");
+        row("膀胱湿热证", "女", 40, "尿痛", "尿痛|尿频|小便灼热刺痛|小便黄赤|小便短赤|口苦|苔黄腻|脉滑数");
+        row("湿热下注证", "女", 36, "带下量多", "带下量多|带下黄臭|阴痒|小便短赤|口苦|舌红|苔黄腻|脉滑数");
         row("脾胃虚寒证", "男", 50, "胃痛", "胃痛|喜温喜按|泛吐清水|手足不温|便溏|舌淡|苔白|脉沉迟");
         row("肝胃不和证", "女", 45, "胃痛", "胃痛|胃脘胀痛|嗳气|反酸|胸胁胀痛|善太息|苔薄白|脉弦");
         row("大肠湿热证", "男", 28, "腹泻", "腹泻|腹痛|泻下急迫|肛门灼热|大便黏滞不爽|小便黄赤|苔黄腻|脉滑数");
@@ -115,7 +125,12 @@ private slots:
         row("心血瘀阻证", "男", 66, "胸痛", "胸痛|胸闷|胸痛如刺|痛有定处|唇甲青紫|舌暗紫|脉涩");
         row("风寒袭肺证", "女", 31, "咳嗽", "咳嗽|咳痰清稀|鼻流清涕|鼻塞流涕|苔薄白|脉浮紧");
         row("痰热壅肺证", "男", 58, "咳嗽", "咳嗽|气喘|咳痰黄稠|身热|胸闷|口渴|舌红|苔黄腻|脉滑数");
-        row("风寒湿痹证", "女", 57, "关节疼痛", "关节疼痛|关节冷痛|遇寒加重|屈伸不利|肢体困重|苔白腻|脉弦紧");
+        row("风寒湿痹证", "女", 57, "关节疼痛", "关节疼痛|关节冷痛|遇寒加重|得温痛减|屈伸不利|苔白|脉弦紧", "乌头汤");
+        row("寒邪客胃证", "男", 35, "胃痛", "胃痛|胃脘冷痛|得温痛减|遇寒加重|恶寒喜暖|口淡不渴|苔薄白|脉弦紧");
+        row("肝胃郁热证", "男", 44, "胃痛", "胃痛|胃脘灼痛|反酸|嘈杂|急躁易怒|口苦|舌红|苔黄|脉弦数");
+        row("脾失健运证", "女", 5, "厌食", "厌食|食而乏味|嗳气|恶心|形体尚可|精神正常|舌淡红|苔薄白|脉有力");
+        row("脾胃气虚证", "男", 6, "厌食", "厌食|面色少华|形体消瘦|神疲|便溏|食而乏味|舌淡|苔薄白|脉细弱");
+        row("肝血不足证", "女", 47, "失眠", "失眠|心烦|多梦|两目干涩|口燥咽干|面色少华|舌红|脉弦细");
     }
 
     // As the AI run does: findings, sex and age codes; first with the primary complaint (and the
@@ -127,6 +142,7 @@ private slots:
         QFETCH(int, age);
         QFETCH(QString, primary);
         QFETCH(QString, findings);
+        QFETCH(QString, mod);
         QStringList codes;
         for (const QString &f : findings.split(QLatin1Char('|'))) {
             QVERIFY2(m_code.contains(f), qPrintable(f));
@@ -137,10 +153,15 @@ private slots:
         const QString dep = AiRun::DepStrForSex(sex);
 
         QStringList names;
-        QString first = run(codes, dep, m_code.value(primary), &names);
+        QString modPreId;
+        QString first = run(codes, dep, m_code.value(primary), &names, &modPreId);
         if (first.isEmpty())
-            first = run(codes, dep, QString(), &names);
+            first = run(codes, dep, QString(), &names, &modPreId);
         QVERIFY2(first == expect, qPrintable(names.join(QStringLiteral(", "))));
+        if (!mod.isEmpty()) {
+            QVERIFY2(m_preId.contains(mod), qPrintable(mod));
+            QCOMPARE(modPreId, m_preId.value(mod));
+        }
 
         names.clear();
         QVERIFY2(run(codes, dep, QString(), &names) == expect, qPrintable(names.join(QStringLiteral(", "))));

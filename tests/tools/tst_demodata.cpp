@@ -84,6 +84,88 @@ struct HerbEntry {
     int flag = 0;
 };
 
+// A herb of the incompatibility verses with every form a clinic may stock (processed pieces, parts,
+// kinds). An item whose name holds a marker must be one of the forms unless it is listed as another
+// herb that only shares the name.
+struct Family {
+    const char *base;
+    QStringList forms;
+    QStringList markers;
+    QStringList others = {};
+};
+
+QStringList u8list(std::initializer_list<const char *> l)
+{
+    QStringList out;
+    for (const char *s : l)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+const QList<Family> &families()
+{
+    static const QList<Family> f = {
+        {"甘草", u8list({"甘草", "炙甘草"}), u8list({"甘草"})},
+        {"甘遂", u8list({"甘遂", "醋甘遂"}), u8list({"甘遂"})},
+        {"大戟", u8list({"京大戟", "醋京大戟", "红大戟"}), u8list({"大戟"})},
+        {"海藻", u8list({"海藻"}), u8list({"海藻"})},
+        {"芫花", u8list({"芫花", "醋芫花"}), u8list({"芫花"})},
+        {"乌头", u8list({"生川乌", "制川乌", "生草乌", "制草乌", "附子", "制附子", "黑顺片", "白附片", "淡附片", "炮附片"}),
+         u8list({"川乌", "草乌", "附子", "附片", "黑顺片"}), u8list({"白附子"})},
+        {"半夏", u8list({"半夏", "生半夏", "法半夏", "姜半夏", "清半夏"}), u8list({"半夏"})},
+        {"瓜蒌", u8list({"瓜蒌", "瓜蒌皮", "瓜蒌子", "炒瓜蒌子", "天花粉"}), u8list({"瓜蒌", "栝楼", "天花粉"})},
+        {"贝母", u8list({"川贝母", "浙贝母", "平贝母", "伊贝母", "湖北贝母"}), u8list({"贝母"}), u8list({"土贝母"})},
+        {"白蔹", u8list({"白蔹"}), u8list({"白蔹"})},
+        {"白及", u8list({"白及"}), u8list({"白及"})},
+        {"藜芦", u8list({"藜芦"}), u8list({"藜芦"})},
+        // The 参 whose pharmacopoeia entries carry the 藜芦 restriction.
+        {"诸参", u8list({"人参", "红参", "人参叶", "党参", "西洋参", "北沙参", "南沙参", "丹参", "玄参", "苦参"}),
+         u8list({"参"}), u8list({"太子参"})},
+        {"细辛", u8list({"细辛"}), u8list({"细辛"})},
+        {"芍药", u8list({"白芍", "炒白芍", "赤芍"}), u8list({"芍"})},
+        {"硫黄", u8list({"硫黄", "制硫黄"}), u8list({"硫黄"})},
+        {"朴硝", u8list({"芒硝", "朴硝", "玄明粉"}), u8list({"硝", "玄明粉"})},
+        {"水银", u8list({"水银"}), u8list({"水银"})},
+        {"砒霜", u8list({"砒霜", "砒石"}), u8list({"砒"})},
+        {"狼毒", u8list({"狼毒"}), u8list({"狼毒"})},
+        {"密陀僧", u8list({"密陀僧"}), u8list({"密陀僧"})},
+        {"巴豆", u8list({"巴豆", "巴豆霜"}), u8list({"巴豆"})},
+        {"牵牛", u8list({"牵牛子", "炒牵牛子"}), u8list({"牵牛", "黑丑", "白丑"})},
+        {"丁香", u8list({"丁香", "母丁香"}), u8list({"丁香"})},
+        {"郁金", u8list({"郁金"}), u8list({"郁金"})},
+        // 犀角 is banned; 水牛角 takes its place and its restraint.
+        {"犀角", u8list({"水牛角"}), u8list({"犀角", "水牛角"})},
+        {"三棱", u8list({"三棱", "醋三棱"}), u8list({"三棱"})},
+        {"官桂", u8list({"肉桂", "官桂"}), u8list({"肉桂", "官桂"})},
+        {"赤石脂", u8list({"赤石脂"}), u8list({"赤石脂"})},
+        {"人参", u8list({"人参", "红参", "人参叶"}), u8list({"人参", "红参"})},
+        {"五灵脂", u8list({"五灵脂", "醋五灵脂"}), u8list({"五灵脂"})},
+    };
+    return f;
+}
+
+// 十八反 and 十九畏 as pairs of families.
+const QList<QPair<const char *, const char *>> kFamilyPairs = {
+    {"甘草", "甘遂"}, {"甘草", "大戟"}, {"甘草", "海藻"}, {"甘草", "芫花"},
+    {"乌头", "半夏"}, {"乌头", "瓜蒌"}, {"乌头", "贝母"}, {"乌头", "白蔹"}, {"乌头", "白及"},
+    {"藜芦", "诸参"}, {"藜芦", "细辛"}, {"藜芦", "芍药"},
+    {"硫黄", "朴硝"}, {"水银", "砒霜"}, {"狼毒", "密陀僧"}, {"巴豆", "牵牛"}, {"丁香", "郁金"},
+    {"乌头", "犀角"}, {"朴硝", "三棱"}, {"官桂", "赤石脂"}, {"人参", "五灵脂"},
+};
+
+// Pharmacopoeia dose ranges (g a day) of the toxic items and of the powder of 川贝母.
+struct DoseRange {
+    const char *herb;
+    double low;
+    double high;
+};
+const DoseRange kToxicRanges[] = {
+    {"吴茱萸", 2, 5}, {"细辛", 1, 3}, {"制附子", 3, 15}, {"制川乌", 1.5, 3}, {"制草乌", 1.5, 3},
+    {"法半夏", 3, 9}, {"苦杏仁", 5, 10}, {"川楝子", 5, 10}, {"醋甘遂", 0.5, 1.5}, {"醋京大戟", 1.5, 3},
+    {"醋芫花", 1.5, 3}, {"巴豆霜", 0.1, 0.3}, {"牵牛子", 3, 6}, {"制硫黄", 1.5, 3}, {"艾叶", 3, 9},
+    {"藜芦", 0.3, 0.6}, {"川贝母", 1, 2},
+};
+
 } // namespace
 
 class TestDemoData : public QObject
@@ -372,6 +454,102 @@ private slots:
                 for (int b : ids)
                     QVERIFY2(!pairs.contains(qMakePair(a, b)), qPrintable(r.value(0).toString()));
         }
+    }
+
+    // Every stocked form of both herbs of each 十八反 / 十九畏 pair is paired, family by family.
+    void incompatibleFamiliesPaired()
+    {
+        QMap<QString, int> items; // class-1 items of any flag: name -> id
+        for (auto it = m_herbs.cbegin(); it != m_herbs.cend(); ++it)
+            if (it->classId == 1)
+                items.insert(it->name, it.key());
+        QSet<QPair<QString, QString>> pairs;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT herbname1, herbname2 FROM herb_hint")))
+            pairs << qMakePair(r.value(0).toString(), r.value(1).toString())
+                  << qMakePair(r.value(1).toString(), r.value(0).toString());
+
+        QMap<QString, QStringList> members;
+        for (const Family &f : families()) {
+            const QString base = QString::fromUtf8(f.base);
+            for (const QString &name : items.keys()) {
+                if (f.forms.contains(name))
+                    members[base] << name;
+                else if (!f.others.contains(name))
+                    for (const QString &m : f.markers)
+                        QVERIFY2(!name.contains(m), qPrintable(name + QStringLiteral(" is a form of ") + base + QStringLiteral(" the pairs miss")));
+            }
+        }
+        for (const auto &p : kFamilyPairs) {
+            const QStringList a = members.value(QString::fromUtf8(p.first));
+            const QStringList b = members.value(QString::fromUtf8(p.second));
+            QVERIFY2(!a.isEmpty() && !b.isEmpty(), qPrintable(QString::fromUtf8(p.first) + QLatin1Char('/') + QString::fromUtf8(p.second)));
+            for (const QString &x : a)
+                for (const QString &y : b)
+                    QVERIFY2(pairs.contains(qMakePair(x, y)), qPrintable(x + QStringLiteral(" - ") + y));
+        }
+        // The forms that matter most here are really items of the clinic.
+        for (const char *n : {"炙甘草", "制附子", "法半夏", "瓜蒌皮", "瓜蒌子", "天花粉", "川贝母", "浙贝母", "党参",
+                              "西洋参", "白芍", "赤芍", "水牛角"})
+            QVERIFY2(items.contains(QString::fromUtf8(n)) && m_herbs[items[QString::fromUtf8(n)]].flag == 1, n);
+        QVERIFY(!items.contains(QStringLiteral("犀角")));
+        for (const auto &h : std::as_const(m_herbs))
+            QVERIFY(h.name != QStringLiteral("犀角"));
+    }
+
+    // Toxic items keep to the pharmacopoeia's dose range as defaults and in decoction formulas (a
+    // pill's day amount to its upper bound); a pill's doses add up to its composition.
+    void dosesWithinRanges()
+    {
+        QMap<QString, QPair<double, double>> range;
+        for (const DoseRange &r : kToxicRanges)
+            range.insert(QString::fromUtf8(r.herb), {r.low, r.high});
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, dosage FROM herb WHERE classId = 1 AND flag = 1"))) {
+            const QString name = r.value(0).toString();
+            if (!range.contains(name))
+                continue;
+            const double d = r.value(1).toDouble();
+            QVERIFY2(d >= range[name].first && d <= range[name].second, qPrintable(name + QStringLiteral(" default ") + r.value(1).toString()));
+        }
+        static const QRegularExpression pillDose(QStringLiteral("每服([0-9.]+)克，一日([0-9]+)次"));
+        int pills = 0;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds, useway FROM pre"))) {
+            const QString formula = r.value(0).toString();
+            const auto pill = pillDose.match(r.value(2).toString());
+            QVERIFY2(pill.hasMatch() || !r.value(2).toString().contains(QStringLiteral("每服")), qPrintable(formula));
+            double total = 0;
+            for (const QString &e : dec(r.value(1)).split(QLatin1Char('|'))) {
+                const QString herb = e.section(QLatin1Char(','), 1, 1);
+                const double d = e.section(QLatin1Char(','), 2, 2).toDouble();
+                total += d;
+                if (range.contains(herb))
+                    QVERIFY2((pill.hasMatch() || d >= range[herb].first) && d <= range[herb].second,
+                             qPrintable(formula + QStringLiteral(": ") + e));
+            }
+            if (pill.hasMatch()) {
+                ++pills;
+                QVERIFY2(qFuzzyCompare(pill.captured(1).toDouble() * pill.captured(2).toInt(), total), qPrintable(formula));
+            }
+        }
+        QVERIFY(pills >= 2);
+    }
+
+    // Shared proposals name syndromes of the rule store and one of their formulas.
+    void proposalsNameTheirSyndromes()
+    {
+        QMap<QString, QString> pre;
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre FROM syn")))
+            pre.insert(r.value(0).toString(), r.value(1).toString());
+        const auto rows = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT pre, syn, preSub FROM pre_herb_grp"));
+        QVERIFY(!rows.isEmpty());
+        for (const auto &r : rows) {
+            const QString syn = r.value(1).toString();
+            QVERIFY2(pre.contains(syn), qPrintable(syn));
+            QVERIFY2(pre[syn].contains(QStringLiteral("\"name\":\"%1\"").arg(r.value(0).toString())), qPrintable(syn + QLatin1Char(' ') + r.value(0).toString()));
+            const QString sub = r.value(2).toString();
+            QVERIFY2(sub.isEmpty() || m_preNames.values().contains(sub), qPrintable(sub));
+        }
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT syn FROM pre_herb_grp")))
+            QVERIFY2(pre.contains(r.value(0).toString()), qPrintable(r.value(0).toString()));
     }
 
     void dictionaryReferences()

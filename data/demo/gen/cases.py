@@ -1,10 +1,11 @@
-"""Typical presentations and the syndrome each must rank first (also the ranking test's table)."""
+"""Typical presentations and the syndrome each must rank first (also the ranking test's table);
+"mod" names the modified formula the best module rule must propose."""
 
 CASES = [
     dict(expect="肝阳上亢证", sex="男", age=56, primary="头晕",
          findings=["头晕", "头胀痛", "急躁易怒", "面红目赤", "口苦", "舌红", "苔薄黄", "脉弦数"]),
     dict(expect="痰湿中阻证", sex="女", age=42, primary="头晕",
-         findings=["头晕", "头重如裹", "胸脘痞闷", "恶心", "纳差", "苔白腻", "脉滑"]),
+         findings=["头晕", "头重如裹", "胸脘痞闷", "恶心", "多寐", "纳差", "苔白腻", "脉滑"]),
     dict(expect="气血两虚证", sex="女", age=35, primary="头晕",
          findings=["头晕", "乏力", "面色苍白", "唇甲色淡", "气短", "自汗", "舌淡", "脉细弱"]),
     dict(expect="风寒束表证", sex="男", age=30, primary="恶寒",
@@ -19,8 +20,10 @@ CASES = [
          findings=["胁痛", "胸胁胀痛", "善太息", "情志抑郁", "嗳气", "苔薄白", "脉弦"]),
     dict(expect="肾阳虚证", sex="男", age=62, primary="腰痛",
          findings=["腰痛", "畏寒肢冷", "腰膝酸软", "夜尿多", "小便清长", "神疲", "舌淡胖", "苔白", "脉沉迟"]),
-    dict(expect="湿热下注证", sex="女", age=40, primary="尿痛",
-         findings=["尿痛", "尿频", "小便黄赤", "小便短赤", "口苦", "苔黄腻", "脉滑数"]),
+    dict(expect="膀胱湿热证", sex="女", age=40, primary="尿痛",
+         findings=["尿痛", "尿频", "小便灼热刺痛", "小便黄赤", "小便短赤", "口苦", "苔黄腻", "脉滑数"]),
+    dict(expect="湿热下注证", sex="女", age=36, primary="带下量多",
+         findings=["带下量多", "带下黄臭", "阴痒", "小便短赤", "口苦", "舌红", "苔黄腻", "脉滑数"]),
     dict(expect="脾胃虚寒证", sex="男", age=50, primary="胃痛",
          findings=["胃痛", "喜温喜按", "泛吐清水", "手足不温", "便溏", "舌淡", "苔白", "脉沉迟"]),
     dict(expect="肝胃不和证", sex="女", age=45, primary="胃痛",
@@ -50,5 +53,16 @@ CASES = [
     dict(expect="痰热壅肺证", sex="男", age=58, primary="咳嗽",
          findings=["咳嗽", "气喘", "咳痰黄稠", "身热", "胸闷", "口渴", "舌红", "苔黄腻", "脉滑数"]),
     dict(expect="风寒湿痹证", sex="女", age=57, primary="关节疼痛",
-         findings=["关节疼痛", "关节冷痛", "遇寒加重", "屈伸不利", "肢体困重", "苔白腻", "脉弦紧"]),
+         findings=["关节疼痛", "关节冷痛", "遇寒加重", "得温痛减", "屈伸不利", "苔白", "脉弦紧"],
+         mod="乌头汤"),
+    dict(expect="寒邪客胃证", sex="男", age=35, primary="胃痛",
+         findings=["胃痛", "胃脘冷痛", "得温痛减", "遇寒加重", "恶寒喜暖", "口淡不渴", "苔薄白", "脉弦紧"]),
+    dict(expect="肝胃郁热证", sex="男", age=44, primary="胃痛",
+         findings=["胃痛", "胃脘灼痛", "反酸", "嘈杂", "急躁易怒", "口苦", "舌红", "苔黄", "脉弦数"]),
+    dict(expect="脾失健运证", sex="女", age=5, primary="厌食",
+         findings=["厌食", "食而乏味", "嗳气", "恶心", "形体尚可", "精神正常", "舌淡红", "苔薄白", "脉有力"]),
+    dict(expect="脾胃气虚证", sex="男", age=6, primary="厌食",
+         findings=["厌食", "面色少华", "形体消瘦", "神疲", "便溏", "食而乏味", "舌淡", "苔薄白", "脉细弱"]),
+    dict(expect="肝血不足证", sex="女", age=47, primary="失眠",
+         findings=["失眠", "心烦", "多梦", "两目干涩", "口燥咽干", "面色少华", "舌红", "脉弦细"]),
 ]

@@ -180,5 +180,11 @@ def get_ill(store, codes, limit, low, depstr, chief):
         if flag == 1:
             score = 150
         pos = sum(1 for o in out if o["SymWeight"] > score or (o["SymWeight"] == score and o["SymCount"] > count))
-        out.insert(pos, dict(Id=d["Id"], Name=d["Name"], SymWeight=score, SymCount=count))
+        mod_pre = "0"
+        if k > 0:
+            ids = d["ModPreIdStr"].split("&")
+            if k <= len(ids) and ids[k - 1]:
+                mod_pre = ids[k - 1]
+        out.insert(pos, dict(Id=d["Id"], Name=d["Name"], SymWeight=score, SymCount=count,
+                             ModPreId=mod_pre))
     return out[:limit]

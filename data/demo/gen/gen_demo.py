@@ -8,6 +8,7 @@ The script also checks the rule strings and runs the matching rules on the demo 
 """
 import re
 import os
+import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,7 +18,7 @@ OUT = os.path.dirname(HERE)
 from pinyin import initials  # noqa: E402
 import knowledge as K  # noqa: E402
 import clinic as C  # noqa: E402
-from formulas import FORMULAS  # noqa: E402
+from formulas import FORMULAS, SOURCES  # noqa: E402
 import growth  # noqa: E402
 import engine_model  # noqa: E402
 from cases import CASES  # noqa: E402
@@ -164,6 +165,8 @@ for _g, _item, _u, _m, _f, stem in LAB:
 for alias, std in K.ALIASES:
     D.add(alias, D_cls := next(r["classid"] for r in D.rows if r["name"] == std), "3",
           std="0", ids=str(D.ids[std]))
+for name, classid, gender in K.LATER_FINDINGS:
+    D.add(name, classid, gender)
 
 SYN_ID0, PRE_ID0, TERM_ID0 = 2001, 3001, 4001
 SYN_IDS = {s["name"]: SYN_ID0 + i for i, s in enumerate(K.SYNDROMES)}
@@ -285,9 +288,36 @@ def run_cases():
             res = engine_model.get_ill(store, codes, 4, 20, dep, "")
         names = [(r["Name"], r["SymWeight"]) for r in res]
         ok = bool(res) and res[0]["Name"] == case["expect"]
+        if ok and case.get("mod"):
+            ok = res[0]["ModPreId"] == str(PRE_IDS[case["mod"]])
+        again = engine_model.get_ill(store, codes, 4, 20, dep, "")
+        ok = ok and bool(again) and again[0]["Name"] == case["expect"]
         report.append((ok, case["expect"], names))
         if not ok:
             bad += 1
+    # Every syndrome's own presentation (as the ranking test builds it): all main findings, the
+    # first accompanying finding, tongue, pulse and chief complaint.
+    gender = {D.code(r["name"]): r["gender"] for r in D.rows}
+    for d, s in zip(store, K.SYNDROMES):
+        codes, chief, female = [], "", s["dep1"] == "3"
+        for e in d["SymIdStr"].split("-"):
+            g, code = e[0], e[5:10]
+            if g > "5" or (g != "1" and e[1] != "1"):
+                continue
+            codes.append(code)
+            if g == "5":
+                chief = code
+            female = female or gender.get(code) == "2"
+        age = 50 if "00990" in d["SymIdStr"] else 5 if s["dep1"] == "5" else 40
+        codes += [K.SEX_FEMALE if female else K.SEX_MALE, engine_model.age_code(age)]
+        dep = engine_model.DEP_FEMALE if female else engine_model.DEP_MALE
+        for primary in (chief, ""):
+            res = engine_model.get_ill(store, codes, 4, 20, dep, primary)
+            ok = bool(res) and res[0]["Name"] == s["name"]
+            if not ok:
+                bad += 1
+                report.append((ok, s["name"] + " (own presentation)",
+                               [(r["Name"], r["SymWeight"]) for r in res]))
     for ok, exp, names in report:
         print(("ok  " if ok else "BAD ") + exp + " <- " + ", ".join("%s %d" % n for n in names))
     return bad
@@ -348,10 +378,10 @@ def write_loc(opt):
                              useway=f[2]))
     q.blank()
     q.comment("Incompatible herb pairs after the classical verses of the eighteen antagonisms\n"
-              "(十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀). 乌头 covers 制川乌, 制草乌 and\n"
-              "附子, 瓜蒌 covers 瓜蒌, 瓜蒌皮, 瓜蒌子 and 天花粉, 贝母 covers 川贝母 and 浙贝母, 诸参 covers\n"
-              "人参, 北沙参, 南沙参, 丹参, 玄参 and 苦参, 芍药 covers 白芍 and 赤芍, 朴硝 and 牙硝 are 芒硝,\n"
-              "官桂 is 肉桂. Ids are clinic item ids (items not dispensed carry flag -1 in herb).")
+              "(十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀), for every form of each herb\n"
+              "the clinic has as an item (processed pieces, parts, kinds - see FAMILIES in gen/clinic.py).\n"
+              "水牛角 stands for 犀角, which is no item. Ids are clinic item ids (items not dispensed\n"
+              "carry flag -1 in herb).")
     for a, b in C.HERB_HINT:
         q.insert("herb_hint", dict(herbid1=HERB_IDS[a], herbname1=a, herbid2=HERB_IDS[b], herbname2=b))
     q.blank()
@@ -402,7 +432,8 @@ def write_ai_tcm():
     q.blank()
     q.comment("Shared formula proposals by primary symptom - type 8 first choice, 9 alternatives,\n"
               "10 further formulas. ids and idsNum hold the symptom condition.")
-    for i, (cc, typ, pre, synname, tre, cond, nums, taboo, author) in enumerate(K.SHARED_GROUPS):
+    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS):
+        author = SOURCES[FORMULA[pre][1]]
         ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" if isinstance(g, tuple)
                        else str(D.ids[g]) for g in cond)
         alt = ALTERNATIVE.get(pre, "")
@@ -424,7 +455,7 @@ def write_ai_tcm():
 
 
 ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "二陈汤", "八珍汤": "十全大补汤",
-               "桑菊饮": "银翘散", "止嗽散": "三拗汤", "柴胡疏肝散": "左金丸", "黄芪建中汤": "理中丸",
+               "桑菊饮": "银翘散", "止嗽散": "三拗汤", "化肝煎": "左金丸", "黄芪建中汤": "理中丸",
                "保和丸": "枳实导滞丸", "归脾汤": "八珍汤", "膈下逐瘀汤": "血府逐瘀汤",
                "少腹逐瘀汤": "温经汤", "参苓白术散": "四君子汤", "异功散": "四君子汤"}
 
@@ -435,29 +466,32 @@ ACU_PLAN_OF_SYN = {}
 OPTION_PAGES = {
     "主诉": [("常见主诉", [n for n, _g, _d in K.CHIEF])],
     "望诊": [("面色", ["面红目赤", "面色萎黄", "面色苍白", "面色少华", "颧红", "面赤唇红"]),
-             ("形体唇甲", ["形体消瘦", "浮肿腰以下为甚", "唇甲色淡", "唇甲青紫"])],
+             ("形体唇甲", ["形体消瘦", "形体尚可", "浮肿腰以下为甚", "唇甲色淡", "唇甲青紫"]),
+             ("神", ["精神正常", "神疲"])],
     "闻诊": [("声音", ["咳声低弱", "哭声响亮", "气短", "懒言"]), ("气味", ["口臭", "大便酸臭", "嗳腐吞酸"])],
-    "问诊": [("寒热", ["恶寒重发热轻", "发热重恶寒轻", "潮热", "畏寒肢冷", "五心烦热", "手足不温"]),
+    "问诊": [("寒热", ["恶寒重发热轻", "发热重恶寒轻", "潮热", "畏寒肢冷", "五心烦热", "手足不温",
+                      "恶寒喜暖"]),
              ("汗", ["自汗", "盗汗", "无汗"]),
-             ("饮食口味", ["口苦", "口渴", "纳差", "饥不欲食", "食后腹胀", "食而乏味"]),
-             ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长", "夜尿多", "大便黏滞不爽"]),
-             ("睡眠情志", ["失眠", "多梦", "健忘", "急躁易怒", "情志抑郁", "善太息"])],
+             ("饮食口味", ["口苦", "口渴", "口淡不渴", "纳差", "饥不欲食", "食后腹胀", "食而乏味", "嘈杂"]),
+             ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长", "夜尿多", "大便黏滞不爽",
+                      "小便灼热刺痛"]),
+             ("睡眠情志", ["失眠", "多梦", "多寐", "健忘", "急躁易怒", "情志抑郁", "善太息"])],
     "舌象": [("舌质", ["舌红", "舌淡", "舌淡胖", "舌暗紫", "舌尖红", "舌淡红", "舌红少苔", "舌边齿痕"]),
              ("舌苔", ["苔薄白", "苔薄黄", "苔黄", "苔黄腻", "苔白腻", "苔白滑", "苔黄燥", "苔厚腻", "苔白"])],
-    "脉象": [("脉象", list(K.PULSE))],
+    "脉象": [("脉象", list(K.PULSE) + [n for n, c, _g in K.LATER_FINDINGS if c == "6"])],
     "妇科": [("月经", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块"]),
              ("痛经带下", ["小腹冷痛", "小腹胀痛拒按", "带下黄臭", "带下色白清稀", "阴痒", "乳房胀痛"])],
     "检验影像": [("检验", ["收缩压偏高", "舒张压偏高", "空腹血糖偏高", "总胆固醇偏高", "甘油三酯偏高",
                           "血红蛋白偏低", "白细胞偏高", "尿酸偏高"]),
                  ("诊断", ["高血压病", "2型糖尿病", "冠心病", "慢性胃炎", "缺铁性贫血"])],
 }
-MINOR_EXAM = [("一般情况", ["形体消瘦", "面色少华", "面赤唇红"]),
+MINOR_EXAM = [("一般情况", ["形体消瘦", "形体尚可", "精神正常", "面色少华", "面赤唇红"]),
               ("睡眠饮食", ["夜卧不安", "烦躁不安", "哭声响亮", "食而乏味", "大便酸臭"]),
               ("二便", ["睡中遗尿", "小便短赤", "便溏"])]
 SUB_OPTIONS = {
     "头晕": [("伴随", ["头胀痛", "头重如裹", "耳鸣", "面红目赤", "面色苍白", "急躁易怒", "腰膝酸软"])],
     "咳嗽": [("痰", ["咳痰黄稠", "咳痰清稀", "痰多色白"]), ("表证", ["恶寒重发热轻", "发热重恶寒轻", "咽喉肿痛", "鼻流清涕", "鼻流浊涕"])],
-    "胃痛": [("性质", ["胃脘冷痛", "胃脘灼痛", "胃脘胀痛"]), ("伴随", ["嗳气", "反酸", "嗳腐吞酸", "泛吐清水", "喜温喜按"])],
+    "胃痛": [("性质", ["胃脘冷痛", "胃脘灼痛", "胃脘胀痛"]), ("伴随", ["嗳气", "反酸", "嘈杂", "嗳腐吞酸", "泛吐清水", "喜温喜按", "恶寒喜暖"])],
     "失眠": [("伴随", ["多梦", "健忘", "心烦", "急躁易怒", "口苦", "五心烦热"])],
     "腹泻": [("大便", ["泻下急迫", "大便黏滞不爽", "肛门灼热", "腹痛即泻", "泻后痛减", "便溏"])],
     "痛经": [("疼痛", ["小腹胀痛拒按", "小腹冷痛", "得温痛减"]), ("经血", ["经色紫暗有块", "经色淡质稀"])],
@@ -467,7 +501,7 @@ DEP_OPTIONS = {
     1: [("寒热汗", ["恶寒重发热轻", "发热重恶寒轻", "畏寒肢冷", "五心烦热", "自汗", "盗汗"]),
         ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长"])],
     3: [("月经带下", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块", "带下黄臭", "带下色白清稀"])],
-    5: [("小儿", ["夜卧不安", "烦躁不安", "食而乏味", "形体消瘦", "大便酸臭"])],
+    5: [("小儿", ["夜卧不安", "烦躁不安", "食而乏味", "形体消瘦", "形体尚可", "精神正常", "大便酸臭"])],
 }
 COMMON_OPTIONS = [("全身", ["乏力", "神疲", "纳差", "失眠", "便溏", "大便干结"])]
 TP_OPTIONS = [("舌脉", ["舌红", "舌淡", "苔薄白", "苔黄腻", "苔白腻", "脉弦", "脉细弱", "脉滑", "脉数"])]
@@ -558,15 +592,15 @@ def acu_plan(groups):
 OWN_GROUPS = [
     # primary complaint, formula (own variation), syndrome, treatment, herbs, condition, nums, content
     ("头晕", "自拟平肝定眩汤", "肝阳上亢证", "平肝潜阳，清利头目",
-     [("天麻", 10), ("钩藤", 15), ("石决明", 30), ("夏枯草", 15), ("菊花", 10), ("牛膝", 15),
-      ("杜仲", 12), ("白芍", 15), ("甘草", 6)],
+     [("天麻", 10), ("钩藤", 12), ("石决明", 20), ("夏枯草", 15), ("菊花", 10), ("牛膝", 12),
+      ("杜仲", 10), ("白芍", 15), ("甘草", 6)],
      [("头胀痛", "面红目赤", "急躁易怒")], [1], "本诊所经验方，用于高血压头晕头胀属肝阳上亢者。"),
     ("胃痛", "自拟温中止痛汤", "脾胃虚寒证", "温中散寒，和胃止痛",
      [("黄芪", 15), ("桂枝", 10), ("白芍", 15), ("干姜", 6), ("高良姜", 6), ("香附", 10),
       ("炙甘草", 6), ("大枣", 10)],
      [("喜温喜按", "胃脘冷痛", "泛吐清水")], [1], "本诊所经验方，用于胃脘隐痛喜温喜按者。"),
     ("失眠", "自拟养心安神汤", "心脾两虚证", "健脾养心，安神定志",
-     [("酸枣仁", 20), ("首乌藤", 20), ("合欢皮", 15), ("茯神", 15), ("远志", 6), ("当归", 10),
+     [("酸枣仁", 15), ("首乌藤", 15), ("合欢皮", 12), ("茯神", 15), ("远志", 6), ("当归", 10),
       ("黄芪", 15), ("炙甘草", 6)],
      [], [], "本诊所经验方，用于心脾两虚之失眠多梦。"),
 ]
@@ -579,7 +613,7 @@ def write_tcm():
             "-- The setup tool replaces {{TODAY}} by the installation day (yyyy-MM-dd).")
     q.comment("Herbs, class 1, price in RMB per gram (plausible retail prices of decoction pieces,\n"
               "demo values). The decoction services are class 1 items priced per dose.")
-    taboo = {"麻黄": ["自汗", "盗汗"], "附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
+    taboo = {"麻黄": ["自汗", "盗汗"], "制附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
@@ -784,8 +818,58 @@ def check_formulas():
                 assert (a, b) not in hint, (f[0], a, b)
 
 
+PILL = re.compile(r"每服([0-9.]+)克，一日([0-9]+)次")
+
+
+def in_range(name, dose, upper_only=False):
+    r = C.DOSE_RANGES.get(name)
+    return r is None or (upper_only or dose >= r[0]) and dose <= r[1]
+
+
+def check_doses():
+    """Pharmacopoeia ranges: defaults, own formulas and adjustments within every range, classical
+    formulas within the ranges of the toxic items; a pill's day amount adds up to its doses."""
+    for name, _p, dose, _u in C.HERBS:
+        assert in_range(name, float(dose)), ("default dose", name, dose)
+    for g in OWN_GROUPS:
+        for name, dose in g[4]:
+            assert in_range(name, dose), (g[1], name, dose)
+    for _s, label, herbs in K.ADJUSTMENTS:
+        for name, dose in herbs:
+            assert in_range(name, dose), (label, name, dose)
+    for f in FORMULAS:
+        pill = PILL.search(f[2])
+        if pill:
+            total = sum(d for _h, d in f[4])
+            assert abs(float(pill.group(1)) * int(pill.group(2)) - total) < 1e-9, (f[0], total)
+        else:
+            assert "每服" not in f[2], f[0]
+        for name, dose in f[4]:
+            if name in C.TOXIC:
+                assert in_range(name, dose, upper_only=bool(pill)), (f[0], name, dose)
+
+
+def check_links():
+    """Every syndrome a proposal, an own formula, an adjustment or a plan names exists, and a
+    proposal's formula is one of its syndrome's formulas."""
+    syns = {s["name"]: s for s in K.SYNDROMES}
+    for g in K.SHARED_GROUPS:
+        assert g[3] in syns and g[2] in syns[g[3]]["pres"], (g[2], g[3])
+    for g in OWN_GROUPS:
+        assert g[2] in syns, g[2]
+    for a in K.ADJUSTMENTS:
+        assert a[0] in syns, a[0]
+    for p in ACU_PLANS:
+        assert p[3] in syns, p[3]
+    for s in K.SYNDROMES:
+        for m in s["mod"]:
+            assert not m[4] or m[4] in FORMULA, (s["name"], m[4])
+
+
 def main():
     check_formulas()
+    check_doses()
+    check_links()
     bad = run_cases()
     opt = Options()
     write_loc(opt)
