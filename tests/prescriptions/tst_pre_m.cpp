@@ -158,14 +158,14 @@ private slots:
         QCOMPARE(page.GetPr(), QString("当归 10g"));
     }
 
-    // 甘草 in an earlier cell and 甘遂 in a later one: the pair message, the earlier name red.
+    // 甘草 in an earlier cell and 醋甘遂 (the demo's 甘遂) in a later one: the pair message, the earlier name red.
     void pairOnScreen()
     {
         TPre_mfrm page(host, 1, *dict);
         page.show();
-        page.SetHerbPre(entry("甘草", "6") + "|" + entry("黄芪", "15") + "|" + entry("甘遂", "1"), "1");
+        page.SetHerbPre(entry("甘草", "6") + "|" + entry("黄芪", "15") + "|" + entry("醋甘遂", "1"), "1");
         page.cbbDay->setCurrentText("5");
-        QCOMPARE(page.ChkDosage(), QString("【甘草】和【甘遂】选择其一"));
+        QCOMPARE(page.ChkDosage(), QString("【甘草】和【醋甘遂】选择其一"));
         QVERIFY(page.arrHerb[0]->edtName->styleSheet().contains("red"));
         QVERIFY(!page.arrHerb[2]->edtName->styleSheet().contains("red"));
         emit page.arrHerb[2]->deleteClicked();
