@@ -1,6 +1,7 @@
 #include "consultation/VisitSave.h"
 
 #include "core/Clock.h"
+#include "core/Dates.h"
 #include "core/DocNumbers.h"
 #include "core/UDMServer.h"
 
@@ -169,14 +170,15 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNumP, r.outpatNum, r.PrNo, r.clinicState, "
-                       "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord "
+                       "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord, r.Tag "
                        "FROM his_reg r WHERE r.patId = ? AND r.wrdate >= ? ORDER BY r.wrdate, r.id"),
         {patId, todayMidnight()});
     if (!r)
         return std::nullopt;
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0};
+        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0,
+                        r->toInt(i, 5)};
     return out;
 }
 
@@ -204,7 +206,7 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     if (!today)
         return RegResult::Failed;
     for (const TodayReg &t : *today) {
-        if (t.clinicState == 0 && !t.hasRecord) {
+        if (t.tag == 1 && t.clinicState == 0 && !t.hasRecord) {
             out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
             return RegResult::Reused;
         }
@@ -282,6 +284,40 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
         it.grpNo1 = r->toInt(i, 20);
         it.planName = r->text(i, 21);
         out << it;
+    }
+    return out;
+}
+
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
+                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate FROM his_reg r "
+                       "JOIN pat p ON p.patId = r.patId "
+                       "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
+                       "ORDER BY r.wrdate, r.id LIMIT 100"),
+        {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
+    if (!r)
+        return std::nullopt;
+    QList<DayVisit> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        DayVisit d;
+        d.visit.outpatNum = r->text(i, 0);
+        d.visit.outpatNumP = r->text(i, 1);
+        d.visit.prNo = r->text(i, 2);
+        d.visit.patId = r->toInt(i, 3);
+        d.time = Dates::ConverDate(r->text(i, 4)).toString(QStringLiteral("HH:mm"));
+        d.clinicTimes = r->text(i, 5);
+        d.clinicState = r->toInt(i, 6);
+        d.tcmDisease = r->text(i, 7);
+        d.name = r->text(i, 8);
+        d.gender = r->text(i, 9);
+        d.age = Dates::CalaAge(r->toDouble(i, 10), r->text(i, 12));
+        bool ok = false;
+        const QString tel = r->text(i, 11);
+        const QString plain = dm.cipher().DeCrypt(tel, &ok);
+        d.visit.telNo = ok ? plain : tel; // older rows hold the number as it stands
+        out << d;
     }
     return out;
 }

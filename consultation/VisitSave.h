@@ -69,6 +69,7 @@ struct TodayReg {
     QString prNo;
     int clinicState = 0;
     bool hasRecord = false; // a pat_med row exists
+    int tag = 1;            // 1 consultation, 2 therapy
 };
 std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId);
 
@@ -83,8 +84,9 @@ enum class RegResult { Registered, Reused, Exists, Failed };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
-// "复诊": today's open registration (clinicState 0, no record) is taken over; otherwise a new visit in
-// the open visit's episode labelled by its position there.
+// "复诊": today's open consultation registration (Tag 1, clinicState 0, no record) is taken over (a
+// therapy registration of the day is never written over); otherwise a new visit in the open visit's
+// episode labelled by its position there.
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
 
 // The saved record of a visit; nullopt when there is none (or it cannot be read).
@@ -95,6 +97,17 @@ struct StoredRecord {
 std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &outpatNum);
 // The visit's items in id order (only therapy items, group "4", when therapyOnly).
 std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
+
+// Today's registrations of one doctor or therapist (Tag 1 consultations, 2 therapy), by time.
+struct DayVisit {
+    VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
+    QString time;       // "hh:mm"
+    QString name, gender, age;
+    QString clinicTimes;
+    int clinicState = 0;
+    QString tcmDisease;
+};
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
 
 // Course completion: the open therapy headers of the prescription number are closed.
 bool CompleteCourse(TDMServer &dm, const QString &prNo);

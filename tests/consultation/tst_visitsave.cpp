@@ -229,6 +229,14 @@ private slots:
         QCOMPARE(again.prNo, n.prNo);
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), 4);
 
+        // A therapy registration of the day is not taken over.
+        inst->exec("tcm", "UPDATE his_reg SET Tag = 2 WHERE outpatNum = ?", {n.outpatNum});
+        Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 2, 0)));
+        QCOMPARE(VisitSave::RegisterReturn(inst->dm(), v, again), VisitSave::RegResult::Registered);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), 5);
+        inst->exec("tcm", "DELETE FROM his_reg WHERE outpatNum = ?", {again.outpatNum});
+        inst->exec("tcm", "UPDATE his_reg SET Tag = 1 WHERE outpatNum = ?", {n.outpatNum});
+
         // Once its record is saved it is no longer reused ("初诊" does nothing either).
         inst->exec("tcm", "UPDATE his_reg SET clinicState = 1 WHERE outpatNum = ?", {n.outpatNum});
         Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 5, 0)));
