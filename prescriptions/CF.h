@@ -4,8 +4,8 @@
 // "删除" / "全部删除". Created once by the consultation through the editor factory of Pages.cpp and
 // driven through PatentEditor; everything it decides lives in CF::PatentPrescription.
 //
-// Stored drugs change only with the visit's save, paid ones never (D33); the header goes with its items
-// (D34); quantities are positive whole numbers, prices keep full precision (D36).
+// Stored drugs change only with the visit's save, paid ones never; the header goes with its items
+//; quantities are positive whole numbers, prices keep full precision.
 #include "consultation/PrescriptionEditor.h"
 #include "prescriptions/CFLogic.h"
 

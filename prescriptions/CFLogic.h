@@ -4,8 +4,8 @@
 // TCFFrm mirrors it on screen.
 //
 // A stored drug removed or renamed is queued and deleted with the visit's save; a paid one is never changed
-// (D33). The header is taken only when its save succeeded (D34); quantities are positive whole numbers and
-// prices keep full precision (D36).
+//. The header is taken only when its save succeeded; quantities are positive whole numbers and
+// prices keep full precision.
 #include "consultation/PrescriptionEditor.h"
 #include "core/ClassUnit.h"
 #include "core/DictList.h"

@@ -4,9 +4,9 @@
 // patent-medicine page. Nothing here runs a statement except the row-id read after a save.
 //
 // Stored rows change only inside the visit's save transaction: deletes and updates name the visit, the
-// prescription, the row and feeState=0 and must touch exactly that row (D33). Prices are written at full
-// precision, quantities and sums rounded half away from zero (D36, D5). The telephone of a decoction
-// request is enciphered (D25).
+// prescription, the row and feeState=0 and must touch exactly that row. Prices are written at full
+// precision, quantities and sums rounded half away from zero. The telephone of a decoction
+// request is enciphered.
 #include "consultation/PrescriptionEditor.h"
 #include "core/UDMServer.h"
 
@@ -52,7 +52,7 @@ struct ItemRow {
     bool withDays = true; // the patent-medicine rows leave days as the column's default
 };
 
-// Number text of a dosage or quantity: a positive finite number, else nullopt (D36).
+// Number text of a dosage or quantity: a positive finite number, else nullopt.
 std::optional<double> positiveNumber(const QString &text);
 // The number a text reads as, 0 when it is no number (the statements' rule for unreadable text).
 double numberOr0(const QString &text);

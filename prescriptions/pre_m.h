@@ -4,8 +4,8 @@
 // into its tabs "方剂" and "方剂1" and drives them through HerbalEditor. Everything it decides lives in
 // PreM::HerbPrescription; the page shows it and reports the user's edits.
 //
-// Stored herbs change only with the visit's save (D33); the header goes with its items (D34); positive
-// numeric dosages, full-precision prices (D36); the decoction request's telephone is enciphered (D25).
+// Stored herbs change only with the visit's save; the header goes with its items; positive
+// numeric dosages, full-precision prices; the decoction request's telephone is enciphered.
 #include "consultation/PrescriptionEditor.h"
 #include "prescriptions/pre_mLogic.h"
 

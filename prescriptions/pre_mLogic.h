@@ -3,8 +3,8 @@
 // picks, checks, the record text, the fee and the save statements. TPre_mfrm mirrors it on screen.
 //
 // A stored herb removed from the page is queued and deleted with the visit's save, never at once; a paid
-// one cannot be removed or changed (D33). The page takes its prescription number only when the save that
-// wrote its header succeeded (D34). Dosages must be positive numbers; prices keep full precision (D36).
+// one cannot be removed or changed. The page takes its prescription number only when the save that
+// wrote its header succeeded. Dosages must be positive numbers; prices keep full precision.
 #include "core/ClassUnit.h"
 #include "core/DictList.h"
 #include "core/UDMServer.h"
