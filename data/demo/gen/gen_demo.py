@@ -6,6 +6,7 @@ Enciphered values are written enc('...'); dates of the day of installation as {{
 The script also checks the rule strings and runs the matching rules on the demo cases
 (a model of the engine), so that a typical presentation ranks its syndrome first.
 """
+import re
 import os
 import re
 import sys
@@ -629,10 +630,12 @@ def write_tcm():
                               spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
     q.comment("Patent medicines, class 2, price per pack.")
     for name, price, unit, big, spec, useway in C.PATENT:
+        # The prescription grid takes the amount per intake and the way of use from the label text.
+        dose = re.search(r"一次(\d+(?:\.\d+)?)", useway)
         q.insert("herb", dict(id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
-                              taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=2,
-                              spec=spec, useway=useway, strlen=len(name.split("(")[0]), flag=1,
-                              stock=30.0))
+                              taboo="", sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
+                              unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
+                              strlen=len(name.split("(")[0]), flag=1, stock=30.0))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
         q.insert("herb", dict(id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
