@@ -4,6 +4,7 @@
 #include "consultation/AiRun.h"
 #include "consultation/AiRunReader.h"
 #include "core/Dictionary.h"
+#include "core/DocNumbers.h"
 #include "knowledge/SymDictLogic.h"
 #include "knowledge/SymTreeLogic.h"
 #include "knowledge/TJPrSelfLogic.h"
@@ -74,6 +75,7 @@ private slots:
     void adjustRefusals();
     void addSymptom();
     void caseHelpers();
+    void demoOwnFormulas();
 };
 
 void TestSymTreeLogic::refusalsWriteNothing_data()
@@ -382,6 +384,52 @@ void TestSymTreeLogic::caseHelpers()
     QCOMPARE(CaseHerbs(in.herbs).size(), 1);
     QCOMPARE(CaseMainName("头痛，偏头痛"), QStringLiteral("头痛"));
     QCOMPARE(CaseSyndrome({" 头风 病，", "眩晕，"}), QStringLiteral("头风，眩晕"));
+}
+
+// The demo's own formulas are proposed for the demo's cases, and their adjustments apply to them.
+void TestSymTreeLogic::demoOwnFormulas()
+{
+    TestInstall::Options o;
+    o.demo = true;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    TDictionary dict;
+    QVERIFY(dict.GetAliases());
+    struct Case {
+        QString primary;
+        QStringList findings;
+        QString formula;
+        QString adjustment;
+    };
+    const QList<Case> cases{
+        {"头晕", {"头晕", "头胀痛", "急躁易怒", "面红目赤", "口苦", "舌红", "苔薄黄", "脉弦数"}, "自拟平肝定眩汤", "肝火偏旺"},
+        {"胃痛", {"胃痛", "喜温喜按", "泛吐清水", "手足不温", "便溏", "舌淡", "苔白", "脉沉迟"}, "自拟温中止痛汤", "便溏"},
+        {"失眠", {"失眠", "多梦", "健忘", "心悸", "神疲", "面色萎黄", "纳差", "舌淡", "脉细弱"}, "自拟养心安神汤", "纳差便溏"},
+    };
+    const AiRun::PreRowSource own = [&](const QString &id) { return AiRun::ReadOwnPreHerbGrp(inst.dm(), id); };
+    for (const Case &c : cases) {
+        QStringList codes;
+        for (const QString &f : c.findings)
+            codes << FmtId(dict.GetSymIdByName(f));
+        const QString symIds = codes.join(u',');
+        AiRun::PreProposals p;
+        AiRun::GetHerbGrp_Self(dict.GetSymIdByName(c.primary), symIds, own, p);
+        QCOMPARE(p.rows().size(), 1);
+        QVERIFY2(p.rows().first().Pre.startsWith(c.formula), qPrintable(p.rows().first().Pre));
+        const auto adj = inst.query("tcm", "SELECT symName, symid FROM pre_adjust WHERE Type = 0 AND synId = ?",
+                                    {p.rows().first().SynId});
+        QStringList applying;
+        for (int i = 0; i < adj->rowCount(); ++i)
+            if (!dict.GetPrAdjustSym(symIds, adj->text(i, "symid"), adj->text(i, "symName")).isEmpty())
+                applying << adj->text(i, "symName");
+        QVERIFY2(applying.contains(c.adjustment), qPrintable(applying.join(u' ')));
+    }
+    // The editor lists the demo's main symptoms and loads their rules by name.
+    const auto mains = ListMainSymptoms(inst.dm());
+    QCOMPARE(mains->size(), 3);
+    const auto f = LoadFormula(inst.dm(), "3", dict);
+    QCOMPARE(f->rule.size(), 2);
+    QCOMPARE(f->rule.first().cells, (QStringList{"多梦", "健忘", "心悸"}));
 }
 
 QTEST_GUILESS_MAIN(TestSymTreeLogic)
