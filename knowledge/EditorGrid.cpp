@@ -1,6 +1,7 @@
 #include "knowledge/EditorGrid.h"
 
 #include "core/Dictionary.h"
+#include "core/Panel.h"
 #include "knowledge/Search.h"
 
 #include <QAction>
@@ -52,6 +53,23 @@ int lastFilledRow(const QTableWidget *sg)
 }
 } // namespace
 
+TPanel *linkLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *l = new TPanel(name, parent, caption);
+    l->setAutoFillBackground(false);
+    l->setColors(QColor(), QColor(0x26, 0x7E, 0xF0));
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+    l->setCursor(Qt::PointingHandCursor);
+    return l;
+}
+
+void stretchLast(QTableWidget *sg)
+{
+    sg->horizontalHeader()->setStretchLastSection(true);
+}
+
 QTableWidget *make(QWidget *parent, const QString &name, int rows, const QList<int> &widths, bool fixedCol)
 {
     auto *sg = new QTableWidget(rows, int(widths.size()), parent);
@@ -66,6 +84,8 @@ QTableWidget *make(QWidget *parent, const QString &name, int rows, const QList<i
     sg->setStyleSheet(QStringLiteral("QTableWidget { gridline-color: #c8c8c8; }"));
     for (int c = 0; c < widths.size(); ++c) {
         sg->setColumnWidth(c, widths.at(c));
+        // A column a few pixels wide only keeps a value (an id) out of sight.
+        sg->setColumnHidden(c, widths.at(c) <= 4);
         item(sg, 0, c);
     }
     setRowCount(sg, rows);

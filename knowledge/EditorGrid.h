@@ -17,9 +17,15 @@ class QLineEdit;
 class QMenu;
 class QTableWidget;
 class TDictionary;
+class TPanel;
 class TSearchFrm;
 
 namespace EditorGrid {
+
+// A clickable caption in link style ("药对组方", "个人验方").
+TPanel *linkLabel(QWidget *parent, const QString &name, const QString &caption);
+// The last column takes the grid's free width (lists).
+void stretchLast(QTableWidget *sg);
 
 // A grid with a title row; fixedCol makes column 0 a grey fixed column. Widths in pixels.
 QTableWidget *make(QWidget *parent, const QString &name, int rows, const QList<int> &widths, bool fixedCol = false);

@@ -41,7 +41,7 @@ TSearchFrm::TSearchFrm(TDictionary *dict, QWidget *parent)
     lstSym->setStyleSheet(QStringLiteral("QListWidget::item { height: 30px; }"));
     lay->addWidget(lstSym, 1);
 
-    // The dosage panel floats beside the chosen line, in front of the list.
+    // The dosage panel shows under the list while a herb with a default dosage is chosen.
     pnlSetDosage = new QFrame(this);
     pnlSetDosage->setObjectName(QStringLiteral("pnlSetDosage"));
     static_cast<QFrame *>(pnlSetDosage)->setFrameShape(QFrame::Box);
@@ -56,13 +56,15 @@ TSearchFrm::TSearchFrm(TDictionary *dict, QWidget *parent)
     btnSetDosage = new QPushButton(QStringLiteral("确定"), pnlSetDosage);
     btnSetDosage->setObjectName(QStringLiteral("btnSetDosage"));
     dl->addWidget(btnSetDosage);
-    pnlSetDosage->resize(170, 32);
+    dl->addStretch(1);
+    lay->addWidget(pnlSetDosage);
     pnlSetDosage->hide();
 
     connect(edtName, &QLineEdit::textChanged, this, &TSearchFrm::edtNameChange);
     connect(lstSym, &QListWidget::itemClicked, this, &TSearchFrm::lstSymClick);
     connect(lstSym, &QListWidget::itemDoubleClicked, this, &TSearchFrm::lstSymDblClick);
     connect(btnSetDosage, &QPushButton::clicked, this, &TSearchFrm::btnSetDosageClick);
+    connect(edtDosage, &QLineEdit::returnPressed, this, &TSearchFrm::btnSetDosageClick);
     edtName->installEventFilter(this);
     lstSym->installEventFilter(this);
 }
@@ -120,11 +122,9 @@ void TSearchFrm::lstSymClick()
     // one of the line before).
     edtDosage->setText(e.dosage);
     if (!e.dosage.isEmpty() && !m_lines.at(i).formula()) {
-        const QRect r = lstSym->visualItemRect(lstSym->item(i));
-        const QPoint at = lstSym->mapTo(this, QPoint(qMax(0, lstSym->width() - pnlSetDosage->width() - 4), r.bottom()));
-        pnlSetDosage->move(at);
         pnlSetDosage->show();
-        pnlSetDosage->raise();
+        edtDosage->setFocus();
+        edtDosage->selectAll();
     }
 }
 
@@ -206,7 +206,7 @@ void TSearchFrm::pick()
     } else if (sameName(g, "sgherb") || sameName(g, "sgHerbSub")) {
         if (row < 1)
             return;
-        const QString dosage = pnlSetDosage->isVisible() ? edtDosage->text() : e.dosage;
+        const QString dosage = !pnlSetDosage->isHidden() ? edtDosage->text() : e.dosage;
         EditorGrid::setText(g, row, 0, e.id);
         EditorGrid::setText(g, row, 1, e.name);
         EditorGrid::setText(g, row, 2, dosage);

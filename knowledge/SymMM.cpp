@@ -122,10 +122,10 @@ void TSymMMFrm::build()
     QWidget *t1 = herbPage(sgHerb, QStringLiteral("sgHerb"), {38, 164, 78, 78}, QStringLiteral("自拟方剂名"), edtPre,
                            QStringLiteral("edtPre"), &lblNum, QStringLiteral("lblNum"));
     auto *refs = static_cast<QHBoxLayout *>(t1->layout()->itemAt(0)->layout());
+    refs->addWidget(new QLabel(QStringLiteral("参考名(点击添加)："), t1));
     for (const QString &ref : {QStringLiteral("药对组方"), QStringLiteral("个人验方")}) {
-        auto *l = new TPanel(ref == QStringLiteral("药对组方") ? QStringLiteral("lblPre1") : QStringLiteral("Label7"), t1, ref);
-        l->setStyleSheet(QStringLiteral("color:#267EF0; text-decoration: underline;"));
-        l->setCursor(Qt::PointingHandCursor);
+        TPanel *l = EditorGrid::linkLabel(
+            t1, ref == QStringLiteral("药对组方") ? QStringLiteral("lblPre1") : QStringLiteral("Label7"), ref);
         connect(l, &TPanel::clicked, this, [this, l] { edtPre->setText(l->text()); });
         refs->addWidget(l);
     }

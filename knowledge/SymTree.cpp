@@ -185,6 +185,7 @@ QWidget *TSymTreeFrm::buildLeft()
     sgSym = EditorGrid::make(left, QStringLiteral("sgSym"), 2, {1, 177});
     sgSym->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgSym->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    EditorGrid::stretchLast(sgSym);
     lay->addWidget(sgSym, 1);
     return left;
 }
@@ -208,9 +209,7 @@ QWidget *TSymTreeFrm::herbTab(QTableWidget *&grid, const QString &gridName, cons
         row->addWidget(new QLabel(QStringLiteral("参考名(点击添加)："), page));
         const QStringList refs{QStringLiteral("药对组方"), QStringLiteral("个人验方")};
         for (int i = 0; i < refs.size(); ++i) {
-            auto *l = new TPanel(referenceNames.value(i), page, refs.at(i));
-            l->setStyleSheet(QStringLiteral("color:#267EF0; text-decoration: underline;"));
-            l->setCursor(Qt::PointingHandCursor);
+            TPanel *l = EditorGrid::linkLabel(page, referenceNames.value(i), refs.at(i));
             QLineEdit *target = nameEdit;
             connect(l, &TPanel::clicked, this, [l, target] { target->setText(l->text()); });
             row->addWidget(l);
@@ -233,6 +232,7 @@ QWidget *TSymTreeFrm::buildEditor()
     sgName->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgName->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgName->setFixedHeight(150);
+    EditorGrid::stretchLast(sgName);
     pmName = new QMenu(this);
     QAction *del = pmName->addAction(Gui::icon(QStringLiteral("edit-delete")), QStringLiteral("删除"));
     del->setObjectName(QStringLiteral("N17"));
@@ -366,14 +366,12 @@ void TSymTreeFrm::showEvent(QShowEvent *e)
 void TSymTreeFrm::FormShow()
 {
     EditorGrid::setTitles(sgSym, {QStringLiteral("编号"), QStringLiteral("主症")});
-    sgSym->setColumnWidth(0, 1);
     QStringList ruleTitles{QStringLiteral("症状个数")};
     for (int i = 1; i <= 9; ++i)
         ruleTitles << QStringLiteral("症状%1").arg(i);
     EditorGrid::setTitles(sgSyms, ruleTitles);
     EditorGrid::setTitles(sgName, {QString(), QStringLiteral("主症"), QStringLiteral("辩证依据"), QStringLiteral("辩证"),
                                    QStringLiteral("方剂")});
-    sgName->setColumnWidth(0, 1);
     for (QTableWidget *g : {sgHerb, sgherb1, sgherb2, sgherb3, sgHerbSub})
         EditorGrid::setTitles(g, {QStringLiteral("中药名"), QStringLiteral("剂量"), QStringLiteral("单位")}, 1);
 }

@@ -101,6 +101,7 @@ void TTjPrFrmSelf::build()
     sgSym->setFixedWidth(320);
     sgSym->setSelectionBehavior(QAbstractItemView::SelectRows);
     sgSym->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    EditorGrid::stretchLast(sgSym);
     pmList = new QMenu(this);
     QAction *del = pmList->addAction(Gui::icon(QStringLiteral("edit-delete")), QStringLiteral("删除"));
     del->setObjectName(QStringLiteral("N11"));
@@ -140,7 +141,9 @@ void TTjPrFrmSelf::build()
     sgHerbDel1 = EditorGrid::make(right, QStringLiteral("sgHerbDel1"), 16, {4, 368}, true);
     EditorGrid::setHint(sgHerb, QStringLiteral("5"));
     EditorGrid::setHint(sgHerbDel1, QStringLiteral("5"));
-    herbs->addWidget(sgHerb, 1);
+    sgHerb->setMinimumWidth(46 + 162 + 118 + 118 + 20);
+    EditorGrid::stretchLast(sgHerbDel1);
+    herbs->addWidget(sgHerb);
     herbs->addWidget(sgHerbDel1, 1);
     rl->addLayout(herbs, 1);
     body->addWidget(right, 1);
@@ -173,6 +176,7 @@ void TTjPrFrmSelf::build()
     sgpreLst = EditorGrid::make(pnlLstPre, QStringLiteral("sgpreLst"), 10, {60, 291}, true);
     sgpreLst->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgpreLst->setSelectionBehavior(QAbstractItemView::SelectRows);
+    EditorGrid::stretchLast(sgpreLst);
     EditorGrid::setTitles(sgpreLst, {QStringLiteral("编号"), QStringLiteral("方剂名")});
     pl->addWidget(sgpreLst);
     lblClosePreLst = new TPanel(QStringLiteral("lblClosePreLst"), pnlLstPre, QStringLiteral("关闭"));

@@ -331,6 +331,7 @@ void TestSymTree::lookupWritesByGrid()
     s->lstSymClick();
     QVERIFY(s->pnlSetDosage->isVisible());
     QCOMPARE(s->edtDosage->text(), QStringLiteral("15"));
+    testsupport::grabIfAsked(s, "search");
     s->edtDosage->setText("20");
     s->btnSetDosageClick();
     QCOMPARE(text(f.sgHerb, 1, 0), QStringLiteral("5003"));
@@ -357,7 +358,6 @@ void TestSymTree::lookupWritesByGrid()
     s->pick();
     QCOMPARE(text(f.sgAcu, 1, 1), QStringLiteral("百会"));
     QCOMPARE(text(f.sgAcu, 1, 0), QStringLiteral("1"));
-    testsupport::grabIfAsked(s, "search");
 }
 
 void TestSymTree::addSymptomPanel()
