@@ -20,12 +20,11 @@ void GuiInteraction::standardMessage(const QString &text)
 
 bool GuiInteraction::question(const QString &text, const QString &title, Buttons buttons)
 {
+    // Questions come in the program's own look, one box each (a question may come while a message waits).
     const bool okCancel = buttons == Buttons::OkCancel;
-    QMessageBox box(QMessageBox::Question, title, text,
-                    okCancel ? (QMessageBox::Ok | QMessageBox::Cancel) : (QMessageBox::Yes | QMessageBox::No),
-                    QApplication::activeWindow());
-    const int r = box.exec();
-    return r == QMessageBox::Ok || r == QMessageBox::Yes;
+    TMsgBoxFrm box;
+    return box.askModal(text, title, okCancel ? QStringLiteral("确定") : QStringLiteral("是"),
+                        okCancel ? QStringLiteral("取消") : QStringLiteral("否"));
 }
 
 QString GuiInteraction::openFileName(const QString &caption, const QString &dir, const QString &filter)

@@ -1,5 +1,6 @@
 #pragma once
-// The interaction service of the running program: own message box, standard dialogs, file choices.
+// The interaction service of the running program: own message box and questions, the standard dialog
+// for the messages that keep it, file choices.
 #include "Interaction.h"
 
 class GuiInteraction : public Interaction {

@@ -1,6 +1,7 @@
 #include "core/Icons.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QResource>
 
 // A static library's resources are registered by hand, outside any namespace.
@@ -56,6 +57,32 @@ bool hasIcon(const QString &name)
 QPixmap iconPixmap(const QString &name, int size)
 {
     return icon(name).pixmap(size, size);
+}
+
+QPixmap tinted(const QIcon &icon, int size, const QColor &color)
+{
+    QPixmap pm = icon.pixmap(size, size);
+    if (pm.isNull())
+        return pm;
+    QPainter p(&pm);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(pm.rect(), color);
+    return pm;
+}
+
+QPixmap badge(const QIcon &icon, int size, const QColor &bg, const QColor &fg)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(bg);
+    p.drawRoundedRect(QRectF(0, 0, size, size), size / 5.0, size / 5.0);
+    const int inner = size * 5 / 8;
+    const int off = (size - inner) / 2;
+    p.drawPixmap(off, off, tinted(icon, inner, fg));
+    return pm;
 }
 
 }

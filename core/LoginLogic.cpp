@@ -176,13 +176,14 @@ Values read(const Settings &settings)
     return v;
 }
 
-void write(Settings &settings, const QString &user, const QString &password)
+bool write(Settings &settings, const QString &user, const QString &password)
 {
     settings.setLoginUser(user);
     PasswordStore *store = PasswordStore::current();
     // Without a keyring that takes the new password, no older one may be offered either.
     const auto ref = store ? store->store(password, settings.loginPwd()) : std::nullopt;
     settings.setLoginPwd(ref.value_or(QString()));
+    return ref.has_value();
 }
 
 }

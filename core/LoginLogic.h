@@ -78,8 +78,10 @@ struct Values {
 };
 // What the sign-in dialog shows on opening; a missing file gives nothing.
 Values read(const Settings &settings);
-// After a ticked sign-in: the name and a new keyring reference.
-void write(Settings &settings, const QString &user, const QString &password);
+// After a ticked sign-in: the name and a new keyring reference. False when no keyring took the
+// password (nothing is remembered then; the caller says so).
+bool write(Settings &settings, const QString &user, const QString &password);
+inline const QString kMsgNotRemembered = QStringLiteral("系统密钥环无法使用，密码未能记住，下次登陆请重新输入密码");
 }
 
 namespace VersionCheck {

@@ -3,6 +3,7 @@
 #include "AppSetup.h"
 #include "ClearSg.h"
 #include "Helpers.h"
+#include "Icons.h"
 #include "Interaction.h"
 #include "base.h"
 #include "LoginLogic.h"
@@ -26,8 +27,8 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMetaObject>
+#include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -61,7 +62,7 @@ QRect workArea()
 // ---------------------------------------------------------------------------------------------
 // TAIBarFra
 
-TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *parent)
+TAIBarFra::TAIBarFra(const QString &name, const QString &caption, const QIcon &icon, QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(name);
@@ -74,8 +75,8 @@ TAIBarFra::TAIBarFra(const QString &name, const QString &caption, QWidget *paren
     lblMember = new QLabel(caption, this);
     lblMember->setObjectName(QStringLiteral("lblMember"));
     lblMember->setAlignment(Qt::AlignCenter);
-    imgMember->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlue), Qt::white));
-    imgMember1->setPixmap(Gui::iconPixmap(caption.left(1), 56, Gui::winColor(Gui::kBlueHover), Qt::white));
+    imgMember->setPixmap(Gui::badge(icon, 56, Gui::winColor(Gui::kBlue), Qt::white));
+    imgMember1->setPixmap(Gui::badge(icon, 56, Gui::winColor(Gui::kBlueHover), Qt::white));
     imgMember1->hide();
 }
 
@@ -161,7 +162,7 @@ void TMainWinFrm::buildTop()
 
     imgLogo = new QLabel(pnlTop);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 40, Qt::white, Gui::winColor(kTopColor)));
+    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("vorn-logo"), 40));
     imgLogo->resize(40, 40);
 
     lblVersion = new QLabel(QStringLiteral("VORN 中医馆智能工作站"), pnlTop);
@@ -179,15 +180,16 @@ void TMainWinFrm::buildTop()
     edtS->setFrame(false);
     edtS->setStyleSheet(QStringLiteral("QLineEdit#edtS { background: white; border: none; }"));
     connect(edtS, &QLineEdit::textChanged, this, &TMainWinFrm::edtSChange);
+    edtS->installEventFilter(this);
     imgS = new QLabel(pnlTop);
     imgS->setObjectName(QStringLiteral("imgS"));
-    imgS->setPixmap(Gui::iconPixmap(QStringLiteral("搜"), 20, Qt::white, Gui::winColor(kTopColor)));
+    imgS->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-find")), 20, QColor(120, 124, 130)));
     imgS->resize(20, 20);
 
     imgSet = new QLabel(pnlTop);
     imgSet->setObjectName(QStringLiteral("imgSet"));
     imgSet->setToolTip(QStringLiteral("查看帮助说明"));
-    imgSet->setPixmap(Gui::iconPixmap(QStringLiteral("☰"), 24, Gui::winColor(kTopColor), Qt::white));
+    imgSet->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("application-menu")), 24, Qt::white));
     imgSet->resize(24, 24);
     imgSet->setCursor(Qt::PointingHandCursor);
     imgSet->installEventFilter(this);
@@ -198,43 +200,33 @@ void TMainWinFrm::buildTop()
     connect(lblSet, &TPanel::mouseEntered, this, [this] { lblSet->setColors(QColor(), Gui::winColor(16776960)); });
     connect(lblSet, &TPanel::mouseLeft, this, [this] { lblSet->setColors(QColor(), Qt::white); });
 
-    auto winButton = [this](const char *name, const QString &text, bool isClose) {
-        auto *b = new TPanel(QString::fromLatin1(name), pnlTop, text);
+    auto winButton = [this](const char *name, const QIcon &picture, bool isClose) {
+        auto *b = new TPanel(QString::fromLatin1(name), pnlTop);
         b->setColors(Gui::winColor(kTopColor), Qt::white);
+        if (!picture.isNull())
+            b->setPixmap(Gui::tinted(picture, 16, Qt::white));
         const QColor hover = isClose ? Gui::winColor(255) : Gui::winColor(kHoverGrey);
         connect(b, &TPanel::mouseEntered, this, [b, hover] { b->setColors(hover); });
         connect(b, &TPanel::mouseLeft, this, [b] { b->setColors(Gui::winColor(kTopColor)); });
         return b;
     };
-    pnlMin = winButton("pnlMin", QStringLiteral("─"), false);
-    pnlMAx = winButton("pnlMAx", QString(), false);
-    pnlClose = winButton("pnlClose", QStringLiteral("╳"), true);
+    pnlMin = winButton("pnlMin", Gui::icon(QStringLiteral("window-minimize")), false);
+    pnlMAx = winButton("pnlMAx", QIcon(), false);
+    pnlClose = winButton("pnlClose", Gui::icon(QStringLiteral("edit-delete-remove")), true);
     connect(pnlMin, &TPanel::clicked, this, &TMainWinFrm::pnlMinClick);
     connect(pnlMAx, &TPanel::clicked, this, &TMainWinFrm::pnlMAxClick);
     connect(pnlClose, &TPanel::clicked, this, &TMainWinFrm::pnlCloseClick);
 
-    auto maxPicture = [this](const char *name, bool restore) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setPen(QPen(Qt::white, 1.2));
-        if (restore) {
-            p.drawRect(QRectF(2.5, 5.5, 8, 8));
-            p.drawPolyline(QPolygonF({QPointF(5.5, 5.5), QPointF(5.5, 2.5), QPointF(13.5, 2.5), QPointF(13.5, 10.5),
-                                      QPointF(10.5, 10.5)}));
-        } else {
-            p.drawRect(QRectF(2.5, 2.5, 11, 11));
-        }
-        p.end();
+    auto maxPicture = [this](const char *name, const QIcon &picture) {
         auto *l = new QLabel(pnlMAx);
         l->setObjectName(QString::fromLatin1(name));
-        l->setPixmap(pm);
+        l->setPixmap(Gui::tinted(picture, 16, Qt::white));
         l->resize(16, 16);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         return l;
     };
-    imgMax = maxPicture("imgMax", false);
-    imgNoraml = maxPicture("imgNoraml", true);
+    imgMax = maxPicture("imgMax", Gui::icon(QStringLiteral("window-maximize")));
+    imgNoraml = maxPicture("imgNoraml", Gui::icon(QStringLiteral("window-restore")));
     imgMax->hide();
 }
 
@@ -260,10 +252,21 @@ void TMainWinFrm::buildPages()
     tsPharmacy = page("tsPharmacy");
     pgMain->setCurrentWidget(tsAI);
 
-    const char *names[] = {"AIBarFra0", "AIBarFra1", "AIBarFra2", "AIBarFra3", "AIBarFra4", "AIBarFra5"};
-    const char *captions[] = {"客户", "诊疗", "收费", "药房管理", "员工管理", "价格维护"};
+    const struct {
+        const char *name;
+        const char *caption;
+        QIcon icon;
+    } tiles[] = {
+        {"AIBarFra0", "客户", Gui::icon(QStringLiteral("system-users"))},
+        {"AIBarFra1", "诊疗", Gui::icon(QStringLiteral("view-pim-tasks"))},
+        {"AIBarFra2", "收费", Gui::icon(QStringLiteral("wallet-open"))},
+        {"AIBarFra3", "药房管理", Gui::icon(QStringLiteral("vorn-pharmacy"))},
+        {"AIBarFra4", "员工管理", Gui::icon(QStringLiteral("user-group-properties"))},
+        {"AIBarFra5", "价格维护", Gui::icon(QStringLiteral("tag"))},
+    };
     for (int i = 0; i < 6; ++i) {
-        ArrBar[size_t(i)] = new TAIBarFra(QString::fromLatin1(names[i]), QString::fromUtf8(captions[i]), tsHome);
+        ArrBar[size_t(i)] = new TAIBarFra(QString::fromLatin1(tiles[i].name), QString::fromUtf8(tiles[i].caption),
+                                          tiles[i].icon, tsHome);
         ArrBar[size_t(i)]->Tag = i + 1;
     }
     connect(ArrBar[0], &TAIBarFra::clicked, this, &TMainWinFrm::AIBarFra0Click);
@@ -304,8 +307,9 @@ void TMainWinFrm::buildLoadPanel()
     connect(lblReHerb, &TPanel::clicked, this, &TMainWinFrm::lblReHerbClick);
     connect(lblAI, &TPanel::clicked, this, &TMainWinFrm::lblAIClick);
 
-    pnlLoadClose = new TPanel(QStringLiteral("pnlLoadClose"), pnlLoadData, QStringLiteral("╳"));
+    pnlLoadClose = new TPanel(QStringLiteral("pnlLoadClose"), pnlLoadData);
     pnlLoadClose->setColors(Gui::winColor(kWinColor), Qt::white);
+    pnlLoadClose->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 14, Qt::white));
     pnlLoadClose->setGeometry(298 - 35, 0, 35, 30);
     connect(pnlLoadClose, &TPanel::clicked, this, &TMainWinFrm::pnlLoadCloseClick);
     connect(pnlLoadClose, &TPanel::mouseEntered, this, [this] { pnlLoadClose->setColors(Gui::winColor(255)); });
@@ -320,14 +324,28 @@ void TMainWinFrm::buildSearchPanel()
     pnlS1->resize(380, 445);
     pnlS1->hide();
 
-    Panel2 = new TPanel(QStringLiteral("Panel2"), pnlS1, QStringLiteral("╳"));
+    Panel2 = new TPanel(QStringLiteral("Panel2"), pnlS1);
     Panel2->setColors(Qt::white, QColor(80, 80, 80));
+    Panel2->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 14, QColor(80, 80, 80)));
+    Panel2->setCursor(Qt::PointingHandCursor);
     Panel2->setGeometry(380 - 30, 0, 30, 24);
     connect(Panel2, &TPanel::clicked, this, &TMainWinFrm::Panel2Click);
+
+    lblSNote = new QLabel(pnlS1);
+    lblSNote->setObjectName(QStringLiteral("lblSNote"));
+    lblSNote->setWordWrap(true);
+    lblSNote->setAlignment(Qt::AlignCenter);
+    lblSNote->setGeometry(20, 30, 340, 60);
+    QPalette np = lblSNote->palette();
+    np.setColor(QPalette::WindowText, QColor(100, 100, 100));
+    lblSNote->setPalette(np);
+    lblSNote->hide();
 
     sbS = new QScrollArea(pnlS1);
     sbS->setObjectName(QStringLiteral("sbS"));
     sbS->setFrameShape(QFrame::NoFrame);
+    // The keys stay with the search box while the user walks the rows.
+    sbS->setFocusPolicy(Qt::NoFocus);
     sbS->setGeometry(0, 24, 380, 445 - 24);
     auto *inner = new QWidget;
     Gui::fill(inner, Qt::white);
@@ -840,6 +858,8 @@ void TMainWinFrm::imgSetClick()
 
 bool TMainWinFrm::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == edtS && e->type() == QEvent::KeyPress && searchKey(static_cast<QKeyEvent *>(e)->key()))
+        return true;
     if (o == imgSet && (e->type() == QEvent::Enter || e->type() == QEvent::MouseButtonRelease)) {
         if (!pm->isVisible())
             imgSetClick();
@@ -977,22 +997,83 @@ void TMainWinFrm::edtSChange()
 {
     for (TSearchModFra *row : ArrSearchMod)
         row->hide();
-    const QuickSearchResult res = Dict.QuickSearch(edtS->text(), knowledgeSite());
+    m_searchSel = -1;
+    lblSNote->hide();
+    const QString site = knowledgeSite();
+    const QuickSearchResult res = Dict.QuickSearch(edtS->text(), site);
     for (int i = 0; i < res.rows.size() && i < 10; ++i) {
         const QuickSearchRow &r = res.rows.at(i);
-        ArrSearchMod[size_t(i)]->setRow(r.name, r.id, r.mdTag, r.url, r.caption);
+        // Without a site address a page address would be a bare path: the row says so when clicked.
+        ArrSearchMod[size_t(i)]->setRow(r.name, r.id, r.types, r.mdTag, site.isEmpty() ? QString() : r.url,
+                                        r.caption);
         ArrSearchMod[size_t(i)]->show();
     }
-    if (res.matches > 0) {
-        pnlS1->show();
-        pnlS1->raise();
+    if (res.matches == 0) {
+        // Blanks search nothing and leave the panel out of the way; a real search says why it is empty.
+        if (edtS->text().trimmed().isEmpty()) {
+            pnlS1->hide();
+            return;
+        }
+        if (!LstAliases.count())
+            lblSNote->setText(role == QStringLiteral("中医师") ? QuickSearch::kMsgNotLoaded
+                                                               : QuickSearch::kMsgNotForRole);
+        else
+            lblSNote->setText(QuickSearch::kMsgNoMatch);
+        lblSNote->show();
+        lblSNote->raise();
     }
+    // A notice needs only its own lines; a list keeps the panel's designed height.
+    sbS->setVisible(res.matches > 0);
+    pnlS1->resize(380, res.matches == 0 ? lblSNote->geometry().bottom() + 20 : 445);
+    pnlS1->show();
+    pnlS1->raise();
 }
 
 void TMainWinFrm::Panel2Click()
 {
     pnlS1->hide();
     edtS->clear();
+}
+
+void TMainWinFrm::selectSearchRow(int index)
+{
+    if (m_searchSel >= 0)
+        ArrSearchMod[size_t(m_searchSel)]->setSelected(false);
+    m_searchSel = index;
+    if (index >= 0) {
+        ArrSearchMod[size_t(index)]->setSelected(true);
+        sbS->ensureWidgetVisible(ArrSearchMod[size_t(index)], 0, 2);
+    }
+}
+
+bool TMainWinFrm::searchKey(int key)
+{
+    if (!pnlS1->isVisible())
+        return false;
+    int shown = 0;
+    while (shown < 10 && ArrSearchMod[size_t(shown)]->isVisibleTo(pnlS1))
+        ++shown;
+    switch (key) {
+    case Qt::Key_Escape:
+        Panel2Click();
+        return true;
+    case Qt::Key_Down:
+        if (shown)
+            selectSearchRow(qMin(m_searchSel + 1, shown - 1));
+        return true;
+    case Qt::Key_Up:
+        if (shown)
+            selectSearchRow(qMax(m_searchSel - 1, 0));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The chosen row, or the first when none was chosen.
+        if (shown)
+            ArrSearchMod[size_t(qMax(m_searchSel, 0))]->pnlViewClick();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

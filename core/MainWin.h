@@ -16,6 +16,7 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QIcon;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -31,7 +32,7 @@ struct SignedInUser;
 class TAIBarFra : public QFrame {
     Q_OBJECT
 public:
-    explicit TAIBarFra(const QString &name, const QString &caption, QWidget *parent = nullptr);
+    TAIBarFra(const QString &name, const QString &caption, const QIcon &icon, QWidget *parent = nullptr);
     void Init();
     QString caption() const;
 
@@ -142,6 +143,10 @@ public:
     void imgSetClick();
     void edtSChange();
     void Panel2Click();
+    // Keys of the search box while its panel shows: arrows choose a row, Enter opens it, Esc closes.
+    bool searchKey(int key);
+    // The row chosen with the arrow keys (0..9), -1 when none.
+    int searchSelection() const { return m_searchSel; }
     // The COLW values of this run (26 keys; empty for grids of forms not created).
     QList<QPair<QString, QString>> columnWidths() const;
     void writeColumnWidths() const;
@@ -214,6 +219,7 @@ public:
     QWidget *pnlS1 = nullptr;
     QScrollArea *sbS = nullptr;
     TPanel *Panel2 = nullptr;
+    QLabel *lblSNote = nullptr; // why the panel lists nothing
     QMenu *pm = nullptr;
     QAction *N2 = nullptr, *N4 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N13 = nullptr;
     QAction *N15 = nullptr, *nExp1 = nullptr, *N16 = nullptr, *nUser1 = nullptr, *N17 = nullptr;
@@ -240,6 +246,9 @@ private:
     void retryStep(Step s);
     QWidget *sheet(const QString &name) const;
 
+    void selectSearchRow(int index);
+
+    int m_searchSel = -1;
     bool m_shown = false;
     bool m_closing = false;
     QHash<QString, QPointer<QWidget>> m_forms;

@@ -117,37 +117,6 @@ void setRoundMask(QWidget *w, const QRegion &region)
     w->setMask(region);
 }
 
-QPixmap crossPixmap(int size, const QColor &color)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 1.6));
-    const qreal m = size * 0.2;
-    p.drawLine(QPointF(m, m), QPointF(size - m, size - m));
-    p.drawLine(QPointF(size - m, m), QPointF(m, size - m));
-    return pm;
-}
-
-QPixmap iconPixmap(const QString &glyph, int size, const QColor &bg, const QColor &fg)
-{
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(bg);
-    p.drawRoundedRect(QRectF(0, 0, size, size), size / 5.0, size / 5.0);
-    QFont f = QApplication::font();
-    f.setPixelSize(qMax(8, size * 11 / 20));
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(fg);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-    return pm;
-}
-
 namespace {
 // Manual drag for platforms without a system move (offscreen, some X servers).
 class DragFilter : public QObject {

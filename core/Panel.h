@@ -52,9 +52,6 @@ void fill(QWidget *w, const QColor &color);
 QRegion roundRegion(int x0, int y0, int w, int h, int ellipse);
 // Window mask of a top-level window or control (skipped where the platform has none, as offscreen).
 void setRoundMask(QWidget *w, const QRegion &region);
-// Small pictures drawn at run time (the installation carries no image files).
-QPixmap crossPixmap(int size, const QColor &color);
-QPixmap iconPixmap(const QString &glyph, int size, const QColor &bg, const QColor &fg);
 // Moves a top-level window while the mouse is held on one of its parts.
 void startDrag(QWidget *handle, const QPoint &globalPos);
 }

@@ -1,10 +1,16 @@
 #include "QuickSearchFra.h"
 
+#include "Interaction.h"
 #include "Panel.h"
 #include "Shell.h"
 
 #include <QLabel>
 #include <QUrl>
+
+namespace {
+const QColor kRowColor(250, 250, 250);
+const QColor kHotColor(193, 193, 193);
+}
 
 TSearchModFra::TSearchModFra(const QString &name, QWidget *parent)
     : QFrame(parent)
@@ -16,8 +22,8 @@ TSearchModFra::TSearchModFra(const QString &name, QWidget *parent)
     pnlView->setColors(Gui::winColor(Gui::kBlue), Qt::white);
     pnlView->setCursor(Qt::PointingHandCursor);
     connect(pnlView, &TPanel::clicked, this, &TSearchModFra::pnlViewClick);
-    connect(pnlView, &TPanel::mouseEntered, this, [this] { Gui::fill(this, QColor(193, 193, 193)); });
-    Gui::fill(this, QColor(250, 250, 250));
+    connect(pnlView, &TPanel::mouseEntered, this, [this] { Gui::fill(this, kHotColor); });
+    Gui::fill(this, kRowColor);
 }
 
 void TSearchModFra::Init()
@@ -34,35 +40,48 @@ void TSearchModFra::Init()
     pnlView->setMask(Gui::roundRegion(0, 0, pnlView->width(), pnlView->height(), 5));
 }
 
-void TSearchModFra::setRow(const QString &name, const QString &rowId, qint32 tag, const QString &rowUrl,
-                           const QString &caption)
+void TSearchModFra::setRow(const QString &name, const QString &rowId, const QString &rowTypes, qint32 tag,
+                           const QString &rowUrl, const QString &caption)
 {
     lblName->setText(name);
     id = rowId;
+    types = rowTypes;
     mdTag = tag;
     // A row without its own page address opens nothing rather than another entry's page.
     url = rowUrl;
     pnlView->setText(caption);
+    setSelected(false);
 }
 
 void TSearchModFra::pnlViewClick()
 {
-    if (mdTag == 0) {
-        if (!url.isEmpty())
-            Shell::openUrl(QUrl(url));
+    if (mdTag != 0) {
+        emit personalFormulas(id, lblName->text());
         return;
     }
-    emit personalFormulas(id, lblName->text());
+    if (!url.isEmpty()) {
+        Shell::openUrl(QUrl(url));
+        return;
+    }
+    // Syndromes, herbs and formulas have pages: only the missing site address keeps them closed.
+    const bool hasPage = types == QLatin1String("2") || types == QLatin1String("5") || types == QLatin1String("6");
+    Interaction::current().showMessage(hasPage ? QuickSearch::kMsgNoSite : QuickSearch::kMsgNoPage);
+}
+
+void TSearchModFra::setSelected(bool on)
+{
+    m_selected = on;
+    Gui::fill(this, on ? kHotColor : kRowColor);
 }
 
 void TSearchModFra::enterEvent(QEnterEvent *e)
 {
-    Gui::fill(this, QColor(193, 193, 193));
+    Gui::fill(this, kHotColor);
     QFrame::enterEvent(e);
 }
 
 void TSearchModFra::leaveEvent(QEvent *e)
 {
-    Gui::fill(this, QColor(250, 250, 250));
+    Gui::fill(this, m_selected ? kHotColor : kRowColor);
     QFrame::leaveEvent(e);
 }

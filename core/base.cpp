@@ -1,5 +1,6 @@
 #include "base.h"
 
+#include "Icons.h"
 #include "Panel.h"
 
 #include <QEvent>
@@ -44,7 +45,7 @@ TBaseFrm::TBaseFrm(QWidget *parent, const QString &title)
     pnlBaseClose->setColors(Gui::winColor(kTitleColor));
     imgClose = new QLabel(pnlBaseClose);
     imgClose->setObjectName(QStringLiteral("imgClose"));
-    imgClose->setPixmap(Gui::crossPixmap(16, QColor(60, 60, 60)));
+    imgClose->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 16, QColor(60, 60, 60)));
     imgClose->resize(16, 16);
     // The picture passes the mouse to its button, so hover and click behave as one control.
     imgClose->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -2,6 +2,7 @@
 
 #include "AppSetup.h"
 #include "GuiInteraction.h"
+#include "Icons.h"
 #include "Interaction.h"
 #include "LoginLogic.h"
 #include "MainWin.h"
@@ -75,7 +76,7 @@ void TLoginFrm::build()
     Gui::fill(pnlLeft, Gui::winColor(Gui::kBlue));
     imgLogo = new QLabel(pnlLeft);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("中"), 55, Qt::white, Gui::winColor(Gui::kBlue)));
+    imgLogo->setPixmap(Gui::iconPixmap(QStringLiteral("vorn-logo"), 55));
     imgLogo->setGeometry((368 - 55) / 2, 20, 55, 55);
     int y = 20 + 55 + 10;
     auto stack = [&](const QString &t, int px, int gap, bool bold = false) {
@@ -105,7 +106,7 @@ void TLoginFrm::build()
     Gui::fill(pnlTopR, Qt::white);
     imgClose = new QLabel(pnlTopR);
     imgClose->setObjectName(QStringLiteral("imgClose"));
-    imgClose->setPixmap(Gui::crossPixmap(20, QColor(120, 120, 120)));
+    imgClose->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 20, QColor(120, 120, 120)));
     imgClose->setGeometry(500 - 5 - 20, 5, 20, 20);
     imgClose->setCursor(Qt::PointingHandCursor);
     imgClose->installEventFilter(this);
@@ -120,25 +121,28 @@ void TLoginFrm::build()
         g->setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #c9cbcd; border-radius: 5px; margin: 0; }"));
         return g;
     };
-    auto icon = [](QGroupBox *g, const char *name, const QString &glyph, const QColor &bg) {
+    // Each box has its picture twice: grey while another box is in use, blue while this one is.
+    auto icon = [](QGroupBox *g, const char *name, const QIcon &picture, const QColor &color) {
         auto *l = new QLabel(g);
         l->setObjectName(QString::fromLatin1(name));
-        l->setPixmap(Gui::iconPixmap(glyph, 24, bg, Qt::white));
+        l->setPixmap(Gui::tinted(picture, 24, color));
         l->setGeometry(12, 11, 24, 24);
         return l;
     };
-    const QColor grey(170, 174, 180);
+    const QColor grey(150, 154, 160);
+    const QIcon nameIcon = Gui::icon(QStringLiteral("user-identity"));
+    const QIcon pwdIcon = Gui::icon(QStringLiteral("object-locked"));
     gbName = group("gbName", 200);
-    imgName = icon(gbName, "imgName", QStringLiteral("户"), grey);
-    imgName1 = icon(gbName, "imgName1", QStringLiteral("户"), Gui::winColor(Gui::kBlue));
+    imgName = icon(gbName, "imgName", nameIcon, grey);
+    imgName1 = icon(gbName, "imgName1", nameIcon, Gui::winColor(Gui::kBlue));
     imgName1->hide();
     edtName = new QLineEdit(QStringLiteral("手机号码"), gbName);
     edtName->setObjectName(QStringLiteral("edtName"));
     edtName->setFrame(false);
     edtName->setGeometry(48, 8, 260, 30);
     gbPwd = group("gbPwd", 266);
-    imgPwd = icon(gbPwd, "imgPwd", QStringLiteral("密"), grey);
-    imgPwd1 = icon(gbPwd, "imgPwd1", QStringLiteral("密"), Gui::winColor(Gui::kBlue));
+    imgPwd = icon(gbPwd, "imgPwd", pwdIcon, grey);
+    imgPwd1 = icon(gbPwd, "imgPwd1", pwdIcon, Gui::winColor(Gui::kBlue));
     imgPwd1->hide();
     edtPwd = new QLineEdit(gbPwd);
     edtPwd->setObjectName(QStringLiteral("edtPwd"));
@@ -345,7 +349,8 @@ void TLoginFrm::pnlLoginClick()
     }
     if (chkMember->isChecked()) {
         Settings settings(AppSetup::programDir());
-        RememberedLogin::write(settings, name, pwd);
+        if (!RememberedLogin::write(settings, name, pwd))
+            TMainWinFrm::ShowMessage(RememberedLogin::kMsgNotRemembered);
     }
     if (main) {
         switch (SignIn::landingFor(user.role)) {

@@ -3,9 +3,11 @@
 #include "Panel.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     : TBaseFrm(parent, QStringLiteral("提示"))
@@ -13,6 +15,8 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     setObjectName(QStringLiteral("MsgBoxFrm"));
     resize(435, 234);
     setModal(true);
+    // The box has no field to type in: it takes the keys itself.
+    setFocusPolicy(Qt::StrongFocus);
 
     lblMsg = new QLabel(pnlBaseCenter);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
@@ -25,29 +29,98 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
     Gui::makeBlueButton(pnlViewMore);
     connect(pnlViewMore, &TPanel::clicked, this, &QDialog::accept);
+
+    pnlCancel = new TPanel(QStringLiteral("pnlCancel"), pnlBaseCenter, QStringLiteral("取消"));
+    pnlCancel->setColors(QColor(236, 239, 243), QColor(50, 50, 50));
+    pnlCancel->setCursor(Qt::PointingHandCursor);
+    connect(pnlCancel, &TPanel::mouseEntered, pnlCancel, [this] { pnlCancel->setColors(QColor(220, 224, 230)); });
+    connect(pnlCancel, &TPanel::mouseLeft, pnlCancel, [this] { pnlCancel->setColors(QColor(236, 239, 243)); });
+    connect(pnlCancel, &TPanel::clicked, this, &QDialog::reject);
+    pnlCancel->hide();
+}
+
+void TMsgBoxFrm::layoutButtons()
+{
+    const int cw = pnlBaseCenter->width();
+    lblMsg->setGeometry((cw - 393) / 2, 30, 393, 73);
+    if (pnlCancel->isHidden()) {
+        pnlViewMore->setGeometry((cw - 120) / 2, 125, 120, 28);
+    } else {
+        const int gap = 20;
+        const int left = (cw - 2 * 120 - gap) / 2;
+        pnlViewMore->setGeometry(left, 125, 120, 28);
+        pnlCancel->setGeometry(left + 120 + gap, 125, 120, 28);
+        pnlCancel->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
+    }
+    pnlViewMore->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
 }
 
 void TMsgBoxFrm::showEvent(QShowEvent *e)
 {
     TBaseFrm::showEvent(e);
-    const int cw = pnlBaseCenter->width();
-    lblMsg->setGeometry((cw - 393) / 2, 30, 393, 73);
-    pnlViewMore->setGeometry((cw - 120) / 2, 125, 120, 28);
-    pnlViewMore->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
+    layoutButtons();
+    setFocus();
+}
+
+void TMsgBoxFrm::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        accept();
+        return;
+    default:
+        // Esc rejects, as in every dialog.
+        TBaseFrm::keyPressEvent(e);
+    }
+}
+
+void TMsgBoxFrm::placeOverActiveWindow()
+{
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner || owner == this)
+        owner = QApplication::activeWindow();
+    if (owner == this || (owner && !owner->isVisible()))
+        owner = nullptr;
+    QScreen *screen = owner ? owner->screen() : nullptr;
+    if (!screen)
+        screen = QApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect();
+    const QRect area = owner ? owner->frameGeometry() : avail;
+    QPoint pos = area.center() - QPoint(width() / 2, height() / 2);
+    // A window near the screen's edge (the password dialog at the main window's right edge) must not
+    // push the box off the screen.
+    if (avail.isValid()) {
+        pos.setX(qBound(avail.left(), pos.x(), qMax(avail.left(), avail.right() + 1 - width())));
+        pos.setY(qBound(avail.top(), pos.y(), qMax(avail.top(), avail.bottom() + 1 - height())));
+    }
+    move(pos);
+    // Kept above its owner (a dialog that is not modal included) by the window manager.
+    winId();
+    if (QWindow *w = windowHandle())
+        w->setTransientParent(owner ? owner->window()->windowHandle() : nullptr);
 }
 
 void TMsgBoxFrm::showModal(const QString &msg)
 {
+    setTitle(QStringLiteral("提示"));
     lblMsg->setText(msg);
-    // Centred on the form that owns the moment, else on the screen.
-    QWidget *owner = QApplication::activeWindow();
-    if (owner == this)
-        owner = nullptr;
-    QRect area = owner ? owner->frameGeometry()
-                       : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect());
-    if (area.isValid())
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    pnlViewMore->setText(QStringLiteral("确定"));
+    pnlCancel->hide();
+    placeOverActiveWindow();
     exec();
+}
+
+bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText)
+{
+    setTitle(title);
+    lblMsg->setText(msg);
+    pnlViewMore->setText(okText);
+    pnlCancel->setText(cancelText);
+    pnlCancel->show();
+    placeOverActiveWindow();
+    return exec() == QDialog::Accepted;
 }
 
 TMsgBoxFrm *msgBoxInstance()

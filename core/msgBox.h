@@ -1,5 +1,7 @@
 #pragma once
-// The program's own message box: one instance, created on first use and kept.
+// The program's own message box: one instance for messages, created on first use and kept. The same
+// form asks the program's questions (OK/Cancel, Yes/No) in the same look. Enter and Space answer with
+// its first button, Esc and the close picture with the second (a message has only the first).
 #include "base.h"
 
 class TMsgBoxFrm : public TBaseFrm {
@@ -7,14 +9,24 @@ class TMsgBoxFrm : public TBaseFrm {
 public:
     explicit TMsgBoxFrm(QWidget *parent = nullptr);
 
-    // Puts msg into the box and shows it modally, centred on the active window (or the screen).
+    // Puts msg into the box and shows it modally over the active window, inside its screen.
     void showModal(const QString &msg);
+    // A question under title with two buttons; true when the first (OK, Yes) was chosen.
+    bool askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText);
+
+    // Over the active window (else the primary screen's centre), moved inside that screen.
+    void placeOverActiveWindow();
 
     QLabel *lblMsg = nullptr;
     TPanel *pnlViewMore = nullptr;
+    TPanel *pnlCancel = nullptr; // shown for questions only
 
 protected:
     void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    void layoutButtons();
 };
 
 // The global instance (MsgBoxFrm), created on first use.

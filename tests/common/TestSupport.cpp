@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <QtTest>
 
@@ -56,5 +58,18 @@ void grabIfAsked(QWidget *w, const QString &name)
     const QString dir = qEnvironmentVariable("VORN_GRAB_DIR");
     if (!dir.isEmpty())
         w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool drawnPixels(const QPixmap &pm, int minPixels)
+{
+    if (pm.isNull())
+        return false;
+    const QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 100 && ++n >= minPixels)
+                return true;
+    return false;
 }
 }

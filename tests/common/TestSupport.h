@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPixmap;
 class QWidget;
 
 namespace testsupport {
@@ -16,6 +17,8 @@ void doubleClick(QWidget *w);
 // Registers a bare page for each main-window sheet page whose subsystem has no form in this build,
 // so tests of the shell can open every sheet; real pages registered earlier are kept.
 void stubMissingSheetPages();
+// True when the picture has at least minPixels clearly drawn (not transparent) pixels.
+bool drawnPixels(const QPixmap &pm, int minPixels = 1);
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
 }

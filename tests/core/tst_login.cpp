@@ -20,6 +20,13 @@
 using testsupport::click;
 
 namespace {
+// A keyring that is there but takes nothing (locked, refused).
+class RefusingStore : public PasswordStore {
+public:
+    std::optional<QString> read(const QString &) override { return std::nullopt; }
+    std::optional<QString> store(const QString &, const QString &) override { return std::nullopt; }
+};
+
 const QString kPhone = QStringLiteral("13800000001");
 const QString kPwd = QStringLiteral("abc123");
 
@@ -249,8 +256,10 @@ private slots:
             TLoginFrm login;
             login.show();
             login.chkMember->setChecked(true);
+            rec().clear();
             signIn(login, kPhone, kPwd);
             QVERIFY(login.signedIn());
+            QVERIFY(rec().messages().isEmpty());
         }
         const QString ref = settings().loginPwd();
         QCOMPARE(settings().loginUser(), kPhone);
@@ -290,16 +299,34 @@ private slots:
             QVERIFY(!login.chkMember->isChecked());
             QVERIFY(rec().messages().isEmpty());
         }
-        // A ticked sign-in without a keyring keeps the name but drops the old reference.
-        PasswordStore::install(nullptr);
-        {
-            TMainWinFrm main;
-            TLoginFrm login;
-            login.show();
-            login.chkMember->setChecked(true);
-            signIn(login, kPhone, kPwd);
-            QVERIFY(login.signedIn());
-        }
+    }
+
+    void rememberWithoutKeyring_data()
+    {
+        QTest::addColumn<bool>("keyringThere");
+        QTest::newRow("no keyring") << false;
+        QTest::newRow("keyring refuses") << true;
+    }
+
+    void rememberWithoutKeyring()
+    {
+        // A ticked sign-in that no keyring takes: the user is told, keeps the name, loses the old reference,
+        // and is signed in all the same.
+        QFETCH(bool, keyringThere);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        QVERIFY(settings().setLoginPwd(PasswordStore::newReference()));
+        RefusingStore refusing;
+        PasswordStore::install(keyringThere ? static_cast<PasswordStore *>(&refusing) : nullptr);
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        login.chkMember->setChecked(true);
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+        QCOMPARE(rec().messages(), QStringList{RememberedLogin::kMsgNotRemembered});
+        QCOMPARE(main.pgMain->currentWidget(), main.tsHome);
         QCOMPARE(settings().loginUser(), kPhone);
         QCOMPARE(settings().loginPwd(), QString());
     }

@@ -13,6 +13,7 @@
 #include "core/Shell.h"
 #include "core/base.h"
 #include "core/msgBox.h"
+#include "core/UptPwd.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -80,6 +82,25 @@ private:
         w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
         w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
         w.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
+    }
+
+    void setKnowledgeSite(const QString &site)
+    {
+        const QString serverIni = inst->dataDir() + QStringLiteral("/server.ini");
+        IniFile server(serverIni);
+        QVERIFY(server.writeString(QStringLiteral("Sites"), QStringLiteral("knowledge"), site));
+        QFile::setPermissions(serverIni, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        inst->restart();
+    }
+
+    // Three entries "g" finds (a syndrome, a symptom with the clinic's formulas, a herb), one it must not.
+    void fillSearchDictionary(TMainWinFrm &w)
+    {
+        w.Dict.LstAliases.add(QStringLiteral("a"), alias("12", "2", "肝郁气滞证", "GYQZZ", "1", 0));
+        w.Dict.LstAliases.add(QStringLiteral("c"), alias("30", "6", "桂枝汤证", "GZTZ", "1", 0));
+        w.Dict.LstAliases.add(QStringLiteral("d"), alias("40", "1", "干咳", "GK", "0", 1));
+        w.Dict.LstAliases.add(QStringLiteral("e"), alias("41", "5", "甘草", "GC", "1", 0));
+        w.Dict.reindex();
     }
 
 private slots:
@@ -379,6 +400,23 @@ private slots:
         QTRY_COMPARE(w.lblVersion->text(), QStringLiteral("仁心堂"));
     }
 
+    // A new knowledge file from the updater arrives with MDTAG "0": the next start marks the symptoms
+    // that have the clinic's own formulas in it again, and remembers that it did.
+    void newKnowledgeFileIsMarkedAtTheNextStart()
+    {
+        QVERIFY(inst->exec("loc", "INSERT INTO aliases (id, type, name2, pinyin, stdTag, strLen) VALUES (11, 1, ?, 'tx', '1', 2)",
+                           {inst->dm().cipher().EnCrypt(QStringLiteral("头晕"))}));
+        QVERIFY(inst->exec("tcm", "INSERT INTO pre_herb_grp (symId) VALUES (11)"));
+        Settings(inst->dir()).setMdTag(QStringLiteral("0"));
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QString());
+        w.show();
+        QTRY_COMPARE(Settings(inst->dir()).mdTag(), QStringLiteral("1"));
+        const auto r = inst->query("loc", "SELECT mdTag FROM aliases WHERE id = 11");
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->toInt(0, "mdTag"), 1);
+    }
+
     void setSgCol_data()
     {
         QTest::addColumn<QString>("col");
@@ -466,8 +504,12 @@ private slots:
         click(w.pnlMAx);
         QCOMPARE(w.geometry(), work);
         QCOMPARE(w.Tag, 1);
-        QCOMPARE(w.pnlClose->text(), QStringLiteral("╳"));
-        QCOMPARE(w.pnlMin->text(), QStringLiteral("─"));
+        // The window buttons show drawn pictures, no characters.
+        for (TPanel *b : {w.pnlMin, w.pnlClose, w.pnlLoadClose, w.Panel2}) {
+            QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
+            QVERIFY2(!b->pixmap().isNull(), qPrintable(b->objectName()));
+        }
+        QVERIFY(!w.imgMax->pixmap().isNull() && !w.imgNoraml->pixmap().isNull());
         QCOMPARE(w.lblSet->text(), QStringLiteral("功能菜单"));
         QCOMPARE(w.imgSet->toolTip(), QStringLiteral("查看帮助说明"));
     }
@@ -509,6 +551,236 @@ private slots:
         // Help opens the site.
         w.N19Click();
         QCOMPARE(opened.last(), QUrl(QStringLiteral("https://kb.example/help.html")));
+    }
+
+    void quickSearchKeys()
+    {
+        setKnowledgeSite(QStringLiteral("https://kb.example"));
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("中医师"), QString());
+        w.show();
+        fillSearchDictionary(w);
+        QTest::keyClicks(w.edtS, QStringLiteral("g"));
+        QVERIFY(w.pnlS1->isVisible());
+        QCOMPARE(w.searchSelection(), -1);
+        // Arrows walk the shown rows and stop at both ends; the chosen row is coloured.
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        QCOMPARE(w.searchSelection(), 0);
+        QVERIFY(w.ArrSearchMod[0]->isSelected());
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        QCOMPARE(w.searchSelection(), 2);
+        QVERIFY(!w.ArrSearchMod[0]->isSelected());
+        QVERIFY(w.ArrSearchMod[2]->isSelected());
+        QTest::keyClick(w.edtS, Qt::Key_Up);
+        QTest::keyClick(w.edtS, Qt::Key_Up);
+        QTest::keyClick(w.edtS, Qt::Key_Up);
+        QCOMPARE(w.searchSelection(), 0);
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        QTest::keyClick(w.edtS, Qt::Key_Down);
+        // Enter opens the chosen row.
+        QTest::keyClick(w.edtS, Qt::Key_Return);
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://kb.example/herb/41.html"))});
+        // New text starts the choice afresh; Enter without a choice opens the first row.
+        QTest::keyClicks(w.edtS, QStringLiteral("y"));
+        QCOMPARE(w.searchSelection(), -1);
+        QTest::keyClick(w.edtS, Qt::Key_Enter);
+        QCOMPARE(opened.last(), QUrl(QStringLiteral("https://kb.example/syn/12.html")));
+        // Esc closes the panel and empties the box, as its close button does.
+        QTest::keyClick(w.edtS, Qt::Key_Escape);
+        QVERIFY(!w.pnlS1->isVisible());
+        QCOMPARE(w.edtS->text(), QString());
+        // With the panel closed the keys do nothing of the search's.
+        QTest::keyClick(w.edtS, Qt::Key_Return);
+        QCOMPARE(opened.size(), 2);
+    }
+
+    void quickSearchNotices_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("panel");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("no match") << "中医师" << true << "zzq" << true << QuickSearch::kMsgNoMatch;
+        QTest::newRow("excluded entries only") << "中医师" << true << "桂枝汤证" << true << QuickSearch::kMsgNoMatch;
+        QTest::newRow("role without dictionary") << "前台" << false << "gz" << true << QuickSearch::kMsgNotForRole;
+        QTest::newRow("therapist") << "理疗师" << false << "g" << true << QuickSearch::kMsgNotForRole;
+        QTest::newRow("doctor, dictionary failed") << "中医师" << false << "g" << true << QuickSearch::kMsgNotLoaded;
+        QTest::newRow("blanks") << "中医师" << true << "   " << false << QString();
+    }
+
+    void quickSearchNotices()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, loaded);
+        QFETCH(QString, text);
+        QFETCH(bool, panel);
+        QFETCH(QString, note);
+        TMainWinFrm w;
+        prepare(w, role, QString());
+        w.show();
+        if (loaded)
+            fillSearchDictionary(w);
+        rec().clear();
+        w.edtS->setText(text);
+        QCOMPARE(w.pnlS1->isVisible(), panel);
+        QCOMPARE(w.lblSNote->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(w.lblSNote->text(), note);
+        for (TSearchModFra *row : w.ArrSearchMod)
+            QVERIFY(!row->isVisible());
+        QVERIFY(rec().messages().isEmpty());
+        // The panel fits its notice and stays inside the window.
+        QVERIFY(w.rect().contains(w.pnlS1->geometry()));
+        // A later match hides the notice again.
+        if (loaded) {
+            w.edtS->setText(QStringLiteral("gc"));
+            QVERIFY(!w.lblSNote->isVisible());
+            QVERIFY(w.ArrSearchMod[0]->isVisible());
+            QCOMPARE(w.pnlS1->height(), 445);
+        }
+    }
+
+    void quickSearchWithoutSite()
+    {
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("中医师"), QString());
+        w.show();
+        QVERIFY(w.knowledgeSite().isEmpty());
+        fillSearchDictionary(w);
+        w.Dict.LstAliases.add(QStringLiteral("f"), alias("50", "1", "干呕", "GO", "1", 0));
+        w.Dict.reindex();
+        QTest::keyClicks(w.edtS, QStringLiteral("g"));
+        QStringList shown;
+        for (TSearchModFra *row : w.ArrSearchMod)
+            if (row->isVisible())
+                shown << row->lblName->text();
+        QCOMPARE(shown, (QStringList{"肝郁气滞证", "干咳", "甘草", "干呕"}));
+        rec().clear();
+        // "查看" says why nothing opens, as "帮助" does; a symptom has no page of its own.
+        click(w.ArrSearchMod[0]->pnlView);
+        click(w.ArrSearchMod[2]->pnlView);
+        click(w.ArrSearchMod[3]->pnlView);
+        w.N19Click();
+        QCOMPARE(rec().messages(), (QStringList{QuickSearch::kMsgNoSite, QuickSearch::kMsgNoSite,
+                                                QuickSearch::kMsgNoPage,
+                                                QStringLiteral("没有设置知识网站地址，无法打开帮助")}));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void messageBoxKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Return") << int(Qt::Key_Return) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Enter) << true;
+        QTest::newRow("Space") << int(Qt::Key_Space) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << true;
+        QTest::newRow("a letter") << int(Qt::Key_A) << false;
+    }
+
+    void messageBoxKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, closes);
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        bool closedByKey = false;
+        QTimer::singleShot(20, this, [&] {
+            TMsgBoxFrm *box = msgBoxInstance();
+            QVERIFY(box->isVisible());
+            QTest::keyClick(box, Qt::Key(key));
+            closedByKey = !box->isVisible();
+            if (box->isVisible())
+                click(box->pnlViewMore);
+        });
+        TMainWinFrm::ShowMessage(QStringLiteral("保存成功"));
+        Interaction::install(&inst->recorder());
+        QCOMPARE(closedByKey, closes);
+    }
+
+    void messageBoxInsideScreen()
+    {
+        // The password dialog sits at the main window's right edge; a box centred on it would stick out.
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QString());
+        w.UserId = QStringLiteral("1");
+        w.show();
+        w.N20Click();
+        auto *pwd = w.findChild<TUptPwdFrm *>();
+        QVERIFY(pwd && pwd->isVisible());
+        QApplication::setActiveWindow(pwd);
+        const QRect screen = QApplication::primaryScreen()->availableGeometry();
+        QRect boxRect;
+        QWindow *transient = nullptr;
+        QTimer::singleShot(20, this, [&] {
+            TMsgBoxFrm *box = msgBoxInstance();
+            boxRect = box->frameGeometry();
+            transient = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            QTest::keyClick(box, Qt::Key_Space);
+        });
+        click(pwd->pnlSave);
+        Interaction::install(&inst->recorder());
+        QVERIFY(boxRect.isValid());
+        QVERIFY2(screen.contains(boxRect), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(boxRect.x()).arg(boxRect.y())
+                                                          .arg(boxRect.width()).arg(boxRect.height())));
+        // Kept above the dialog it answers.
+        QCOMPARE(transient, pwd->windowHandle());
+        QVERIFY(boxRect.intersects(pwd->frameGeometry()));
+    }
+
+    void questionBox_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("action"); // a key name or the button clicked
+        QTest::addColumn<bool>("answer");
+        const int okCancel = int(Interaction::Buttons::OkCancel);
+        const int yesNo = int(Interaction::Buttons::YesNo);
+        QTest::newRow("Return is OK") << okCancel << "Return" << true;
+        QTest::newRow("Space is OK") << okCancel << "Space" << true;
+        QTest::newRow("Esc is Cancel") << okCancel << "Escape" << false;
+        QTest::newRow("click OK") << okCancel << "pnlViewMore" << true;
+        QTest::newRow("click Cancel") << okCancel << "pnlCancel" << false;
+        QTest::newRow("close picture") << okCancel << "pnlBaseClose" << false;
+        QTest::newRow("Yes") << yesNo << "pnlViewMore" << true;
+        QTest::newRow("No") << yesNo << "pnlCancel" << false;
+    }
+
+    void questionBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QString, action);
+        QFETCH(bool, answer);
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        QStringList seen;
+        QTimer::singleShot(20, this, [&] {
+            auto *box = qobject_cast<TMsgBoxFrm *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seen << box->title() << box->lblMsg->text() << box->pnlViewMore->text() << box->pnlCancel->text();
+            if (auto *b = box->findChild<TPanel *>(action))
+                click(b);
+            else if (action == QLatin1String("Return"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (action == QLatin1String("Space"))
+                QTest::keyClick(box, Qt::Key_Space);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        const bool got = Interaction::current().question(QStringLiteral("有新版是否更新"), QStringLiteral("版本升级提示"),
+                                                         Interaction::Buttons(buttons));
+        Interaction::install(&inst->recorder());
+        QCOMPARE(got, answer);
+        const bool ok = Interaction::Buttons(buttons) == Interaction::Buttons::OkCancel;
+        QCOMPARE(seen, (QStringList{QStringLiteral("版本升级提示"), QStringLiteral("有新版是否更新"),
+                                    ok ? QStringLiteral("确定") : QStringLiteral("是"),
+                                    ok ? QStringLiteral("取消") : QStringLiteral("否")}));
+        // The shared message box keeps its own title and single button.
+        QCOMPARE(msgBoxInstance()->title(), QStringLiteral("提示"));
     }
 
     void baseDialogAndHelpers()
@@ -580,61 +852,7 @@ private slots:
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("是"));
         QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')).left(1), QStringLiteral("否"));
     }
-
-    void screenshots()
-    {
-        // Writes PNGs of the sign-in dialog and the main window when VORN_SHOTS names a folder.
-        const QString dir = qEnvironmentVariable("VORN_SHOTS");
-        if (dir.isEmpty())
-            QSKIP("VORN_SHOTS not set");
-        extern void grabScreens(const QString &dir, TestInstall &inst);
-        grabScreens(dir, *inst);
-    }
 };
-
-#include "core/AppSetup.h"
-#include "core/UptPwd.h"
-#include "core/login.h"
-
-void grabScreens(const QString &dir, TestInstall &inst)
-{
-    AppSetup::install(*qApp);
-    Settings(inst.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
-    {
-        TMainWinFrm main;
-        TLoginFrm login;
-        login.show();
-        QTest::qWait(50);
-        login.grab().save(dir + QStringLiteral("/login.png"));
-        login.edtNameClick();
-        login.lblPro->show();
-        login.pnlChk->show();
-        login.grab().save(dir + QStringLiteral("/login2.png"));
-    }
-    TMainWinFrm w;
-    w.role = QStringLiteral("中医师");
-    w.ShopName = QStringLiteral("仁心堂");
-    w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return false; });
-    w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
-    w.setStepLoader(TMainWinFrm::Step::AI, []() -> bool { throw 1; });
-    w.show();
-    w.pgMain->setCurrentWidget(w.tsHome);
-    QTest::qWait(100);
-    w.grab().save(dir + QStringLiteral("/main.png"));
-    w.pnlLoadCloseClick();
-    w.Dict.LstAliases.add(QStringLiteral("a"), alias("12", "2", "肝郁气滞证", "GYQZZ", "1", 0));
-    w.Dict.LstAliases.add(QStringLiteral("d"), alias("40", "1", "干咳", "GK", "0", 1));
-    w.Dict.reindex();
-    w.edtS->setText(QStringLiteral("g"));
-    w.grab().save(dir + QStringLiteral("/main_search.png"));
-    TUptPwdFrm pwd;
-    pwd.show();
-    pwd.grab().save(dir + QStringLiteral("/uptpwd.png"));
-    TMsgBoxFrm box;
-    box.lblMsg->setText(QStringLiteral("登陆过程发生网络连接错误，请重新登陆"));
-    box.show();
-    box.grab().save(dir + QStringLiteral("/msgbox.png"));
-}
 
 QTEST_MAIN(TstMainWin)
 #include "tst_mainwin.moc"

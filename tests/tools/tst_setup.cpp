@@ -93,7 +93,10 @@ void TstSetup::layout()
         QVERIFY2(QFileInfo(dir + "/" + db).size() > 0, db);
     QFile set(dir + "/数据/set.ini");
     QVERIFY(set.open(QIODevice::ReadOnly));
-    QVERIFY(set.readAll().contains("[Version]\nupted=1"));
+    const QByteArray setText = set.readAll();
+    QVERIFY(setText.contains("[Version]\nupted=1"));
+    // What the updater needs comes with the installation; the update site is given or left empty.
+    QVERIFY(setText.contains("[UPDATE]\nfdb=数据/loc.mdb\nfurl=VORN_upt.zip"));
 
     const QString ini = dir + "/数据/server.ini";
     struct stat st {};
@@ -104,6 +107,10 @@ void TstSetup::layout()
     QVERIFY(s.driver == ServerSettings::Driver::Sqlite);
     QCOMPARE(s.key.size(), 23);
     QVERIFY(!r.out.contains(s.key) && !r.err.contains(s.key));
+    QVERIFY(s.updateSite.isEmpty());
+    const QString withSite = tmp.filePath("有更新网站");
+    QVERIFY2(runSetup({"--update-site", "http://127.0.0.1:8080", withSite}).code == 0, "--update-site");
+    QCOMPARE(ServerSettings::load(withSite + "/数据/server.ini").updateSite, QStringLiteral("http://127.0.0.1:8080"));
 
     // The installation opens without a complaint and reaches every database.
     ScopedRecorder rec;

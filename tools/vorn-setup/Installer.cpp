@@ -624,7 +624,11 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         const QDir data(root.filePath(QStringLiteral("数据")));
-        if (!IniFile(data.filePath(QStringLiteral("set.ini"))).writeString(QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1"))) {
+        IniFile set(data.filePath(QStringLiteral("set.ini")));
+        // The updater's package name and the knowledge file it replaces come with the installation.
+        if (!set.writeString(QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1"))
+            || !set.writeStrings(QStringLiteral("UPDATE"), {{QStringLiteral("fdb"), QStringLiteral("数据/loc.mdb")},
+                                                            {QStringLiteral("furl"), QStringLiteral("VORN_upt.zip")}})) {
             *error = QStringLiteral("无法写入 %1").arg(data.filePath(QStringLiteral("set.ini")));
             return false;
         }
@@ -635,6 +639,7 @@ bool createInstallation(const Options &given, QString *error)
         }
         ServerSettings s;
         s.key = o.key;
+        s.updateSite = o.updateSite;
         if (o.pgConnInfo.isEmpty()) {
             for (const char *cat : kCatalogs) {
                 auto st = statementsFor(o, QStringLiteral("remote_") + QLatin1String(cat), cipher, o.demo, error);

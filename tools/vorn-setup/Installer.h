@@ -24,6 +24,7 @@ struct Options {
     QString pgPrefix;                // database names <prefix>tcm, <prefix>ai_tcm, <prefix>img
     bool requireSchema = true;       // false (tests): a missing schema file gives an empty database
     bool durable = true;             // false (tests): skip the final disk syncs of the SQLite files
+    QString updateSite;              // the update site (scheme, host, port) written to server.ini
 };
 
 // Runs the whole setup; demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).

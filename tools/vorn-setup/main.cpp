@@ -1,6 +1,6 @@
 // vorn-setup: lays out an installation folder of the workstation.
 //
-//   vorn-setup [--demo] [--key TEXT] [--data DIR] [--postgres "CONNINFO" [--pg-prefix P]] FOLDER
+//   vorn-setup [--demo] [--key TEXT] [--data DIR] [--update-site URL] [--postgres "CONNINFO" [--pg-prefix P]] FOLDER
 #include "Installer.h"
 
 #include <QCoreApplication>
@@ -12,12 +12,13 @@ int usage(const QString &problem)
     QTextStream err(stderr);
     if (!problem.isEmpty())
         err << problem << Qt::endl;
-    err << "用法：vorn-setup [--demo] [--key 密钥] [--data 数据文件夹] [--postgres \"host=… port=… user=… password=…\" "
-           "[--pg-prefix 前缀]] 安装文件夹"
+    err << "用法：vorn-setup [--demo] [--key 密钥] [--data 数据文件夹] [--update-site 网址] "
+           "[--postgres \"host=… port=… user=… password=…\" [--pg-prefix 前缀]] 安装文件夹"
         << Qt::endl
         << "  --demo        载入演示数据" << Qt::endl
         << "  --key         使用给定的加密密钥（默认随机生成）" << Qt::endl
         << "  --data        schema/ 与 demo/ 所在的文件夹（默认 " VORN_DATA_DIR "）" << Qt::endl
+        << "  --update-site 更新网站地址（如 http://127.0.0.1:8080），UptVORN 从其 /upt/ 下载更新包" << Qt::endl
         << "  --postgres    把远程库 tcm、ai_tcm、img 建在该 PostgreSQL 服务器上" << Qt::endl
         << "  --pg-prefix   PostgreSQL 数据库名前缀（小写字母、数字、下划线）" << Qt::endl;
     return 2;
@@ -45,6 +46,9 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--data")) {
             if (!next(&o.dataDir))
                 return usage(QStringLiteral("--data 需要一个文件夹"));
+        } else if (a == QLatin1String("--update-site")) {
+            if (!next(&o.updateSite) || o.updateSite.isEmpty())
+                return usage(QStringLiteral("--update-site 需要一个网址"));
         } else if (a == QLatin1String("--postgres")) {
             if (!next(&o.pgConnInfo) || o.pgConnInfo.trimmed().isEmpty())
                 return usage(QStringLiteral("--postgres 需要连接参数"));
