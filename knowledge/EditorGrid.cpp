@@ -1,6 +1,7 @@
 #include "knowledge/EditorGrid.h"
 
 #include "core/Dictionary.h"
+#include "core/Interaction.h"
 #include "core/Panel.h"
 #include "knowledge/Search.h"
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTableWidget>
 
 using namespace KnowledgeFormats;
@@ -52,6 +54,30 @@ int lastFilledRow(const QTableWidget *sg)
     return 0;
 }
 } // namespace
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QIcon &icon)
+{
+    auto *b = new QPushButton(icon, caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setMinimumHeight(28);
+    return b;
+}
+
+QLineEdit *field(QWidget *parent, const char *name)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setMinimumHeight(26);
+    return e;
+}
+
+void tell(const QString &text, bool standard)
+{
+    if (standard)
+        Interaction::current().standardMessage(text);
+    else
+        Interaction::current().showMessage(text);
+}
 
 TPanel *linkLabel(QWidget *parent, const QString &name, const QString &caption)
 {

@@ -12,6 +12,8 @@
 #include <array>
 
 class QAction;
+class QIcon;
+class QPushButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -22,6 +24,11 @@ class TSearchFrm;
 
 namespace EditorGrid {
 
+// A push button of the editors with its icon, and a one-line field.
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QIcon &icon);
+QLineEdit *field(QWidget *parent, const char *name);
+// A message of the editors: the standard box for the symptom-grid checks, else the program's own.
+void tell(const QString &text, bool standard);
 // A clickable caption in link style ("药对组方", "个人验方").
 TPanel *linkLabel(QWidget *parent, const QString &name, const QString &caption);
 // The last column takes the grid's free width (lists).

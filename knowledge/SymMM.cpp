@@ -18,32 +18,11 @@
 
 using namespace KnowledgeFormats;
 using namespace SymTreeLogic;
+using EditorGrid::button;
+using EditorGrid::field;
+using EditorGrid::tell;
 
 namespace {
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *icon)
-{
-    auto *b = new QPushButton(Gui::icon(QString::fromLatin1(icon)), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumHeight(28);
-    return b;
-}
-
-QLineEdit *field(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(26);
-    return e;
-}
-
-void tell(const QString &text, bool standard)
-{
-    if (standard)
-        Interaction::current().standardMessage(text);
-    else
-        Interaction::current().showMessage(text);
-}
-
 // A herb tab: name field (with its caption), count label, grid.
 QWidget *herbPage(QTableWidget *&grid, const QString &gridName, const QList<int> &widths, const QString &nameCaption,
                   QLineEdit *&nameEdit, const QString &nameEditName, QLabel **count, const QString &countName)
@@ -99,9 +78,9 @@ void TSymMMFrm::build()
     top->addWidget(new QLabel(QStringLiteral("证候"), c));
     edtSyn = field(c, "edtSyn");
     top->addWidget(edtSyn, 2);
-    btn25 = button(c, "btn25", QStringLiteral("保存"), "document-save");
-    btn28 = button(c, "btn28", QStringLiteral("清除"), "edit-clear");
-    btn29 = button(c, "btn29", QStringLiteral("另存为其他方案"), "document-save-as");
+    btn25 = button(c, "btn25", QStringLiteral("保存"), Gui::icon(QStringLiteral("document-save")));
+    btn28 = button(c, "btn28", QStringLiteral("清除"), Gui::icon(QStringLiteral("edit-clear")));
+    btn29 = button(c, "btn29", QStringLiteral("另存为其他方案"), Gui::icon(QStringLiteral("document-save-as")));
     for (QPushButton *b : {btn25, btn28, btn29})
         top->addWidget(b);
     edtID = field(c, "edtID");

@@ -28,25 +28,12 @@
 
 using namespace KnowledgeFormats;
 using namespace SymTreeLogic;
+using EditorGrid::button;
+using EditorGrid::field;
+using EditorGrid::tell;
 
 namespace {
 const QString kTitleStyle = QStringLiteral("background:#267EF0; color:white; font-weight:bold; padding-left:8px;");
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *icon)
-{
-    auto *b = new QPushButton(Gui::icon(QString::fromLatin1(icon)), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMinimumHeight(28);
-    return b;
-}
-
-QLineEdit *field(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setMinimumHeight(26);
-    return e;
-}
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
@@ -58,14 +45,6 @@ QLabel *caption(const QString &text, QWidget *parent)
 TDMServer *dm()
 {
     return TDMServer::current();
-}
-
-void tell(const QString &text, bool standard)
-{
-    if (standard)
-        Interaction::current().standardMessage(text);
-    else
-        Interaction::current().showMessage(text);
 }
 } // namespace
 
@@ -127,7 +106,7 @@ void TSymTreeFrm::build()
     at->setStyleSheet(kTitleStyle);
     at->setMinimumHeight(28);
     Panel20 = new TPanel(QStringLiteral("Panel20"), pnlAddSym);
-    Panel20->setPixmap(Gui::crossPixmap(18, Qt::white));
+    Panel20->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 16, Qt::white));
     Panel20->setAlignment(Qt::AlignCenter);
     Panel20->setFixedSize(28, 28);
     Panel20->setColors(Gui::winColor(Gui::kBlue));
@@ -140,7 +119,7 @@ void TSymTreeFrm::build()
     al->addWidget(caption(QStringLiteral("症状名/病名"), pnlAddSym), 1, 0);
     edtSymName = field(pnlAddSym, "edtSymName");
     al->addWidget(edtSymName, 1, 1);
-    Button2 = button(pnlAddSym, "Button2", QStringLiteral("保存"), "document-save");
+    Button2 = button(pnlAddSym, "Button2", QStringLiteral("保存"), Gui::icon(QStringLiteral("document-save")));
     al->addWidget(Button2, 1, 2);
     pnlAddSym->setGeometry(560, 140, 420, 90);
     pnlAddSym->hide();
@@ -179,7 +158,7 @@ QWidget *TSymTreeFrm::buildLeft()
     SearchBox1->setPlaceholderText(QStringLiteral("查找主症"));
     SearchBox1->addAction(Gui::icon(QStringLiteral("edit-find")), QLineEdit::LeadingPosition);
     row->addWidget(SearchBox1, 1);
-    btnAll = button(left, "btnAll", QStringLiteral("全部"), "view-list-details");
+    btnAll = button(left, "btnAll", QStringLiteral("全部"), Gui::icon(QStringLiteral("view-list-details")));
     row->addWidget(btnAll);
     lay->addLayout(row);
     sgSym = EditorGrid::make(left, QStringLiteral("sgSym"), 2, {1, 177});
@@ -251,10 +230,10 @@ QWidget *TSymTreeFrm::buildEditor()
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setStyleSheet(QStringLiteral("color:white; font-weight:bold;"));
     tl->addWidget(lblTitle, 1);
-    btn25 = button(pnlTitle, "btn25", QStringLiteral("保存"), "document-save");
-    btnClear = button(pnlTitle, "btnClear", QStringLiteral("清除"), "edit-clear");
-    btn29 = button(pnlTitle, "btn29", QStringLiteral("另存为其他方案"), "document-save-as");
-    btnAddSym = button(pnlTitle, "btnAddSym", QStringLiteral("添加新症状"), "list-add");
+    btn25 = button(pnlTitle, "btn25", QStringLiteral("保存"), Gui::icon(QStringLiteral("document-save")));
+    btnClear = button(pnlTitle, "btnClear", QStringLiteral("清除"), Gui::icon(QStringLiteral("edit-clear")));
+    btn29 = button(pnlTitle, "btn29", QStringLiteral("另存为其他方案"), Gui::icon(QStringLiteral("document-save-as")));
+    btnAddSym = button(pnlTitle, "btnAddSym", QStringLiteral("添加新症状"), Gui::icon(QStringLiteral("list-add")));
     for (QPushButton *b : {btn25, btnClear, btn29, btnAddSym})
         tl->addWidget(b);
     lay->addWidget(pnlTitle);
@@ -308,7 +287,7 @@ QWidget *TSymTreeFrm::buildEditor()
     cbbPrType->hide();
     edtAuthor = field(t1, "edtAuthor");
     edtAuthor->hide();
-    Button4 = button(t1, "Button4", QStringLiteral("方剂加减"), "document-edit");
+    Button4 = button(t1, "Button4", QStringLiteral("方剂加减"), Gui::icon(QStringLiteral("document-edit")));
     static_cast<QHBoxLayout *>(t1->layout()->itemAt(0)->layout())->addWidget(Button4);
     pgPre->addTab(t1, QStringLiteral("处方1"));
 
