@@ -604,6 +604,8 @@ void TSymTreeFrm::Button4Click()
 
 void TSymTreeFrm::btnAddSymClick()
 {
+    // Under the title bar at its right end, over the notes, leaving the buttons free.
+    pnlAddSym->move(pnlTitle->mapTo(this, QPoint(pnlTitle->width() - pnlAddSym->width(), pnlTitle->height() + 2)));
     pnlAddSym->show();
     pnlAddSym->raise();
     edtSymName->setFocus();
