@@ -46,6 +46,7 @@ public:
     void Clear_1() override;
     double CalaFee() override;
     void Print() override { pnlPRTClick(); }
+    bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     int pageNo() const override { return m_pageNo; }
     QString prNo() const override { return model.prNo; }
     QString preName() const override;
