@@ -1,5 +1,6 @@
 #include "prescriptions/PreLogic.h"
 
+#include "consultation/ConsultationHooks.h"
 #include "core/DelimitedList.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
@@ -358,6 +359,37 @@ QString AdjustPanel::toggle(int i, ChipSet &chips, const QString &baseHerbIds,
     l.applied = false;
     pjAddTimes = qMax(0, pjAddTimes - 1);
     return {};
+}
+
+// ---- openers ------------------------------------------------------------------------------------
+
+OpenRequest RequestFor(const ConsultationHooks::PreWindowOpen &o)
+{
+    using From = ConsultationHooks::PreWindowOpen::From;
+    OpenRequest r;
+    r.title = o.title;
+    r.SynId = o.args.SynId;
+    r.synName = o.args.synName;
+    r.preId = o.args.preId;
+    r.preName = o.args.preName;
+    r.preSubName = o.args.preSubName;
+    r.gHerbIds = o.args.gHerbIds;
+    r.gHerbIdsSub = o.args.gHerbIdsSub;
+    r.tre = o.args.tre;
+    r.Useway = o.args.Useway;
+    r.symIds = o.args.symIds;
+    r.FromType = o.args.FromType;
+    r.PrimaryId = o.PrimaryId;
+    r.PreType = o.PreType;
+    r.PrSelf = o.PrSelf;
+    r.showHF = o.showHF;
+    if (o.from == From::Proposal && o.args.PreGrpId == 1)
+        r.PrSelf = 1;
+    if (o.from == From::Card) {
+        r.gHerbIds.clear();
+        r.preSubName.clear();
+    }
+    return r;
 }
 
 // ---- usage ---------------------------------------------------------------------------------------

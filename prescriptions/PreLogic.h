@@ -16,6 +16,9 @@
 
 class TDMServer;
 class TDictionary;
+namespace ConsultationHooks {
+struct PreWindowOpen;
+}
 
 namespace PreLogic {
 
@@ -195,6 +198,10 @@ struct OpenRequest {
     bool showHF = false;
 };
 
+// The request of a consultation opener (card link, proposal, syndrome chip, related formula). A proposal
+// of the clinic's own formula (own-formula mark 1) opens as an own formula.
+OpenRequest RequestFor(const ConsultationHooks::PreWindowOpen &open);
+
 struct RefLink {
     QString caption;
     QString herbIds; // the link's hint
@@ -260,6 +267,8 @@ private:
 
 class Composer {
 public:
+    Composer(const Composer &) = delete;
+    Composer &operator=(const Composer &) = delete;
     static constexpr int kLinks = 6;
     static constexpr int kAcuGroups = 5;
 

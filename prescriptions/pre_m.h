@@ -65,7 +65,12 @@ public:
     void Init();
     // A HerbList from the formula window or a pick.
     void SetHerbPre(const QString &ids, const QString &ord);
+    // "应用方剂": the page's herbs give way to the formula's (PreM::HerbPrescription::applyFormula);
+    // returns the refusal to show, empty when applied.
+    QString ApplyFormula(const QString &ids, const QString &ord, const QString &name, const PreM::UsageChoice &usage);
     bool GetSaveTag() const { return model.GetSaveTag(); }
+    // Shows the model again after a caller changed it (the combined-formula preview marks a pair red).
+    void refresh() { syncAll(); }
     QString ChkHerbHint(const QString &herbId) const { return model.ChkHerbHint(herbId); }
     void pnlPRTClick();
     void pnlAddClick();
