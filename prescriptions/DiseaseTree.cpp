@@ -191,8 +191,10 @@ void TDiseaseTreeFrm::tvDiseaseClick()
             if (const auto nodes = SecondLevel(*dm, RootKey(keyOf(node)), node->text(0))) {
                 for (const Node &n : *nodes) {
                     QTreeWidgetItem *it = addNode(node, n.caption, n.key, n.kind);
-                    const bool formula = n.kind == MainFormula || n.kind == Own;
-                    it->setIcon(0, Gui::icon(formula ? QStringLiteral("text-x-generic") : QStringLiteral("folder")));
+                    if (n.kind == MainFormula || n.kind == Own)
+                        it->setIcon(0, Gui::icon(QStringLiteral("text-x-generic")));
+                    else
+                        it->setIcon(0, Gui::icon(QStringLiteral("folder")));
                 }
             }
             node->setExpanded(true);

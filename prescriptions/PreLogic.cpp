@@ -113,6 +113,20 @@ int ChipSet::freeChip() const
     return -1;
 }
 
+void ChipSet::place(const HerbEntry &e)
+{
+    const int i = freeChip();
+    if (i < 0)
+        return;
+    Chip &c = chips[size_t(i)];
+    c.shown = true;
+    c.id = e.id;
+    c.name = e.name;
+    c.dosage = e.dosage;
+    c.unit = e.unit;
+    c.price = m_price ? m_price(e.id) : 0;
+}
+
 void ChipSet::SetPreItem(const QString &list, const QString &delHerb)
 {
     for (const HerbEntry &e : ParseHerbList(list)) {
@@ -124,18 +138,8 @@ void ChipSet::SetPreItem(const QString &list, const QString &delHerb)
                 break;
             }
         }
-        if (found)
-            continue;
-        const int i = freeChip();
-        if (i < 0)
-            continue;
-        Chip &c = chips[size_t(i)];
-        c.shown = true;
-        c.id = e.id;
-        c.name = e.name;
-        c.dosage = e.dosage;
-        c.unit = e.unit;
-        c.price = m_price ? m_price(e.id) : 0;
+        if (!found)
+            place(e);
     }
     if (delHerb.trimmed().isEmpty())
         return;
@@ -156,18 +160,8 @@ void ChipSet::SetPreItemSub(const QString &list)
         bool there = false;
         for (const Chip &c : chips)
             there = there || (c.shown && c.name == e.name);
-        if (there)
-            continue;
-        const int i = freeChip();
-        if (i < 0)
-            continue;
-        Chip &c = chips[size_t(i)];
-        c.shown = true;
-        c.id = e.id;
-        c.name = e.name;
-        c.dosage = e.dosage;
-        c.unit = e.unit;
-        c.price = m_price ? m_price(e.id) : 0;
+        if (!there)
+            place(e);
     }
 }
 

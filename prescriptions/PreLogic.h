@@ -108,6 +108,8 @@ public:
 
 private:
     int freeChip() const;
+    // The first free chip takes the herb (dropped when all 32 are in use).
+    void place(const HerbEntry &e);
     PriceOf m_price;
 };
 

@@ -155,6 +155,18 @@ class TestPre : public QObject {
                 out << c.name + c.dosage;
         return out;
     }
+    // The headache visit saved with two herbs on its first herbal page.
+    TPre_mfrm *savedPage(TAiMainFrm &f)
+    {
+        headache(f);
+        f.pnlPR1Click();
+        auto *page = dynamic_cast<TPre_mfrm *>(f.Pre_mfrm1);
+        page->setPreName(QStringLiteral("自拟方"));
+        page->SetHerbPre(QStringLiteral("5019,当归,10,g|5020,川芎,6,g"), QStringLiteral("1"));
+        page->cbbDay->setCurrentText(QStringLiteral("7"));
+        testsupport::click(f.pnlSave);
+        return page;
+    }
     void openCard(const QString &preId, const QString &preName, int fromType = 1)
     {
         Hook o;
@@ -286,13 +298,7 @@ private slots:
     void applyOverStoredRows()
     {
         auto f = form();
-        headache(*f);
-        f->pnlPR1Click();
-        auto *page = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
-        page->setPreName(QStringLiteral("自拟方"));
-        page->SetHerbPre(QStringLiteral("5019,当归,10,g|5020,川芎,6,g"), QStringLiteral("1"));
-        page->cbbDay->setCurrentText(QStringLiteral("7"));
-        testsupport::click(f->pnlSave);
+        TPre_mfrm *page = savedPage(*f);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 2);
         const QString prNo = page->prNo();
         QVERIFY(!prNo.isEmpty());
@@ -569,13 +575,7 @@ private slots:
     void emptiedPageSavesItsDeletes()
     {
         auto f = form();
-        headache(*f);
-        f->pnlPR1Click();
-        auto *page = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
-        page->setPreName(QStringLiteral("自拟方"));
-        page->SetHerbPre(QStringLiteral("5019,当归,10,g|5020,川芎,6,g"), QStringLiteral("1"));
-        page->cbbDay->setCurrentText(QStringLiteral("7"));
-        testsupport::click(f->pnlSave);
+        TPre_mfrm *page = savedPage(*f);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 2);
         page->pm->actions().first()->trigger(); // "全部删除"
         QVERIFY(page->GetPr().isEmpty());
