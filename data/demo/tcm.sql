@@ -557,6 +557,8 @@ INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, i
 INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (7104, enc('胃痛针灸方案'), 'WTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6016,中脘|6017,足三里|6018,内关|6036,公孙|-2,毫针平补平泻虚寒者加灸'), 1, 6, '', 0, enc('脾胃虚寒证针灸治疗方案'), '');
 INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (7105, enc('痛经针灸方案'), 'TJZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6020,关元|6022,三阴交|6041,地机|6042,次髎|-2,经前3至5天开始针刺寒凝者加灸'), 1, 6, '', 0, enc('气滞血瘀证针灸治疗方案'), '');
 INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (7106, enc('腰痛针灸方案'), 'YTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6027,肾俞|6046,大肠俞|6038,委中|6050,腰阳关|-2,毫针平补平泻寒湿者加灸或拔罐'), 1, 6, '', 0, enc('寒湿腰痛证针灸治疗方案'), '');
+INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (7107, enc('头痛针灸方案'), 'TTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6003,风池|6004,太阳|6007,合谷|6024,太冲|-2,毫针泻法留针30分钟&-1,配穴|6010,列缺|6005,印堂|6025,行间|-2,毫针平补平泻'), 2, 6, '', 0, enc('肝阳上亢证针灸治疗方案'), '');
+INSERT INTO ope (opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (7108, enc('咳嗽针灸方案'), 'HSZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6013,肺俞|6010,列缺|6007,合谷|6014,尺泽|-2,毫针平补平泻风寒者加灸&-1,配穴|6012,风门|6035,丰隆|-2,毫针泻法'), 2, 6, '', 0, enc('风寒袭肺证针灸治疗方案'), '');
 -- Links of the plans to chief complaints (symid) and syndromes (synid).
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('眩晕针灸方案'), 1311, 2001, 7101);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('感冒针灸方案'), 1314, 2002, 7102);
@@ -566,11 +568,15 @@ INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('失眠针灸方案
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('胃痛针灸方案'), 1318, 2009, 7104);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('痛经针灸方案'), 1343, 2032, 7105);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('腰痛针灸方案'), 1334, 2031, 7106);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('头痛针灸方案'), 1312, 2001, 7107);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('咳嗽针灸方案'), 1315, 2004, 7108);
 
 -- The clinic own experience formulas.
 INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content) VALUES (1, 1311, 1, 9, '(1351-1352-1353)', '1', '', '5034,天麻,10,g|5035,钩藤,12,g|5036,石决明,20,g|5148,夏枯草,15,g|5070,菊花,10,g|5042,牛膝,12,g|5044,杜仲,10,g|5021,白芍,15,g|5001,甘草,6,g', '', '自拟平肝定眩汤', '', '肝阳上亢证', '平肝潜阳，清利头目', '本院', '', '', '', 0, '本诊所经验方，用于高血压头晕头胀属肝阳上亢者。');
 INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content) VALUES (2, 1318, 1, 9, '(1412-1398-1411)', '1', '', '5003,黄芪,15,g|5067,桂枝,10,g|5021,白芍,15,g|5084,干姜,6,g|5097,高良姜,6,g|5080,香附,10,g|5002,炙甘草,6,g|5018,大枣,10,g', '', '自拟温中止痛汤', '', '脾胃虚寒证', '温中散寒，和胃止痛', '本院', '', '', '', 0, '本诊所经验方，用于胃脘隐痛喜温喜按者。');
 INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content) VALUES (3, 1326, 0, 9, '', '', '', '5082,酸枣仁,15,g|5047,首乌藤,15,g|5151,合欢皮,12,g|5011,茯神,15,g|5081,远志,6,g|5019,当归,10,g|5003,黄芪,15,g|5002,炙甘草,6,g', '', '自拟养心安神汤', '', '心脾两虚证', '健脾养心，安神定志', '本院', '', '', '', 0, '本诊所经验方，用于心脾两虚之失眠多梦。');
+INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content) VALUES (4, 1312, 1, 9, '(1351-1353-1352)', '1', '', '5034,天麻,10,g|5035,钩藤,12,g|5036,石决明,20,g|5020,川芎,10,g|5021,白芍,15,g|5070,菊花,10,g|5042,牛膝,12,g|5001,甘草,6,g', '', '自拟平肝止痛汤', '', '肝阳上亢证', '平肝潜阳，通络止痛', '本院', '', '', '', 0, '本诊所经验方，用于肝阳上亢之头痛头胀。');
+INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content) VALUES (5, 1315, 1, 9, '(1367-1359)', '1', '', '5058,荆芥,10,g|5059,防风,10,g|5068,苦杏仁,10,g|5065,桔梗,10,g|5111,紫菀,10,g|5112,百部,9,g|5031,陈皮,6,g|5001,甘草,6,g', '', '自拟宣肺止咳汤', '', '风寒袭肺证', '疏风散寒，宣肺止咳', '本院', '', '', '', 0, '本诊所经验方，用于风寒咳嗽痰白清稀者。');
 
 -- Finding to syndrome to formula relations, with the formula texts (enciphered).
 INSERT INTO syn_master_medical_1 (aid, content1) VALUES (1, enc('天麻钩藤饮 《中医内科杂病证治新义》 组成 天麻9g、钩藤12g、石决明18g、栀子9g、黄芩9g、川牛膝12g、杜仲9g、益母草9g、桑寄生9g、首乌藤9g、茯神9g 用法 水煎服，钩藤后下，石决明先煎'));

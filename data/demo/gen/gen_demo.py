@@ -21,6 +21,7 @@ from formulas import FORMULAS, SOURCES  # noqa: E402
 import growth  # noqa: E402
 import engine_model  # noqa: E402
 from cases import CASES  # noqa: E402
+import visit_aids as VA  # noqa: E402
 
 
 class Enc(str):
@@ -431,7 +432,7 @@ def write_ai_tcm():
     q.blank()
     q.comment("Shared formula proposals by primary symptom - type 8 first choice, 9 alternatives,\n"
               "10 further formulas. ids and idsNum hold the symptom condition.")
-    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS):
+    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS + VA.SHARED_GROUPS):
         author = SOURCES[FORMULA[pre][1]]
         ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" if isinstance(g, tuple)
                        else str(D.ids[g]) for g in cond)
@@ -527,13 +528,14 @@ class Options:
                 cls = classid_of(n)
                 out.append(dict(extra, title="", symId=D.ids[n], name2=Enc(n),
                                 gender=gender_override or gender_of(n), mutex=mutex_of(n),
-                                childTag="1" if D.ids[n] in self.childtag else "0", tongTag="0",
+                                childTag="1" if D.ids[n] in self.childtag else "0",
+                                tongTag="1" if n in VA.TONGUE_NAMES and cls == "5" else "0",
                                 classId=cls))
         return out
 
     def write(self, q):
-        q.comment("Inquiry option pages by class, title rows carry symId 0. No reference tongue\n"
-                  "pictures ship with the demo, so tongTag is 0 throughout.")
+        q.comment("Inquiry option pages by class, title rows carry symId 0. tongTag 1 marks the tongue\n"
+                  "findings whose reference picture vorn-setup draws (tongue_pictures.txt).")
         for cls, sections in OPTION_PAGES.items():
             for row in self.rows(sections, {"class": cls}):
                 q.insert("symptom_option", row)
@@ -573,9 +575,10 @@ ACU_PLANS = [
     ("腰痛针灸方案", [("主穴", ["肾俞", "大肠俞", "委中", "腰阳关"], "毫针平补平泻寒湿者加灸或拔罐")],
      ["腰痛"], "寒湿腰痛证"),
 ]
+ACU_PLANS += VA.ACU_PLANS
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
-    ACU_PLAN_OF_SYN[_p[3]] = PLAN_IDS[_p[0]]
+    ACU_PLAN_OF_SYN.setdefault(_p[3], PLAN_IDS[_p[0]])
 
 
 def acu_plan(groups):
@@ -603,6 +606,7 @@ OWN_GROUPS = [
       ("黄芪", 15), ("炙甘草", 6)],
      [], [], "本诊所经验方，用于心脾两虚之失眠多梦。"),
 ]
+OWN_GROUPS += VA.OWN_GROUPS
 
 
 def write_tcm():
@@ -874,6 +878,7 @@ def main():
     write_tcm()
     write_remote_tcm()
     write_img()
+    VA.write_tongue_table(OUT)
     if bad:
         print("%d case(s) do not rank their syndrome first" % bad)
         sys.exit(1)
