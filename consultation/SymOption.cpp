@@ -24,7 +24,8 @@ TOptionSelSymFra::TOptionSelSymFra(const QString &name, QWidget *parent) : TSelS
 {
     setCursor(Qt::PointingHandCursor);
     imgHelp->installEventFilter(this);
-    connect(this, &TSelSymFra::nameClicked, this, &TOptionSelSymFra::pickClicked);
+    // The name passes its clicks to the chip: one pick per click.
+    lblName->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 QColor TOptionSelSymFra::pickedColor()
@@ -55,9 +56,12 @@ void TOptionSelSymFra::paintEvent(QPaintEvent *)
 
 void TOptionSelSymFra::mouseReleaseEvent(QMouseEvent *e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    const QPoint at = e->position().toPoint();
+    QWidget *icon = childAt(at);
+    const bool onIcon = icon == imgAdd || icon == imgAdd1 || icon == imgHelp || icon == imgYF;
+    if (e->button() == Qt::LeftButton && rect().contains(at) && !onIcon)
         emit pickClicked();
-    TSelSymFra::mouseReleaseEvent(e);
+    e->accept();
 }
 
 bool TOptionSelSymFra::eventFilter(QObject *o, QEvent *e)
