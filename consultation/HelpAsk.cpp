@@ -24,6 +24,7 @@ THelpAskFrm::THelpAskFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("辅
     setObjectName(QStringLiteral("HelpAskFrm"));
     setWindowModality(Qt::NonModal);
     resize(1080, 599);
+    layoutFrame();
 
     pnlOptionTitle = new QWidget(pnlBaseCenter);
     pnlOptionTitle->setObjectName(QStringLiteral("pnlOptionTitle"));
@@ -143,6 +144,7 @@ TSymOptionFrm *THelpAskFrm::makePage(int tag)
     auto *f = new TSymOptionFrm(false, arrTs[size_t(tag - 1)]);
     f->setObjectName(QString::fromLatin1(kPageFields[tag - 1]));
     arrTs[size_t(tag - 1)]->layout()->addWidget(f);
+    f->resize(pg->size());
     f->show();
     f->className = OptionLogic::classes().at(tag - 1);
     f->patientSexCode = [this] { return patientSexCode ? patientSexCode() : QStringLiteral("2"); };

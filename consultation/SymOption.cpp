@@ -166,7 +166,7 @@ void TSymOptionFrm::resizeEvent(QResizeEvent *e)
     pnlRight->setGeometry(w - 1, 0, 1, h);
     pnlTop->setGeometry(0, 0, w, 1);
     pnlBtm->setGeometry(0, h - 1, w, 1);
-    content->resize(cbSelSym->viewport()->width(), std::max(content->height(), 10));
+    finishLayout();
 }
 
 void TSymOptionFrm::showEvent(QShowEvent *e)
@@ -261,7 +261,9 @@ void TSymOptionFrm::reset()
 
 int TSymOptionFrm::flowWidth() const
 {
-    return m_hint ? cbSelSym->viewport()->width() : width();
+    // A page not laid out yet takes its parent's width.
+    const int w = std::max(width(), parentWidget() && !m_hint ? parentWidget()->width() : 0);
+    return m_hint ? cbSelSym->viewport()->width() : w;
 }
 
 void TSymOptionFrm::SetSelSym(TOptionSelSymFra *chip, const OptionLogic::OptionRow &row, int top, int left)
@@ -325,7 +327,12 @@ void TSymOptionFrm::layoutRows(const QList<OptionLogic::OptionRow> &rows)
 
 void TSymOptionFrm::finishLayout()
 {
-    content->resize(cbSelSym->viewport()->width(), m_bottom + 15);
+    int right = 0;
+    for (TOptionSelSymFra *c : ArrSelSym)
+        if (!c->isHidden())
+            right = std::max(right, c->x() + c->width() + 10);
+    const int w = std::max(right, cbSelSym->width() - cbSelSym->verticalScrollBar()->sizeHint().width());
+    content->resize(w, std::max(m_bottom + 15, 10));
 }
 
 void TSymOptionFrm::GetSymptom(const QString &cls)

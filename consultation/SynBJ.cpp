@@ -11,6 +11,7 @@ TSynBJFrm::TSynBJFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("病机�
 {
     setObjectName(QStringLiteral("SynBJFrm"));
     resize(800, 450);
+    layoutFrame();
     const QRect c = pnlBaseCenter->rect();
     edtSynBj = new QTextEdit(pnlBaseCenter);
     edtSynBj->setObjectName(QStringLiteral("edtSynBj"));

@@ -13,6 +13,7 @@ TSynPreFrm::TSynPreFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("ç›¸å…
 {
     setObjectName(QStringLiteral("SynPreFrm"));
     resize(1000, 600);
+    layoutFrame();
     const QRect c = pnlBaseCenter->rect();
     tv = new QTreeWidget(pnlBaseCenter);
     tv->setObjectName(QStringLiteral("tv"));

@@ -100,6 +100,7 @@ TTestResultFrm::TTestResultFrm(QWidget *parent) : TBaseFrm(parent, QStringLitera
 {
     setObjectName(QStringLiteral("TestResultFrm"));
     resize(1020, 560);
+    layoutFrame();
     pnlTestLst = new QWidget(pnlBaseCenter);
     pnlTestLst->setObjectName(QStringLiteral("pnlTestLst"));
     Gui::fill(pnlTestLst, Gui::winColor(16447477));

@@ -27,6 +27,7 @@ TTonguePicFrm::TTonguePicFrm(QWidget *parent) : TBaseFrm(parent)
 {
     setObjectName(QStringLiteral("TonguePicFrm"));
     resize(400, 368);
+    layoutFrame();
     img1 = new QLabel(pnlBaseCenter);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setScaledContents(true);
@@ -138,6 +139,7 @@ TTongueViewFrm::TTongueViewFrm(QWidget *parent) : TBaseFrm(parent, QStringLitera
 {
     setObjectName(QStringLiteral("TongueViewFrm"));
     resize(1100, 619);
+    layoutFrame();
     sb = new QScrollArea(pnlBaseCenter);
     sb->setObjectName(QStringLiteral("sb"));
     sb->setFrameShape(QFrame::NoFrame);

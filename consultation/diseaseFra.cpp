@@ -415,6 +415,7 @@ TTabooFrm::TTabooFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("用药�
 {
     setObjectName(QStringLiteral("TabooFrm"));
     resize(420, 320);
+    layoutFrame();
     edtTaboo = new QTextEdit(pnlBaseCenter);
     edtTaboo->setObjectName(QStringLiteral("edtTaboo"));
     edtTaboo->setReadOnly(true);
