@@ -632,6 +632,7 @@ void TAiMainFrm::tmr1Timer()
         CreateOpe_MFrm();
     }
     SetGbHeight();
+    m_search.prepare();
     pnlLoadData->hide();
 }
 
@@ -797,29 +798,28 @@ void TAiMainFrm::dock(PrescriptionEditor *ed, QWidget *page)
 
 void TAiMainFrm::CreatePre_mfrm1()
 {
-    if (Pre_mfrm1)
-        return;
-    if (auto make = PrescriptionEditors::herbalFactory())
-        Pre_mfrm1 = make(*this, 1);
-    if (!Pre_mfrm1)
-        return;
-    dock(Pre_mfrm1, tsFJ1);
-    Pre_mfrm1->SetPos();
-    Pre_mfrm1->setAddVisible(true);
-    Pre_mfrm1->SetUsewayPos();
+    createHerbal(1);
 }
 
 void TAiMainFrm::CreatePre_mfrm2()
 {
-    if (Pre_mfrm2)
+    createHerbal(2);
+}
+
+void TAiMainFrm::createHerbal(int pageNo)
+{
+    HerbalEditor *&ed = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
+    if (ed)
         return;
     if (auto make = PrescriptionEditors::herbalFactory())
-        Pre_mfrm2 = make(*this, 2);
-    if (!Pre_mfrm2)
+        ed = make(*this, pageNo);
+    if (!ed)
         return;
-    dock(Pre_mfrm2, tsFJ2);
-    Pre_mfrm2->SetPos();
-    Pre_mfrm2->SetUsewayPos();
+    dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
+    ed->SetPos();
+    if (pageNo == 1)
+        ed->setAddVisible(true);
+    ed->SetUsewayPos();
 }
 
 void TAiMainFrm::CreateCF()

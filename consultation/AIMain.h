@@ -268,6 +268,7 @@ private:
     PrescriptionEditor *editorOf(EditorSlot s) const;
     TPanel *buttonOf(EditorSlot s) const;
     void dock(PrescriptionEditor *ed, QWidget *page);
+    void createHerbal(int pageNo);
     void recordSave(bool refreshAfter);
     void changed();
 

@@ -1,16 +1,13 @@
 #include "consultation/SymSearch.h"
 
+#include "core/DictText.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace SymSearch {
 
 namespace {
-
-quint32 bigram(QChar a, QChar b)
-{
-    return (quint32(a.unicode()) << 16) | b.unicode();
-}
 
 constexpr int kFindingsCap = 50; // a pass stops once more rows are listed
 constexpr int kDiagnosisCap = 10;
@@ -31,21 +28,11 @@ void Searcher::refresh()
         const TAliease *a = m_list.object(i);
         if (!a)
             continue;
-        uni.clear();
-        bi.clear();
-        for (const QString *f : {&a->pinyin, &a->name}) {
-            for (qsizetype k = 0; k < f->size(); ++k) {
-                uni.push_back(f->at(k).unicode());
-                if (k + 1 < f->size())
-                    bi.push_back(bigram(f->at(k), f->at(k + 1)));
-            }
-        }
-        std::sort(uni.begin(), uni.end());
-        std::sort(bi.begin(), bi.end());
-        for (auto u = uni.begin(); u != uni.end(); u = std::upper_bound(u, uni.end(), *u))
-            m_uni[*u].append(i);
-        for (auto b = bi.begin(); b != bi.end(); b = std::upper_bound(b, bi.end(), *b))
-            m_bi[*b].append(i);
+        DictText::charKeys({&a->pinyin, &a->name}, uni, bi);
+        for (char16_t u : uni)
+            m_uni[u].append(i);
+        for (quint32 b : bi)
+            m_bi[b].append(i);
     }
     m_covered = n;
     m_last = n ? m_list.object(n - 1) : nullptr;
@@ -67,7 +54,7 @@ const QVector<int> *Searcher::candidates(const QString &key)
     }
     const QVector<int> *best = nullptr;
     for (qsizetype k = 0; k + 1 < key.size(); ++k) {
-        auto it = m_bi.constFind(bigram(key[k], key[k + 1]));
+        auto it = m_bi.constFind(DictText::bigram(key[k], key[k + 1]));
         if (it == m_bi.constEnd())
             return nullptr;
         if (!best || it->size() < best->size())

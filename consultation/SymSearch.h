@@ -37,6 +37,8 @@ public:
 
     // Test aid: false walks the whole list without the index.
     void setIndexed(bool on) { m_indexed = on; }
+    // Builds the index now (otherwise the first keystroke does), after the dictionary was loaded.
+    void prepare() { refresh(); }
 
 private:
     const QVector<int> *candidates(const QString &key);

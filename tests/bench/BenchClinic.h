@@ -1,5 +1,6 @@
 #pragma once
 // The large clinic file the data and consultation benchmarks share.
+#include "common/TestInstall.h"
 
 namespace benchclinic {
 
@@ -25,5 +26,18 @@ inline const char *const kClinicFill[] = {
     "SELECT 1 + (x / 5) % 3, CASE WHEN x <= 500 THEN 'T' || (1 + (x - 1) / 5) ELSE 'N' || (1 + x / 5) END, "
     "'P' || (x / 5), 5000 + x % 300, '药' || (x % 300), 10, 0.12, 1.2, 1, '2024-06-01 09:00:00' FROM c",
 };
+
+// Fills the installation's clinic file; false (said on stdout) when it could not.
+inline bool fill(TestInstall &inst)
+{
+    if (!inst.ok()) {
+        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
+        return false;
+    }
+    for (const char *sql : kClinicFill)
+        if (!inst.exec("tcm", sql))
+            return false;
+    return true;
+}
 
 } // namespace benchclinic

@@ -99,15 +99,10 @@ BENCH("consultation.search")
 BENCH("consultation.save")
 {
     TestInstall inst;
-    if (!inst.ok()) {
-        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
-        return;
-    }
     QElapsedTimer fill;
     fill.start();
-    for (const char *sql : benchclinic::kClinicFill)
-        if (!inst.exec("tcm", sql))
-            return;
+    if (!benchclinic::fill(inst))
+        return;
     // A record for every earlier visit.
     inst.exec("tcm", "INSERT INTO pat_med (shopId, outpatNum, patId, syn, medRecord, symIds, prTag, prType, wrDate) "
                      "SELECT shopId, outpatNum, patId, tcmDisease, '【病史】:头痛；口苦', '8,1312,头痛,3,1|0,1354,口苦,3,0', 1, 1, "

@@ -68,15 +68,10 @@ BENCH("data.loadRules")
 BENCH("data.workList")
 {
     TestInstall inst;
-    if (!inst.ok()) {
-        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
-        return;
-    }
     QElapsedTimer fill;
     fill.start();
-    for (const char *sql : benchclinic::kClinicFill)
-        if (!inst.exec("tcm", sql))
-            return;
+    if (!benchclinic::fill(inst))
+        return;
     inst.exec("tcm", "ANALYZE");
     bench::report("filling the clinic file (100,000 patients, 1,000,000 items)", fill.elapsed() / 1000.0, "s");
 
