@@ -360,10 +360,10 @@ private slots:
     void firstVisitButton()
     {
         QVERIFY(inst->exec("tcm", "INSERT INTO pat (patId, shopId, name, gender, age, wrDate) VALUES "
-                                  "(7, 1, '周强', '男', 40, '2024-01-01 08:00:00')"));
+                                  "(9007, 1, '周强', '男', 40, '2024-01-01 08:00:00')"));
         auto f = form();
         VisitContext v;
-        v.patId = 7;
+        v.patId = 9007;
         f->OpenVisit(v, QStringLiteral("周强"), QStringLiteral("男"), QStringLiteral("40"));
         f->pnlCZ->show();
         const int regs = count("SELECT COUNT(*) FROM his_reg");
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
         QVERIFY(!f->Visit.outpatNum.isEmpty());
-        QCOMPARE(text("SELECT clinicTimes || '/' || (outpatNumP = outpatNum) || '/' || PrNo FROM his_reg WHERE patId = 7"),
+        QCOMPARE(text("SELECT clinicTimes || '/' || (outpatNumP = outpatNum) || '/' || PrNo FROM his_reg WHERE patId = 9007"),
                  QStringLiteral("初诊/1/") + f->Visit.prNo);
         QCOMPARE(h1->clears1, 1);
         // A second "初诊" the same day does nothing.
