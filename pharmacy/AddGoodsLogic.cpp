@@ -66,9 +66,9 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
     const QString name = normalised(in.name).trimmed();
     const QString spec = in.spec.trimmed();
     const QVariant s = StockLogic::shop(shopId);
-    const QString same = QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND trim(name) = ? AND trim(spec) = ? "
+    const QString same = QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND trim(name) = ? AND COALESCE(trim(spec), '') = ? "
                                         "AND flag >= 0");
-    const auto dup = dm.GetDBSqlLite_Self(same, {s, name, spec});
+    const auto dup = dm.GetDBSqlLite_Self(same, {s, name, StockLogic::txt(spec)});
     if (!dup)
         return {Saved::Failed, kMsgFailed, 0};
     if (!dup->isEmpty())
@@ -79,12 +79,13 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
                         "strlen) SELECT ?, n.nid, ?, ?, ?, ?, ?, ?, ?, ?, 1, ? FROM "
                         "(SELECT COALESCE(MAX(id), 0) + 1 AS nid FROM herb WHERE shopId = ?) n "
                         "WHERE NOT EXISTS (%1)").arg(same),
-         {s, name, GetHZPYStr(name, QString()), in.price.trimmed().toDouble(), in.useUnit, in.spec,
-          in.stock.trimmed().toDouble(), StockLogic::classIdOf(in.classIndex), in.saleUnit, strLen(name), s, s, name,
-          spec},
+         {s, name, StockLogic::txt(GetHZPYStr(name, QString())), in.price.trimmed().toDouble(),
+          StockLogic::txt(in.useUnit), StockLogic::txt(in.spec), in.stock.trimmed().toDouble(),
+          StockLogic::classIdOf(in.classIndex), StockLogic::txt(in.saleUnit), strLen(name), s, s, name,
+          StockLogic::txt(spec)},
          SqlStatement::ExactlyOne}};
     if (!dm.ExecLstSql(list)) {
-        const auto again = dm.GetDBSqlLite_Self(same, {s, name, spec});
+        const auto again = dm.GetDBSqlLite_Self(same, {s, name, StockLogic::txt(spec)});
         if (again && !again->isEmpty())
             return {Saved::Duplicate, {}, 0};
         return {Saved::Failed, kMsgFailed, 0};

@@ -6,6 +6,7 @@
 namespace CPLogic {
 
 using StockLogic::shop;
+using StockLogic::txt;
 
 std::optional<QList<Supplier>> list(TDMServer &dm, const QString &shopId)
 {
@@ -36,23 +37,23 @@ Outcome save(TDMServer &dm, const QString &shopId, const Supplier &sup)
         const QList<SqlStatement> list{
             {QStringLiteral("INSERT INTO shop_cp (shopId, cpname, tel, addr, contact) SELECT ?, ?, ?, ?, ? "
                             "WHERE NOT EXISTS (%1)").arg(same),
-             {s, name, sup.tel, sup.addr, sup.contact, s, name}, SqlStatement::ExactlyOne}};
+             {s, name, txt(sup.tel), txt(sup.addr), txt(sup.contact), s, name}, SqlStatement::ExactlyOne}};
         if (dm.ExecLstSql(list))
             return {true, kMsgSaved};
         const auto again = dm.GetDBSqlLite_Self(same, {s, name});
         return {false, again && !again->isEmpty() ? kMsgDuplicate : kMsgSaveFailed};
     }
     const auto dup = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT 1 FROM shop_cp WHERE shopId = ? AND trim(cpname) = ? AND trim(tel) = ? "
-                       "AND trim(contact) = ? AND addr = ?"),
-        {s, name, sup.tel.trimmed(), sup.contact.trimmed(), sup.addr});
+        QStringLiteral("SELECT 1 FROM shop_cp WHERE shopId = ? AND trim(cpname) = ? AND COALESCE(trim(tel), '') = ? "
+                       "AND COALESCE(trim(contact), '') = ? AND COALESCE(addr, '') = ?"),
+        {s, name, txt(sup.tel.trimmed()), txt(sup.contact.trimmed()), txt(sup.addr)});
     if (!dup)
         return {};
     if (!dup->isEmpty())
         return {false, kMsgDuplicate};
     const QList<SqlStatement> list{
         {QStringLiteral("UPDATE shop_cp SET cpname = ?, tel = ?, addr = ?, contact = ? WHERE id = ? AND shopId = ?"),
-         {name, sup.tel, sup.addr, sup.contact, sup.id.toLongLong(), s}, SqlStatement::ExactlyOne}};
+         {name, txt(sup.tel), txt(sup.addr), txt(sup.contact), sup.id.toLongLong(), s}, SqlStatement::ExactlyOne}};
     return dm.ExecLstSql(list) ? Outcome{true, kMsgModified} : Outcome{false, kMsgModifyFailed};
 }
 

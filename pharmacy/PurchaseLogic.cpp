@@ -8,6 +8,7 @@
 namespace PurchaseLogic {
 
 using StockLogic::shop;
+using StockLogic::txt;
 
 const QStringList &thresholds()
 {
@@ -111,12 +112,12 @@ Outcome save(TDMServer &dm, const Request &request)
         for (const Line &l : lines)
             list.append({QStringLiteral("INSERT INTO herb_purchase (shopId, purchaseNo, id, name, purchaseNum, spec, unit, "
                                         "supplier, classId, wrDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {shopValue, number, l.id.toLongLong(), l.name.trimmed(), l.qty.trimmed().toDouble(), l.spec,
-                          l.unit, l.supplier, request.classId, day},
+                         {shopValue, number, l.id.toLongLong(), l.name.trimmed(), l.qty.trimmed().toDouble(), txt(l.spec),
+                          txt(l.unit), txt(l.supplier), request.classId, day},
                          SqlStatement::ExactlyOne});
         list.append({QStringLiteral("INSERT INTO herb_purchase_lst (shopId, purchaseNo, purchaseEmployee, Employee, state, "
                                     "wrDate) VALUES (?, ?, ?, ?, 0, ?)"),
-                     {shopValue, number, request.applicant, request.userName, day}, SqlStatement::ExactlyOne});
+                     {shopValue, number, request.applicant, txt(request.userName), day}, SqlStatement::ExactlyOne});
         if (dm.ExecLstSql(list))
             return {true, kMsgSaved, number};
         if (!planNumberTaken(dm, number))

@@ -8,6 +8,7 @@
 namespace StockInOdLogic {
 
 using StockLogic::shop;
+using StockLogic::txt;
 
 std::optional<QList<OpenPlan>> openPlans(TDMServer &dm, const QString &shopId)
 {
@@ -111,7 +112,7 @@ Outcome bookIn(TDMServer &dm, const Request &request)
         QList<SqlStatement> list;
         list.append({QStringLiteral("INSERT INTO herb_stockIn_lst (shopId, stockinNo, purchaseNo, stockInEmployee, "
                                     "employee, wrDate) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {s, number, planNo, request.employee, request.userName, day}, SqlStatement::ExactlyOne});
+                     {s, number, txt(planNo), request.employee, txt(request.userName), day}, SqlStatement::ExactlyOne});
         for (const Entry &e : request.rows) {
             const qlonglong qty = e.qty.trimmed().toLongLong();
             const qlonglong id = e.itemId.trimmed().toLongLong();
@@ -119,8 +120,8 @@ Outcome bookIn(TDMServer &dm, const Request &request)
             list.append({QStringLiteral("INSERT INTO herb_stockIn (shopId, stockinNo, purchaseNo, id, name, innum, unit, "
                                         "area, spec, price, batchNumber, producedDate, supplier, classid, wrDate) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {s, number, linePlan, id, e.name.trimmed(), qty, e.unit, e.area, e.spec,
-                          e.price.trimmed().toDouble(), e.batch, e.producedDate, e.supplier,
+                         {s, number, txt(linePlan), id, e.name.trimmed(), qty, txt(e.unit), txt(e.area), txt(e.spec),
+                          e.price.trimmed().toDouble(), txt(e.batch), txt(e.producedDate), txt(e.supplier),
                           e.classId.isEmpty() ? 1 : e.classId.toInt(), day},
                          SqlStatement::ExactlyOne});
             if (!e.planAid.isEmpty())

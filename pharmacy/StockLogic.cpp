@@ -50,6 +50,11 @@ QVariant shop(const QString &shopId)
     return shopId.trimmed().toInt();
 }
 
+QVariant txt(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 std::optional<QList<Found>> search(TDMServer &dm, const QString &shopId, const QString &text, int limit)
 {
     // instr() matches the text as it stands: "%" and "_" are plain characters here.

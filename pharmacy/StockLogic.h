@@ -46,5 +46,7 @@ std::optional<QList<Found>> search(TDMServer &dm, const QString &shopId, const Q
 
 // The signed-in clinic as a bound value.
 QVariant shop(const QString &shopId);
+// A text as a bound value: an empty text is stored as '' (never NULL), so comparisons find it.
+QVariant txt(const QString &text);
 
 } // namespace StockLogic

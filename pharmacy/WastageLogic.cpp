@@ -7,6 +7,7 @@
 namespace WastageLogic {
 
 using StockLogic::shop;
+using StockLogic::txt;
 
 Outcome save(TDMServer &dm, const Request &request)
 {
@@ -39,8 +40,9 @@ Outcome save(TDMServer &dm, const Request &request)
         list.append({QStringLiteral("INSERT INTO herb_wastage (shopId, stockinNo, id, name, innum, unit, area, spec, price, "
                                     "batchNumber, producedDate, supplier, wastageEmployee, Employee, wrDate) "
                                     "VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {s, id, e.name.trimmed(), qty, e.unit, e.area, e.spec, e.price.trimmed().toDouble(),
-                      e.batch.trimmed(), e.producedDate, e.supplier, request.employee, request.userName, day},
+                     {s, id, e.name.trimmed(), qty, txt(e.unit), txt(e.area), txt(e.spec), e.price.trimmed().toDouble(),
+                      e.batch.trimmed(), txt(e.producedDate), txt(e.supplier), request.employee, txt(request.userName),
+                      day},
                      SqlStatement::ExactlyOne});
         list.append({QStringLiteral("UPDATE herb SET stock = stock - ? WHERE shopId = ? AND id = ?"), {qty, s, id}});
     }
