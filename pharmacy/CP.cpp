@@ -88,6 +88,7 @@ void TCPFrm::build()
     Panel56->setGeometry(300, 1, 38, 36);
     Panel56->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 14, QColor(60, 60, 60)));
     Panel56->setCursor(Qt::PointingHandCursor);
+    Panel56->setColors(QColor(245, 247, 250));
     auto row = [this](const QString &text, const char *name, int top) {
         auto *l = caption(pnlAddCp, text);
         l->setGeometry(10, top, 80, 28);

@@ -118,6 +118,7 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &entries,
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(editable);
     c->addItems(entries);
+    c->setPlaceholderText(QStringLiteral("请选择"));
     c->setCurrentIndex(current);
     c->setFixedHeight(28);
     return c;

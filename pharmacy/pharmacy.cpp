@@ -90,6 +90,12 @@ QWidget *floating(QWidget *parent, const char *name, const char *titleName, cons
     closeButton = new TPanel(QString::fromLatin1(closeName), titleBar);
     closeButton->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 14, Qt::white));
     closeButton->setCursor(Qt::PointingHandCursor);
+    closeButton->setFixedSize(36, 36);
+    closeButton->setColors(Gui::winColor(Gui::kBlue));
+    auto *tl = new QHBoxLayout(titleBar);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->addStretch();
+    tl->addWidget(closeButton);
     auto *lay = new QVBoxLayout(p);
     lay->setContentsMargins(1, 1, 1, 10);
     lay->setSpacing(8);
@@ -317,13 +323,13 @@ QWidget *TpharmacyFrm::buildPlans()
     right->addWidget(sgPurchase, 1);
     body->addLayout(right, 1);
     lay->addLayout(body, 1);
-    buildPurchasePanel();
+    buildPurchasePanel(ts);
     return ts;
 }
 
-void TpharmacyFrm::buildPurchasePanel()
+void TpharmacyFrm::buildPurchasePanel(QWidget *ts)
 {
-    pnlPurchase = floating(tsCGJ, "pnlPurchase", "pnl18", "pnlClosepnlPurchase", QStringLiteral("创建采购计划订单"),
+    pnlPurchase = floating(ts, "pnlPurchase", "pnl18", "pnlClosepnlPurchase", QStringLiteral("创建采购计划订单"),
                            pnl18, pnlClosepnlPurchase);
     pnlPurchase->resize(730, 520);
     new PanelDrag(pnl18, pnlPurchase);
@@ -410,14 +416,14 @@ QWidget *TpharmacyFrm::buildStockIn()
     right->addWidget(sgStockIn, 1);
     body->addLayout(right, 1);
     lay->addLayout(body, 1);
-    buildCountPanel();
+    buildCountPanel(ts);
     return ts;
 }
 
-void TpharmacyFrm::buildCountPanel()
+void TpharmacyFrm::buildCountPanel(QWidget *ts)
 {
     TPanel *head = nullptr;
-    pnlCountStockIn = floating(tsRKD, "pnlCountStockIn", "pnlCountTitle", "pnl112", QStringLiteral("入库统计"), head,
+    pnlCountStockIn = floating(ts, "pnlCountStockIn", "pnlCountTitle", "pnl112", QStringLiteral("入库统计"), head,
                                pnl112);
     pnlCountStockIn->resize(640, 500);
     new PanelDrag(head, pnlCountStockIn);

@@ -156,8 +156,8 @@ private:
     QWidget *buildStockIn();
     QWidget *buildWastage();
     QWidget *buildStock();
-    void buildPurchasePanel();
-    void buildCountPanel();
+    void buildPurchasePanel(QWidget *ts);
+    void buildCountPanel(QWidget *ts);
     void centrePanels();
     void setAction(const QString &caption, bool visible);
 
