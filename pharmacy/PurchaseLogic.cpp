@@ -104,7 +104,7 @@ Outcome save(TDMServer &dm, const Request &request)
     const QDateTime day = StockLogic::today();
     const auto taken = [&dm](const QString &n) { return planNumberTaken(dm, n); };
     // Two desks can stamp the same second: the number is unique, and a taken one waits for the next.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const QString number = DocNumbers::GetPurchaseNum(request.shopId, taken);
         if (number.isEmpty())
             break;

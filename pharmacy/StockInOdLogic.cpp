@@ -105,7 +105,7 @@ Outcome bookIn(TDMServer &dm, const Request &request)
             plans << e.purchaseNo;
     }
     const auto taken = [&dm](const QString &n) { return stockinNumberTaken(dm, n); };
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const QString number = DocNumbers::GetstockInNo(request.shopId, taken);
         if (number.isEmpty())
             break;
