@@ -1,7 +1,6 @@
 #include "pharmacy/PharmacyGrid.h"
 
 #include "core/AppSetup.h"
-#include "core/ClearSg.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -14,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTableWidget>
 
 namespace PharmacyGrid {
@@ -67,7 +67,26 @@ void setRow(QTableWidget *sg, int row, const QStringList &texts, int from)
 
 void clear(QTableWidget *sg)
 {
-    ClearSg(sg, 1, 0);
+    // Removing the rows drops their items at once; emptying cell by cell costs a signal per cell.
+    sg->setRowCount(0);
+    sg->setRowCount(1);
+}
+
+void fill(QTableWidget *sg, const QList<QStringList> &rows, int extra)
+{
+    sg->setRowCount(0);
+    sg->setRowCount(qMax(1, int(rows.size()) + extra));
+    {
+        // One repaint after the last cell instead of a change signal per cell.
+        const QSignalBlocker quiet(sg->model());
+        for (int r = 0; r < rows.size(); ++r) {
+            const QStringList &texts = rows.at(r);
+            for (int c = 0; c < texts.size(); ++c)
+                if (!texts.at(c).isEmpty())
+                    sg->setItem(r, c, new QTableWidgetItem(texts.at(c)));
+        }
+    }
+    sg->viewport()->update();
 }
 
 void setRows(QTableWidget *sg, int rows)

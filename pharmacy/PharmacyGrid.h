@@ -26,6 +26,9 @@ void setCell(QTableWidget *sg, int row, int col, const QString &text);
 void setRow(QTableWidget *sg, int row, const QStringList &texts, int from = 0);
 // Empties the grid to one empty row (ClearSg to two rows).
 void clear(QTableWidget *sg);
+// Empties the grid and writes the rows from the first one (columns in order, hidden ones included),
+// followed by `extra` empty rows; at least one row stays.
+void fill(QTableWidget *sg, const QList<QStringList> &rows, int extra = 0);
 // The grid's data rows as they are; count rows, extra empty rows allowed.
 void setRows(QTableWidget *sg, int rows);
 // The row of the grid's current cell, -1 when none.

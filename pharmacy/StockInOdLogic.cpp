@@ -166,8 +166,8 @@ std::optional<Lines> lines(TDMServer &dm, const QString &shopId, const QString &
 {
     const auto rows = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT name, innum, unit, price, spec, area, batchNumber, producedDate, supplier, id, aid "
-                       "FROM herb_stockIn WHERE shopId = ? AND stockinNo = ? ORDER BY aid"),
-        {shop(shopId), stockinNo});
+                       "FROM herb_stockIn WHERE stockinNo = ? AND +shopId = ? ORDER BY aid"),
+        {stockinNo, shop(shopId)});
     if (!rows)
         return std::nullopt;
     Lines out;

@@ -727,14 +727,14 @@ void TpharmacyFrm::pnlkCClick()
     const auto rows = PharmacyLogic::stockList(*dm, ShopId, StockLogic::classIdOf(cbbType->currentIndex()));
     if (!rows)
         return;
-    sgHerbLst->setUpdatesEnabled(false);
-    setRows(sgHerbLst, rows->size());
+    QList<QStringList> cells;
+    cells.reserve(rows->size());
     for (int r = 0; r < rows->size(); ++r) {
         const PharmacyLogic::StockRow &s = rows->at(r);
-        setRow(sgHerbLst, r, {QString::number(r + 1), s.name, s.price, s.stock, s.bigUnit, s.dosage, s.spec, s.id,
-                              s.aid, s.supplier, s.unit});
+        cells.append({QString::number(r + 1), s.name, s.price, s.stock, s.bigUnit, s.dosage, s.spec, s.id, s.aid,
+                      s.supplier, s.unit});
     }
-    sgHerbLst->setUpdatesEnabled(true);
+    fill(sgHerbLst, cells);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -66,8 +66,8 @@ std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const
 {
     const auto rows = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT itemId, itemName, itemDosage, itemUnit, days, itemNum, itemBigUnit FROM his_item "
-                       "WHERE shopid = ? AND prNo = ? AND feeState = 1 ORDER BY id"),
-        {shop(shopId), prNo});
+                       "WHERE prNo = ? AND +shopid = ? AND +feeState = 1 ORDER BY id"),
+        {prNo, shop(shopId)});
     if (!rows)
         return std::nullopt;
     QList<Item> out;
@@ -95,8 +95,8 @@ struct Header {
 std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString &prNo)
 {
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT feeState, outState FROM his_item_lst WHERE shopid = ? AND prNo = ? AND prType = 1"),
-        {shop(shopId), prNo});
+        QStringLiteral("SELECT feeState, outState FROM his_item_lst WHERE prNo = ? AND +shopid = ? AND +prType = 1"),
+        {prNo, shop(shopId)});
     if (!rows || rows->isEmpty())
         return std::nullopt;
     return Header{rows->toInt(0, 0), rows->toInt(0, 1)};
@@ -126,9 +126,9 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
     if (!before || before->feeState != 1)
         return before ? Dispense::Unpaid : Dispense::Failed;
     // The mark comes first: a second desk misses it and the whole list rolls back.
-    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE shopid = ? AND prNo = ? AND prType = 1 "
-                                 "AND outState = 0 AND feeState = 1"),
-                  {shop(shopId), prNo}, SqlStatement::ExactlyOne});
+    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +shopid = ? AND +prType = 1 "
+                                 "AND +outState = 0 AND +feeState = 1"),
+                  {prNo, shop(shopId)}, SqlStatement::ExactlyOne});
     if (dm.ExecLstSql(list))
         return Dispense::Done;
     const auto after = header(dm, shopId, prNo);
@@ -156,16 +156,16 @@ Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &p
     if (prNo.isEmpty())
         return Decoction::NoOrder;
     const QList<SqlStatement> list{
-        {QStringLiteral("UPDATE his_decoction_room SET state = 1 WHERE shopid = ? AND prNo = ? AND state = 0"),
-         {shop(shopId), prNo}, SqlStatement::AtLeastOne}};
+        {QStringLiteral("UPDATE his_decoction_room SET state = 1 WHERE prNo = ? AND +shopid = ? AND +state = 0"),
+         {prNo, shop(shopId)}, SqlStatement::AtLeastOne}};
     if (dm.ExecLstSql(list))
         return Decoction::Done;
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE shopid = ? AND prNo = ? AND state = 0"),
-        {shop(shopId), prNo});
+        QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ? AND +state = 0"),
+        {prNo, shop(shopId)});
     if (rows && rows->toInt(0, 0) == 0) {
         const auto any = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE shopid = ? AND prNo = ?"), {shop(shopId), prNo});
+            QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ?"), {prNo, shop(shopId)});
         if (any && any->toInt(0, 0) > 0)
             return Decoction::AlreadyDone;
     }
