@@ -8,15 +8,8 @@
 #include <QApplication>
 #include <QDate>
 #include <QTableWidget>
-#include <algorithm>
 
 namespace {
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 // 100,000 patients, 300,000 prescription headers over a year (150 of them today's for clinic 1, 30 of
 // those paid), 1,500,000 items, 5,000 stock items of clinic 1 and 5,000 of clinic 2.
@@ -78,7 +71,7 @@ BENCH("pharmacy")
         ms << t.nsecsElapsed() / 1e6;
         rows = r ? int(r->size()) : -1;
     }
-    bench::report(QStringLiteral("the day's prescription list (%1 rows), median").arg(rows), median(ms), "ms");
+    bench::report(QStringLiteral("the day's prescription list (%1 rows), median").arg(rows), bench::median(ms), "ms");
 
     ms.clear();
     int done = 0;
@@ -88,7 +81,7 @@ BENCH("pharmacy")
         done += PharmacyLogic::dispense(dm, shop, QStringLiteral("T%1").arg(i)) == PharmacyLogic::Dispense::Done;
         ms << t.nsecsElapsed() / 1e6;
     }
-    bench::report(QStringLiteral("dispensing a prescription of 12 items (%1 of 30 done), median").arg(done), median(ms),
+    bench::report(QStringLiteral("dispensing a prescription of 12 items (%1 of 30 done), median").arg(done), bench::median(ms),
                   "ms");
 
     ms.clear();
@@ -99,7 +92,7 @@ BENCH("pharmacy")
         ms << t.nsecsElapsed() / 1e6;
         rows = r ? int(r->size()) : -1;
     }
-    bench::report(QStringLiteral("stock list read (%1 items), median").arg(rows), median(ms), "ms");
+    bench::report(QStringLiteral("stock list read (%1 items), median").arg(rows), bench::median(ms), "ms");
 
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return;
@@ -112,6 +105,6 @@ BENCH("pharmacy")
         page.pnlkCClick();
         ms << t.nsecsElapsed() / 1e6;
     }
-    bench::report(QStringLiteral("stock list on the page (%1 rows), median").arg(page.sgHerbLst->rowCount()), median(ms),
+    bench::report(QStringLiteral("stock list on the page (%1 rows), median").arg(page.sgHerbLst->rowCount()), bench::median(ms),
                   "ms");
 }
