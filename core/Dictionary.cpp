@@ -171,7 +171,7 @@ struct RowChooser {
     }
 };
 
-quint32 bigram(QChar a, QChar b) { return (quint32(a.unicode()) << 16) | b.unicode(); }
+using DictText::bigram;
 
 } // namespace
 
@@ -326,8 +326,13 @@ bool TDictionary::GetAliases()
             auto a = std::make_shared<TAliease>();
             bool nameOk = true;
             DictConvert::fillAlias(*a, row, *cols, origin, cipher, &nameOk);
-            if (!nameOk)
-                ++badAliasNames; // kept with an empty name: one bad row never costs the others
+            if (!nameOk) {
+                // One bad row never costs the others: a clinic entry stays with an empty name (its id
+                // still answers), a knowledge entry is left out.
+                ++badAliasNames;
+                if (origin == DictConvert::AliasOrigin::Knowledge)
+                    return;
+            }
             const QString key = a->name;
             LstAliases.add(key, std::move(a));
         });
@@ -367,8 +372,11 @@ bool TDictionary::GetHerbPriceList()
         DictConvert::PriceRow p = DictConvert::priceFromRow(*rows, r, cols, cipher);
         if (p.outcome == DictConvert::PriceRow::Skip)
             continue;
-        if (p.outcome == DictConvert::PriceRow::Undecipherable)
+        if (p.outcome == DictConvert::PriceRow::Undecipherable) {
+            // Reported by its stored name and left out; the load goes on.
             Interaction::current().showMessage(QStringLiteral("价目表中的项目无法解密：%1").arg(p.storedName));
+            continue;
+        }
         LstHerbPrice.add(p.key, std::move(p.entry));
     }
     return true;
@@ -794,19 +802,11 @@ QuickSearchResult TDictionary::QuickSearch(const QString &text, const QString &s
         qk.cand << i;
         std::vector<char16_t> uni;
         std::vector<quint32> bi;
-        for (const QString *f : {&a->pinyin, &a->name}) {
-            for (qsizetype k = 0; k < f->size(); ++k) {
-                uni.push_back(f->at(k).unicode());
-                if (k + 1 < f->size())
-                    bi.push_back(bigram(f->at(k), f->at(k + 1)));
-            }
-        }
-        std::sort(uni.begin(), uni.end());
-        std::sort(bi.begin(), bi.end());
-        for (auto u = uni.begin(); u != uni.end(); u = std::upper_bound(u, uni.end(), *u))
-            qk.uni[*u].append(c);
-        for (auto b = bi.begin(); b != bi.end(); b = std::upper_bound(b, bi.end(), *b))
-            qk.bi[*b].append(c);
+        DictText::charKeys({&a->pinyin, &a->name}, uni, bi);
+        for (char16_t u : uni)
+            qk.uni[u].append(c);
+        for (quint32 b : bi)
+            qk.bi[b].append(c);
     }
     markCovered(LstAliases, qk);
 

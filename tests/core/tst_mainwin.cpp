@@ -400,6 +400,23 @@ private slots:
         QTRY_COMPARE(w.lblVersion->text(), QStringLiteral("仁心堂"));
     }
 
+    // A new knowledge file from the updater arrives with MDTAG "0": the next start marks the symptoms
+    // that have the clinic's own formulas in it again, and remembers that it did.
+    void newKnowledgeFileIsMarkedAtTheNextStart()
+    {
+        QVERIFY(inst->exec("loc", "INSERT INTO aliases (id, type, name2, pinyin, stdTag, strLen) VALUES (11, 1, ?, 'tx', '1', 2)",
+                           {inst->dm().cipher().EnCrypt(QStringLiteral("头晕"))}));
+        QVERIFY(inst->exec("tcm", "INSERT INTO pre_herb_grp (symId) VALUES (11)"));
+        Settings(inst->dir()).setMdTag(QStringLiteral("0"));
+        TMainWinFrm w;
+        prepare(w, QStringLiteral("管理"), QString());
+        w.show();
+        QTRY_COMPARE(Settings(inst->dir()).mdTag(), QStringLiteral("1"));
+        const auto r = inst->query("loc", "SELECT mdTag FROM aliases WHERE id = 11");
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->toInt(0, "mdTag"), 1);
+    }
+
     void setSgCol_data()
     {
         QTest::addColumn<QString>("col");

@@ -137,7 +137,8 @@ void TestSchema::columnsExist_data()
              "pnlZhusuHeight pnlSymHeight prTag prType preGrpId prGrpNo wrDate tcmDisease disease returnPhone");
     QTest::newRow("tcm his_item") << "tcm" << "his_item"
         << l("id shopid outpatNum prNo grpName itemId itemName itemDosage itemUnit itemBigUnit days itemNum itemPrice "
-             "itemDisPrice itemRecPrice itemSum useway fq remark itemRemark prType grpNo grpNo1 planName feeState drId wrDate");
+             "itemDisPrice itemRecPrice itemSum useway fq remark itemRemark prType grpNo grpNo1 planName feeState drId wrDate "
+             "packageId");
     QTest::newRow("tcm his_item_lst") << "tcm" << "his_item_lst"
         << l("id shopid outpatNum prNo patid feeState helpTisane drId prType outState wrDate");
     QTest::newRow("tcm his_decoction_room") << "tcm" << "his_decoction_room"
@@ -162,8 +163,10 @@ void TestSchema::columnsExist_data()
         << l("aid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
     QTest::newRow("tcm ope_acu") << "tcm" << "ope_acu" << l("aid name2 symid synid Opeid");
     QTest::newRow("tcm pre_herb_grp") << "tcm" << "pre_herb_grp"
-        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content");
-    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust" << l("symid synId Type");
+        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content "
+             "name remark Useway usewaysub");
+    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust"
+        << l("id symid synId Type symName herIds preName preId delHerb idsNum");
     QTest::newRow("tcm sym_pre") << "tcm" << "sym_pre" << l("id syn pre symid tag sym");
     QTest::newRow("tcm syn_master_medical_1") << "tcm" << "syn_master_medical_1" << l("aid content1");
     QTest::newRow("tcm wh") << "tcm" << "wh"
@@ -176,6 +179,11 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm ope_rcd") << "tcm" << "ope_rcd" << l("shopid OutpatNum exdate exname drid");
     QTest::newRow("tcm ope_package_pat") << "tcm" << "ope_package_pat"
         << l("id shopid packageid patid itemid itemname price perPrice times distimes feeState prNo wrdate");
+    QTest::newRow("tcm his_fee") << "tcm" << "his_fee"
+                                 << l("prNo patid sumfee disfee recfee vip zfb wx yhk xj drid drfeeid state");
+    QTest::newRow("tcm his_fee_vip") << "tcm" << "his_fee_vip" << l("id outpatNum pay payAdd feeState");
+    QTest::newRow("tcm pay_lst") << "tcm" << "pay_lst" << l("shopid patId pay payAdd employeeId");
+    QTest::newRow("tcm pat_balance_log") << "tcm" << "pat_balance_log" << l("patid pay payAdd kind ref");
     QTest::newRow("tcm tbltree") << "tcm" << "tbltree" << l("tblname tree");
     QTest::newRow("remote version") << "remote_tcm" << "version" << l("version flag");
     QTest::newRow("remote user") << "remote_tcm" << "user"

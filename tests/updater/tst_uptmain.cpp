@@ -1,0 +1,370 @@
+// The updater's window from show to restart, against a server on 127.0.0.1 and an installation in a
+// temporary folder: refusals, a good install, and every failure leaving the old installation as it was.
+#include "UptTestSupport.h"
+
+#include "updater/UptMain.h"
+#include "updater/UptProcess.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace upttest;
+using Kind = HttpServer::Kind;
+
+namespace {
+
+const QString kPackagePath = QStringLiteral("/upt/VORN_upt.zip");
+const QString kDigestPath = QStringLiteral("/upt/VORN_upt.zip.sha256");
+
+QByteArray zipBytes(const QList<Entry> &entries)
+{
+    QTemporaryDir tmp;
+    const QString p = tmp.filePath("p.zip");
+    return writeZip(p, entries) ? readAll(p) : QByteArray();
+}
+
+// A copy of sleep under the workstation's file name, so the process list shows it as the workstation.
+bool startFakeWorkstation(QProcess &p, const QString &program, const QString &seconds)
+{
+    QFile::remove(program);
+    if (!QFile::copy(QStringLiteral("/bin/sleep"), program))
+        return false;
+    p.start(program, {seconds});
+    return p.waitForStarted();
+}
+
+}
+
+class TestUptMain : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Install> inst;
+    std::unique_ptr<HttpServer> server;
+    QStringList messages;
+
+    std::unique_ptr<TForm1> openForm()
+    {
+        auto f = std::make_unique<TForm1>(inst->dir());
+        f->showMessage = [this](const QString &text) { messages << text; };
+        f->logic().setGraceMs(200);
+        f->show();
+        QCoreApplication::processEvents();
+        QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000);
+        return f;
+    }
+
+    void publish(const QByteArray &package, Kind kind = Kind::Full, qint64 announced = -1, const QString &digest = QString())
+    {
+        server->route(kDigestPath, {Kind::Full, (digest.isNull() ? sha256(package) : digest).toLatin1() + "  VORN_upt.zip\n"});
+        server->route(kPackagePath, {kind, package, announced});
+    }
+
+    QString today() const { return QDate::currentDate().toString("yyyyMMdd"); }
+
+private slots:
+    void initTestCase()
+    {
+        Upt::installAppLook(*qApp);
+    }
+
+    void init()
+    {
+        inst = std::make_unique<Install>();
+        server = std::make_unique<HttpServer>();
+        QVERIFY(server->listen());
+        inst->settings(server->site());
+        messages.clear();
+    }
+
+    void cleanup()
+    {
+        server.reset();
+        inst.reset();
+    }
+
+    void layout()
+    {
+        auto f = openForm();
+        QCOMPARE(f->windowTitle(), QStringLiteral("岚禾中医馆系统UptVORN"));
+        QCOMPARE(f->size(), QSize(484, 231));
+        QCOMPARE(f->lbl1->text(), QStringLiteral("升级过程中不能关闭UptVORN(可能出现卡顿状态)"));
+        QCOMPARE(f->btn1->text(), QStringLiteral("获取新版本"));
+        QCOMPARE(f->btnUpt->text(), QStringLiteral("更新"));
+        QCOMPARE(f->pb->geometry(), QRect(56, 69, 346, 25));
+        QVERIFY(f->btnUpt->isHidden());
+        QVERIFY(!f->tmr1->isActive());
+        QCOMPARE(f->tmr1->interval(), 100);
+        QVERIFY(messages.isEmpty());
+    }
+
+    void configErrorFetchesNothing_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("furl");
+        QTest::addColumn<QString>("fExe");
+        QTest::newRow("no package name") << "site" << "" << QString();
+        QTest::newRow("no update site") << "" << "VORN_upt.zip" << QString();
+        QTest::newRow("no program name") << "site" << "VORN_upt.zip" << "";
+    }
+
+    void configErrorFetchesNothing()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, furl);
+        QFETCH(QString, fExe);
+        inst->settings(site == "site" ? server->site() : site, furl, QStringLiteral("数据/loc.mdb"), fExe);
+        publish(zipBytes(goodEntries()));
+        const auto before = inst->snapshot();
+        auto f = openForm();
+        QCOMPARE(messages, QStringList{"配置文件错误，不能更新"});
+        testsupportClick(f->btn1);
+        QCOMPARE(messages, (QStringList{"配置文件错误，不能更新", "配置文件错误，不能更新"}));
+        QTest::qWait(50);
+        QVERIFY(server->requests.isEmpty());
+        QVERIFY(f->btnUpt->isHidden());
+        QCOMPARE(inst->snapshot(), before);
+    }
+
+    void runningWorkstationIsRefused()
+    {
+        publish(zipBytes(goodEntries()));
+        QProcess ws;
+        QVERIFY(startFakeWorkstation(ws, inst->program(), "30"));
+        QVERIFY(Upt::FindProcess(inst->fExe));
+        QVERIFY(Upt::FindProcess(inst->fExe.toLower()));
+        QVERIFY(Upt::FindProcess(inst->program()));
+        QVERIFY(!Upt::FindProcess(inst->fExe + "x"));
+        const auto before = inst->snapshot();
+
+        auto f = openForm();
+        QCOMPARE(messages, QStringList{"请先关闭" + inst->fExe});
+        QVERIFY(f->btnUpt->isVisible());
+        QVERIFY(f->grab().save(QStringLiteral("uptvorn_running.png")));
+        testsupportClick(f->btn1);
+        QCOMPARE(messages.last(), "请先关闭" + inst->fExe);  // exTit: the same name, no extension on Linux
+        QCOMPARE(messages.size(), 2);
+        // "更新" does not replace the files of a running workstation either.
+        testsupportClick(f->btnUpt);
+        QTRY_COMPARE(messages.size(), 3);
+        QTest::qWait(50);
+        QVERIFY(server->requests.isEmpty());
+        QCOMPARE(inst->snapshot(), before);
+        ws.kill();
+        ws.waitForFinished();
+    }
+
+    void workstationEndingAfterTheStartIsWaitedFor()
+    {
+        QProcess ws;
+        QVERIFY(startFakeWorkstation(ws, inst->program(), "1"));
+        auto f = std::make_unique<TForm1>(inst->dir());
+        f->showMessage = [this](const QString &text) { messages << text; };
+        f->logic().setGraceMs(5000);
+        f->show();
+        QTRY_VERIFY(f->logic().showChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->logic().showChecking(), 6000);
+        QVERIFY(messages.isEmpty());
+        QVERIFY(f->btnUpt->isHidden());
+        ws.waitForFinished();
+    }
+
+    void knowledgeFileInUse()
+    {
+        QProcess holder;
+        holder.start("/bin/sh", {"-c", "exec 3<\"$0\"; exec sleep 30", inst->knowledge()});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(Upt::FileInUse(inst->knowledge()));
+        auto f = openForm();
+        QCOMPARE(messages, QStringList{"请先关闭loc.mdb文件"});
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(!Upt::FileInUse(inst->knowledge()));
+    }
+
+    void goodPackageInstalls()
+    {
+        const QByteArray package = zipBytes(goodEntries());
+        publish(package);
+        // Journal files of the old knowledge file must not meet the new one.
+        writeFile(inst->dir() + "/数据/loc.mdb-wal", "old wal");
+        writeFile(inst->dir() + "/数据/loc.mdb-shm", "old shm");
+        auto before = inst->snapshot();
+        const QString dayBefore = today();
+
+        auto f = openForm();
+        QVERIFY(messages.isEmpty());
+        testsupportClick(f->btn1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"软件更新完成！"}, 20000);
+        QCOMPARE(server->requests, (QStringList{kDigestPath, kPackagePath}));
+
+        QCOMPARE(readAll(inst->program()), newProgram());
+        QVERIFY(QFileInfo(inst->program()).isExecutable());
+        QCOMPARE(readAll(inst->knowledge()), newKnowledge());
+        QVERIFY(!QFile::exists(inst->dir() + "/数据/loc.mdb-wal"));
+        QVERIFY(!QFile::exists(inst->dir() + "/数据/loc.mdb-shm"));
+        const Upt::IniText set(inst->setIni());
+        QCOMPARE(set.readString("Version", "upted"), QStringLiteral("1"));
+        QVERIFY(QStringList({dayBefore, today()}).contains(set.readString("Version", "date")));
+        QCOMPARE(set.readString("Version", "version"), QStringLiteral("2.1"));
+        QCOMPARE(set.readString("SET", "MDTAG"), QStringLiteral("0"));
+        QCOMPARE(set.readString("LOGIN", "USER"), QStringLiteral("13800000001"));
+        QCOMPARE(set.readString("SET", "AUTOAI"), QStringLiteral("1"));
+        // The new workstation was started; the package is gone.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inst->dir() + "/started.txt"), 10000);
+        QVERIFY(!QFile::exists(inst->package()));
+        QVERIFY(!QFile::exists(inst->package() + ".sha256"));
+        QCOMPARE(f->pb->value(), f->pb->maximum());
+
+        // Everything else, the clinic file first, is as it was; the unpacked package stays in "upt".
+        auto after = inst->snapshot();
+        const QString i = QStringLiteral("安装/");
+        QCOMPARE(after.take(i + "数据/tcm.mdb"), before.take(i + "数据/tcm.mdb"));
+        for (const QString &changed : {i + inst->fExe, i + "数据/loc.mdb", i + "数据/set.ini"})
+            QVERIFY(after.take(changed) != before.take(changed));
+        before.remove(i + "数据/loc.mdb-wal");
+        before.remove(i + "数据/loc.mdb-shm");
+        for (const QString &added : {i + "upt/VORN_Acc", i + "upt/数据/loc.mdb", i + "upt/说明.txt", i + "started.txt"})
+            QVERIFY2(after.remove(added), qPrintable(added));
+        QCOMPARE(after, before);
+    }
+
+    void failureInstallsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<QString>("digest");   // null: the package's own
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("keepsPackage");
+        const QByteArray good = zipBytes(goodEntries());
+        const auto with = [](const Entry &e) { return zipBytes(goodEntries() + QList<Entry>{e}); };
+        QTest::newRow("interrupted download") << (good + QByteArray(1000, 'z')).left(600) << int(Kind::ShortClose) << qint64(1000) << QString()
+                                              << Upt::kMsgShort.arg(600).arg(1000) << false;
+        QTest::newRow("404") << good << int(Kind::NotFound) << qint64(-1) << QString()
+                             << Upt::kMsgHttpStatus.arg(404).arg("Not Found") << false;
+        QTest::newRow("no length") << good << int(Kind::NoLength) << qint64(-1) << QString() << Upt::kMsgNoLength << false;
+        QTest::newRow("chunked") << good << int(Kind::Chunked) << qint64(-1) << QString() << Upt::kMsgNoLength << false;
+        QTest::newRow("digest mismatch") << good << int(Kind::Full) << qint64(-1) << sha256("another package")
+                                         << Upt::kMsgDigest << true;
+        QTest::newRow("../ entry") << with({"../../evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << QString()
+                                   << Upt::kMsgUnsafe.arg("../../evil.sh") << true;
+        QTest::newRow("backslash ..") << with({"..\\..\\evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << QString()
+                                      << Upt::kMsgUnsafe.arg("..\\..\\evil.sh") << true;
+        const QString abs = QDir::temp().filePath(QStringLiteral("uptvorn-evil-%1.sh").arg(QCoreApplication::applicationPid()));
+        QTest::newRow("absolute") << with({abs, "x"}) << int(Kind::Full) << qint64(-1) << QString()
+                                  << Upt::kMsgUnsafe.arg(abs) << true;
+        QTest::newRow("no loc.mdb") << zipBytes({goodEntries()[0], goodEntries()[3]}) << int(Kind::Full) << qint64(-1)
+                                    << QString() << Upt::kMsgMissingEntry.arg("数据/loc.mdb") << true;
+        QTemporaryDir tmp;
+        QTest::newRow("corrupt entry, matching digest") << corruptPackage(tmp.filePath("c.zip")) << int(Kind::Full)
+                                                        << qint64(-1) << QString()
+                                                        << Upt::kMsgCorrupt.arg("数据/loc.mdb") << true;
+    }
+
+    void failureInstallsNothing()
+    {
+        QFETCH(QByteArray, package);
+        QFETCH(int, kind);
+        QFETCH(qint64, announced);
+        QFETCH(QString, digest);
+        QFETCH(QString, message);
+        QFETCH(bool, keepsPackage);
+        QVERIFY(!package.isEmpty());
+        publish(package, Kind(kind), announced, digest);
+        auto before = inst->snapshot();
+
+        auto f = openForm();
+        testsupportClick(f->btn1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{message}, 20000);
+        QTest::qWait(300);  // the installation step would have run by now
+        QCOMPARE(messages, QStringList{message});
+        QVERIFY(!f->tmr1->isActive());
+        QVERIFY(f->btn1->isEnabled());
+
+        // Old program, knowledge file, clinic file and settings as they were; nothing beside the
+        // installation; only a complete package (with its digest) is kept for another try.
+        auto after = inst->snapshot();
+        if (keepsPackage) {
+            QCOMPARE(after.take("安装/VORN_upt.zip"), sha256(package));
+            QVERIFY(after.remove("安装/VORN_upt.zip.sha256"));
+        } else {
+            QCOMPARE(f->pb->value(), 0);  // a failed download leaves no busy bar behind
+            QCOMPARE(f->pb->maximum(), 100);
+        }
+        QCOMPARE(after, before);
+        QVERIFY(QFileInfo(inst->program()).isExecutable());
+        QVERIFY(!QFileInfo::exists(inst->dir() + "/upt"));
+        QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("uptvorn-evil-%1.sh").arg(QCoreApplication::applicationPid()))));
+        QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
+    }
+
+    void failedReplacementRestoresTheOldFiles()
+    {
+        publish(zipBytes(goodEntries()));
+        // Something in the way of moving the old knowledge file aside.
+        writeFile(inst->dir() + "/数据/loc.mdb.upt-old/keep", "in the way");
+        const auto before = inst->snapshot();
+        auto f = openForm();
+        testsupportClick(f->btn1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 20000);
+        QVERIFY2(messages.first().startsWith("更新失败："), qPrintable(messages.first()));
+        auto after = inst->snapshot();
+        after.remove("安装/VORN_upt.zip");
+        after.remove("安装/VORN_upt.zip.sha256");
+        QCOMPARE(after, before);
+        QVERIFY(QFileInfo(inst->program()).isExecutable());
+        QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
+    }
+
+    void updateWithoutPackageReplacesNothing()
+    {
+        const auto before = inst->snapshot();
+        auto f = openForm();
+        f->btnUptClick();
+        QTRY_COMPARE(messages, QStringList{Upt::kMsgNoPackage});
+        QCOMPARE(inst->snapshot(), before);
+        QVERIFY(server->requests.isEmpty());
+    }
+
+    void packageAtHandInstallsThroughUpdateButton()
+    {
+        // A complete download from before, installed with "更新" once the workstation was closed.
+        const QByteArray package = zipBytes(goodEntries());
+        writeFile(inst->package(), package);
+        writeFile(inst->package() + ".sha256", sha256(package).toLatin1() + "\n");
+        auto f = openForm();
+        f->btnUptClick();
+        QTRY_COMPARE(messages, QStringList{"软件更新完成！"});
+        QCOMPARE(readAll(inst->knowledge()), newKnowledge());
+        QVERIFY(server->requests.isEmpty());
+        QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+    }
+
+    void windowDuringDownload()
+    {
+        const QByteArray package = zipBytes(goodEntries() + QList<Entry>{{"大文件.bin", QByteArray(40000, 'z'), true}});
+        server->route(kDigestPath, {Kind::Full, sha256(package).toLatin1()});
+        server->route(kPackagePath, {Kind::Slow, package, -1, package.size() / 2});
+        auto f = openForm();
+        testsupportClick(f->btn1);
+        QTRY_VERIFY_WITH_TIMEOUT(f->pb->value() >= package.size() / 2 && f->pb->maximum() == package.size(), 10000);
+        QVERIFY(f->pb->value() < f->pb->maximum());
+        QVERIFY(!f->btn1->isEnabled());
+        const QImage shot = f->grab().toImage();
+        QVERIFY(!shot.isNull());
+        shot.save(QStringLiteral("uptvorn_download.png"));
+        server->release();
+        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"软件更新完成！"}, 20000);
+        QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+    }
+
+private:
+    static void testsupportClick(QPushButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+};
+
+QTEST_MAIN(TestUptMain)
+#include "tst_uptmain.moc"

@@ -1,0 +1,143 @@
+#include "updater/UptLogic.h"
+
+#include "updater/UptInstall.h"
+#include "updater/UptPackage.h"
+#include "updater/UptProcess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace Upt {
+
+namespace {
+constexpr int kWaitStep = 100;
+}
+
+TUptLogic::TUptLogic(const QString &programDir, QObject *parent)
+    : QObject(parent), m_programDir(QDir(programDir).absolutePath())
+{
+    startProgram = [this](const QString &program) {
+        return QProcess::startDetached(program, {}, m_programDir);
+    };
+    today = [] { return QDate::currentDate(); };
+    m_wait.setInterval(kWaitStep);
+    connect(&m_wait, &QTimer::timeout, this, [this] {
+        m_waited += kWaitStep;
+        if (!FindProcess(m_settings.fExe)) {
+            m_wait.stop();
+            afterProcessWait();
+        } else if (m_waited >= m_graceMs) {
+            m_wait.stop();
+            emit message(kMsgClose + m_settings.fExe);
+            emit programRunning();
+        }
+    });
+    connect(&m_download, &TUptDownload::progress, this, &TUptLogic::progress);
+    connect(&m_download, &TUptDownload::finished, this, [this](bool ok, const QString &text) {
+        emit busyChanged(false);
+        if (!ok)
+            emit message(text);
+        emit downloadFinished(ok);
+    });
+}
+
+QString TUptLogic::packagePath() const
+{
+    return QDir(m_programDir).filePath(m_settings.furl);
+}
+
+QString TUptLogic::digestPath() const
+{
+    return packagePath() + QStringLiteral(".sha256");
+}
+
+void TUptLogic::FormShow()
+{
+    m_settings = Settings::read(m_programDir);
+    if (!m_settings.usable()) {
+        emit message(kMsgConfig);
+        return;
+    }
+    if (FindProcess(m_settings.fExe)) {
+        m_waited = 0;
+        if (m_graceMs > 0) {
+            m_wait.start();
+        } else {
+            emit message(kMsgClose + m_settings.fExe);
+            emit programRunning();
+        }
+        return;
+    }
+    afterProcessWait();
+}
+
+void TUptLogic::afterProcessWait()
+{
+    const QString db = QDir(m_programDir).filePath(*safeRelativePath(m_settings.fdb));
+    if (FileInUse(db))
+        emit message(kMsgCloseDb);
+}
+
+bool TUptLogic::btn1Click()
+{
+    if (!m_settings.usable()) {
+        emit message(kMsgConfig);
+        return false;
+    }
+    if (m_download.running())
+        return false;
+    if (FindProcess(m_settings.fExe)) {
+        emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    emit busyChanged(true);
+    m_download.start(m_settings.packageUrl(), m_settings.digestUrl(), packagePath(), digestPath());
+    return true;
+}
+
+QString TUptLogic::expectedDigest() const
+{
+    QFile f(digestPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return TUptDownload::parseDigest(f.read(4096));
+}
+
+bool TUptLogic::install()
+{
+    if (!m_settings.usable()) {
+        emit message(kMsgConfig);
+        return false;
+    }
+    // Files of a running workstation are not replaced under it.
+    if (FindProcess(m_settings.fExe)) {
+        emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    const PackageCheck check = checkPackage(packagePath(), expectedDigest());
+    if (!check.ok()) {
+        emit message(check.message);
+        return false;
+    }
+    const QString staging = QDir(m_programDir).filePath(kStagingFolder);
+    if (const QString error = extractPackage(packagePath(), staging); !error.isEmpty()) {
+        emit message(error);
+        return false;
+    }
+    const InstallPaths paths{m_programDir, m_settings.fExe, m_settings.fdb, staging};
+    if (const QString error = replaceFiles(paths, today()); !error.isEmpty()) {
+        QDir(staging).removeRecursively();
+        emit message(error);
+        return false;
+    }
+    QFile::remove(packagePath());
+    QFile::remove(digestPath());
+    emit message(kMsgDone);
+    const QString exe = QDir(m_programDir).filePath(m_settings.fExe);
+    if (!startProgram(exe))
+        emit message(kMsgStartFailed.arg(m_settings.exTit));
+    return true;
+}
+
+}

@@ -1,0 +1,215 @@
+#include "updater/UptPackage.h"
+
+#include "updater/UptSettings.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <quazip.h>
+#include <quazipfile.h>
+#include <quazipfileinfo.h>
+#include <quazipnewinfo.h>
+#include <unzip.h>
+#include <zip.h>
+
+namespace Upt {
+
+namespace {
+
+// Names stored without the UTF-8 flag are read as UTF-8 too.
+void openForReading(QuaZip &zip)
+{
+    zip.setFileNameCodec("UTF-8");
+}
+
+}
+
+QString sha256Hex(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    if (!h.addData(&f))
+        return QString();
+    return QString::fromLatin1(h.result().toHex());
+}
+
+PackageCheck checkPackage(const QString &packagePath, const QString &expectedDigest)
+{
+    PackageCheck c;
+    if (!QFileInfo(packagePath).isFile()) {
+        c.message = kMsgNoPackage;
+        return c;
+    }
+    const QString digest = sha256Hex(packagePath);
+    if (digest.isEmpty() || expectedDigest.isEmpty() || digest.compare(expectedDigest, Qt::CaseInsensitive) != 0) {
+        c.message = kMsgDigest;
+        return c;
+    }
+    QuaZip zip(packagePath);
+    openForReading(zip);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        c.message = kMsgNotZip;
+        return c;
+    }
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info)) {
+            c.message = kMsgNotZip;
+            return c;
+        }
+        const auto name = safeRelativePath(info.name);
+        // A link could point anywhere once unpacked.
+        if (!name || info.isSymbolicLink()) {
+            c.message = kMsgUnsafe.arg(info.name);
+            c.entries.clear();
+            return c;
+        }
+        c.entries << *name;
+    }
+    if (zip.getZipError() != UNZ_OK) {
+        c.message = kMsgNotZip;
+        c.entries.clear();
+        return c;
+    }
+    for (const QString &needed : {kProgramEntry, kKnowledgeEntry}) {
+        if (!c.entries.contains(needed)) {
+            c.message = kMsgMissingEntry.arg(needed);
+            c.entries.clear();
+            return c;
+        }
+    }
+    return c;
+}
+
+QString extractPackage(const QString &packagePath, const QString &stagingDir)
+{
+    QDir staging(stagingDir);
+    if (staging.exists() && !staging.removeRecursively())
+        return kMsgStaging.arg(QStringLiteral("无法清空 %1").arg(stagingDir));
+    if (!QDir().mkpath(stagingDir))
+        return kMsgStaging.arg(QStringLiteral("无法创建 %1").arg(stagingDir));
+    const QString root = QFileInfo(stagingDir).canonicalFilePath();
+    const auto fail = [&](const QString &message) {
+        QDir(stagingDir).removeRecursively();
+        return message;
+    };
+
+    QuaZip zip(packagePath);
+    openForReading(zip);
+    if (!zip.open(QuaZip::mdUnzip))
+        return fail(kMsgNotZip);
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            return fail(kMsgNotZip);
+        const auto name = safeRelativePath(info.name);
+        if (!name || info.isSymbolicLink())
+            return fail(kMsgUnsafe.arg(info.name));
+        const QString target = root + QLatin1Char('/') + *name;
+        const bool isDir = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
+        const QString dir = isDir ? target : QFileInfo(target).absolutePath();
+        if (!QDir().mkpath(dir))
+            return fail(kMsgStaging.arg(QStringLiteral("无法创建 %1").arg(dir)));
+        // Nothing that was already unpacked may lead out of the staging folder.
+        const QString real = QFileInfo(dir).canonicalFilePath();
+        if (real != root && !real.startsWith(root + QLatin1Char('/')))
+            return fail(kMsgUnsafe.arg(info.name));
+        if (isDir)
+            continue;
+
+        QuaZipFile in(&zip);
+        if (!in.open(QIODevice::ReadOnly))
+            return fail(kMsgCorrupt.arg(*name));
+        QFile out(target);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return fail(kMsgStaging.arg(out.errorString()));
+        qint64 total = 0;
+        char buf[65536];
+        for (;;) {
+            const qint64 n = in.read(buf, sizeof buf);
+            if (n < 0)
+                return fail(kMsgCorrupt.arg(*name));
+            if (n == 0)
+                break;
+            if (out.write(buf, n) != n)
+                return fail(kMsgStaging.arg(out.errorString()));
+            total += n;
+        }
+        in.close();
+        // The checksum is compared when the entry is closed.
+        if (in.getZipError() != UNZ_OK || total != qint64(info.uncompressedSize))
+            return fail(kMsgCorrupt.arg(*name));
+        if (!out.flush())
+            return fail(kMsgStaging.arg(out.errorString()));
+        out.close();
+    }
+    if (zip.getZipError() != UNZ_OK)
+        return fail(kMsgNotZip);
+    return QString();
+}
+
+QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath)
+{
+    for (const QString &f : {programFile, knowledgeFile})
+        if (!QFileInfo(f).isFile())
+            return QStringLiteral("找不到文件 %1").arg(f);
+    const QString part = packagePath + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        QuaZip zip(part);
+        zip.setUtf8Enabled(true);
+        if (!zip.open(QuaZip::mdCreate))
+            return QStringLiteral("无法创建 %1").arg(part);
+        const QList<QPair<QString, QString>> entries{{kProgramEntry, programFile}, {kKnowledgeEntry, knowledgeFile}};
+        for (const auto &[name, source] : entries) {
+            QFile in(source);
+            if (!in.open(QIODevice::ReadOnly))
+                return QStringLiteral("无法读取 %1").arg(source);
+            QuaZipNewInfo info(name, source);
+            QuaZipFile out(&zip);
+            if (!out.open(QIODevice::WriteOnly, info)) {
+                zip.close();
+                QFile::remove(part);
+                return QStringLiteral("无法写入 %1").arg(part);
+            }
+            while (!in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                if (out.write(chunk) != chunk.size()) {
+                    out.close();
+                    zip.close();
+                    QFile::remove(part);
+                    return QStringLiteral("无法写入 %1").arg(part);
+                }
+            }
+            out.close();
+            if (out.getZipError() != ZIP_OK) {
+                zip.close();
+                QFile::remove(part);
+                return QStringLiteral("无法写入 %1").arg(part);
+            }
+        }
+        zip.close();
+        if (zip.getZipError() != ZIP_OK) {
+            QFile::remove(part);
+            return QStringLiteral("无法写入 %1").arg(part);
+        }
+    }
+    QFile::remove(packagePath);
+    if (!QFile::rename(part, packagePath)) {
+        QFile::remove(part);
+        return QStringLiteral("无法写入 %1").arg(packagePath);
+    }
+    const QString digest = sha256Hex(packagePath);
+    QSaveFile d(packagePath + QStringLiteral(".sha256"));
+    const QByteArray line = digest.toLatin1() + "  " + QFileInfo(packagePath).fileName().toUtf8() + '\n';
+    if (digest.isEmpty() || !d.open(QIODevice::WriteOnly) || d.write(line) != line.size() || !d.commit())
+        return QStringLiteral("无法写入 %1.sha256").arg(packagePath);
+    return QString();
+}
+
+}

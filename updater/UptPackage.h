@@ -1,0 +1,43 @@
+#pragma once
+// The update package: a zip archive with the workstation program "VORN_Acc" at its root and the
+// knowledge file "数据/loc.mdb", entry names in UTF-8. Checked before anything is unpacked (its SHA-256
+// digest against the published one, every name relative and inside the target, both entries there),
+// then unpacked whole into a fresh staging folder, every entry's checksum and size verified.
+#include <QString>
+#include <QStringList>
+
+namespace Upt {
+
+inline const QString kProgramEntry = QStringLiteral("VORN_Acc");
+inline const QString kKnowledgeEntry = QStringLiteral("数据/loc.mdb");
+
+inline const QString kMsgNoPackage = QStringLiteral("没有找到更新包，请先获取新版本");
+inline const QString kMsgDigest = QStringLiteral("更新包校验失败（与发布的校验值不符），未作任何更改，请重新获取新版本");
+inline const QString kMsgNotZip = QStringLiteral("更新包无法打开（不是有效的压缩包），未作任何更改，请重新获取新版本");
+inline const QString kMsgUnsafe = QStringLiteral("更新包中有不安全的文件名“%1”，已拒绝安装，未作任何更改");
+inline const QString kMsgMissingEntry = QStringLiteral("更新包中缺少%1，已拒绝安装，未作任何更改");
+inline const QString kMsgCorrupt = QStringLiteral("更新包已损坏（%1 解压失败），未作任何更改，请重新获取新版本");
+inline const QString kMsgStaging = QStringLiteral("无法解压更新包：%1，未作任何更改");
+
+// The SHA-256 of a file as 64 lower-case hex digits; empty when it cannot be read.
+QString sha256Hex(const QString &path);
+
+struct PackageCheck {
+    QString message;        // empty when the package may be unpacked
+    QStringList entries;    // the entries' safe relative names, "/" separated, as they will be unpacked
+    bool ok() const { return message.isEmpty(); }
+};
+
+// Checks the package against the expected digest (64 hex digits), its names and its two entries.
+PackageCheck checkPackage(const QString &packagePath, const QString &expectedDigest);
+
+// Unpacks the whole package into stagingDir (emptied first; created when missing). Empty on success,
+// else the message; on failure the staging folder is removed again.
+QString extractPackage(const QString &packagePath, const QString &stagingDir);
+
+// Writes a package from a built program and a knowledge file, and its digest file beside it
+// ("<package>.sha256": the digest, two blanks and the package's file name). Empty on success, else the
+// problem. The publishing tool uses it.
+QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath);
+
+}
