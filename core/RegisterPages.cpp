@@ -4,6 +4,7 @@
 #include "consultation/Pages.h"
 #include "frontdesk/Pages.h"
 #include "knowledge/Pages.h"
+#include "pharmacy/Pages.h"
 #include "prescriptions/Pages.h"
 
 void registerAllPages()
@@ -12,5 +13,6 @@ void registerAllPages()
     registerFrontdeskPages();
     registerPrescriptionPages();
     registerBillingPages();
+    registerPharmacyPages();
     registerKnowledgePages();
 }

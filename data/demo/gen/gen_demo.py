@@ -647,28 +647,28 @@ def write_tcm():
              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo=t, sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="饮片", useway=useway, strlen=len(name), flag=1, stock=2000.0))
     for name, dose in C.NOT_STOCKED:
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
                               taboo="", sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="不经营", useway="", strlen=len(name), flag=-1, stock=0.0))
     for name, price in C.DECOCTION:
-        q.insert("herb", dict(id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit="剂", unit="剂", classId=1,
                               spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
     q.comment("Patent medicines, class 2, price per pack.")
     for name, price, unit, big, spec, useway in C.PATENT:
         # The prescription grid takes the amount per intake and the way of use from the label text.
         dose = re.search(r"一次(\d+(?:\.\d+)?)", useway)
-        q.insert("herb", dict(id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
                               unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
                               strlen=len(name.split("(")[0]), flag=1, stock=30.0))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
-        q.insert("herb", dict(id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=3,
                               spec=spec, useway="", strlen=len(name), flag=1, stock=100.0))
     q.blank()
@@ -736,7 +736,23 @@ def write_tcm():
     growth.write(q)
     q.blank()
     C.write_customers(q, Enc)
+    q.blank()
+    write_suppliers(q)
     q.write("tcm.sql")
+
+
+SUPPLIERS = [
+    # name, contact, telephone, address
+    ("北京同仁堂饮片有限责任公司", "刘海涛", "010-67012345", "北京市东城区崇文门外大街42号"),
+    ("安国市康源中药材有限公司", "马春生", "0312-3521888", "河北省安国市药市街18号"),
+    ("亳州华康中药饮片有限公司", "高文静", "0558-5126677", "安徽省亳州市谯城区药都大道66号"),
+]
+
+
+def write_suppliers(q):
+    q.comment("Suppliers of the demo clinic.")
+    for name, contact, tel, addr in SUPPLIERS:
+        q.insert("shop_cp", dict(shopId=1, cpname=name, tel=tel, addr=addr, contact=contact))
 
 
 # ---------------------------------------------------------------- remote tcm
