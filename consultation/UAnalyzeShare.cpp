@@ -171,6 +171,8 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
 
         syn.depBegin = int(m_depIds.size());
         auto internDep = [this](const QString &dep) {
+            if (dep.isEmpty())
+                return;  // an empty part names no department
             auto it = m_depDict.constFind(dep);
             int id;
             if (it != m_depDict.constEnd()) {
@@ -368,7 +370,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (id >= 0)
                 m_ccStamp[id] = gen;
         }
-    for (const QString &part : DepStr.split(u',')) {
+    for (const QString &part : DepStr.split(u',', Qt::SkipEmptyParts)) {
         const int id = m_depDict.value(part, -1);
         if (id >= 0)
             m_depStamp[id] = gen;
@@ -501,9 +503,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (sc > mod.score) {
                 mod.score = sc;
                 mod.k = ri - syn.modBegin + 1;
+                // A rule without its flag digit has no flag, whatever an earlier rule had.
                 const int f = m_flags[syn.flagBegin + mod.k - 1];
-                if (f >= 0)
-                    mod.flag = f;
+                mod.flag = f >= 0 ? f : -1;
             }
         }
         if (syn.flagStrEmpty)

@@ -100,7 +100,12 @@ bool DictDbSource::eachClinicAlias(const DictRowFn &onRow)
 bool DictDbSource::eachKnowledgeAlias(const DictRowFn &onRow)
 {
     TDMServer *d = dm();
-    return d && d->GetDB_LocEach(knowledgeAliasesSql(), {}, true, adapt(onRow));
+    // The index (strLen, pinyin) covers the order: its walk gives the rowids, one scan of the table the
+    // rows, instead of a lookup in the table for every row of the index.
+    static const QString order = QStringLiteral("SELECT rowid FROM aliases ORDER BY strLen, pinyin, rowid");
+    static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8)")
+                                    .arg(QLatin1String(kAliasColumns));
+    return d && d->GetDB_LocEachInOrder(order, rows, knowledgeAliasesSql(), true, adapt(onRow));
 }
 
 std::unique_ptr<DictRowSource> DictDbSource::readHerbHints()

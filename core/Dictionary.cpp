@@ -326,8 +326,13 @@ bool TDictionary::GetAliases()
             auto a = std::make_shared<TAliease>();
             bool nameOk = true;
             DictConvert::fillAlias(*a, row, *cols, origin, cipher, &nameOk);
-            if (!nameOk)
-                ++badAliasNames; // kept with an empty name: one bad row never costs the others
+            if (!nameOk) {
+                // One bad row never costs the others: a clinic entry stays with an empty name (its id
+                // still answers), a knowledge entry is left out.
+                ++badAliasNames;
+                if (origin == DictConvert::AliasOrigin::Knowledge)
+                    return;
+            }
             const QString key = a->name;
             LstAliases.add(key, std::move(a));
         });
@@ -367,8 +372,11 @@ bool TDictionary::GetHerbPriceList()
         DictConvert::PriceRow p = DictConvert::priceFromRow(*rows, r, cols, cipher);
         if (p.outcome == DictConvert::PriceRow::Skip)
             continue;
-        if (p.outcome == DictConvert::PriceRow::Undecipherable)
+        if (p.outcome == DictConvert::PriceRow::Undecipherable) {
+            // Reported by its stored name and left out; the load goes on.
             Interaction::current().showMessage(QStringLiteral("价目表中的项目无法解密：%1").arg(p.storedName));
+            continue;
+        }
         LstHerbPrice.add(p.key, std::move(p.entry));
     }
     return true;

@@ -59,7 +59,8 @@ public:
     // Items for a staff combo box: (staff name, TDrInfo with drID and per; drName empty).
     QList<QPair<QString, TDrInfo>> GetDrLst() const;
     QString GetDr(const QString &drId) const;
-    // Names that did not decipher in the last GetAliases (kept with an empty name).
+    // Names that did not decipher in the last GetAliases: clinic entries kept with an empty name,
+    // knowledge entries left out.
     int undecipherableAliasCount() const { return badAliasNames; }
 
     // Lookups over LstAliases.

@@ -66,7 +66,7 @@ QString FieldCipher::EnCrypt(const QString &val, bool *ok) const
 {
     if (ok)
         *ok = true;
-    const auto bytes = Gbk::encode(val);
+    const auto bytes = val.contains(QChar(0)) ? std::nullopt : Gbk::encode(val);
     if (!bytes) {
         if (ok)
             *ok = false;
@@ -131,8 +131,23 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
     }
     if (!d->run(d->dec, raw, int(len), plain))
         return fail();
-    // The text ends at its first NUL (the zero fill, or a NUL of the plain text).
+    // The text ends at its first NUL; what follows is the zero fill, nothing else. Under a wrong key
+    // the bytes are noise, which this and the GBK check below catch.
     const void *nul = std::memchr(plain, 0, size_t(len));
     const qsizetype textLen = nul ? static_cast<const unsigned char *>(nul) - plain : len;
-    return Gbk::decode(QByteArrayView(plain, textLen));
+    for (qsizetype i = textLen; i < len; ++i)
+        if (plain[i] != 0)
+            return fail();
+    bool clean = true;
+    QString text = Gbk::decode(QByteArrayView(plain, textLen), &clean);
+    if (!clean)
+        return fail();
+    // Nor does a stored text hold control characters other than line breaks and tabs, or the private
+    // use characters of GBK's user-defined areas: such bytes are noise as well.
+    for (QChar c : std::as_const(text)) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F || (u >= 0xE000 && u <= 0xF8FF))
+            return fail();
+    }
+    return text;
 }

@@ -16,10 +16,18 @@ public:
     void setKey(const QString &keyText);
     bool hasKey() const;
 
-    // Empty for empty text. ok is false (and the result empty) when GBK cannot hold the text.
+    // Empty for empty text. ok is false (and the result empty) when the text cannot come back whole:
+    // GBK cannot hold a character of it, it holds a broken surrogate pair, or a NUL (deciphering
+    // ends at the first one). The caller refuses such a text with kMsgCannotHold.
     QString EnCrypt(const QString &val, bool *ok = nullptr) const;
-    // ok is false (and the result empty) for a text that is not cipher text.
+    // ok is false (and the result empty) for a text that is not cipher text, and for one that does not
+    // decipher cleanly under this key: bytes other than zero after the first NUL, bytes that are no
+    // GBK text, control characters (other than tab and line breaks) or GBK's private-use characters.
+    // So a wrong key gives empty fields, not garbage.
     QString DeCrypt(const QString &enstr, bool *ok = nullptr) const;
+
+    static inline const QString kMsgCannotHold =
+        QStringLiteral("内容中有无法保存的字符（如表情符号、生僻字或控制字符），请修改后再保存");
 
 private:
     struct Impl;

@@ -95,6 +95,9 @@ std::optional<QByteArray> encode(const QString &text)
 {
     if (text.isEmpty())
         return QByteArray();
+    // A lone surrogate would reach iconv as U+FFFD, or as "?" elsewhere: never a character of the text.
+    if (!text.isValidUtf16())
+        return std::nullopt;
     QByteArray in = text.toUtf8();
     // Fast path: plain ASCII is the same in both.
     bool ascii = true;
@@ -120,8 +123,10 @@ std::optional<QByteArray> encode(const QString &text)
     return out;
 }
 
-QString decode(QByteArrayView bytes)
+QString decode(QByteArrayView bytes, bool *clean)
 {
+    if (clean)
+        *clean = true;
     bool ascii = true;
     for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -150,14 +155,22 @@ QString decode(QByteArrayView bytes)
                     ++i;
             }
             // An invalid or cut sequence: one replacement character, then go on after the byte.
-            out[o++] = c == DecodeTable::Invalid ? char16_t(0xFFFD) : c;
+            if (c == DecodeTable::Invalid) {
+                c = char16_t(0xFFFD);
+                if (clean)
+                    *clean = false;
+            }
+            out[o++] = c;
         }
         text.resize(o);
         return text;
     }
     iconv_t cd = fromGbk();
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (clean)
+            *clean = false;
         return QString();
+    }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     // A name fits the buffer on the stack; the dictionary load decodes tens of thousands of them.
     char stackOut[512];
@@ -190,6 +203,8 @@ QString decode(QByteArrayView bytes)
             continue;
         }
         // An invalid or cut sequence: one replacement character, then go on after the byte.
+        if (clean)
+            *clean = false;
         result.append(out, qsizetype(used));
         result.append("\xEF\xBF\xBD");
         op = out;

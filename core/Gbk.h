@@ -6,8 +6,8 @@
 #include <optional>
 
 namespace Gbk {
-// nullopt when the text holds a character GBK cannot represent.
+// nullopt when the text holds a character GBK cannot represent, or a broken surrogate pair.
 std::optional<QByteArray> encode(const QString &text);
-// Invalid sequences become U+FFFD.
-QString decode(QByteArrayView bytes);
+// Invalid sequences become U+FFFD; *clean (when given) says whether there was none.
+QString decode(QByteArrayView bytes, bool *clean = nullptr);
 }

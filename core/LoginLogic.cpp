@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "Interaction.h"
+#include "PasswordHash.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -35,19 +36,29 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
-    bool ok = false;
-    const QString cipher = dm->cipher().EnCrypt(pwd, &ok);
-    if (!ok)
-        return Outcome::WrongCredentials; // GBK cannot hold it, so no stored password can match
-    const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role FROM \"user\" "
-                                              "WHERE userid = ? AND pwd = ?"),
-                               {name, cipher}, true);
+    // The account by its login name (unique); the password is checked here, not in the statement, as
+    // a salted hash cannot be looked up.
+    const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role, pwd FROM \"user\" "
+                                              "WHERE userid = ?"),
+                               {name}, true);
     if (!res)
-        return Outcome::NetworkError;
+        return dm->lastFailureWasFile() ? Outcome::FileError : Outcome::NetworkError;
     if (res->rowCount() == 0)
         return Outcome::WrongCredentials;
+    const QString stored = res->text(0, QStringLiteral("pwd"));
+    if (!PasswordHash::verify(pwd, stored, dm->cipher()))
+        return Outcome::WrongCredentials;
+    const QString id = res->text(0, QStringLiteral("id"));
+    if (PasswordHash::needsRehash(stored)) {
+        // An older row's cipher text becomes a hash now; only the value just checked is replaced. A
+        // failed write leaves the row as it was and the sign-in goes on.
+        const QString h = PasswordHash::hash(pwd);
+        if (!h.isEmpty())
+            dm->ExecSql(QStringLiteral("UPDATE \"user\" SET pwd = ? WHERE id = ? AND pwd = ?"),
+                        {h, id.toLongLong(), stored}, true);
+    }
     if (user) {
-        user->id = res->text(0, QStringLiteral("id"));
+        user->id = id;
         user->shopId = res->text(0, QStringLiteral("shopId"));
         user->shopName = res->text(0, QStringLiteral("shopName"));
         user->name = res->text(0, QStringLiteral("name"));
@@ -257,23 +268,30 @@ namespace PasswordChange {
 
 QString save(const QString &oldTyped, const QString &newTyped, const QString &signInPwd, const QString &userRowId)
 {
-    const QString pwd = newTyped.trimmed();
-    if (pwd.length() < 6)
+    if (newTyped.trimmed().length() < 6)
         return kMsgShort;
     if (oldTyped != signInPwd)
         return kMsgOld;
+    // Stored as typed: the sign-in sends the password untrimmed, so a trimmed copy would lock out a
+    // password with a blank at either end.
+    if (!storable(newTyped))
+        return kMsgBadChar;
     TDMServer *dm = TDMServer::current();
     if (!dm || userRowId.isEmpty())
         return kMsgFailed;
-    bool ok = false;
-    const QString cipher = dm->cipher().EnCrypt(pwd, &ok);
-    if (!ok)
-        return QStringLiteral("新密码中有不能保存的字符");
+    const QString h = PasswordHash::hash(newTyped);
+    if (h.isEmpty())
+        return kMsgFailed;
     SqlStatement st;
     st.sql = QStringLiteral("UPDATE \"user\" SET pwd = ? WHERE id = ?");
-    st.values = {cipher, userRowId.toLongLong()};
+    st.values = {h, userRowId.toLongLong()};
     st.guard = SqlStatement::ExactlyOne;
     return dm->ExecLstSql({st}, true) ? kMsgSaved : kMsgFailed;
+}
+
+bool storable(const QString &password)
+{
+    return password.isValidUtf16() && !password.contains(QChar(0));
 }
 
 }

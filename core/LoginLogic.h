@@ -21,8 +21,10 @@ namespace SignIn {
 // The four input checks in their order; the message of the first that fails, else empty.
 QString checkInput(const QString &name, const QString &pwd);
 
-enum class Outcome { Ok, NetworkError, WrongCredentials };
-// Looks the account up by the name and the cipher text of the password, both untrimmed and bound.
+// FileError: the embedded account catalog's file cannot be used (the data module named it).
+enum class Outcome { Ok, NetworkError, WrongCredentials, FileError };
+// Looks the account up by the name (untrimmed, bound) and checks the typed password (untrimmed) against
+// its stored value; an older row's cipher text is replaced by a hash on success.
 Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user);
 
 // The page a role lands on after signing in.
@@ -115,6 +117,10 @@ inline const QString kMsgShort = QStringLiteral("密码长度不能小于6位");
 inline const QString kMsgOld = QStringLiteral("旧密码不相符");
 inline const QString kMsgSaved = QStringLiteral("保存成功");
 inline const QString kMsgFailed = QStringLiteral("保存失败");
-// Checks and updates the signed-in account (by its row id); the message to show.
+inline const QString kMsgBadChar = QStringLiteral("新密码中有不能保存的字符");
+// Checks and updates the signed-in account (by its row id) with a hash of the new password as typed;
+// the message to show.
 QString save(const QString &oldTyped, const QString &newTyped, const QString &signInPwd, const QString &userRowId);
+// False for a text no password can be: a broken surrogate pair or a NUL.
+bool storable(const QString &password);
 }

@@ -2,12 +2,14 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTime>
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -331,6 +333,241 @@ Outcome each(sqlite3 *db, const QString &sql, const QVariantList &values, const 
             return Outcome::Failed;
         onRow(row);
     }
+}
+
+namespace {
+
+// Rows kept in a byte arena in the order they were read: per cell one type byte, then an 8-byte
+// integer or double, or a 4-byte length and the bytes of a text or blob.
+class RowArena {
+public:
+    explicit RowArena(size_t expectedRows) { reserve(expectedRows * 64); rowStart.reserve(expectedRows); }
+    void addRow(sqlite3_stmt *st, int firstCol, int colCount)
+    {
+        rowStart.push_back(used);
+        for (int c = firstCol; c < colCount; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            switch (type) {
+            case SQLITE_INTEGER: {
+                const qint64 v = sqlite3_column_int64(st, c);
+                char *p = room(1 + sizeof v);
+                *p = char(type);
+                std::memcpy(p + 1, &v, sizeof v);
+                break;
+            }
+            case SQLITE_FLOAT: {
+                const double v = sqlite3_column_double(st, c);
+                char *p = room(1 + sizeof v);
+                *p = char(type);
+                std::memcpy(p + 1, &v, sizeof v);
+                break;
+            }
+            case SQLITE_NULL:
+                *room(1) = char(type);
+                break;
+            default: {
+                const void *data = type == SQLITE_BLOB ? sqlite3_column_blob(st, c) : sqlite3_column_text(st, c);
+                const qint32 n = sqlite3_column_bytes(st, c);
+                char *p = room(1 + sizeof n + size_t(n));
+                *p = char(type);
+                std::memcpy(p + 1, &n, sizeof n);
+                if (n > 0)
+                    std::memcpy(p + 1 + sizeof n, data, size_t(n));
+            }
+            }
+        }
+    }
+    int rowCount() const { return int(rowStart.size()); }
+    const char *row(int i) const { return buf.get() + rowStart[size_t(i)]; }
+
+private:
+    // n bytes at the end, growing the buffer by doubling.
+    char *room(size_t n)
+    {
+        if (used + n > cap)
+            reserve(std::max(cap * 2, used + n));
+        char *p = buf.get() + used;
+        used += n;
+        return p;
+    }
+    void reserve(size_t n)
+    {
+        std::unique_ptr<char[]> bigger(new char[n]);
+        if (used)
+            std::memcpy(bigger.get(), buf.get(), used);
+        buf = std::move(bigger);
+        cap = n;
+    }
+    std::unique_ptr<char[]> buf;
+    size_t used = 0, cap = 0;
+    std::vector<size_t> rowStart;
+};
+
+// One row of the arena, as the stepped row gives it.
+class ArenaRow : public DbRow {
+public:
+    explicit ArenaRow(QStringList columns) : columns(std::move(columns)), cells(size_t(this->columns.size())),
+                                              texts(size_t(this->columns.size())) {}
+    void point(const char *p)
+    {
+        for (Cell &cell : cells) {
+            cell.type = *p++;
+            cell.data = p;
+            switch (cell.type) {
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                p += 8;
+                break;
+            case SQLITE_NULL:
+                break;
+            default: {
+                qint32 n;
+                std::memcpy(&n, p, sizeof n);
+                cell.data = p + sizeof n;
+                cell.len = n;
+                p += sizeof n + size_t(n);
+            }
+            }
+        }
+    }
+    int columnCount() const override { return int(columns.size()); }
+    QString columnName(int col) const override { return col < 0 || col >= columns.size() ? QString() : columns.at(col); }
+    QVariant value(int col) const override
+    {
+        if (col < 0 || col >= columns.size())
+            return QVariant();
+        const Cell &c = cells[size_t(col)];
+        switch (c.type) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(integer(c)));
+        case SQLITE_FLOAT: {
+            double d;
+            std::memcpy(&d, c.data, sizeof d);
+            return QVariant(d);
+        }
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(c.data, c.len));
+        default:
+            return QVariant(texts[size_t(col)].get(c.data, c.len));
+        }
+    }
+    QString text(int col) const override
+    {
+        if (col < 0 || col >= columns.size())
+            return QString();
+        const Cell &c = cells[size_t(col)];
+        switch (c.type) {
+        case SQLITE_NULL:
+            return QString();
+        case SQLITE_TEXT:
+            return texts[size_t(col)].get(c.data, c.len);
+        case SQLITE_INTEGER:
+            return DbResult::numberText(integer(c));
+        default:
+            return DbResult::textOf(value(col));
+        }
+    }
+
+private:
+    struct Cell {
+        int type = SQLITE_NULL;
+        const char *data = nullptr;
+        int len = 0;
+    };
+    static qint64 integer(const Cell &c)
+    {
+        qint64 v;
+        std::memcpy(&v, c.data, sizeof v);
+        return v;
+    }
+    QStringList columns;
+    std::vector<Cell> cells;
+    mutable std::vector<ShortTexts> texts;
+};
+
+} // namespace
+
+Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbRowFn &onRow,
+                    QString *error)
+{
+    Stmt order, rows;
+    Outcome o = prepare(db, orderSql, {}, &order, error);
+    if (o != Outcome::Done)
+        return o;
+    o = prepare(db, rowsSql, {}, &rows, error);
+    if (o != Outcome::Done)
+        return o;
+    if (sqlite3_column_count(order.p) != 1 || sqlite3_column_count(rows.p) < 1)
+        return Outcome::NotHandled;
+
+    // One snapshot for both statements, unless the caller's transaction already gives one.
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = errorOf(db);
+        return Outcome::Failed;
+    }
+    const auto finish = [&](Outcome result) {
+        if (own)
+            sqlite3_exec(db, result == Outcome::Failed ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        return result;
+    };
+
+    std::vector<qint64> wanted;
+    for (;;) {
+        const Step s = step(db, order.p, error);
+        if (s == Step::End)
+            break;
+        if (s == Step::Failed)
+            return finish(Outcome::Failed);
+        wanted.push_back(sqlite3_column_int64(order.p, 0));
+    }
+    // rowid -> place in the order: a table where the rowids are dense (the usual case), else a hash.
+    qint64 maxId = -1;
+    bool positive = true;
+    for (qint64 id : wanted) {
+        maxId = std::max(maxId, id);
+        positive = positive && id >= 0;
+    }
+    const bool dense = positive && maxId < qint64(wanted.size()) * 4 + 1024;
+    std::vector<int> placeOf(dense ? size_t(maxId + 1) : 0, -1);
+    QHash<qint64, int> placeHash;
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        if (dense)
+            placeOf[size_t(wanted[i])] = int(i);
+        else
+            placeHash.insert(wanted[i], int(i));
+    }
+
+    const int colCount = sqlite3_column_count(rows.p);
+    RowArena arena(wanted.size());
+    std::vector<int> arenaRowAt(wanted.size(), -1);
+    for (;;) {
+        const Step s = step(db, rows.p, error);
+        if (s == Step::End)
+            break;
+        if (s == Step::Failed)
+            return finish(Outcome::Failed);
+        const qint64 id = sqlite3_column_int64(rows.p, 0);
+        const int place = dense ? (id >= 0 && id <= maxId ? placeOf[size_t(id)] : -1) : placeHash.value(id, -1);
+        if (place < 0 || arenaRowAt[size_t(place)] >= 0)
+            continue;
+        arenaRowAt[size_t(place)] = arena.rowCount();
+        arena.addRow(rows.p, 1, colCount);
+    }
+    finish(Outcome::Done);
+
+    QStringList columns = columnsOf(rows.p);
+    columns.removeFirst();
+    ArenaRow row(std::move(columns));
+    for (int at : arenaRowAt) {
+        if (at < 0)
+            continue;
+        row.point(arena.row(at));
+        onRow(row);
+    }
+    return Outcome::Done;
 }
 
 } // namespace SqliteRead

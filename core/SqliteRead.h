@@ -28,4 +28,12 @@ Outcome run(sqlite3 *db, const QString &sql, const QVariantList &values, std::op
 // halfway gives Failed after onRow has seen the rows before it.
 Outcome each(sqlite3 *db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
 
+// The rows of rowsSql, whose first column is the table's rowid (not handed on), in the order in which
+// orderSql gives rowids (one integer column); a rowid rowsSql does not give is passed over. For an ORDER
+// BY that an index covers: orderSql walks that index alone and rowsSql scans the table once, where one
+// statement would look every row up in the table from the index. Both run in one read transaction, so
+// they see the same rows. Neither takes values. NotHandled as for run (nothing handed on then).
+Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbRowFn &onRow,
+                    QString *error);
+
 } // namespace SqliteRead

@@ -4,7 +4,7 @@
 
 namespace TreeOutline {
 
-std::optional<QByteArray> write(const QList<OutlineNode> &nodes)
+std::optional<QByteArray> write(const QList<OutlineNode> &nodes, QString *error)
 {
     QByteArray out;
     for (const OutlineNode &n : nodes) {
@@ -12,9 +12,17 @@ std::optional<QByteArray> write(const QList<OutlineNode> &nodes)
         caption.replace(QLatin1String("\r\n"), QLatin1String(" "));
         caption.replace(QLatin1Char('\r'), QLatin1Char(' '));
         caption.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const auto bytes = Gbk::encode(caption);
-        if (!bytes)
+        if (caption.isEmpty()) {
+            if (error)
+                *error = kMsgEmptyCaption;
             return std::nullopt;
+        }
+        const auto bytes = Gbk::encode(caption);
+        if (!bytes) {
+            if (error)
+                *error = kMsgBadCaption;
+            return std::nullopt;
+        }
         out.append(qMax(0, n.depth), '\t');
         out.append(*bytes);
         out.append("\r\n");

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -35,6 +36,27 @@ QVariant bindable(const QVariant &v)
     if (!v.isNull() && v.isValid() && v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return DbResult::normalised(v);
+}
+
+// An SQLite database file: the 16-byte header every one of them starts with. An empty file is none;
+// SQLite would silently make it a new, empty database.
+bool isDatabaseFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QFileInfo(path).isFile();  // unreadable: let the open say so
+    static const QByteArray header("SQLite format 3\0", 16);
+    return f.read(16) == header;
+}
+
+// Whether the file and its folder may be written: access() for the running user, and at least one
+// write bit in the mode (root passes access() whatever the mode says).
+bool writable(const QString &path)
+{
+    const QFileInfo fi(path);
+    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileInfo dir(fi.absolutePath());
+    return fi.isWritable() && (fi.permissions() & anyWrite) && dir.isWritable() && (dir.permissions() & anyWrite);
 }
 
 QString errorText(const QSqlError &e)
@@ -135,8 +157,20 @@ bool TDMServer::localBound(Db db) const
 {
     for (const Conn *c : m_conns)
         if (c->db == db)
-            return !c->sqlite || QFileInfo(c->path).isFile();
+            return !c->sqlite || (QFileInfo(c->path).isFile() && isDatabaseFile(c->path));
     return false;
+}
+
+QString TDMServer::fileProblem(const QString &path) const
+{
+    const QString name = QDir(m_programDir).relativeFilePath(path);
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
+    if (!isDatabaseFile(path))
+        return QStringLiteral("%1不是有效的数据库文件，请与服务商联系").arg(name);
+    if (!writable(path))
+        return QStringLiteral("数据库文件%1或其所在文件夹是只读的，无法使用；请检查文件权限").arg(name);
+    return QString();
 }
 
 TDMServer::Conn &TDMServer::conn(Db db)
@@ -156,6 +190,7 @@ void TDMServer::closeConn(Conn &c)
 
 bool TDMServer::ensureOpen(Conn &c, QString *error)
 {
+    m_fileProblem = false;
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     if (db.isOpen())
         return true;
@@ -166,9 +201,14 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
         return false;
     }
     if (c.sqlite) {
-        if (!QFileInfo(c.path).isFile()) {
-            // Checked here too: the file may have gone since start, and it must not be created.
-            *error = QStringLiteral("unable to open database file: %1").arg(QDir::toNativeSeparators(c.path));
+        // Checked here too: the file may have gone since start, and it must never be created or turned
+        // into an empty database. A read-only file or folder is named, not left to the database's text.
+        const QString problem = fileProblem(c.path);
+        if (!problem.isEmpty()) {
+            *error = problem;
+            // An embedded remote catalog that is gone stands for a server out of reach, and is reported
+            // as one; a local file is always named.
+            m_fileProblem = !remoteDb || QFileInfo(c.path).isFile();
             return false;
         }
         db.setDatabaseName(sqliteUri(c.path));
@@ -294,6 +334,25 @@ private:
 };
 }
 
+namespace {
+// One row of a result, as a streamed read hands it on.
+class DbResultRow : public DbRow {
+public:
+    DbResultRow(const DbResult &r, int row) : r(r), row(row) {}
+    int columnCount() const override { return r.columnCount(); }
+    QString columnName(int col) const override
+    {
+        return col < 0 || col >= r.columnCount() ? QString() : r.columnNames().at(col);
+    }
+    QVariant value(int col) const override { return r.value(row, col); }
+    QString text(int col) const override { return r.text(row, col); }
+
+private:
+    const DbResult &r;
+    int row;
+};
+}
+
 bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
 {
     Conn &c = conn(db);
@@ -337,6 +396,37 @@ bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, 
     return true;
 }
 
+bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                const DbRowFn &onRow, QString *error)
+{
+    Conn &c = conn(db);
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
+        return false;
+    }
+    if (c.sqlite) {
+        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
+            switch (SqliteRead::eachInOrder(h, orderSql, rowsSql, onRow, error)) {
+            case SqliteRead::Outcome::Done:
+                return true;
+            case SqliteRead::Outcome::Failed:
+                m_lastError = *error;
+                return false;
+            case SqliteRead::Outcome::NotHandled:
+                break;
+            }
+        }
+    }
+    // The one statement, collected first so that a failure halfway hands on nothing either.
+    auto all = read(db, fallbackSql, {}, error);
+    if (!all)
+        return false;
+    for (int r = 0; r < all->rowCount(); ++r)
+        onRow(DbResultRow(*all, r));
+    return true;
+}
+
 bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     m_lastRows = 0;
@@ -368,7 +458,8 @@ std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, c
     QString error;
     auto r = read(db, sql, values, &error);
     if (!r) {
-        Interaction::current().showMessage(kNetFail);
+        // A file of the installation that cannot be used is no network failure: say which one.
+        Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
     }
     return r;
 }
@@ -380,7 +471,7 @@ std::optional<DbResult> TDMServer::readAi(const QString &sql, const QVariantList
     if (!r) {
         // The next read connects anew.
         closeConn(conn(Db::RemoteAi));
-        Interaction::current().standardMessage(kNetFail);
+        Interaction::current().standardMessage(m_fileProblem ? error : kNetFail);
     }
     return r;
 }
@@ -458,7 +549,7 @@ bool TDMServer::GetDBEach(const QString &sql, const QVariantList &values, bool w
     QString error;
     if (readEach(db, sql, values, onRow, &error))
         return true;
-    Interaction::current().showMessage(kNetFail);
+    Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
     return false;
 }
 
@@ -466,6 +557,16 @@ bool TDMServer::GetDB_LocEach(const QString &sql, const QVariantList &values, bo
 {
     QString error;
     if (readEach(webSql ? Db::Loc : Db::Tcm, sql, values, onRow, &error))
+        return true;
+    Interaction::current().standardMessage(error);
+    return false;
+}
+
+bool TDMServer::GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                     bool webSql, const DbRowFn &onRow)
+{
+    QString error;
+    if (readEachInOrder(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
         return true;
     Interaction::current().standardMessage(error);
     return false;
@@ -577,9 +678,10 @@ std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
 
 bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
 {
-    const auto bytes = TreeOutline::write(nodes);
+    QString problem;
+    const auto bytes = TreeOutline::write(nodes, &problem);
     if (!bytes) {
-        Interaction::current().standardMessage(QStringLiteral("节点名称含有无法保存的字符"));
+        Interaction::current().standardMessage(problem);
         return false;
     }
     QString error;

@@ -89,6 +89,12 @@ public:
     bool GetDBEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
     bool GetDB_LocEach(const QString &sql, const QVariantList &values, bool webSql, const DbRowFn &onRow);
     bool GetDBSqlLite_SelfEach(const QString &sql, const QVariantList &values, const DbRowFn &onRow);
+    // GetDB_LocEach of a read in the order of an index that covers its ORDER BY: the rows of rowsSql (its
+    // first column the rowid, not handed on) in the order in which orderSql gives rowids, read by one
+    // pass over the table (SqliteRead::eachInOrder). fallbackSql is the same read as one statement, run
+    // where that way is not open. Rows go to onRow only after the whole read succeeded.
+    bool GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                              bool webSql, const DbRowFn &onRow);
 
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
@@ -107,12 +113,16 @@ public:
     QVariant lastInsertId() const { return m_lastInsertId; }
     // The database's text of the last failed read or write (never holds a password); for diagnostics.
     QString lastError() const { return m_lastError; }
+    // The last read or write failed because a database file of the installation cannot be used (its
+    // message named the file).
+    bool lastFailureWasFile() const { return m_fileProblem; }
 
     // --- editor trees (tbltree in tcm.mdb) -------------------------------------------------------
     // nullopt: the read failed and was reported (leave the view as it was); empty: no row or no value.
     std::optional<QList<OutlineNode>> getTree(const QString &tbl);
     // Stores the nodes as TreeOutline text (tab per depth, CR LF, GBK). A failure shows the database's
-    // text in the standard dialog; false then, and nothing is stored.
+    // text in the standard dialog, a caption that cannot be stored (empty, or outside GBK) its own
+    // message; false then, and nothing is stored.
     bool UptTree(const QList<OutlineNode> &nodes, const QString &tbl);
 
     // --- installation ---------------------------------------------------------------------------
@@ -121,8 +131,11 @@ public:
     QString knowledgeSite() const { return m_settings.knowledgeSite; }
     QString updateSite() const { return m_settings.updateSite; }
     bool remoteIsPostgres() const { return m_settings.driver == ServerSettings::Driver::Postgres; }
-    // False when the local file (Db::Loc, Db::Tcm) is missing.
+    // False when the local file (Db::Loc, Db::Tcm) is missing, empty or no database.
     bool localBound(Db db) const;
+    // Why an SQLite file of the installation cannot be used (missing, no database, read-only file or
+    // folder), naming it; empty when it can.
+    QString fileProblem(const QString &path) const;
 
     // --- syndrome rules --------------------------------------------------------------------------
     QVector<TDisease> DiseaseStuc;
@@ -143,6 +156,8 @@ private:
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
     bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
+    bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                         const DbRowFn &onRow, QString *error);
     bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
     std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);
@@ -156,6 +171,7 @@ private:
     int m_lastRows = 0;
     QVariant m_lastInsertId;
     QString m_lastError;
+    bool m_fileProblem = false;  // the last ensureOpen failed on the file itself
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;

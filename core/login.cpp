@@ -330,7 +330,9 @@ void TLoginFrm::pnlLoginClick()
     SignedInUser user;
     const SignIn::Outcome outcome = SignIn::authenticate(name, pwd, &user);
     if (outcome != SignIn::Outcome::Ok) {
-        TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
+        // A file of the installation that cannot be used has been named already: no network talk.
+        if (outcome != SignIn::Outcome::FileError)
+            TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
         lblPro->hide();
         return;
     }

@@ -8,7 +8,8 @@ CREATE TABLE version (
   flag INTEGER NOT NULL DEFAULT 0
 );
 
--- Staff accounts, pwd holds the field-cipher text, power the rights list.
+-- Staff accounts, pwd holds a salted PBKDF2-SHA256 hash ("$pbkdf2-sha256$..."; older rows the
+-- field-cipher text, replaced at their next sign-in), power the rights list.
 CREATE TABLE "user" (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
   shopId INTEGER NOT NULL,

@@ -11,6 +11,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <memory>
+#include <vector>
+#include <sqlite3.h>
+#include <QFile>
 
 namespace {
 
@@ -48,6 +52,30 @@ double median(int runs, F f)
     }
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// Steps a statement on its own connection (opened and closed inside, as a first read is) and reads
+// every column as UTF-8 text: the floor any reader of these rows stands on.
+qint64 plainSqliteRead(const QString &path, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    qint64 bytes = 0;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_exec(db, "PRAGMA cache_size=-16384", nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK) {
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int c = 0; c < n; ++c) {
+                    sqlite3_column_text(st, c);
+                    bytes += sqlite3_column_bytes(st, c);
+                }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return bytes;
 }
 
 } // namespace
@@ -101,18 +129,49 @@ BENCH("dictionary")
 
     TDictionary d;
     d.GetAliases(); // warm the connections and the file cache
-    const double load = median(5, [&] { d.GetAliases(); });
+    // The start-up load fills an empty dictionary; freeing an earlier load (a retry) is not part of it.
+    std::vector<std::unique_ptr<TDictionary>> fresh;
+    for (int i = 0; i < 7; ++i)
+        fresh.push_back(std::make_unique<TDictionary>());
+    int run = 0;
+    const double load = median(7, [&] { fresh[size_t(run++)]->GetAliases(); });
+    fresh.clear();
     bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included)").arg(d.LstAliases.count()),
                   load, QStringLiteral("ms"));
+    bench::report(QStringLiteral("  a retry (the earlier load freed first)"), median(5, [&] { d.GetAliases(); }),
+                  QStringLiteral("ms"));
 
+    // The reads GetAliases makes, through the data module (every column of every row read as text, as
+    // the loader does), side by side with the same statements on the plain SQLite C API.
     {
         DictDbSource dbs(&in.dm());
-        const double readOnly = median(5, [&] {
-            dbs.readClinicAliases();
-            dbs.readKnowledgeAliases();
+        qint64 sink = 0;
+        const auto touchAll = [&sink](const DictRow &row) {
+            for (int c = 0; c < 16; ++c)
+                sink += row.text(c).size();
+        };
+        const double viaModule = median(7, [&] {
+            dbs.eachClinicAlias(touchAll);
+            dbs.eachKnowledgeAlias(touchAll);
             dbs.readHerbHints();
         });
-        bench::report(QStringLiteral("  of which the data module's reads"), readOnly, QStringLiteral("ms"));
+        const double plain = median(7, [&] {
+            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/tcm.mdb"), DictDbSource::clinicAliasesSql());
+            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/loc.mdb"), DictDbSource::knowledgeAliasesSql());
+            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/loc.mdb"),
+                                    QStringLiteral("SELECT herbid1, herbname1, herbid2, herbname2 FROM herb_hint ORDER BY id"));
+        });
+        bench::report(QStringLiteral("  of which the data module's reads"), viaModule, QStringLiteral("ms"));
+        bench::report(QStringLiteral("  the same rows through the plain SQLite C API"), plain, QStringLiteral("ms"));
+        bench::report(QStringLiteral("  data module / plain C API"), viaModule / plain, QStringLiteral("x"));
+        bench::report(QStringLiteral("  (DbResult reads of the same rows)"), median(5, [&] {
+                          dbs.readClinicAliases();
+                          dbs.readKnowledgeAliases();
+                          dbs.readHerbHints();
+                      }),
+                      QStringLiteral("ms"));
+        if (sink == 42)
+            QTextStream(stdout) << "";
     }
 
     // The same rows already in memory: conversion and decipher alone.

@@ -129,6 +129,8 @@ inline ModResult GetAddSymScore1(const QString &list, const QStringList &codes, 
         } else if (sc > out.score) {
             out.score = sc;
             out.k = i + 1;
+            // The best rule's own flag digit; a rule without one has no flag.
+            out.flag = -1;
             if (!flagStr.isEmpty() && out.k <= 15) {
                 const int d = digitAt(flagStr, out.k - 1);
                 if (d >= 0)
@@ -233,14 +235,15 @@ inline void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int Out
                            const QVector<TDisease> &DiseaseStuc, int MaxId)
 {
     const int n = int(qMin<qsizetype>(qMax(MaxId, 0), DiseaseStuc.size()));
-    const QStringList deps = DepStr.split(u',');
+    // Empty parts name no department, on either side.
+    const QStringList deps = DepStr.split(u',', Qt::SkipEmptyParts);
     for (int i = 0; i < n; ++i) {
         const TDisease &d = DiseaseStuc.at(i);
         if (d.Id == 0 || d.SymIdStr.size() < 10)
             continue;
-        bool depOk = deps.contains(d.Dep1);
+        bool depOk = !d.Dep1.isEmpty() && deps.contains(d.Dep1);
         if (!depOk)
-            for (const QString &p : d.Dep2.split(u','))
+            for (const QString &p : d.Dep2.split(u',', Qt::SkipEmptyParts))
                 if (deps.contains(p)) {
                     depOk = true;
                     break;

@@ -84,6 +84,14 @@ private slots:
             << store({S(1, "1", "40", kExample).dep("3")}) << visit << 20 << kMaleDeps << "" << "";
         QTest::newRow("department of a woman")
             << store({S(1, "1", "40", kExample).dep("3")}) << visit << 20 << kFemaleDeps << "" << "1:41/2";
+        QTest::newRow("empty departments never match an empty part of the list")
+            << store({S(1, "1", "40", kExample).dep("", "")}) << visit << 20 << "1,,2," << "" << "";
+        QTest::newRow("empty parts of Dep2 never match")
+            << store({S(1, "1", "40", kExample).dep("99", ",98,")}) << visit << 20 << ",1" << "" << "";
+        QTest::newRow("only department not in an empty list")
+            << store({S(1, "1", "40", kExample).dep("3")}) << visit << 20 << "" << "" << "";
+        QTest::newRow("empty Dep1, department found in Dep2")
+            << store({S(1, "1", "40", kExample).dep("", "2,")}) << visit << 20 << ",2" << "" << "1:41/2";
         QTest::newRow("department found in Dep2")
             << store({S(1, "1", "40", kExample).dep("99", "50,2")}) << visit << 20 << kMaleDeps << "" << "1:41/2";
         QTest::newRow("score equal to the threshold stays")
@@ -227,9 +235,18 @@ private slots:
         QTest::newRow("missing formula id keeps 0")
             << store({S(1, "1", "40", kExample).mod("10500017&11000023", "00", "5")}) << visit << 20 << kMaleDeps
             << "" << "1:51/2!0";
-        QTest::newRow("missing flag digit keeps the earlier best's flag")
+        QTest::newRow("missing flag digit: no flag")
             << store({S(1, "1", "40", kExample).mod("10500017&11000023", "0")}) << visit << 20 << kMaleDeps << ""
-            << "1:51/2!0";
+            << "1:51/2";
+        QTest::newRow("missing flag digit never takes an earlier rule's 1")
+            << store({S(1, "1", "40", kExample).mod("10500017&11000023", "1")}) << visit << 20 << kMaleDeps << ""
+            << "1:51/2";
+        QTest::newRow("best rule's own flag 1 gives 150")
+            << store({S(1, "1", "40", kExample).mod("10500017&11000023", "01")}) << visit << 20 << kMaleDeps << ""
+            << "1:150/2!1";
+        QTest::newRow("no flag digits at all")
+            << store({S(1, "1", "40", kExample).mod("10500017&11000023")}) << visit << 20 << kMaleDeps << ""
+            << "1:51/2";
         QTest::newRow("malformed rule group is left out")
             << store({S(1, "1", "40", kExample).mod("1x00017-1050001", "0")}) << visit << 20 << kMaleDeps << ""
             << "1:41/2";

@@ -77,6 +77,7 @@ private slots:
         src.therapy("9", src.enc("针灸"), 50, "2", src.enc("1,百会|2,合谷"));
         src.therapy("10", "NOT-CIPHER", 20, "1");
         src.therapy("11", src.enc("推拿"), 40, "1");
+        src.therapy("12", src.enc("拔罐"), 30, "1", "NOT-CIPHER-IDS");
 
         src.staff.addRow({"7", "李医生", "10%"});
         src.staff.addRow({"8", "王护士", ""});
@@ -88,9 +89,11 @@ private slots:
         ScopedRecorder rec;
         QVERIFY(dict.GetAliases());
         QVERIFY(dict.GetHerbPriceList());
-        // The undecipherable therapy item is reported by its stored name and the load goes on.
-        QCOMPARE(rec->messages().size(), 1);
-        QVERIFY(rec->messages().first().contains("NOT-CIPHER"));
+        // A therapy item whose name or plan does not decipher is reported by its stored name and the
+        // load goes on.
+        QCOMPARE(rec->messages().size(), 2);
+        QVERIFY(rec->messages().at(0).contains("NOT-CIPHER"));
+        QVERIFY(rec->messages().at(1).contains(src.enc("拔罐")));
         dict.GetDrInfo("12");
         QCOMPARE(src.lastShop, QString("12"));
     }
@@ -98,7 +101,7 @@ private slots:
     void aliasesLoad()
     {
         const auto &l = dict.LstAliases;
-        QCOMPARE(l.count(), 13);
+        QCOMPARE(l.count(), 12);
         QCOMPARE(l.key(0), QString("自定头晕"));
         QCOMPARE(l.object(0)->pinyin, QString("ZDTX")); // upper-cased
         QCOMPARE(l.object(0)->useTag, QString("1"));
@@ -106,11 +109,12 @@ private slots:
         QCOMPARE(l.indexOf("头晕"), 2);
         QCOMPARE(l.object(5)->id, QString("123"));
         QCOMPARE(l.object(5)->mdTag, 1);
-        // A name that does not decipher leaves that field empty; the rows after it still load.
+        // A knowledge entry whose name does not decipher is left out; the rows after it still load.
         QCOMPARE(dict.undecipherableAliasCount(), 1);
-        QCOMPARE(l.object(11)->id, QString("400"));
-        QVERIFY(l.object(11)->name.isEmpty());
-        QCOMPARE(l.key(12), QString("腹胀"));
+        QCOMPARE(l.key(10), QString("气滞"));
+        QCOMPARE(l.key(11), QString("腹胀"));
+        for (int i = 0; i < l.count(); ++i)
+            QVERIFY(l.object(i)->id != QString("400"));
     }
 
     void herbPairs()
@@ -132,7 +136,8 @@ private slots:
         for (int i = 0; i < p.count(); ++i)
             keys << p.key(i);
         // Withdrawn herb (flag -1) and the consumable are left out.
-        QCOMPARE(keys, (QStringList{"甘草", "甘草", "当归", "六味地黄丸", "针灸 2组方案", " 1组方案", "推拿 1组方案"}));
+        // So is the therapy item whose name does not decipher (it was reported).
+        QCOMPARE(keys, (QStringList{"甘草", "甘草", "当归", "六味地黄丸", "针灸 2组方案", "推拿 1组方案"}));
         const TAliease *t = p.object(4);
         QCOMPARE(t->classId, QString("3"));
         QCOMPARE(t->name, QString("针灸"));
@@ -169,6 +174,7 @@ private slots:
         row("sym name, all zeros", "GetSymNameById", "00000", "", "");
         row("sym name, not standard", "GetSymNameById", "124", "", "");
         row("sym name, undecipherable", "GetSymNameById", "400", "", "");
+        row("entry, undecipherable knowledge name", "GetAlieaseById", "400", "", "<none>");
         row("sym name, unknown", "GetSymNameById", "999", "", "");
         row("syn name", "GetSynNameById", "00007", "", "肝阳上亢");
         row("syn name, symptom id", "GetSynNameById", "123", "", "");
@@ -304,6 +310,7 @@ private slots:
         QCOMPARE(d.LstAliases.object(2)->depId, 6);
         QCOMPARE(d.GetSymIdByName("咳嗽"), QString("2"));
         QCOMPARE(d.GetSymIds("咳嗽"), QString("2")); // the empty name matches nothing
+        QVERIFY(d.GetAlieaseById("1").has_value());  // the clinic row stays, found by its id
     }
 
     void uptMdTag()

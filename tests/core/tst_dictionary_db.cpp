@@ -47,9 +47,9 @@ private slots:
         QStringList keys;
         for (int i = 0; i < d.LstAliases.count(); ++i)
             keys << d.LstAliases.key(i) + '/' + d.LstAliases.object(i)->id;
-        QCOMPARE(keys, (QStringList{"头晕/20001", "自定义痛/20002", "/16", "口苦/15", "气虚/13", "头晕/11",
-                                    "头晕目眩/12"}));
-        QCOMPARE(d.LstAliases.object(3)->pinyin, QString("KK"));
+        // The knowledge row whose name does not decipher (16) is left out.
+        QCOMPARE(keys, (QStringList{"头晕/20001", "自定义痛/20002", "口苦/15", "气虚/13", "头晕/11", "头晕目眩/12"}));
+        QCOMPARE(d.LstAliases.object(2)->pinyin, QString("KK"));
         QCOMPARE(d.LstherbHint.count(), 2);
         QVERIFY(in.recorder().messages().isEmpty());
 

@@ -26,6 +26,10 @@ private slots:
     void treeFailures();
     void missingLocalFile_data();
     void missingLocalFile();
+    void unusableLocalFile_data();
+    void unusableLocalFile();
+    void readOnlyInstallation_data();
+    void readOnlyInstallation();
     void resultsAreOwned();
     void readFailureMessages();
     void serverIniTooOpen();
@@ -131,6 +135,12 @@ void TstDmServer::treeRoundTrip()
     // Other keys stay untouched; an empty value is an empty tree.
     QCOMPARE(inst.dm().getTree("acu").value(), QList<OutlineNode>());
     QCOMPARE(inst.dm().getTree("nokey").value(), QList<OutlineNode>());
+    // A node without a caption would vanish on reload and lift its children: refused, the stored tree
+    // stays as it was.
+    inst.recorder().clear();
+    QVERIFY(!inst.dm().UptTree({{"穴位", 0}, {"", 0}, {"中府", 1}}, "her"));
+    QCOMPARE(inst.recorder().messages(), QStringList{"节点名称不能为空"});
+    QCOMPARE(inst.dm().getTree("her").value(), nodes);
 }
 
 void TstDmServer::treeBytes()
@@ -191,6 +201,101 @@ void TstDmServer::missingLocalFile()
     QCOMPARE(inst.recorder().log.size(), 1);
     QCOMPARE(inst.recorder().log.first().kind, RecordingInteraction::Kind::Standard);
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// An empty or foreign file in place of a local database reads as a missing one and is never turned
+// into an empty database.
+void TstDmServer::unusableLocalFile_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("message");
+    const QString tcm = "tcm.mdb文件，请与服务商联系", loc = "缺少loc.mdb文件，请与服务商联系";
+    QTest::newRow("tcm.mdb empty") << "tcm.mdb" << QByteArray() << tcm;
+    QTest::newRow("tcm.mdb text") << "tcm.mdb" << QByteArray("not a database at all, just text\n") << tcm;
+    QTest::newRow("loc.mdb empty") << "loc.mdb" << QByteArray() << loc;
+    QTest::newRow("loc.mdb Access file") << "loc.mdb" << QByteArray("\0\x01\0\0Standard Jet DB\0", 19) << loc;
+}
+
+void TstDmServer::unusableLocalFile()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, message);
+    TestInstall::Options o;
+    o.startServer = false;
+    TestInstall inst(o);
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString path = inst.dataDir() + "/" + file;
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    TDMServer &dm = inst.restart();
+    QCOMPARE(inst.recorder().messages(), QStringList{message});
+    inst.recorder().clear();
+
+    const bool tcm = file == "tcm.mdb";
+    QVERIFY(!(tcm ? dm.ExecSqlTCM("CREATE TABLE t(a)") : dm.ExecSql_Loc("CREATE TABLE t(a)")));
+    QVERIFY(!(tcm ? dm.GetDBSqlLite_Self("SELECT 1") : dm.GetDB_Loc("SELECT 1", true)));
+    QCOMPARE(inst.recorder().messages(), QStringList{QString("数据/%1不是有效的数据库文件，请与服务商联系").arg(file)});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), content);
+    QVERIFY(!QFileInfo::exists(path + "-wal"));
+}
+
+// A database file, or the folder holding it, that may not be written: a Chinese message naming the file,
+// on every path (the knowledge file through GetDB too, the embedded remote catalog at sign-in).
+void TstDmServer::readOnlyInstallation_data()
+{
+    QTest::addColumn<QString>("target");   // what is made read-only, relative to 数据
+    QTest::addColumn<QString>("read");     // which read is tried
+    QTest::addColumn<QString>("named");    // the file the message names
+    QTest::addColumn<int>("kind");
+    const int message = int(RecordingInteraction::Kind::Message), standard = int(RecordingInteraction::Kind::Standard);
+    QTest::newRow("tcm.mdb") << "tcm.mdb" << "tcm" << "数据/tcm.mdb" << standard;
+    QTest::newRow("loc.mdb") << "loc.mdb" << "loc" << "数据/loc.mdb" << standard;
+    QTest::newRow("loc.mdb through GetDB") << "loc.mdb" << "locGetDB" << "数据/loc.mdb" << message;
+    QTest::newRow("data folder") << "." << "tcm" << "数据/tcm.mdb" << standard;
+    QTest::newRow("remote catalog") << "remote/tcm.db" << "remote" << "数据/remote/tcm.db" << message;
+    QTest::newRow("rules catalog") << "remote/ai_tcm.db" << "ai" << "数据/remote/ai_tcm.db" << standard;
+}
+
+void TstDmServer::readOnlyInstallation()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, read);
+    QFETCH(QString, named);
+    QFETCH(int, kind);
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const QString path = QDir(inst.dataDir()).filePath(target);
+    const auto before = QFile::permissions(path);
+    QVERIFY(QFile::setPermissions(path, before & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
+                                                   | QFileDevice::WriteGroup | QFileDevice::WriteOther)));
+    TDMServer &dm = inst.restart();
+    inst.recorder().clear();
+    bool ok = true;
+    if (read == "tcm")
+        ok = dm.GetDBSqlLite_Self("SELECT COUNT(*) FROM tbltree").has_value();
+    else if (read == "loc")
+        ok = dm.GetDB_Loc("SELECT COUNT(*) FROM aliases", true).has_value();
+    else if (read == "locGetDB")
+        ok = dm.GetDB("SELECT COUNT(*) FROM aliases", false).has_value();
+    else if (read == "remote")
+        ok = dm.GetDB("SELECT COUNT(*) FROM \"user\"").has_value();
+    else
+        ok = dm.GetDBAPI("SELECT COUNT(*) FROM syn").has_value();
+    QFile::setPermissions(path, before);
+    QVERIFY(!ok);
+    QCOMPARE(inst.recorder().log.size(), 1);
+    QCOMPARE(int(inst.recorder().log.first().kind), kind);
+    QCOMPARE(inst.recorder().messages().first(),
+             QString("数据库文件%1或其所在文件夹是只读的，无法使用；请检查文件权限").arg(named));
 }
 
 void TstDmServer::resultsAreOwned()

@@ -3,12 +3,30 @@
 
 #include <cerrno>
 #include <iconv.h>
+#include <openssl/evp.h>
 
 #include <QtTest>
 
 class TestFieldCipher : public QObject {
     Q_OBJECT
     FieldCipher cipher{QStringLiteral("TestKey-VORN-2024-abcde")};
+
+    // Any whole blocks of bytes enciphered under the test key, as upper-case hex.
+    static QString rawCipher(const QByteArray &plain)
+    {
+        unsigned char key[32] = {};
+        const QByteArray k("TestKey-VORN-2024-abcde");
+        memcpy(key, k.constData(), size_t(k.size()));
+        EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_ecb(), nullptr, key, nullptr);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        QByteArray out(plain.size(), '\0');
+        int n = 0;
+        EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char *>(out.data()), &n,
+                          reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()));
+        EVP_CIPHER_CTX_free(ctx);
+        return QString::fromLatin1(out.toHex().toUpper());
+    }
 
 private slots:
     // Names decode by table; every one- and two-byte sequence (and cut or broken pairs around them)
@@ -94,8 +112,9 @@ private slots:
 
     void zeroFillIsInvisible()
     {
-        // A text and the same text followed by NULs share one cipher text.
-        QCOMPARE(cipher.EnCrypt(QStringLiteral("abc") + QChar(0)), cipher.EnCrypt(QStringLiteral("abc")));
+        // The last block's zero fill is not part of the text.
+        QCOMPARE(cipher.DeCrypt(rawCipher(QByteArray("abc", 3) + QByteArray(13, '\0'))), QStringLiteral("abc"));
+        QCOMPARE(cipher.EnCrypt(QStringLiteral("abc")), rawCipher(QByteArray("abc", 3) + QByteArray(13, '\0')));
     }
 
     void badCipherText_data()
@@ -106,6 +125,13 @@ private slots:
         QTest::newRow("not a block") << QString(30, QLatin1Char('A'));
         QTest::newRow("non-hex") << QStringLiteral("1A17985572AC3D1AE75F3DF31D90645G");
         QTest::newRow("plain chinese") << QStringLiteral("张三张三张三张三张三张三张三张三张三张三张三张三张三张三张三张三");
+        // Bytes that decipher, but to no text this cipher writes.
+        QTest::newRow("bytes after the NUL") << rawCipher(QByteArray("ab\0c", 4) + QByteArray(12, '\0'));
+        QTest::newRow("NUL, then a later block") << rawCipher(QByteArray("ab", 2) + QByteArray(14, '\0') + QByteArray(16, 'x'));
+        QTest::newRow("invalid GBK pair") << rawCipher(QByteArray("\x81\x20", 2) + QByteArray(14, '\0'));
+        QTest::newRow("cut GBK pair") << rawCipher(QByteArray("a\xB6", 2) + QByteArray(14, '\0'));
+        QTest::newRow("byte 0xFF") << rawCipher(QByteArray("\xFF", 1) + QByteArray(15, '\0'));
+        QTest::newRow("wrong key") << FieldCipher(QStringLiteral("AnotherKey-0000000000000")).EnCrypt(QStringLiteral("头痛眩晕"));
     }
     void badCipherText()
     {
@@ -115,11 +141,37 @@ private slots:
         QVERIFY(!ok);
     }
 
-    void textOutsideGbkIsRefused()
+    void wrongKeyNeverGivesText()
     {
+        // Many names under another key fail instead of giving noise. A block of noise can still read as
+        // a short clean GBK text now and then (about 2 in 100), so the rule is "nearly all".
+        FieldCipher other(QStringLiteral("AnotherKey-0000000000000"));
+        int bad = 0;
+        for (int i = 0; i < 2000; ++i) {
+            bool ok = true;
+            const QString plain = cipher.DeCrypt(other.EnCrypt(QStringLiteral("症状%1号").arg(i)), &ok);
+            bad += !ok && plain.isEmpty();
+        }
+        QVERIFY2(bad >= 1900, qPrintable(QString::number(bad)));
+    }
+
+    void textThatCannotComeBackIsRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("emoji") << QStringLiteral("笑😀");
+        QTest::newRow("lone high surrogate") << QStringLiteral("头") + QChar(0xD83D) + QStringLiteral("痛");
+        QTest::newRow("lone low surrogate") << QStringLiteral("头痛") + QChar(0xDE00);
+        QTest::newRow("NUL inside") << QStringLiteral("头") + QChar(0) + QStringLiteral("痛");
+        QTest::newRow("NUL at the end") << QStringLiteral("abc") + QChar(0);
+        QTest::newRow("ASCII with NUL") << QStringLiteral("13800") + QChar(0) + QStringLiteral("138000");
+    }
+    void textThatCannotComeBackIsRefused()
+    {
+        QFETCH(QString, text);
         bool ok = true;
-        QCOMPARE(cipher.EnCrypt(QStringLiteral("笑😀"), &ok), QString());
+        QCOMPARE(cipher.EnCrypt(text, &ok), QString());
         QVERIFY(!ok);
+        QVERIFY(!Gbk::encode(text) || text.contains(QChar(0)));
     }
 
     void otherKeyGivesOtherText()

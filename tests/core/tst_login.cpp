@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/LoginLogic.h"
 #include "core/MainWin.h"
+#include "core/PasswordHash.h"
 #include "core/Panel.h"
 #include "core/Settings.h"
 #include "core/Shell.h"
@@ -50,6 +51,12 @@ private:
                            {userid, inst->dm().cipher().EnCrypt(pwd), name, power, role}));
     }
     Settings settings() { return Settings(inst->dir()); }
+    QString storedPwd(const QString &userid)
+    {
+        const auto rows = inst->query(QStringLiteral("remote_tcm"), QStringLiteral("SELECT pwd FROM \"user\" WHERE userid = ?"),
+                                      {userid});
+        return rows && rows->rowCount() == 1 ? rows->text(0, 0) : QStringLiteral("<none>");
+    }
     RecordingInteraction &rec() { return inst->recorder(); }
     void writeVersion(const QString &date, const QString &version, const QString &upted)
     {
@@ -245,6 +252,24 @@ private slots:
                                                 QStringLiteral("登陆过程发生网络连接错误，请重新登陆")}));
         QVERIFY(!login.signedIn());
         QVERIFY(login.lblPro->isHidden());
+    }
+
+    void readOnlyAccountCatalog()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        const QString file = inst->dataDir() + QStringLiteral("/remote/tcm.db");
+        const auto before = QFile::permissions(file);
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QFile::setPermissions(file, before);
+        QCOMPARE(rec().messages(),
+                 QStringList{QStringLiteral("数据库文件数据/remote/tcm.db或其所在文件夹是只读的，无法使用；请检查文件权限")});
+        QVERIFY(!login.signedIn());
     }
 
     void rememberedPassword()
@@ -464,7 +489,13 @@ private slots:
         QTest::newRow("too short") << kPwd << QStringLiteral(" 12345 ") << QStringLiteral("密码长度不能小于6位") << false;
         QTest::newRow("empty") << kPwd << QString() << QStringLiteral("密码长度不能小于6位") << false;
         QTest::newRow("wrong old") << QStringLiteral("abc12") << QStringLiteral("newpass1") << QStringLiteral("旧密码不相符") << false;
-        QTest::newRow("saved, trimmed") << kPwd << QStringLiteral(" newpass1 ") << QStringLiteral("保存成功") << true;
+        QTest::newRow("NUL inside") << kPwd << QStringLiteral("newpa") + QChar(0) + QStringLiteral("ss1")
+                                    << QStringLiteral("新密码中有不能保存的字符") << false;
+        QTest::newRow("lone surrogate") << kPwd << QStringLiteral("newpass") + QChar(0xD800)
+                                        << QStringLiteral("新密码中有不能保存的字符") << false;
+        QTest::newRow("saved") << kPwd << QStringLiteral("newpass1") << QStringLiteral("保存成功") << true;
+        QTest::newRow("blanks at both ends kept") << kPwd << QStringLiteral(" newpass1 ") << QStringLiteral("保存成功") << true;
+        QTest::newRow("outside GBK") << kPwd << QStringLiteral("密码😀abc") << QStringLiteral("保存成功") << true;
     }
 
     void passwordChange()
@@ -482,6 +513,7 @@ private slots:
         login.show();
         signIn(login, kPhone, kPwd);
         QVERIFY(login.signedIn());
+        const QString hashAfterSignIn = storedPwd(kPhone);
         main.N20Click();
         auto *dlg = main.findChild<TUptPwdFrm *>();
         QVERIFY(dlg);
@@ -492,22 +524,67 @@ private slots:
         dlg->edtPwd_new->setText(newPwd);
         click(dlg->pnlSave);
         QCOMPARE(rec().messages(), QStringList{message});
-        const auto rows = inst->query(QStringLiteral("remote_tcm"), QStringLiteral("SELECT id, pwd FROM \"user\" ORDER BY id"));
-        QVERIFY(rows && rows->rowCount() == 2);
-        const QString expect = changed ? inst->dm().cipher().EnCrypt(newPwd.trimmed()) : inst->dm().cipher().EnCrypt(kPwd);
-        QCOMPARE(rows->text(0, QStringLiteral("pwd")), expect);
-        QCOMPARE(rows->text(1, QStringLiteral("pwd")), inst->dm().cipher().EnCrypt(kPwd));
+        const QString stored = storedPwd(kPhone);
+        QVERIFY(PasswordHash::isHash(stored));
+        QCOMPARE(stored == hashAfterSignIn, !changed);
+        QVERIFY(PasswordHash::verify(changed ? newPwd : kPwd, stored, inst->dm().cipher()));
+        QCOMPARE(storedPwd(QStringLiteral("13800000002")), inst->dm().cipher().EnCrypt(kPwd));
         // The dialog is created once; the old password stays the one typed at sign-in.
         main.N20Click();
         QCOMPARE(main.findChildren<TUptPwdFrm *>().size(), 1);
         if (changed) {
             rec().clear();
-            dlg->edtPwd_old->setText(newPwd.trimmed());
+            dlg->edtPwd_old->setText(newPwd);
             dlg->edtPwd_new->setText(QStringLiteral("third333"));
             click(dlg->pnlSave);
             QCOMPARE(rec().messages(), QStringList{QStringLiteral("旧密码不相符")});
             QCOMPARE(login.edtPwd->text(), kPwd);
         }
+        // The next sign-in takes exactly the password now stored, as typed.
+        TLoginFrm again;
+        again.show();
+        rec().clear();
+        signIn(again, kPhone, changed ? newPwd : kPwd);
+        QVERIFY2(again.signedIn(), qPrintable(rec().messages().join(u'|')));
+        if (changed && newPwd.trimmed() != newPwd) {
+            TLoginFrm trimmed;
+            trimmed.show();
+            rec().clear();
+            signIn(trimmed, kPhone, newPwd.trimmed());
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("用户名或密码错误")});
+        }
+    }
+
+    // Older rows hold the password's cipher text: they sign in once that way and hold a hash after.
+    void olderRowIsRehashedAtSignIn()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        TMainWinFrm main;
+        const QString cipherText = inst->dm().cipher().EnCrypt(kPwd);
+        QCOMPARE(storedPwd(kPhone), cipherText);
+        {
+            TLoginFrm login;
+            login.show();
+            rec().clear();
+            signIn(login, kPhone, QStringLiteral("abc124"));
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("用户名或密码错误")});
+            QCOMPARE(storedPwd(kPhone), cipherText);  // a failed sign-in changes nothing
+            signIn(login, kPhone, kPwd);
+            QVERIFY(login.signedIn());
+        }
+        const QString hashed = storedPwd(kPhone);
+        QVERIFY(PasswordHash::isHash(hashed));
+        QVERIFY(!hashed.contains(cipherText));
+        QVERIFY(!PasswordHash::needsRehash(hashed));
+        for (const auto &[pwd, ok] : {std::pair{kPwd, true}, std::pair{QStringLiteral("abc124"), false}}) {
+            TLoginFrm login;
+            login.show();
+            rec().clear();
+            signIn(login, kPhone, pwd);
+            QCOMPARE(login.signedIn(), ok);
+        }
+        QCOMPARE(storedPwd(kPhone), hashed);  // a current hash is not rewritten
     }
 
     void demoDoctorSignsInAndLoads()

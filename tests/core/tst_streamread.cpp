@@ -2,6 +2,7 @@
 // and the dictionary loader when such a read fails halfway.
 #include "common/DictFixture.h"
 #include "common/TestInstall.h"
+#include "core/DictDbSource.h"
 #include "core/Dictionary.h"
 
 #include <QtTest>
@@ -107,6 +108,8 @@ private slots:
     void localFailureHalfway_data();
     void localFailureHalfway();
     void aliasReadFailingHalfway();
+    void orderedScanSameAsOneStatement_data();
+    void orderedScanSameAsOneStatement();
 };
 
 void TstStreamRead::remoteSameAsResult_data()
@@ -232,10 +235,72 @@ void TstStreamRead::aliasReadFailingHalfway()
     QCOMPARE(d.undecipherableAliasCount(), 0);
     src.failHalfway = false;
     QVERIFY(d.GetAliases());
-    QCOMPARE(d.LstAliases.count(), 3);
+    QCOMPARE(d.LstAliases.count(), 2);
     QCOMPARE(d.undecipherableAliasCount(), 1);
-    QCOMPARE(d.LstAliases.object(1)->name, QString());
-    QCOMPARE(d.LstAliases.object(2)->name, QString("发热"));
+    QCOMPARE(d.LstAliases.object(1)->name, QString("发热"));
+}
+
+// The read in index order by one table scan gives what the one statement gives, row for row: ties,
+// NULLs and mixed types in the keys, rows the filter drops, sparse rowids (no table of places then).
+void TstStreamRead::orderedScanSameAsOneStatement_data()
+{
+    QTest::addColumn<bool>("sparse");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("dense rowids") << false << "id, name, fee, pic, note";
+    QTest::newRow("sparse rowids") << true << "id, name, fee, pic, note";
+    QTest::newRow("no such column") << false << "id, nosuch";
+}
+
+void TstStreamRead::orderedScanSameAsOneStatement()
+{
+    QFETCH(bool, sparse);
+    QFETCH(QString, columns);
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("loc", "CREATE TABLE ord (id INTEGER, grp INTEGER, k1, k2 TEXT, name TEXT, fee REAL, pic BLOB, "
+                             "note TEXT)"));
+    QVERIFY(inst.exec("loc", "CREATE INDEX ix_ord ON ord (k1, k2)"));
+    const QVariantList k1s{QVariant(), 2, 1, "1", 2.5, 1, 0, -4, "b", 2};
+    const QVariantList k2s{"b", "a", QVariant(), "a", "b", "", "b", "a", "a", "a"};
+    for (int i = 0; i < 60; ++i) {
+        const qint64 rowid = sparse ? qint64(i) * 1000000007LL + 5 : 60 - i;
+        QVERIFY(inst.exec("loc", "INSERT INTO ord (rowid, id, grp, k1, k2, name, fee, pic, note) VALUES (?,?,?,?,?,?,?,?,?)",
+                          {rowid, i, i % 4, k1s[i % k1s.size()], k2s[(i * 7) % k2s.size()],
+                           i % 5 ? QVariant(QStringLiteral("名%1").arg(i % 3)) : QVariant(), i * 0.5,
+                           QByteArray(i % 3, char(i)), i % 2 ? "0" : ""}));
+    }
+    QVERIFY(inst.exec("loc", "DELETE FROM ord WHERE id = 17"));
+    inst.recorder().clear();
+    TDMServer &dm = inst.dm();
+    const QString one = QStringLiteral("SELECT %1 FROM ord WHERE +grp IN (1, 2, 3) ORDER BY k1, k2, rowid").arg(columns);
+    const QString order = QStringLiteral("SELECT rowid FROM ord ORDER BY k1, k2, rowid");
+    const QString rows = QStringLiteral("SELECT rowid, %1 FROM ord WHERE +grp IN (1, 2, 3)").arg(columns);
+    const Read expected = fromResult(dm.GetDB_Loc(one, {}, true), inst);
+    QCOMPARE(expected.values.size(), columns.contains("nosuch") ? 0 : 44);
+    compareReads(expected, streamed(inst, [&](const DbRowFn &f) { return dm.GetDB_LocEachInOrder(order, rows, one, true, f); }));
+    // The knowledge rows the dictionary reads this way.
+    QVERIFY(inst.exec("loc", "INSERT INTO aliases (id, type, name2, pinyin, strLen) VALUES "
+                             "(1, 1, 'A', 'b', 2), (2, 5, 'B', 'a', 1), (3, 2, 'C', 'a', 2), (4, 8, 'D', NULL, 2), "
+                             "(5, 6, 'E', 'a', NULL)"));
+    inst.recorder().clear();
+    const auto one2 = dm.GetDB_Loc(DictDbSource::knowledgeAliasesSql(), {}, true);
+    QVERIFY(one2);
+    QStringList expectedRows, actualRows;
+    for (int r = 0; r < one2->rowCount(); ++r) {
+        QStringList t;
+        for (int c = 0; c < one2->columnCount(); ++c)
+            t << one2->text(r, c);
+        expectedRows << t.join(u'|');
+    }
+    DictDbSource src(&dm);
+    QVERIFY(src.eachKnowledgeAlias([&](const DictRow &row) {
+        QStringList t;
+        for (const QString &c : one2->columnNames())
+            t << row.text(row.columnIndex(c));
+        actualRows << t.join(u'|');
+    }));
+    QCOMPARE(expectedRows.size(), 4);
+    QCOMPARE(actualRows, expectedRows);
 }
 
 QTEST_GUILESS_MAIN(TstStreamRead)

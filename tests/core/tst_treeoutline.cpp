@@ -50,7 +50,26 @@ private slots:
         const auto bytes = TreeOutline::write({{QStringLiteral("a\r\nb"), 0}, {QStringLiteral("c\nd"), 1}});
         QVERIFY(bytes);
         QCOMPARE(TreeOutline::read(*bytes), (Nodes{{"a b", 0}, {"c d", 1}}));
-        QVERIFY(!TreeOutline::write({{QStringLiteral("穴位😀"), 0}}));
+    }
+
+    void captionsRefused_data()
+    {
+        QTest::addColumn<Nodes>("nodes");
+        QTest::addColumn<QString>("message");
+        const QString empty = QStringLiteral("节点名称不能为空"), bad = QStringLiteral("节点名称含有无法保存的字符");
+        QTest::newRow("empty root with children") << Nodes{{"穴位", 0}, {"", 0}, {"中府", 1}} << empty;
+        QTest::newRow("empty child") << Nodes{{"穴位", 0}, {"", 1}, {"中府", 2}} << empty;
+        QTest::newRow("empty first node") << Nodes{{"", 0}} << empty;
+        QTest::newRow("outside GBK") << Nodes{{QStringLiteral("穴位😀"), 0}} << bad;
+        QTest::newRow("lone surrogate") << Nodes{{QStringLiteral("穴") + QChar(0xD800), 0}} << bad;
+    }
+    void captionsRefused()
+    {
+        QFETCH(Nodes, nodes);
+        QFETCH(QString, message);
+        QString error;
+        QVERIFY(!TreeOutline::write(nodes, &error));
+        QCOMPARE(error, message);
     }
 };
 

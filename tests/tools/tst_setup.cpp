@@ -1,6 +1,8 @@
 // vorn-setup: the installation it lays out, its refusals, and the SQL handling behind it.
 #include "Installer.h"
 #include "core/Clock.h"
+#include "core/LoginLogic.h"
+#include "core/Settings.h"
 #include "common/TestInstall.h"
 
 #include <QCoreApplication>
@@ -24,13 +26,24 @@ struct Run {
     QString err;
 };
 
-Run runSetup(const QStringList &args)
+Run runSetup(const QStringList &args, const QByteArray &input = QByteArray())
 {
     QProcess p;
     p.start(setupProgram(), args);
+    p.waitForStarted();
+    p.write(input);
+    p.closeWriteChannel();
     p.waitForFinished(120000);
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+unsigned modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 0xFFFF;
+    return st.st_mode & 0777;
 }
 
 bool writeFile(const QString &path, const QString &text)
@@ -73,6 +86,11 @@ private slots:
     void failureLeavesNothing_data();
     void failureLeavesNothing();
     void generatedKey();
+    void keyFromFileOrStdin_data();
+    void keyFromFileOrStdin();
+    void demoSettings();
+    void versionCheckOnInstallation_data();
+    void versionCheckOnInstallation();
     void splitSql_data();
     void splitSql();
     void replaceEnc();
@@ -91,26 +109,27 @@ void TstSetup::layout()
         QVERIFY2(QFileInfo(dir + "/" + sub).isDir(), sub);
     for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db", "数据/remote/img.db"})
         QVERIFY2(QFileInfo(dir + "/" + db).size() > 0, db);
-    QFile set(dir + "/数据/set.ini");
-    QVERIFY(set.open(QIODevice::ReadOnly));
-    const QByteArray setText = set.readAll();
-    QVERIFY(setText.contains("[Version]\nupted=1"));
-    // What the updater needs comes with the installation; the update site is given or left empty.
-    QVERIFY(setText.contains("[UPDATE]\nfdb=数据/loc.mdb\nfurl=VORN_upt.zip"));
+    const Settings set(dir);
+    QCOMPARE(set.version(), QString());  // the empty catalog offers no version yet
+    QCOMPARE(set.file().readString("Version", "date"), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(set.upted(), QString("1"));
+    QCOMPARE(set.fdb(), QString("数据/loc.mdb"));
+    QCOMPARE(set.furl(), QString("VORN_upt.zip"));
 
+    // Owner only: the data folder and every database file (server.ini as before).
+    for (const char *d : {"数据", "数据/remote"})
+        QVERIFY2(modeOf(dir + "/" + d) == 0700u, d);
+    for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db",
+                           "数据/remote/img.db", "数据/server.ini"})
+        QVERIFY2(modeOf(dir + "/" + db) == 0600u, db);
     const QString ini = dir + "/数据/server.ini";
-    struct stat st {};
-    QCOMPARE(::stat(QFile::encodeName(ini).constData(), &st), 0);
-    QCOMPARE(st.st_mode & 0777, 0600u);
     const ServerSettings s = ServerSettings::load(ini);
     QVERIFY2(s.ok(), qPrintable(s.error()));
     QVERIFY(s.driver == ServerSettings::Driver::Sqlite);
     QCOMPARE(s.key.size(), 23);
+    QCOMPARE(s.knowledgeSite, QString());
+    QCOMPARE(s.updateSite, QString());
     QVERIFY(!r.out.contains(s.key) && !r.err.contains(s.key));
-    QVERIFY(s.updateSite.isEmpty());
-    const QString withSite = tmp.filePath("有更新网站");
-    QVERIFY2(runSetup({"--update-site", "http://127.0.0.1:8080", withSite}).code == 0, "--update-site");
-    QCOMPARE(ServerSettings::load(withSite + "/数据/server.ini").updateSite, QStringLiteral("http://127.0.0.1:8080"));
 
     // The installation opens without a complaint and reaches every database.
     ScopedRecorder rec;
@@ -129,7 +148,17 @@ void TstSetup::refusals_data()
     QTest::addColumn<QString>("says");
 
     QTest::newRow("no folder") << QStringList() << 2 << "请指定安装文件夹";
-    QTest::newRow("key without text") << QStringList{"--key"} << 2 << "--key";
+    QTest::newRow("key on the command line") << QStringList{"--key", "Secret-Key-0000000000001", "@DIR"} << 2 << "--key-file";
+    QTest::newRow("key file without path") << QStringList{"--key-file"} << 2 << "--key-file";
+    QTest::newRow("key file missing") << QStringList{"--key-file", "@DIR/none.txt", "@DIR"} << 2 << "无法读取密钥";
+    QTest::newRow("key from empty stdin") << QStringList{"--key-file", "-", "@DIR"} << 2 << "标准输入的第一行是空的";
+    QTest::newRow("password in conninfo") << QStringList{"--postgres", "host=127.0.0.1 user=u password=Secret-Pw-1", "@DIR"}
+                                          << 2 << "--postgres-password-file";
+    QTest::newRow("both on stdin") << QStringList{"--key-file", "-", "--postgres", "host=127.0.0.1",
+                                                  "--postgres-password-file", "-", "@DIR"} << 2 << "标准输入只能提供一项";
+    QTest::newRow("password file without postgres") << QStringList{"--postgres-password-file", "-", "@DIR"} << 2 << "只能与 --postgres";
+    QTest::newRow("bad update site") << QStringList{"--update-site", "ftp://x.example", "@DIR"} << 1 << "网站地址";
+    QTest::newRow("key with blanks") << QStringList{"--key-file", "@KEYFILE", "@DIR"} << 1 << "首尾不能有空白";
     QTest::newRow("unknown option") << QStringList{"--colour", "@DIR"} << 2 << "未知选项";
     QTest::newRow("two folders") << QStringList{"@DIR", "@DIR2"} << 2 << "只能指定一个";
     QTest::newRow("folder not empty") << QStringList{"@FULL"} << 1 << "不是空的";
@@ -147,12 +176,18 @@ void TstSetup::refusals()
     QTemporaryDir tmp;
     const QString full = tmp.filePath("full");
     QVERIFY(writeFile(full + "/keep.txt", "mine"));
+    const QString keyFile = tmp.filePath("key.txt");
+    QVERIFY(writeFile(keyFile, " Padded-Key-000000000001 \n"));
     for (QString &a : args)
-        a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full);
+        a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full)
+            .replace("@KEYFILE", keyFile);
 
     const Run r = runSetup(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    // A secret given is never repeated back.
+    for (const char *secret : {"Secret-Key", "Secret-Pw", "Padded-Key"})
+        QVERIFY(!r.err.contains(secret) && !r.out.contains(secret));
     QVERIFY(!QFileInfo::exists(tmp.filePath("inst")));
     QCOMPARE(QDir(full).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"keep.txt"});
 }
@@ -259,6 +294,83 @@ void TstSetup::failureLeavesNothing()
         QVERIFY(Setup::dropPostgresCatalogs(o.pgConnInfo, prefix, &error));
         QVERIFY(QDir(o.dir).removeRecursively());
     }
+}
+
+void TstSetup::keyFromFileOrStdin_data()
+{
+    QTest::addColumn<bool>("stdinput");
+    QTest::newRow("file") << false;
+    QTest::newRow("standard input") << true;
+}
+
+void TstSetup::keyFromFileOrStdin()
+{
+    QFETCH(bool, stdinput);
+    QTemporaryDir tmp;
+    const QString key = QStringLiteral("Given-Key-VORN-2024-zzz");
+    const QString keyFile = tmp.filePath("key.txt");
+    QVERIFY(writeFile(keyFile, key + "\r\nsecond line\n"));
+    const QString dir = tmp.filePath("inst");
+    const Run r = stdinput ? runSetup({"--key-file", "-", "--update-site", "https://u.example/", dir}, key.toUtf8() + "\n")
+                           : runSetup({"--key-file", keyFile, "--update-site", "https://u.example/", dir});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const ServerSettings s = ServerSettings::load(dir + "/数据/server.ini");
+    QVERIFY2(s.ok(), qPrintable(s.error()));
+    QCOMPARE(s.key, key);
+    QCOMPARE(s.updateSite, QString("https://u.example"));
+    QVERIFY(!r.out.contains(key) && !r.err.contains(key));
+}
+
+void TstSetup::demoSettings()
+{
+    TestInstall inst(TestInstall::Options{true});
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    const Settings set(inst.dir());
+    QCOMPARE(set.version(), QString("1.0.0"));  // the demo server's current version
+    QCOMPARE(set.fdb(), QString("数据/loc.mdb"));
+    QCOMPARE(set.furl(), QString("VORN_upt.zip"));
+    QCOMPARE(inst.dm().knowledgeSite(), Setup::kDemoKnowledgeSite);
+    QCOMPARE(inst.dm().updateSite(), Setup::kDemoUpdateSite);
+}
+
+// An installation made by the tool: nothing asked on its first days, the question once the server
+// offers a newer version on a later day.
+void TstSetup::versionCheckOnInstallation_data()
+{
+    QTest::addColumn<int>("daysLater");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("same day, same version") << 0 << "1.0.0" << false;
+    QTest::newRow("same day, newer version") << 0 << "1.1.0" << false;
+    QTest::newRow("later day, same version") << 1 << "1.0.0" << false;
+    QTest::newRow("later day, same version, other case") << 3 << "1.0.0" << false;
+    QTest::newRow("later day, newer version") << 1 << "1.1.0" << true;
+}
+
+void TstSetup::versionCheckOnInstallation()
+{
+    QFETCH(int, daysLater);
+    QFETCH(QString, server);
+    QFETCH(bool, asked);
+    const QDateTime installed(QDate(2026, 3, 10), QTime(9, 0));
+    Clock::setFixed(installed);
+    TestInstall inst(TestInstall::Options{true});
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("remote_tcm", "UPDATE version SET version = ? WHERE flag = 1", {server}));
+    Clock::setFixed(installed.addDays(daysLater));
+    Settings set(inst.dir());
+    int questions = 0;
+    VersionCheck::Io io;
+    io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
+    io.ask = [&] {
+        ++questions;
+        return false;
+    };
+    const auto result = VersionCheck::run(set, io);
+    Clock::reset();
+    QCOMPARE(questions, asked ? 1 : 0);
+    QCOMPARE(result, asked ? VersionCheck::Result::Declined : VersionCheck::Result::Nothing);
+    QVERIFY(inst.recorder().log.isEmpty());
 }
 
 void TstSetup::generatedKey()

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <openssl/rand.h>
 
@@ -122,8 +123,22 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
     return out;
 }
 
+// An empty file that only the owner may read or write; SQLite takes an empty file as a new database
+// and gives its journal files the same mode.
+bool createOwnerOnly(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("无法创建 %1：%2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool buildSqlite(const QString &path, const QStringList &statements, bool durable, QString *error)
 {
+    if (!createOwnerOnly(path, error))
+        return false;
     const QString name = uniqueName("sqlite");
     bool ok = false;
     {
@@ -290,6 +305,17 @@ QString generateKey()
                 key.append(QLatin1Char(alphabet.at(v % alphabet.size())));
     }
     return key;
+}
+
+bool validSite(const QString &address)
+{
+    if (address.isEmpty())
+        return true;
+    if (!ServerSettings::storable(address) || address.contains(QLatin1Char(' ')))
+        return false;
+    const QUrl url(address, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+           && !url.host().isEmpty() && url.query().isEmpty() && url.fragment().isEmpty() && url.userInfo().isEmpty();
 }
 
 QHash<QString, QString> parseConnInfo(const QString &conninfo)
@@ -569,6 +595,52 @@ std::optional<QSqlDatabase> openDatabase(const QString &installDir, const QStrin
     return db;
 }
 
+namespace {
+// The version the server offers now (its row with flag 1), read from the catalog just made; empty when
+// there is none.
+QString currentServerVersion(const QString &installDir)
+{
+    const QString name = uniqueName("version");
+    QString version, ignored;
+    if (auto db = openDatabase(installDir, QStringLiteral("remote_tcm"), name, &ignored)) {
+        {
+            QSqlQuery q(*db);
+            if (q.exec(QStringLiteral("SELECT version FROM version WHERE flag = 1")) && q.next())
+                version = q.value(0).toString();
+        }
+        db->close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+// set.ini as an installation must have it: the installed version checked today and complete, and the
+// two UPDATE keys the updater needs besides the program's name (written at every sign-in dialog).
+bool writeSettings(const QString &installDir, QString *error)
+{
+    const QString path = QDir(installDir).filePath(QStringLiteral("数据/set.ini"));
+    IniFile ini(path);
+    const QString version = currentServerVersion(installDir);
+    const struct {
+        const char *section, *key;
+        QString value;
+    } values[] = {
+        {"Version", "version", version},
+        {"Version", "date", Clock::today().toString(QStringLiteral("yyyyMMdd"))},
+        {"Version", "upted", QStringLiteral("1")},
+        {"UPDATE", "fdb", kKnowledgeFile},
+        {"UPDATE", "furl", kPackageFile},
+    };
+    for (const auto &v : values) {
+        if (!ini.writeString(QLatin1String(v.section), QLatin1String(v.key), v.value)) {
+            *error = QStringLiteral("无法写入 %1").arg(path);
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool createInstallation(const Options &given, QString *error)
 {
     Options o = given;
@@ -581,6 +653,24 @@ bool createInstallation(const Options &given, QString *error)
     if (!validPrefix(o.pgPrefix)) {
         *error = QStringLiteral("数据库名前缀只能含小写字母、数字和下划线");
         return false;
+    }
+    if (!o.pgPassword.isEmpty()) {
+        // Later keys win in a connection text: the password given apart replaces one in the text.
+        QString quoted = o.pgPassword;
+        quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        o.pgConnInfo += QStringLiteral(" password='%1'").arg(quoted);
+    }
+    if (o.demo && o.knowledgeSite.isEmpty())
+        o.knowledgeSite = kDemoKnowledgeSite;
+    if (o.demo && o.updateSite.isEmpty())
+        o.updateSite = kDemoUpdateSite;
+    for (QString *site : {&o.knowledgeSite, &o.updateSite}) {
+        while (site->endsWith(QLatin1Char('/')))
+            site->chop(1);
+        if (!validSite(*site)) {
+            *error = QStringLiteral("网站地址“%1”无效（应为 http:// 或 https:// 开头的地址）").arg(*site);
+            return false;
+        }
     }
     if (o.key.isEmpty())
         o.key = generateKey();
@@ -624,13 +714,13 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         const QDir data(root.filePath(QStringLiteral("数据")));
-        IniFile set(data.filePath(QStringLiteral("set.ini")));
-        // The updater's package name and the knowledge file it replaces come with the installation.
-        if (!set.writeString(QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1"))
-            || !set.writeStrings(QStringLiteral("UPDATE"), {{QStringLiteral("fdb"), QStringLiteral("数据/loc.mdb")},
-                                                            {QStringLiteral("furl"), QStringLiteral("VORN_upt.zip")}})) {
-            *error = QStringLiteral("无法写入 %1").arg(data.filePath(QStringLiteral("set.ini")));
-            return false;
+        // The data folder holds the clinic's records and the installation's secrets: owner only.
+        for (const QString &sub : {QStringLiteral("数据"), QStringLiteral("数据/remote")}) {
+            if (!QFile::setPermissions(root.filePath(sub), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                 | QFileDevice::ExeOwner)) {
+                *error = QStringLiteral("无法设置文件夹 %1 的权限").arg(root.filePath(sub));
+                return false;
+            }
         }
         for (const char *base : {"loc", "tcm"}) {
             auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
@@ -639,6 +729,7 @@ bool createInstallation(const Options &given, QString *error)
         }
         ServerSettings s;
         s.key = o.key;
+        s.knowledgeSite = o.knowledgeSite;
         s.updateSite = o.updateSite;
         if (o.pgConnInfo.isEmpty()) {
             for (const char *cat : kCatalogs) {
@@ -657,9 +748,10 @@ bool createInstallation(const Options &given, QString *error)
             s.password = ci.value(QStringLiteral("password"));
             s.dbPrefix = o.pgPrefix;
         }
-        return s.writeNew(data.filePath(QStringLiteral("server.ini")), error);
+        if (!s.writeNew(data.filePath(QStringLiteral("server.ini")), error))
+            return false;
+        return writeSettings(root.path(), error);
     };
-
     if (work())
         return true;
 

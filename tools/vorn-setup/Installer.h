@@ -21,18 +21,33 @@ struct Options {
     bool demo = false;
     QString key;                     // cipher key text; a fresh one when empty
     QString pgConnInfo;              // "host=... port=... user=... password=..."; empty: embedded SQLite
+    QString pgPassword;              // when not empty, the password of that connection (over the text's)
     QString pgPrefix;                // database names <prefix>tcm, <prefix>ai_tcm, <prefix>img
+    QString knowledgeSite;           // site addresses for server.ini; the demo's when empty in a demo
+    QString updateSite;
     bool requireSchema = true;       // false (tests): a missing schema file gives an empty database
     bool durable = true;             // false (tests): skip the final disk syncs of the SQLite files
-    QString updateSite;              // the update site (scheme, host, port) written to server.ini
 };
 
-// Runs the whole setup; demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
+// The demo installation's site addresses (reserved example names: nothing answers there).
+inline const QString kDemoKnowledgeSite = QStringLiteral("https://zhishi.vorn.example");
+inline const QString kDemoUpdateSite = QStringLiteral("https://update.vorn.example");
+// set.ini's UPDATE keys delivered with every installation: the knowledge file and the update package.
+inline const QString kKnowledgeFile = QStringLiteral("数据/loc.mdb");
+inline const QString kPackageFile = QStringLiteral("VORN_upt.zip");
+
+// Runs the whole setup. The folder 数据 and its remote/ get mode 0700, every database file 0600.
+// set.ini gets Version (the server's current version, the installation day, upted 1) and UPDATE
+// (fdb, furl), so the version check and the updater work on the installation as made.
+// Demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
 // On failure *error holds a Chinese message and nothing is left behind.
 bool createInstallation(const Options &options, QString *error);
 
 // 23 printable ASCII characters from the system's CSPRNG (no blanks or INI-special characters).
 QString generateKey();
+
+// A site address as server.ini takes it: empty, or http(s)://host[:port] with an optional path.
+bool validSite(const QString &address);
 
 // "key=value" pairs of a libpq connection text (values may be single-quoted).
 QHash<QString, QString> parseConnInfo(const QString &conninfo);

@@ -1,10 +1,18 @@
 // vorn-setup: lays out an installation folder of the workstation.
 //
-//   vorn-setup [--demo] [--key TEXT] [--data DIR] [--update-site URL] [--postgres "CONNINFO" [--pg-prefix P]] FOLDER
+//   vorn-setup [--demo] [--key-file PATH|-] [--data DIR] [--knowledge-site URL] [--update-site URL]
+//              [--postgres "CONNINFO" [--postgres-password-file PATH|-] [--pg-prefix P]] FOLDER
+//
+// Secrets never come on the command line, where every user of the machine can read them: the cipher
+// key and the PostgreSQL password are read from a file, or from standard input for "-", as PostgreSQL's
+// own tools do. Without a password file libpq finds one itself (PGPASSFILE, ~/.pgpass).
 #include "Installer.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
+
+#include <cstdio>
 
 namespace {
 int usage(const QString &problem)
@@ -12,16 +20,50 @@ int usage(const QString &problem)
     QTextStream err(stderr);
     if (!problem.isEmpty())
         err << problem << Qt::endl;
-    err << "用法：vorn-setup [--demo] [--key 密钥] [--data 数据文件夹] [--update-site 网址] "
-           "[--postgres \"host=… port=… user=… password=…\" [--pg-prefix 前缀]] 安装文件夹"
+    err << "用法：vorn-setup [--demo] [--key-file 文件|-] [--data 数据文件夹] [--knowledge-site 地址] "
+           "[--update-site 地址] [--postgres \"host=… port=… user=…\" [--postgres-password-file 文件|-] "
+           "[--pg-prefix 前缀]] 安装文件夹"
         << Qt::endl
-        << "  --demo        载入演示数据" << Qt::endl
-        << "  --key         使用给定的加密密钥（默认随机生成）" << Qt::endl
-        << "  --data        schema/ 与 demo/ 所在的文件夹（默认 " VORN_DATA_DIR "）" << Qt::endl
-        << "  --update-site 更新网站地址（如 http://127.0.0.1:8080），UptVORN 从其 /upt/ 下载更新包" << Qt::endl
-        << "  --postgres    把远程库 tcm、ai_tcm、img 建在该 PostgreSQL 服务器上" << Qt::endl
-        << "  --pg-prefix   PostgreSQL 数据库名前缀（小写字母、数字、下划线）" << Qt::endl;
+        << "  --demo                    载入演示数据" << Qt::endl
+        << "  --key-file                从文件（- 为标准输入）的第一行读取加密密钥（默认随机生成）" << Qt::endl
+        << "  --data                    schema/ 与 demo/ 所在的文件夹（默认 " VORN_DATA_DIR "）" << Qt::endl
+        << "  --knowledge-site          知识网站地址（演示安装默认 " << Setup::kDemoKnowledgeSite << "）" << Qt::endl
+        << "  --update-site             升级网站地址（演示安装默认 " << Setup::kDemoUpdateSite << "）" << Qt::endl
+        << "  --postgres                把远程库 tcm、ai_tcm、img 建在该 PostgreSQL 服务器上（连接参数中不能含口令）"
+        << Qt::endl
+        << "  --postgres-password-file  从文件（- 为标准输入）的第一行读取 PostgreSQL 口令；"
+           "不给时按 PGPASSFILE 或 ~/.pgpass"
+        << Qt::endl
+        << "  --pg-prefix               PostgreSQL 数据库名前缀（小写字母、数字、下划线）" << Qt::endl;
     return 2;
+}
+
+// The first line of a file, or of standard input for "-", without its line end.
+bool readSecret(const QString &path, QString *into, QString *problem)
+{
+    QFile f;
+    const bool stdinput = path == QLatin1String("-");
+    if (stdinput) {
+        if (!f.open(stdin, QIODevice::ReadOnly)) {
+            *problem = QStringLiteral("无法读取标准输入");
+            return false;
+        }
+    } else {
+        f.setFileName(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *problem = QStringLiteral("无法读取 %1：%2").arg(path, f.errorString());
+            return false;
+        }
+    }
+    QByteArray line = f.readLine(4096);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    *into = QString::fromUtf8(line);
+    if (into->isEmpty()) {
+        *problem = stdinput ? QStringLiteral("标准输入的第一行是空的") : QStringLiteral("%1 的第一行是空的").arg(path);
+        return false;
+    }
+    return true;
 }
 }
 
@@ -30,6 +72,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     Setup::Options o;
+    QString keyFile, pgPasswordFile;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         const auto next = [&](QString *into) {
@@ -41,17 +84,28 @@ int main(int argc, char **argv)
         if (a == QLatin1String("--demo")) {
             o.demo = true;
         } else if (a == QLatin1String("--key")) {
-            if (!next(&o.key) || o.key.isEmpty())
-                return usage(QStringLiteral("--key 需要一个非空的密钥"));
+            return usage(QStringLiteral("密钥不能写在命令行上（其他用户可以看到）：请用 --key-file 文件，或 --key-file - 从标准输入读取"));
+        } else if (a == QLatin1String("--key-file")) {
+            if (!next(&keyFile) || keyFile.isEmpty())
+                return usage(QStringLiteral("--key-file 需要一个文件（- 为标准输入）"));
         } else if (a == QLatin1String("--data")) {
             if (!next(&o.dataDir))
                 return usage(QStringLiteral("--data 需要一个文件夹"));
+        } else if (a == QLatin1String("--knowledge-site")) {
+            if (!next(&o.knowledgeSite) || o.knowledgeSite.isEmpty())
+                return usage(QStringLiteral("--knowledge-site 需要一个地址"));
         } else if (a == QLatin1String("--update-site")) {
             if (!next(&o.updateSite) || o.updateSite.isEmpty())
-                return usage(QStringLiteral("--update-site 需要一个网址"));
+                return usage(QStringLiteral("--update-site 需要一个地址"));
         } else if (a == QLatin1String("--postgres")) {
             if (!next(&o.pgConnInfo) || o.pgConnInfo.trimmed().isEmpty())
                 return usage(QStringLiteral("--postgres 需要连接参数"));
+            if (Setup::parseConnInfo(o.pgConnInfo).contains(QStringLiteral("password")))
+                return usage(QStringLiteral("口令不能写在命令行上（其他用户可以看到）：请用 --postgres-password-file 文件"
+                                            "（- 为标准输入），或 ~/.pgpass"));
+        } else if (a == QLatin1String("--postgres-password-file")) {
+            if (!next(&pgPasswordFile) || pgPasswordFile.isEmpty())
+                return usage(QStringLiteral("--postgres-password-file 需要一个文件（- 为标准输入）"));
         } else if (a == QLatin1String("--pg-prefix")) {
             if (!next(&o.pgPrefix))
                 return usage(QStringLiteral("--pg-prefix 需要一个前缀"));
@@ -70,6 +124,16 @@ int main(int argc, char **argv)
         return usage(QStringLiteral("请指定安装文件夹"));
     if (!o.pgPrefix.isEmpty() && o.pgConnInfo.isEmpty())
         return usage(QStringLiteral("--pg-prefix 只能与 --postgres 一起使用"));
+    if (!pgPasswordFile.isEmpty() && o.pgConnInfo.isEmpty())
+        return usage(QStringLiteral("--postgres-password-file 只能与 --postgres 一起使用"));
+    if (keyFile == QLatin1String("-") && pgPasswordFile == QLatin1String("-"))
+        return usage(QStringLiteral("标准输入只能提供一项：密钥或口令，另一项请用文件"));
+
+    QString problem;
+    if (!keyFile.isEmpty() && !readSecret(keyFile, &o.key, &problem))
+        return usage(QStringLiteral("无法读取密钥：%1").arg(problem));
+    if (!pgPasswordFile.isEmpty() && !readSecret(pgPasswordFile, &o.pgPassword, &problem))
+        return usage(QStringLiteral("无法读取口令：%1").arg(problem));
 
     QString error;
     if (!Setup::createInstallation(o, &error)) {
