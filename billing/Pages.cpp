@@ -1,8 +1,128 @@
 #include "billing/Pages.h"
 
+#include "billing/BackFee.h"
+#include "billing/Fee.h"
+#include "billing/Pay.h"
+#include "core/MainWin.h"
 #include "core/MainWinPages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+QPointer<TPayFrm> g_pay;
+QPointer<TBackFeeFrm> g_backFee;
+
+// The signed-in user's clinic and id, when a main window is there.
+void signedIn(QString &shopId, QString &userId)
+{
+    if (MainWinFrm) {
+        shopId = MainWinFrm->ShopId;
+        userId = MainWinFrm->UserId;
+    }
+}
+
+// Created once and kept, as a window of its own above the main window.
+template <class T>
+T *dialog(QPointer<T> &holder)
+{
+    if (!holder) {
+        holder = new T(MainWinFrm);
+        if (MainWinFrm)
+            holder->setWindowFlags(holder->windowFlags() | Qt::Window);
+    }
+    signedIn(holder->ShopId, holder->UserId);
+    return holder;
+}
+
+TPayFrm *showPay(int patId, const QString &name, const QString &tel)
+{
+    TPayFrm *f = dialog(g_pay);
+    // Each opening is one top-up: new numbers at its first save, and a double click saves once.
+    f->patId = patId;
+    f->SaveFlag = 0;
+    f->prNo3.clear();
+    f->outpatNum.clear();
+    f->edtPatName->setText(name);
+    f->edtTel->setText(tel);
+    return f;
+}
+} // namespace
 
 void registerBillingPages()
 {
-    // Each form of this folder that the main window opens: MainWinPages::setFactory / setOpenHook.
+    using namespace MainWinPages;
+    setFactory(QStringLiteral("TFeeFrm"), [](TMainWinFrm &w) -> QWidget * {
+        auto *f = new TFeeFrm;
+        f->ShopId = w.ShopId;
+        f->UserId = w.UserId;
+        f->Power = w.Power;
+        return f;
+    });
+    setOpenHook(Entry::Fee, [](TMainWinFrm &w, QWidget *form, bool) {
+        if (auto *f = qobject_cast<TFeeFrm *>(form)) {
+            f->ShopId = w.ShopId;
+            f->UserId = w.UserId;
+            f->Power = w.Power;
+        }
+    });
 }
+
+namespace Billing {
+
+TPayFrm *openTopUp(int patId, const QString &name, const QString &tel, QLabel *lblPay)
+{
+    TPayFrm *f = showPay(patId, name, tel);
+    f->lblPay = lblPay;
+    f->FromType = 1;
+    f->onSaved = nullptr;
+    // Modal without a nested event loop of our own: the rest of the program waits until it is closed.
+    f->setWindowModality(Qt::ApplicationModal);
+    f->show();
+    f->raise();
+    return f;
+}
+
+TPayFrm *openTopUpFromFee(int patId, const QString &name, const QString &tel, QWidget *feePage)
+{
+    TPayFrm *f = showPay(patId, name, tel);
+    f->lblPay = nullptr;
+    f->FromType = 2;
+    QPointer<QWidget> page = feePage;
+    f->onSaved = [page](int id) {
+        if (auto *fee = qobject_cast<TFeeFrm *>(page.data()))
+            fee->GetPay(QString::number(id));
+    };
+    f->setWindowModality(Qt::NonModal);
+    f->show();
+    f->raise();
+    return f;
+}
+
+TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemName, std::function<void()> onRefunded)
+{
+    TBackFeeFrm *f = dialog(g_backFee);
+    f->patId = patId;
+    // Above the modal top-up dialog it is opened from, and usable there.
+    f->setWindowModality(Qt::ApplicationModal);
+    f->show();
+    f->raise();
+    f->grpName = grpName;
+    f->itemName = itemName;
+    f->onRefunded = std::move(onRefunded);
+    f->Timer1->start();
+    return f;
+}
+
+TPayFrm *payForm()
+{
+    return g_pay;
+}
+
+TBackFeeFrm *backFeeForm()
+{
+    return g_backFee;
+}
+
+} // namespace Billing

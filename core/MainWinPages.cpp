@@ -22,6 +22,8 @@ QMap<int, OpenHook> &hooks()
 std::function<void(TMainWinFrm &)> g_resize;
 std::function<void(TMainWinFrm &)> g_menu;
 PersonalFormulaHook g_personal;
+CustomerCardHook g_topUp;
+CustomerCardHook g_package;
 }
 
 const EntryInfo &info(Entry e)
@@ -91,6 +93,26 @@ void setPersonalFormulaHook(PersonalFormulaHook hook)
 PersonalFormulaHook personalFormulaHook()
 {
     return g_personal;
+}
+
+void setTopUpHook(CustomerCardHook hook)
+{
+    g_topUp = std::move(hook);
+}
+
+CustomerCardHook topUpHook()
+{
+    return g_topUp;
+}
+
+void setPackageHook(CustomerCardHook hook)
+{
+    g_package = std::move(hook);
+}
+
+CustomerCardHook packageHook()
+{
+    return g_package;
 }
 
 void installDefaults()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QWidget;
 class TMainWinFrm;
 
@@ -53,6 +54,22 @@ std::function<void(TMainWinFrm &)> menuHook();
 using PersonalFormulaHook = std::function<void(TMainWinFrm &, const QString &id, const QString &name)>;
 void setPersonalFormulaHook(PersonalFormulaHook hook);
 PersonalFormulaHook personalFormulaHook();
+
+// A customer card's balance text ("[充值]") and package text ("[购买]"/"查看") open the member top-up
+// and the package purchase of billing. The dialog rewrites the card's label after a top-up (lblPay: the
+// new balance followed by "[充值]") or a purchase (lblVIP: "查看"). No hook: "该功能模块未安装".
+struct CustomerCard {
+    int patId = 0;
+    QString name;
+    QString tel;
+    QLabel *lblPay = nullptr;
+    QLabel *lblVIP = nullptr;
+};
+using CustomerCardHook = std::function<void(TMainWinFrm &, const CustomerCard &)>;
+void setTopUpHook(CustomerCardHook hook);
+CustomerCardHook topUpHook();
+void setPackageHook(CustomerCardHook hook);
+CustomerCardHook packageHook();
 
 // The core's own dialogs; each subsystem folder registers its forms in its Pages.cpp.
 void installDefaults();

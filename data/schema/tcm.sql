@@ -153,7 +153,8 @@ CREATE TABLE his_item (
   planName TEXT DEFAULT '',
   feeState INTEGER NOT NULL DEFAULT 0,
   drId INTEGER NOT NULL DEFAULT 0,
-  wrDate DATETIME
+  wrDate DATETIME,
+  packageId INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX ix_his_item_outpatnum ON his_item (outpatNum, drId);
 CREATE INDEX ix_his_item_prno ON his_item (prNo);
@@ -404,3 +405,67 @@ CREATE TABLE return_visit (
 );
 CREATE INDEX ix_return_visit_shop_date ON return_visit (shopId, appDate);
 CREATE INDEX ix_return_visit_pat ON return_visit (patid, wrDate);
+
+-- Payments: one row per settlement or top-up, only ever inserted; state -1 once its visit was refunded.
+CREATE TABLE his_fee (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
+  outpatNum TEXT DEFAULT '',
+  prNo TEXT NOT NULL,
+  patid INTEGER NOT NULL,
+  sumfee REAL NOT NULL DEFAULT 0,
+  disfee REAL NOT NULL DEFAULT 0,
+  recfee REAL NOT NULL DEFAULT 0,
+  vip REAL NOT NULL DEFAULT 0,
+  zfb REAL NOT NULL DEFAULT 0,
+  wx REAL NOT NULL DEFAULT 0,
+  yhk REAL NOT NULL DEFAULT 0,
+  xj REAL NOT NULL DEFAULT 0,
+  drid INTEGER NOT NULL DEFAULT 0,
+  drfeeid INTEGER NOT NULL DEFAULT 0,
+  state INTEGER NOT NULL DEFAULT 1,
+  wrDate DATETIME
+);
+CREATE INDEX ix_his_fee_prno ON his_fee (prNo, state);
+CREATE INDEX ix_his_fee_pat ON his_fee (patid);
+
+-- The member-card share of a settlement: what was taken from the principal and from the gift balance.
+CREATE TABLE his_fee_vip (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  outpatNum TEXT NOT NULL,
+  patid INTEGER NOT NULL DEFAULT 0,
+  pay REAL NOT NULL DEFAULT 0,
+  payAdd REAL NOT NULL DEFAULT 0,
+  feeState INTEGER NOT NULL DEFAULT 1,
+  wrDate DATETIME
+);
+CREATE INDEX ix_his_fee_vip_outpatnum ON his_fee_vip (outpatNum, feeState);
+
+-- Top-ups of member balances, only ever inserted.
+CREATE TABLE pay_lst (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
+  patId INTEGER NOT NULL,
+  pay REAL NOT NULL DEFAULT 0,
+  payAdd REAL NOT NULL DEFAULT 0,
+  employeeId INTEGER NOT NULL DEFAULT 0,
+  prNo TEXT DEFAULT '',
+  wrDate DATETIME
+);
+CREATE INDEX ix_pay_lst_pat ON pay_lst (patId);
+
+-- Every change of a member balance, written in the transaction that makes it: pay and payAdd are the
+-- changes of pat.pay and pat.payAdd, so a balance is the sum of its rows. kind: 1 top-up, 2 card
+-- payment, 3 card payment given back, 4 balance refund, 5 top-up taken back.
+CREATE TABLE pat_balance_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
+  patid INTEGER NOT NULL,
+  pay REAL NOT NULL DEFAULT 0,
+  payAdd REAL NOT NULL DEFAULT 0,
+  kind INTEGER NOT NULL DEFAULT 0,
+  ref TEXT DEFAULT '',
+  employeeId INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE INDEX ix_pat_balance_log_pat ON pat_balance_log (patid);

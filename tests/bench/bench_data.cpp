@@ -1,6 +1,7 @@
 // Data module figures: loading the syndrome rules, and the work list's read from a large clinic file,
 // through TDMServer and through the sqlite3 shell on the same statement.
 #include "Bench.h"
+#include "ClinicFill.h"
 #include "common/TestInstall.h"
 
 #include <QDir>
@@ -49,29 +50,6 @@ void loadRules(const QString &engine)
                   median(ms), "ms");
 }
 
-// A clinic file of 100,000 patients, 200,000 registrations (100 of them today's for doctor 7) and
-// 1,000,000 item rows.
-const char *kClinicFill[] = {
-    "INSERT INTO pat (patId, shopId, name, gender, age, tel, tel1, address, wrDate) "
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100000) "
-    "SELECT x, 1 + x % 3, '患者' || x, CASE x % 2 WHEN 0 THEN '男' ELSE '女' END, 20 + x % 60, "
-    "'9F86D081884C7D659A2FEAA0C55AD015', x % 10000, 'A0B1C2D3E4F5061728394A5B6C7D8E9F', "
-    "'2023-01-01 08:00:00' FROM c",
-    "INSERT INTO his_reg (id, outpatNumP, outpatNum, PrNo, shopId, patId, drId, Tag, wrdate, clinicState, tcmDisease) "
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 199900) "
-    "SELECT x, 'N' || x, 'N' || x, 'P' || x, 1 + x % 3, 1 + x % 100000, 1 + x % 9, 1, "
-    "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (x % 360) || ' days', '+' || (x % 600) || ' minutes'), 1, '感冒' "
-    "FROM c",
-    "INSERT INTO his_reg (id, outpatNumP, outpatNum, PrNo, shopId, patId, drId, Tag, wrdate, clinicState, tcmDisease) "
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 100) "
-    "SELECT 199900 + x, 'T' || x, 'T' || x, 'TP' || x, 1, 1 + x * 997 % 100000, 7, 1, "
-    "'2024-12-30 ' || printf('%02d:%02d:00', 8 + x / 20, x % 60), 0, '' FROM c",
-    "INSERT INTO his_item (shopid, outpatNum, prNo, itemId, itemName, itemNum, itemPrice, itemSum, prType, wrDate) "
-    "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1000000) "
-    "SELECT 1 + (x / 5) % 3, CASE WHEN x <= 500 THEN 'T' || (1 + (x - 1) / 5) ELSE 'N' || (1 + x / 5) END, "
-    "'P' || (x / 5), 5000 + x % 300, '药' || (x % 300), 10, 0.12, 1.2, 1, '2024-06-01 09:00:00' FROM c",
-};
-
 const char *kWorkList =
     "SELECT r.id, r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.Tag, r.clinicState, r.feeState, r.tcmDisease, "
     "r.wrdate, p.name, p.gender, p.age, p.tel, "
@@ -96,7 +74,7 @@ BENCH("data.workList")
     }
     QElapsedTimer fill;
     fill.start();
-    for (const char *sql : kClinicFill)
+    for (const char *sql : bench::kClinicFill)
         if (!inst.exec("tcm", sql))
             return;
     inst.exec("tcm", "ANALYZE");

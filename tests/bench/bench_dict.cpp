@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 #include <sqlite3.h>
@@ -134,10 +135,20 @@ BENCH("dictionary")
     for (int i = 0; i < 7; ++i)
         fresh.push_back(std::make_unique<TDictionary>());
     int run = 0;
-    const double load = median(7, [&] { fresh[size_t(run++)]->GetAliases(); });
+    std::vector<double> cpu;
+    const double load = median(7, [&] {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+        fresh[size_t(run++)]->GetAliases();
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        cpu.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+    });
     fresh.clear();
+    std::sort(cpu.begin(), cpu.end());
     bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included)").arg(d.LstAliases.count()),
                   load, QStringLiteral("ms"));
+    // Processor time of the load alone: steadier than the clock on a busy machine.
+    bench::report(QStringLiteral("  its processor time"), cpu[cpu.size() / 2], QStringLiteral("ms"));
     bench::report(QStringLiteral("  a retry (the earlier load freed first)"), median(5, [&] { d.GetAliases(); }),
                   QStringLiteral("ms"));
 

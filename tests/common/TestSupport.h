@@ -19,6 +19,9 @@ void doubleClick(QWidget *w);
 void stubMissingSheetPages();
 // True when the picture has at least minPixels clearly drawn (not transparent) pixels.
 bool drawnPixels(const QPixmap &pm, int minPixels = 1);
+// Problems of the visible widgets under root: texts cut off, controls outside their parent, a single
+// character where a picture belongs (words: one-character texts that are words, such as 男 and 女).
+QStringList layoutProblems(QWidget *root, const QStringList &words = {});
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
 }

@@ -34,42 +34,6 @@ bool drawn(const QPixmap &pm)
     return testsupport::drawnPixels(pm, 6);
 }
 
-// Problems of the visible widgets under root: texts cut off, controls outside their parent, a single
-// character where a picture belongs.
-QStringList layoutProblems(QWidget *root)
-{
-    QStringList out;
-    const QList<QWidget *> all = root->findChildren<QWidget *>();
-    for (QWidget *w : all) {
-        if (!w->isVisibleTo(root) || w->isWindow())
-            continue;
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                       : w->objectName();
-        QWidget *p = w->parentWidget();
-        // Children of scroll areas' viewports scroll; the rest must lie inside their parent.
-        if (p && !p->inherits("QScrollArea") && p->objectName() != QLatin1String("qt_scrollarea_viewport")
-            && !p->rect().contains(w->geometry()))
-            out << QStringLiteral("%1 outside %2").arg(name, p->objectName());
-        auto *l = qobject_cast<QLabel *>(w);
-        if (!l || l->text().isEmpty())
-            continue;
-        if (l->text().size() == 1 && !l->text().at(0).isDigit())
-            out << QStringLiteral("%1 shows the character %2").arg(name, l->text());
-        const QRect cr = l->contentsRect();
-        if (l->wordWrap()) {
-            if (l->heightForWidth(cr.width()) > cr.height())
-                out << QStringLiteral("%1 cut off below: %2").arg(name, l->text());
-        } else {
-            const QFontMetrics fm(l->font());
-            const QString plain = l->textFormat() == Qt::RichText ? QString() : l->text();
-            if (fm.horizontalAdvance(plain) > cr.width() + 1 || fm.height() > cr.height() + 1)
-                out << QStringLiteral("%1 cut off: %2").arg(name, l->text());
-        }
-    }
-    return out;
-}
-
-
 // The whole screen as the windows cover it, top-level windows in the order given.
 void grabScreen(const QList<QWidget *> &windows, const QString &name)
 {
@@ -131,14 +95,14 @@ private slots:
         TLoginFrm login;
         login.show();
         QVERIFY(QApplication::primaryScreen()->availableGeometry().contains(login.frameGeometry()));
-        QCOMPARE(layoutProblems(&login).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(&login).join(u'\n'), QString());
         for (QLabel *l : {login.imgLogo, login.imgClose, login.imgName, login.imgName1, login.imgPwd, login.imgPwd1})
             QVERIFY2(drawn(l->pixmap()), qPrintable(l->objectName()));
         testsupport::grabIfAsked(&login, QStringLiteral("login"));
         login.edtNameClick();
         login.pnlChk->show();
         login.lblPro->show();
-        QCOMPARE(layoutProblems(&login).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(&login).join(u'\n'), QString());
         testsupport::grabIfAsked(&login, QStringLiteral("login_name"));
     }
 
@@ -166,7 +130,8 @@ private slots:
         QVERIFY(login.signedIn());
         QTRY_VERIFY(!main.tmr1->isActive() && !main.pnlLoadData->isVisible());
         QCOMPARE(main.geometry(), QApplication::primaryScreen()->availableGeometry());
-        QCOMPARE(layoutProblems(&main).join(u'\n'), QString());
+        // The landing page's lists show genders, words of one character.
+        QCOMPARE(testsupport::layoutProblems(&main, {QStringLiteral("男"), QStringLiteral("女")}).join(u'\n'), QString());
         for (QLabel *l : {main.imgLogo, main.imgS, main.imgSet, main.imgNoraml, static_cast<QLabel *>(main.pnlMin),
                           static_cast<QLabel *>(main.pnlClose)})
             QVERIFY2(drawn(l->pixmap()), qPrintable(l->objectName()));
@@ -186,7 +151,7 @@ private slots:
         main.show();
         main.pgMain->setCurrentWidget(main.tsHome);
         QTRY_VERIFY(!main.tmr1->isActive() && main.pnlLoadData->isVisible());
-        QCOMPARE(layoutProblems(&main).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(&main).join(u'\n'), QString());
         QVERIFY(drawn(main.pnlLoadClose->pixmap()));
         testsupport::grabIfAsked(&main, QStringLiteral("main_home_loading"));
     }
@@ -204,12 +169,12 @@ private slots:
         QTest::keyClick(main.edtS, Qt::Key_Down);
         QTest::keyClick(main.edtS, Qt::Key_Down);
         QVERIFY(main.geometry().contains(main.pnlS1->geometry()));
-        QCOMPARE(layoutProblems(main.pnlS1).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(main.pnlS1).join(u'\n'), QString());
         QVERIFY(drawn(main.Panel2->pixmap()));
         testsupport::grabIfAsked(&main, QStringLiteral("search"));
         main.edtS->setText(QStringLiteral("zzzzq"));
         QVERIFY(main.lblSNote->isVisible());
-        QCOMPARE(layoutProblems(main.pnlS1).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(main.pnlS1).join(u'\n'), QString());
         testsupport::grabIfAsked(main.pnlS1, QStringLiteral("search_nomatch"));
     }
 
@@ -222,7 +187,7 @@ private slots:
         QTRY_VERIFY(!main.tmr1->isActive());
         QTest::keyClicks(main.edtS, QStringLiteral("gz"));
         QVERIFY(main.lblSNote->isVisible());
-        QCOMPARE(layoutProblems(main.pnlS1).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(main.pnlS1).join(u'\n'), QString());
         testsupport::grabIfAsked(main.pnlS1, QStringLiteral("search_role"));
     }
 
@@ -239,7 +204,7 @@ private slots:
         auto *pwd = main.findChild<TUptPwdFrm *>();
         QVERIFY(pwd && pwd->isVisible());
         QVERIFY(QApplication::primaryScreen()->availableGeometry().contains(pwd->frameGeometry()));
-        QCOMPARE(layoutProblems(pwd).join(u'\n'), QString());
+        QCOMPARE(testsupport::layoutProblems(pwd).join(u'\n'), QString());
         QVERIFY(drawn(pwd->imgClose->pixmap()));
         testsupport::grabIfAsked(pwd, QStringLiteral("uptpwd"));
         pwd->activateWindow();
@@ -249,7 +214,7 @@ private slots:
             TMsgBoxFrm *box = msgBoxInstance();
             checked = box->isVisible();
             QVERIFY(QApplication::primaryScreen()->availableGeometry().contains(box->frameGeometry()));
-            QCOMPARE(layoutProblems(box).join(u'\n'), QString());
+            QCOMPARE(testsupport::layoutProblems(box).join(u'\n'), QString());
             testsupport::grabIfAsked(box, QStringLiteral("msgbox"));
             grabScreen({&main, pwd, box}, QStringLiteral("msgbox_over_uptpwd"));
             QTest::keyClick(box, Qt::Key_Return);
@@ -273,7 +238,7 @@ private slots:
             checked = true;
             QCOMPARE(box->title(), VersionCheck::kTitle);
             QVERIFY(box->pnlCancel->isVisible());
-            QCOMPARE(layoutProblems(box).join(u'\n'), QString());
+            QCOMPARE(testsupport::layoutProblems(box).join(u'\n'), QString());
             testsupport::grabIfAsked(box, QStringLiteral("question"));
             grabScreen({&login, box}, QStringLiteral("question_over_login"));
             QTest::keyClick(box, Qt::Key_Escape);

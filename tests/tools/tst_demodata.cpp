@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -712,16 +713,44 @@ private slots:
         QVERIFY(restrictedDoctor);
 
         const auto regs = db(QStringLiteral("tcm")).rows(QStringLiteral(
-            "SELECT r.drId, r.Tag, r.wrdate, r.regDrId, p.patId, r.outpatNum, r.outpatNumP FROM his_reg r JOIN pat p ON p.patId = r.patId"));
+            "SELECT r.drId, r.Tag, r.wrdate, r.regDrId, p.patId, r.outpatNum, r.outpatNumP, r.clinicTimes, "
+            "(SELECT COUNT(*) FROM his_reg e WHERE e.outpatNum = r.outpatNumP AND e.patId = r.patId AND e.Tag = r.Tag) "
+            "FROM his_reg r JOIN pat p ON p.patId = r.patId"));
         QSet<int> tags;
+        QSet<QString> numbers;
+        QMap<QString, int> episodes;
         for (const auto &r : regs) {
-            QVERIFY(r.value(2).toString().startsWith(today()));
             QVERIFY(ids.contains(r.value(0).toInt()) && ids.contains(r.value(3).toInt()));
-            QCOMPARE(r.value(5).toString(), r.value(6).toString());
-            tags << r.value(1).toInt();
+            QVERIFY(r.value(2).toString() <= today() + QStringLiteral(" 23:59:59"));
+            if (r.value(2).toString().startsWith(today()))
+                tags << r.value(1).toInt();
+            numbers << r.value(5).toString();
+            // Every registration belongs to an episode opened by a registration of the customer of its kind.
+            QCOMPARE(r.value(8).toInt(), 1);
+            ++episodes[r.value(6).toString()];
         }
+        QCOMPARE(numbers.size(), regs.size());
         QCOMPARE(tags, (QSet<int>{1, 2}));
-        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT tel, tel1 FROM pat")))
+        QVERIFY(std::count_if(episodes.begin(), episodes.end(), [](int n) { return n >= 3; }) >= 2);
+        const auto customers = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT tel, tel1, address FROM pat"));
+        QVERIFY(customers.size() >= 25);
+        int tail1234 = 0;
+        for (const auto &r : customers) {
+            QVERIFY(!dec(r.value(2)).isEmpty());
+            tail1234 += r.value(1).toInt() == 1234 ? 1 : 0;
+        }
+        QCOMPARE(tail1234, 2);
+        // Appointments and reminders lie from the installation day on, their telephones enciphered.
+        for (const char *table : {"app", "return_clinic", "return_visit"}) {
+            const auto rows = db(QStringLiteral("tcm")).rows(
+                QStringLiteral("SELECT appDate, tel FROM %1").arg(QString::fromLatin1(table)));
+            QVERIFY2(rows.size() >= 3, table);
+            for (const auto &r : rows) {
+                QVERIFY(r.value(0).toString() >= today());
+                QCOMPARE(dec(r.value(1)).size(), 11);
+            }
+        }
+        for (const auto &r : customers)
             QCOMPARE(dec(r.value(0)).right(4).toInt(), r.value(1).toInt());
     }
 };

@@ -137,7 +137,8 @@ void TestSchema::columnsExist_data()
              "pnlZhusuHeight pnlSymHeight prTag prType preGrpId prGrpNo wrDate tcmDisease disease returnPhone");
     QTest::newRow("tcm his_item") << "tcm" << "his_item"
         << l("id shopid outpatNum prNo grpName itemId itemName itemDosage itemUnit itemBigUnit days itemNum itemPrice "
-             "itemDisPrice itemRecPrice itemSum useway fq remark itemRemark prType grpNo grpNo1 planName feeState drId wrDate");
+             "itemDisPrice itemRecPrice itemSum useway fq remark itemRemark prType grpNo grpNo1 planName feeState drId wrDate "
+             "packageId");
     QTest::newRow("tcm his_item_lst") << "tcm" << "his_item_lst"
         << l("id shopid outpatNum prNo patid feeState helpTisane drId prType outState wrDate");
     QTest::newRow("tcm his_decoction_room") << "tcm" << "his_decoction_room"
@@ -162,6 +163,11 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm ope_rcd") << "tcm" << "ope_rcd" << l("shopid OutpatNum exdate exname drid");
     QTest::newRow("tcm ope_package_pat") << "tcm" << "ope_package_pat"
         << l("id shopid packageid patid itemid itemname price perPrice times distimes feeState prNo wrdate");
+    QTest::newRow("tcm his_fee") << "tcm" << "his_fee"
+                                 << l("prNo patid sumfee disfee recfee vip zfb wx yhk xj drid drfeeid state");
+    QTest::newRow("tcm his_fee_vip") << "tcm" << "his_fee_vip" << l("id outpatNum pay payAdd feeState");
+    QTest::newRow("tcm pay_lst") << "tcm" << "pay_lst" << l("shopid patId pay payAdd employeeId");
+    QTest::newRow("tcm pat_balance_log") << "tcm" << "pat_balance_log" << l("patid pay payAdd kind ref");
     QTest::newRow("tcm tbltree") << "tcm" << "tbltree" << l("tblname tree");
     QTest::newRow("remote version") << "remote_tcm" << "version" << l("version flag");
     QTest::newRow("remote user") << "remote_tcm" << "user"

@@ -409,6 +409,12 @@ void TstSetup::replaceEnc()
              QString("VALUES ('%1', '', 'enc(''x'')', xenc('y'))").arg(c.EnCrypt("O'Neil; 张")));
     QVERIFY(!Setup::replaceEnc("VALUES (enc(name))", c, &error));
     QVERIFY(!Setup::replaceEnc("VALUES (enc('😀'))", c, &error));
+    // Days around the installation day.
+    Clock::setFixed(QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+    QCOMPARE(Setup::demoStatements("VALUES ('{{TODAY}}', '{{TODAY-1}} 08:00', '{{TODAY+31}}', '{{TODAYX}}');", c, &error)
+                 .value(),
+             QStringList{"VALUES ('2026-03-01', '2026-02-28 08:00', '2026-04-01', '{{TODAYX}}')"});
+    Clock::reset();
 }
 
 void TstSetup::rewriteForPostgres_data()

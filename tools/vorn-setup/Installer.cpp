@@ -456,9 +456,19 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
 
 std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error)
 {
-    // The demo's visits are the installation day's.
-    const QString text = QString(script).replace(QStringLiteral("{{TODAY}}"),
-                                                 Clock::today().toString(QStringLiteral("yyyy-MM-dd")));
+    // The demo's visits are dated from the installation day: {{TODAY}}, {{TODAY-14}}, {{TODAY+3}} (days).
+    static const QRegularExpression day(QStringLiteral("\\{\\{TODAY(?:([+-])(\\d{1,4}))?\\}\\}"));
+    const QDate today = Clock::today();
+    QString text;
+    qsizetype last = 0;
+    for (auto it = day.globalMatch(script); it.hasNext();) {
+        const auto m = it.next();
+        const int n = m.captured(2).toInt();
+        text += script.mid(last, m.capturedStart() - last);
+        text += today.addDays(m.captured(1) == QLatin1String("-") ? -n : n).toString(QStringLiteral("yyyy-MM-dd"));
+        last = m.capturedEnd();
+    }
+    text += script.mid(last);
     QStringList out;
     for (const QString &st : splitSql(text)) {
         auto replaced = replaceEnc(st, cipher, error);

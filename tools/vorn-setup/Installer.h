@@ -59,6 +59,7 @@ QStringList splitSql(const QString &script);
 std::optional<QString> replaceEnc(const QString &statement, const FieldCipher &cipher, QString *error);
 
 // The statements of a demo script as they are run: {{TODAY}} the installation day (yyyy-MM-dd),
+// {{TODAY-N}} and {{TODAY+N}} N days before or after it,
 // every enc('…') enciphered.
 std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error);
 

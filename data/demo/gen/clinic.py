@@ -246,3 +246,127 @@ THERAPY = [
 # Navel-needle directions: the ids are fixed by the picker's picture.
 NAVEL = [(2280, "坤地"), (2281, "艮山"), (2282, "坎水"), (2283, "巽风"), (2284, "兑泽"),
          (2285, "震雷"), (2286, "离火"), (2287, "乾天")]
+
+
+# ---------------------------------------------------------------- customers and front desk
+# Customers: name, gender, age, telephone, address, occupation, added (days before the installation day),
+# member balance, package held. The first six have today's registrations; two share the tail 1234.
+CUSTOMERS = [
+    ("张伟", "男", 56, "13911112222", "北京市朝阳区望京街道花家地北里3号楼", "工程师", 14, 500.0, 1),
+    ("李娜", "女", 29, "13822223333", "北京市海淀区学院路20号院5号楼", "教师", 0, 0.0, 0),
+    ("王芳", "女", 51, "13733334444", "北京市西城区月坛南街8号", "会计", 0, 0.0, 0),
+    ("刘子轩", "男", 8, "13644445555", "北京市丰台区方庄芳古园一区12号楼", "学生", 0, 0.0, 0),
+    ("陈静", "女", 34, "13555556666", "北京市东城区东四十条甲22号", "设计师", 10, 260.0, 1),
+    ("赵建国", "男", 63, "13466667777", "北京市朝阳区团结湖路7号院", "退休", 0, 0.0, 0),
+    ("周敏", "女", 45, "13811231234", "北京市朝阳区劲松三区301号楼", "医生", 40, 1200.0, 0),
+    ("吴磊", "男", 38, "13901231234", "北京市海淀区中关村南大街5号", "程序员", 2, 0.0, 0),
+    ("郑秀英", "女", 67, "13602587413", "北京市西城区德胜门内大街93号", "退休", 3, 300.0, 0),
+    ("孙浩然", "男", 24, "15011112345", "北京市昌平区回龙观龙泽苑东区", "销售", 5, 0.0, 0),
+    ("钱玉兰", "女", 58, "15122223456", "北京市通州区梨园镇云景东路", "个体", 6, 0.0, 0),
+    ("冯晓东", "男", 42, "15233334567", "北京市大兴区黄村西大街", "司机", 12, 150.0, 0),
+    ("何静怡", "女", 31, "15344445678", "北京市石景山区鲁谷路74号", "护士", 20, 0.0, 1),
+    ("许文博", "男", 12, "15555556789", "北京市海淀区万寿路甲15号", "学生", 25, 0.0, 0),
+    ("韩梅", "女", 36, "15666667890", "北京市东城区王府井大街138号", "公务员", 33, 800.0, 0),
+    ("曹国强", "男", 49, "15777778901", "北京市朝阳区三里屯路19号", "经理", 45, 0.0, 0),
+    ("彭丽华", "女", 53, "15888889012", "北京市丰台区马家堡东路", "会计", 60, 0.0, 0),
+    ("邓子健", "男", 27, "15999990123", "北京市顺义区府前中街", "厨师", 90, 0.0, 0),
+    ("萧雅琴", "女", 61, "18611110001", "北京市房山区良乡拱辰大街", "退休", 120, 50.0, 0),
+    ("田立新", "男", 70, "18622220002", "北京市门头沟区新桥大街", "退休", 150, 0.0, 0),
+    ("潘小燕", "女", 33, "18633330003", "北京市怀柔区青春路", "教师", 200, 0.0, 0),
+    ("袁志明", "男", 46, "18644440004", "北京市密云区鼓楼东大街", "农民", 250, 0.0, 0),
+    ("蒋婷婷", "女", 22, "18655550005", "北京市延庆区妫水北街", "学生", 300, 0.0, 0),
+    ("沈建华", "男", 55, "18666660006", "北京市平谷区府前街", "工人", 380, 0.0, 0),
+    ("龚佳慧", "女", 40, "18677770007", "北京市朝阳区东三环中路", "律师", 420, 2000.0, 1),
+    ("魏鹏飞", "男", 35, "18688880008", "北京市海淀区西二旗大街", "工程师", 500, 0.0, 0),
+    ("严淑芬", "女", 65, "18699990009", "北京市西城区西单北大街", "退休", 700, 0.0, 0),
+]
+
+# Registrations: customer (index into CUSTOMERS), days before the installation day, time, visit kind,
+# staff (user id), visit label, episode (the index of the registration that opened it, None: itself),
+# diagnosis. The six of today are those of the demo doctor and therapist; 张伟, 陈静 and 周敏 have
+# episodes of three visits.
+VISITS = [
+    (0, 0, "09:00:00", 1, 2, "三诊", 6, ""),
+    (1, 0, "09:20:00", 1, 2, "初诊", None, ""),
+    (2, 0, "09:40:00", 1, 2, "初诊", None, ""),
+    (3, 0, "10:00:00", 1, 2, "初诊", None, ""),
+    (4, 0, "10:30:00", 2, 3, "三诊", 8, ""),
+    (5, 0, "11:00:00", 2, 3, "", None, ""),
+    (0, 14, "09:30:00", 1, 2, "初诊", None, "不寐(心脾两虚证)"),
+    (0, 7, "09:30:00", 1, 2, "二诊", 6, "不寐(心脾两虚证)"),
+    (4, 10, "14:00:00", 2, 3, "初诊", None, "项痹"),
+    (4, 5, "14:00:00", 2, 3, "二诊", 8, "项痹"),
+    (6, 40, "10:10:00", 1, 2, "初诊", None, "胃脘痛(脾胃虚寒证)"),
+    (6, 33, "10:10:00", 1, 2, "二诊", 10, "胃脘痛(脾胃虚寒证)"),
+    (6, 26, "10:10:00", 1, 2, "三诊", 10, "胃脘痛(脾胃虚寒证)"),
+    (7, 2, "15:20:00", 1, 6, "初诊", None, "感冒(风寒束表证)"),
+    (8, 3, "16:00:00", 1, 2, "初诊", None, "眩晕(肝阳上亢证)"),
+    (9, 5, "11:40:00", 2, 3, "", None, ""),
+    (11, 12, "09:50:00", 1, 6, "初诊", None, "咳嗽(风热犯肺证)"),
+    (12, 20, "15:00:00", 2, 3, "", None, ""),
+    (14, 33, "10:30:00", 1, 2, "初诊", None, "月经不调(气血两虚证)"),
+    (15, 45, "16:30:00", 1, 2, "初诊", None, "头痛(肝阳上亢证)"),
+    (16, 60, "09:10:00", 1, 6, "初诊", None, "便秘"),
+    (18, 120, "10:00:00", 1, 2, "初诊", None, "腰痛(肾阳虚证)"),
+    (20, 200, "14:40:00", 1, 2, "初诊", None, "失眠"),
+    (23, 380, "09:00:00", 1, 2, "初诊", None, "胃痛"),
+    (24, 420, "11:30:00", 2, 3, "", None, ""),
+]
+
+# Appointments from today on: customer, days after the installation day, time, kind, staff, received.
+APPOINTMENTS = [
+    (6, 0, "14:00", "诊疗", (2, "王明中"), 0),
+    (7, 0, "15:30", "理疗", (3, "赵立伟"), 0),
+    (12, 0, "9:00", "理疗", (3, "赵立伟"), 1),
+    (9, 1, "10:00", "理疗", (3, "赵立伟"), 0),
+    (14, 2, "9:30", "诊疗", (2, "王明中"), 0),
+    (16, 5, "16:00", "未分类", (0, "前台"), 0),
+]
+
+# Reminders from today on: customer, days after the installation day, done, result of the call.
+RETURN_CLINIC = [(0, 0, 0, ""), (6, 3, 0, ""), (13, 7, 0, "")]
+RETURN_VISIT = [(10, 0, 0, ""), (7, 1, 0, ""), (11, 0, 1, "好转"), (15, 4, 0, "")]
+
+
+def _day(days, sign="-"):
+    return "{{TODAY}}" if days == 0 else "{{TODAY%s%d}}" % (sign, days)
+
+
+def write_customers(q, Enc):
+    """Customers, their registrations, appointments and reminders (telephones and addresses enciphered)."""
+    q.comment("Demo customers (telephone and address enciphered), added on days around the installation day,\n"
+              "with balances and packages for the customer list.")
+    for i, (name, gender, age, tel, addr, job, added, pay, pkg) in enumerate(CUSTOMERS):
+        q.insert("pat", dict(patId=i + 1, shopId=1, name=name, gender=gender, age=age, tel=Enc(tel),
+                             tel1=int(tel[-4:]), address=Enc(addr), clinicTimes=1,
+                             wrDate=_day(added) + " 08:30:00", pay=pay, payAdd=0.0, packageTag=pkg,
+                             title=job, bodyType="", disease="", dm=""))
+    q.comment("Registrations: today the demo doctor (user 2) and therapist (user 3) have theirs, entered by\n"
+              "the front desk (user 1), earlier ones fill the registration log. Visit numbers carry the fixed\n"
+              "date 000101 so they never meet a number the clock makes.")
+    nums = []
+    for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
+        hms = hhmmss.replace(":", "") if days == 0 else "%02d%02d30" % (20 + i // 60, i % 60)
+        nums.append("000101_00001" + hms)
+    for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
+        num = nums[i]
+        q.insert("his_reg", dict(outpatNumP=nums[episode] if episode is not None else num, outpatNum=num,
+                                 PrNo=num[:-1], shopId=1, patId=c + 1, drId=dr, regDrId=1, Tag=tag,
+                                 clinicTimes=label, wrdate=_day(days) + " " + hhmmss, fee=0.0,
+                                 feeState=0, clinicState=0, nurseState=0,
+                                 tcmDisease=disease))
+    q.comment("Appointments and reminders from the installation day on (telephones enciphered).")
+    for c, days, time, kind, (drid, drname), flag in APPOINTMENTS:
+        name, gender, age, tel = CUSTOMERS[c][:4]
+        q.insert("app", dict(shopId=1, patid=c + 1, name=name, gender=gender, age=str(age), tel=Enc(tel),
+                             type=kind, appDate=_day(days, "+") + " 00:00:00", apptime=time, appDrId=drid,
+                             appDr=drname, drid=1, flag=flag, wrDate=_day(1) + " 17:00:00"))
+    for table, rows in (("return_clinic", RETURN_CLINIC), ("return_visit", RETURN_VISIT)):
+        for c, days, flag, result in rows:
+            name, gender, age, tel = CUSTOMERS[c][:4]
+            row = dict(shopId=1, patid=c + 1, name=name, gender=gender, age=str(age), tel=Enc(tel),
+                       appDate=_day(days, "+") + " 00:00:00", appDr="王明中" if flag else "", drid=2,
+                       flag=flag, wrDate=_day(7) + " 11:00:00")
+            if table == "return_visit":
+                row["rvResult"] = result
+            q.insert(table, row)

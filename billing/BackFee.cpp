@@ -1,0 +1,98 @@
+#include "billing/BackFee.h"
+
+#include "billing/BackFeeLogic.h"
+#include "core/Clock.h"
+#include "core/DocNumbers.h"
+#include "core/Interaction.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/Rounding.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+TBackFeeFrm::TBackFeeFrm(QWidget *parent)
+    : TBaseFrm(parent, QStringLiteral("退费"))
+{
+    setObjectName(QStringLiteral("TBackFeeFrm"));
+    setModal(false);
+    resize(360, 220);
+
+    auto *l = new QLabel(QStringLiteral("退费金额"), pnlBaseCenter);
+    l->setGeometry(20, 30, 80, 30);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edtFee = new QLineEdit(QStringLiteral("0"), pnlBaseCenter);
+    edtFee->setObjectName(QStringLiteral("edtFee"));
+    edtFee->setGeometry(110, 30, 200, 30);
+    pnlSave = new TPanel(QStringLiteral("pnlSave"), pnlBaseCenter, QStringLiteral("退费"));
+    pnlSave->setGeometry(130, 95, 100, 32);
+    pnlSave->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(pnlSave);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this, &TBackFeeFrm::Timer1Timer);
+    connect(pnlSave, &TPanel::clicked, this, &TBackFeeFrm::pnlSaveClick);
+    connect(pnlBaseClose, &TPanel::clicked, this, &TBackFeeFrm::imgCloseClick);
+}
+
+void TBackFeeFrm::showEvent(QShowEvent *e)
+{
+    TBaseFrm::showEvent(e);
+    TMainWinFrm::SetPnlRgn(pnlSave);
+}
+
+void TBackFeeFrm::Timer1Timer()
+{
+    Timer1->stop();
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    // A package refund gives back what the stored packages are worth; only a member refund is typed.
+    const bool member = grpName == BackFeeLogic::kMember;
+    edtFee->setReadOnly(!member);
+    if (member) {
+        if (const auto m = BackFeeLogic::readMember(*dm, patId))
+            edtFee->setText(Rounding::format(m->pay, 0));
+    } else if (const auto p = BackFeeLogic::readPackages(*dm, patId)) {
+        edtFee->setText(Rounding::format(BackFeeLogic::packageValue(*p), 0));
+    }
+}
+
+void TBackFeeFrm::pnlSaveClick()
+{
+    if (PayBackTag == 1) {
+        Interaction::current().showMessage(BackFeeLogic::kMsgAlready);
+        return;
+    }
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    BackFeeLogic::Input in;
+    in.patId = patId;
+    in.grpName = grpName;
+    in.itemName = itemName;
+    in.shopId = ShopId;
+    in.userId = UserId;
+    in.outpatNum = DocNumbers::GetOutpatNum(ShopId);
+    in.prNo = DocNumbers::GetPrNum(ShopId);
+    in.now = Clock::now();
+    const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text());
+    if (r.outcome == BackFeeLogic::Outcome::Ok) {
+        PayBackTag = 1;
+    } else if (!r.amount.isEmpty() && r.outcome != BackFeeLogic::Outcome::BadAmount) {
+        edtFee->setText(r.amount);
+    }
+    Interaction::current().showMessage(r.message);
+    if (r.outcome == BackFeeLogic::Outcome::Ok && onRefunded)
+        onRefunded();
+}
+
+void TBackFeeFrm::imgCloseClick()
+{
+    PayBackTag = 0;
+    onRefunded = nullptr;
+    close();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// Refund of a member balance or of the remaining uses of paid service packages, outside any visit
+// (TBackFeeFrm sits on top). The refund is one refunded item row plus the emptied balances or ended
+// packages, in one transaction whose guards re-check what the cashier saw: a member refund gives back
+// 0 < amount <= the principal and only while the balances are still those read; a package refund gives
+// back exactly the value of the unused uses of the paid packages as stored. D2, D5, D38.
+#include "core/UDMServer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace BackFeeLogic {
+
+inline const QString kMember = QStringLiteral("会员退费");
+inline const QString kPackageGrp = QStringLiteral("套餐");
+inline const QString kPackageItem = QStringLiteral("套餐退费");
+
+inline const QString kMsgDone = QStringLiteral("退费记录保存成功");
+inline const QString kMsgFailed = QStringLiteral("退费记录保存失败");
+inline const QString kMsgAlready = QStringLiteral("已退费");
+inline const QString kMsgBadAmount = QStringLiteral("退费金额不正确");
+
+// The patient's balances as stored now (FeeLogic::readBalance); nullopt when unreadable.
+struct Member {
+    double pay = 0;
+    double payAdd = 0;
+};
+std::optional<Member> readMember(TDMServer &dm, int patId);
+
+// A paid package with uses left, as stored now.
+struct Package {
+    qint64 id = 0;
+    double price = 0;
+    int times = 0;
+    int distimes = 0;
+};
+std::optional<QList<Package>> readPackages(TDMServer &dm, int patId);
+// price / times × remaining of each, summed and rounded to a whole number (a package of 0 uses is worth 0).
+double packageValue(const QList<Package> &packages);
+
+struct Input {
+    int patId = 0;
+    QString grpName, itemName;
+    QString shopId, userId;
+    QString outpatNum, prNo;
+    QDateTime now;
+};
+
+// The first failing check of a member refund of the typed amount against the balances read now.
+QString checkMember(const QString &amountText, const Member &m);
+QList<SqlStatement> memberStatements(const Input &in, double amount, const Member &seen);
+QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &seen);
+
+enum class Outcome { Ok, Already, BadAmount, Failed };
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    QString message;
+    QString amount; // the amount to show after the attempt ("0" format)
+};
+// The whole refund from the typed amount (member refund) or from the stored packages; reads the current
+// state first and lets the transaction's guards re-check it.
+Result refund(TDMServer &dm, const Input &in, const QString &amountText);
+
+} // namespace BackFeeLogic

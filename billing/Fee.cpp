@@ -1,0 +1,636 @@
+#include "billing/Fee.h"
+
+#include "billing/Pages.h"
+#include "core/AppSetup.h"
+#include "core/ClearSg.h"
+#include "core/Clock.h"
+#include "core/Icons.h"
+#include "core/Interaction.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/PowerList.h"
+#include "core/Rounding.h"
+#include "core/Settings.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace FeeLogic;
+
+namespace {
+// Hidden cells of sgFeeNo and sgItem.
+enum { FeeNoPrNo = 5, FeeNoPatId = 6, FeeNoOutpatNum = 7, FeeNoDrId = 8, FeeNoCols = 9 };
+enum { ItemPrNo = 14, ItemId = 15, ItemDis = 19, ItemRecPrice = 20, ItemCols = 21 };
+// Visible columns of sgItem.
+enum { ColName, ColQty, ColUnit, ColPrice, ColDis, ColRecPrice, ColAmount, ColRemark };
+
+const quint32 kPlusColor = 15329769;
+const quint32 kPlusEnter = 14605531;
+const quint32 kPlusLeave = 16053491;
+
+QTableWidget *grid(QWidget *parent, const char *name, int columns, const QStringList &titles, const QList<int> &widths)
+{
+    auto *sg = new QTableWidget(1, columns, parent);
+    sg->setObjectName(QString::fromLatin1(name));
+    sg->setHorizontalHeaderLabels(titles);
+    sg->verticalHeader()->hide();
+    sg->verticalHeader()->setDefaultSectionSize(26);
+    sg->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sg->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sg->setSelectionMode(QAbstractItemView::SingleSelection);
+    sg->horizontalHeader()->setHighlightSections(false);
+    sg->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int c = 0; c < columns; ++c) {
+        if (c < widths.size())
+            sg->setColumnWidth(c, widths.at(c));
+        else
+            sg->setColumnHidden(c, true);
+    }
+    return sg;
+}
+
+QString cell(const QTableWidget *sg, int row, int col)
+{
+    const QTableWidgetItem *it = sg->item(row, col);
+    return it ? it->text() : QString();
+}
+
+void setCell(QTableWidget *sg, int row, int col, const QString &text)
+{
+    if (QTableWidgetItem *it = sg->item(row, col))
+        it->setText(text);
+    else
+        sg->setItem(row, col, new QTableWidgetItem(text));
+}
+
+
+QLabel *caption(const QString &text, QWidget *parent, const QRect &geo)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(geo);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+} // namespace
+
+TFeeFrm::TFeeFrm(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TFeeFrm"));
+    resize(1200, 700);
+    Gui::fill(this, Qt::white);
+    build();
+    connect(pnlSearchFee, &TPanel::clicked, this, &TFeeFrm::pnlSearchFeeClick);
+    connect(pnlCZ, &TPanel::clicked, this, &TFeeFrm::pnlCZClick);
+    connect(sgFeeNo, &QTableWidget::cellClicked, this, [this] { sgFeeNoClick(); });
+    connect(edtRecFee, &QLineEdit::textEdited, this, &TFeeFrm::edtRecFeeChange);
+    connect(pnlWX, &TPanel::clicked, this, &TFeeFrm::pnlWXClick);
+    connect(pnlZFB, &TPanel::clicked, this, &TFeeFrm::pnlZFBClick);
+    connect(pnlVIP, &TPanel::clicked, this, &TFeeFrm::pnlVIPClick);
+    connect(pnlYHK, &TPanel::clicked, this, &TFeeFrm::pnlYHKClick);
+    connect(pnlXJ, &TPanel::clicked, this, &TFeeFrm::pnlXJClick);
+    connect(pnlJS, &TPanel::clicked, this, &TFeeFrm::pnlJSClick);
+    connect(pg, &QTabWidget::currentChanged, this, &TFeeFrm::pgChange);
+}
+
+void TFeeFrm::build()
+{
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    pg = new QTabWidget(this);
+    pg->setObjectName(QStringLiteral("pg"));
+    lay->addWidget(pg);
+
+    tsFee = buildFeeTab();
+    pg->addTab(tsFee, QStringLiteral("收费"));
+    const QStringList day{QStringLiteral("日期"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
+                          QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("购买套餐"),
+                          QStringLiteral("会员充值"), QStringLiteral("合计"), QStringLiteral("提成")};
+    const QStringList year{QStringLiteral("姓名"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
+                           QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("小计"),
+                           QStringLiteral("提成")};
+    const QStringList back{QStringLiteral("日期"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
+                           QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("套餐"),
+                           QStringLiteral("会员退费"), QStringLiteral("小计")};
+    tsDay = buildReportTab(sgItemDr, "sgItemDr", day);
+    pg->addTab(tsDay, QStringLiteral("日报表"));
+    tsYear = buildReportTab(sgFeeYear, "sgFeeYear", year);
+    pg->addTab(tsYear, QStringLiteral("年报表"));
+    tsBack = buildReportTab(sgBakPayItem, "sgBakPayItem", back);
+    pg->addTab(tsBack, QStringLiteral("退费记录"));
+}
+
+QWidget *TFeeFrm::buildReportTab(QTableWidget *&sg, const char *name, const QStringList &titles)
+{
+    auto *ts = new QWidget;
+    Gui::fill(ts, Qt::white);
+    auto *lay = new QVBoxLayout(ts);
+    lay->setContentsMargins(8, 8, 8, 8);
+    QList<int> widths{161};
+    while (widths.size() < titles.size())
+        widths << 120;
+    sg = grid(ts, name, titles.size(), titles, widths);
+    lay->addWidget(sg);
+    return ts;
+}
+
+QWidget *TFeeFrm::buildFeeTab()
+{
+    auto *ts = new QWidget;
+    ts->setObjectName(QStringLiteral("tsFee"));
+    Gui::fill(ts, Qt::white);
+    auto *lay = new QHBoxLayout(ts);
+    lay->setContentsMargins(8, 8, 8, 8);
+    lay->setSpacing(10);
+
+    // Left: the day and its visits.
+    auto *left = new QWidget(ts);
+    left->setFixedWidth(410);
+    auto *ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QWidget(left);
+    bar->setFixedHeight(34);
+    auto *bl = new QHBoxLayout(bar);
+    bl->setContentsMargins(0, 0, 0, 0);
+    bl->addWidget(new QLabel(QStringLiteral("日期"), bar));
+    dtp1 = new QDateEdit(bar);
+    dtp1->setObjectName(QStringLiteral("dtp1"));
+    dtp1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    dtp1->setCalendarPopup(true);
+    dtp1->setFixedSize(130, 28);
+    bl->addWidget(dtp1);
+    pnlSearchFee = new TPanel(QStringLiteral("pnlSearchFee"), bar, QStringLiteral("查询"));
+    pnlSearchFee->setFixedSize(80, 28);
+    pnlSearchFee->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(pnlSearchFee);
+    bl->addWidget(pnlSearchFee);
+    pnlCZ = new TPanel(QStringLiteral("pnlCZ"), bar, QStringLiteral("会员充值"));
+    pnlCZ->setFixedSize(90, 28);
+    pnlCZ->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(pnlCZ);
+    pnlCZ->hide();
+    bl->addWidget(pnlCZ);
+    bl->addStretch();
+    ll->addWidget(bar);
+    sgFeeNo = grid(left, "sgFeeNo", FeeNoCols,
+                   {QStringLiteral("姓名"), QStringLiteral("性别"), QStringLiteral("年龄"), QStringLiteral("手机号码"),
+                    QStringLiteral("收费状态")},
+                   {76, 53, 56, 125, 80});
+    ll->addWidget(sgFeeNo);
+    lay->addWidget(left);
+
+    // Right: the open visit's items and the payment.
+    auto *right = new QWidget(ts);
+    auto *rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    lbl1 = new QLabel(QStringLiteral("项目明细"), right);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setFixedHeight(34);
+    QFont f = lbl1->font();
+    f.setPixelSize(15);
+    f.setBold(true);
+    lbl1->setFont(f);
+    rl->addWidget(lbl1);
+    QStringList itemTitles{QStringLiteral("项目名称"), QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价"),
+                           QStringLiteral("优惠"), QStringLiteral("现价"), QStringLiteral("金额"), QStringLiteral("备注")};
+    sgItem = grid(right, "sgItem", ItemCols, itemTitles, {189, 64, 66, 76, 79, 73, 74, 60});
+    sgItem->horizontalHeader()->setStretchLastSection(false);
+    rl->addWidget(sgItem, 1);
+    pnlPay = buildPayPanel();
+    pnlPay->setParent(right);
+    rl->addWidget(pnlPay);
+    lay->addWidget(right, 1);
+    return ts;
+}
+
+QWidget *TFeeFrm::buildPayPanel()
+{
+    auto *p = new QWidget;
+    p->setObjectName(QStringLiteral("pnlPay"));
+    p->setFixedHeight(176);
+    Gui::fill(p, Gui::winColor(16447477));
+
+    auto edit = [p](const char *name, const QRect &geo, bool readOnly) {
+        auto *e = new QLineEdit(QStringLiteral("0"), p);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setGeometry(geo);
+        e->setReadOnly(readOnly);
+        return e;
+    };
+    caption(QStringLiteral("金额小计"), p, QRect(0, 14, 80, 30));
+    edtFee = edit("edtFee", QRect(88, 14, 120, 30), true);
+    caption(QStringLiteral("实收金额"), p, QRect(216, 14, 80, 30));
+    edtRecFee = edit("edtRecFee", QRect(304, 14, 120, 30), false);
+    caption(QStringLiteral("已优惠"), p, QRect(432, 14, 80, 30));
+    edtDisFee = edit("edtDisFee", QRect(520, 14, 120, 30), true);
+
+    auto plus = [p](const char *name, QLineEdit *e) {
+        auto *b = new TPanel(QString::fromLatin1(name), p);
+        const int w = 26;
+        b->setGeometry(e->x() + e->width() - w - 1, e->y() + 2, w, e->height() - 3);
+        b->setAlignment(Qt::AlignCenter);
+        b->setPixmap(Gui::iconPixmap(QStringLiteral("list-add"), 16));
+        b->setColors(Gui::winColor(kPlusColor));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(QStringLiteral("余额全部计入此项"));
+        e->setTextMargins(0, 0, w, 0);
+        return b;
+    };
+    caption(QStringLiteral("微信"), p, QRect(0, 56, 80, 30));
+    edtWX = edit("edtWX", QRect(88, 56, 120, 30), false);
+    pnlWX = plus("pnlWX", edtWX);
+    caption(QStringLiteral("支付宝"), p, QRect(216, 56, 80, 30));
+    edtZFB = edit("edtZFB", QRect(304, 56, 120, 30), false);
+    pnlZFB = plus("pnlZFB", edtZFB);
+    caption(QStringLiteral("会员卡"), p, QRect(432, 56, 80, 30));
+    edtVIP = edit("edtVIP", QRect(520, 56, 120, 30), false);
+    pnlVIP = plus("pnlVIP", edtVIP);
+    lblVIP = new QLabel(QStringLiteral("余额：0"), p);
+    lblVIP->setObjectName(QStringLiteral("lblVIP"));
+    lblVIP->setGeometry(648, 56, 140, 30);
+    lblVIP->setToolTip(QStringLiteral("0"));
+    caption(QStringLiteral("现金"), p, QRect(0, 98, 80, 30));
+    edtXJ = edit("edtXJ", QRect(88, 98, 120, 30), false);
+    pnlXJ = plus("pnlXJ", edtXJ);
+    caption(QStringLiteral("银行卡"), p, QRect(216, 98, 80, 30));
+    edtYHK = edit("edtYHK", QRect(304, 98, 120, 30), false);
+    pnlYHK = plus("pnlYHK", edtYHK);
+    for (TPanel *b : {pnlWX, pnlZFB, pnlVIP, pnlXJ}) {
+        connect(b, &TPanel::mouseEntered, b, [b] { b->setColors(Gui::winColor(kPlusEnter)); });
+        connect(b, &TPanel::mouseLeft, b, [b] { b->setColors(Gui::winColor(kPlusLeave)); });
+    }
+
+    pnlJS = new TPanel(QStringLiteral("pnlJS"), p, QStringLiteral("结算"));
+    pnlJS->setGeometry(520, 98, 120, 32);
+    pnlJS->setAlignment(Qt::AlignCenter);
+    QFont bf = pnlJS->font();
+    bf.setPixelSize(15);
+    pnlJS->setFont(bf);
+    Gui::makeBlueButton(pnlJS);
+
+    Label2 = new QLabel(QStringLiteral("说明：选择会员卡支付时，会员卡余额不足部分，"), p);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(30, 138, 420, 16);
+    Label3 = new QLabel(QStringLiteral("选择其他方式支付"), p);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(66, 154, 420, 16);
+    for (QLabel *l : {Label2, Label3})
+        l->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    return p;
+}
+
+void TFeeFrm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFeeFrm::FormShow()
+{
+    const Settings settings(AppSetup::programDir());
+    const QList<QPair<const char *, QTableWidget *>> grids{{"feeFeeNo", sgFeeNo},
+                                                            {"feeItem", sgItem},
+                                                            {"feeFeeYear", sgFeeYear},
+                                                            {"feeBakPayItem", sgBakPayItem},
+                                                            {"feeItemDr", sgItemDr}};
+    for (const auto &g : grids)
+        TMainWinFrm::SetSgCol(settings.colWidths(QString::fromLatin1(g.first)), g.second);
+    dtp1->setDate(Clock::today());
+    for (QWidget *b : {static_cast<QWidget *>(pnlWX), static_cast<QWidget *>(pnlZFB), static_cast<QWidget *>(pnlVIP),
+                       static_cast<QWidget *>(pnlXJ), static_cast<QWidget *>(pnlJS), static_cast<QWidget *>(pnlCZ),
+                       static_cast<QWidget *>(pnlSearchFee)})
+        TMainWinFrm::SetPnlRgn(b);
+}
+
+void TFeeFrm::pgChange(int index)
+{
+    QWidget *ts = pg->widget(index);
+    if (ts == tsDay || ts == tsYear) {
+        const QString right = ts == tsDay ? PowerList::kDailyReport : PowerList::kYearReport;
+        if (!PowerList::allows(Power, right)) {
+            Interaction::current().standardMessage(QStringLiteral("无此模块权限"));
+            pg->setCurrentWidget(tsFee);
+            return;
+        }
+    }
+    m_lastTab = index;
+}
+
+void TFeeFrm::GetItemLst(QTableWidget *sg, const QDate &dt, const QString &patid)
+{
+    const QString bad = checkYear(dt, Clock::today());
+    if (!bad.isEmpty()) {
+        Interaction::current().showMessage(bad);
+        return;
+    }
+    ClearSg(sg, 1, 0);
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto visits = readVisits(*dm, ShopId, dt, patid);
+    if (visits && !visits->isEmpty()) {
+        sg->setRowCount(int(visits->size()));
+        for (int r = 0; r < visits->size(); ++r) {
+            const Visit &v = visits->at(r);
+            const QStringList cells{v.name, v.gender, v.age, v.tel, stateText(v.feeState), v.prNo, v.patId, v.outpatNum,
+                                    v.drId};
+            for (int c = 0; c < cells.size(); ++c)
+                setCell(sg, r, c, cells.at(c));
+        }
+        sg->setCurrentCell(0, 0);
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::pnlSearchFeeClick()
+{
+    GetItemLst(sgFeeNo, dtp1->date());
+}
+
+void TFeeFrm::ClearEdtValue()
+{
+    for (QLineEdit *e : {edtFee, edtRecFee, edtDisFee, edtWX, edtZFB, edtVIP, edtXJ, edtYHK})
+        e->setText(QStringLiteral("0"));
+}
+
+void TFeeFrm::sgFeeNoClick()
+{
+    payFee = 0;
+    payAddFee = 0;
+    const QString bad = checkYear(dtp1->date(), Clock::today());
+    if (!bad.isEmpty()) {
+        Interaction::current().showMessage(bad);
+        return;
+    }
+    const int row = sgFeeNo->currentRow();
+    ClearSg(sgItem, 1, 0);
+    SaveState = 0;
+    m_spread.clear();
+    pnlPay->setEnabled(true);
+    pnlJS->setEnabled(true);
+    const QString state = row < 0 ? QString() : cell(sgFeeNo, row, 4);
+    int feeState = 0;
+    if (state == kStateRefunded) {
+        pnlJS->setEnabled(false);
+        pnlJS->setText(kStateRefunded);
+        feeState = -1;
+    } else if (state == kStatePaid) {
+        pnlJS->setText(QStringLiteral("退费"));
+        feeState = 1;
+    } else {
+        pnlJS->setText(QStringLiteral("结算"));
+    }
+    lbl1->setText(QStringLiteral("项目明细（%1）").arg(row < 0 ? QString() : cell(sgFeeNo, row, 0)));
+    ClearEdtValue();
+
+    m_open = FeeLogic::Open();
+    if (row >= 0) {
+        Visit &v = m_open.visit;
+        v.name = cell(sgFeeNo, row, 0);
+        v.prNo = cell(sgFeeNo, row, FeeNoPrNo);
+        v.patId = cell(sgFeeNo, row, FeeNoPatId);
+        v.outpatNum = cell(sgFeeNo, row, FeeNoOutpatNum);
+        v.drId = cell(sgFeeNo, row, FeeNoDrId);
+        v.feeState = feeState;
+    }
+    TDMServer *dm = TDMServer::current();
+    if (m_open.visit.outpatNum.isEmpty() || !dm) {
+        for (QLineEdit *e : {edtFee, edtRecFee, edtDisFee})
+            e->setToolTip(QStringLiteral("0"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Items of an earlier year sit in the same table: the list reads one table for every day.
+    if (const auto items = readItems(*dm, m_open.visit.outpatNum, feeState)) {
+        m_open.items = *items;
+        if (!items->isEmpty())
+            sgItem->setRowCount(int(items->size()));
+        for (int r = 0; r < items->size(); ++r) {
+            const Item &it = items->at(r);
+            setCell(sgItem, r, ColName, it.name);
+            setCell(sgItem, r, ColQty, Rounding::format(it.qty, 2));
+            setCell(sgItem, r, ColUnit, it.bigUnit);
+            setCell(sgItem, r, ColPrice, Rounding::format(it.price, 2));
+            setCell(sgItem, r, ColDis, Rounding::format(it.dis, 2));
+            setCell(sgItem, r, ColRecPrice, Rounding::format(it.recPrice, 2));
+            setCell(sgItem, r, ColAmount, Rounding::format(it.amount, 2));
+            setCell(sgItem, r, ColRemark, it.remark);
+            setCell(sgItem, r, ItemPrNo, it.prNo);
+            setCell(sgItem, r, ItemId, QString::number(it.id));
+            setCell(sgItem, r, ItemDis, Rounding::format(it.dis, 2));
+            setCell(sgItem, r, ItemRecPrice, Rounding::format(it.recPrice, 2));
+        }
+    }
+    const Totals t = totals(m_open.items);
+    const QList<QPair<QLineEdit *, double>> sums{{edtFee, t.fee}, {edtDisFee, t.dis}, {edtRecFee, t.rec}};
+    for (const auto &s : sums) {
+        s.first->setText(moneyText(s.second));
+        s.first->setToolTip(s.first->text());
+    }
+    // A top-up or a package purchase is not paid from the card.
+    const bool noCard = !m_open.items.isEmpty()
+                        && (m_open.items.first().name == kTopUpName || m_open.items.first().remark == kPackageBuy);
+    edtVIP->setEnabled(!noCard);
+    pnlVIP->setEnabled(!noCard);
+    GetPay(m_open.visit.patId);
+    if (feeState == 1) {
+        if (const auto p = readPayment(*dm, m_open.visit.prNo)) {
+            edtVIP->setText(moneyText(p->vip));
+            edtZFB->setText(moneyText(p->zfb));
+            edtWX->setText(moneyText(p->wx));
+            edtYHK->setText(moneyText(p->yhk));
+            edtXJ->setText(moneyText(p->xj));
+            edtRecFee->setText(moneyText(p->sum()));
+            edtRecFee->setToolTip(edtRecFee->text());
+            edtDisFee->setText(moneyText(num(edtFee->text()) - p->sum()));
+            edtDisFee->setToolTip(edtDisFee->text());
+        }
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::GetPay(const QString &patId)
+{
+    TDMServer *dm = TDMServer::current();
+    const auto b = dm ? readBalance(*dm, patId) : std::nullopt;
+    payFee = b ? b->pay : 0;
+    payAddFee = b ? b->payAdd : 0;
+    m_balance = payFee + payAddFee;
+    lblVIP->setText(QStringLiteral("余额：") + moneyText(m_balance));
+    lblVIP->setToolTip(moneyText(m_balance));
+}
+
+void TFeeFrm::edtRecFeeChange()
+{
+    const RecChange rc = receivedChanged(edtFee->text(), edtRecFee->text());
+    edtDisFee->setText(rc.disText);
+    if (!rc.message.isEmpty()) {
+        Interaction::current().showMessage(rc.message);
+        edtRecFee->setText(edtFee->text());
+    }
+    SetPer();
+}
+
+void TFeeFrm::SetPer()
+{
+    const double orig = num(edtRecFee->toolTip());
+    const double now = num(edtRecFee->text());
+    const QList<SpreadRow> rows = spread(m_open.items, orig, now);
+    if (rows.isEmpty() || rows.size() != m_open.items.size())
+        return;
+    m_spread = rows;
+    for (int r = 0; r < rows.size(); ++r) {
+        setCell(sgItem, r, ColDis, rows.at(r).dis);
+        setCell(sgItem, r, ColRecPrice, rows.at(r).recPrice);
+        setCell(sgItem, r, ColAmount, rows.at(r).amount);
+    }
+}
+
+double TFeeFrm::field(QLineEdit *e) const
+{
+    return num(e->text());
+}
+
+void TFeeFrm::pnlWXClick()
+{
+    edtWX->setText(restText(field(edtRecFee), field(edtZFB) + field(edtVIP) + field(edtYHK) + field(edtXJ)));
+}
+
+void TFeeFrm::pnlZFBClick()
+{
+    edtZFB->setText(restText(field(edtRecFee), field(edtWX) + field(edtVIP) + field(edtYHK) + field(edtXJ)));
+}
+
+void TFeeFrm::pnlYHKClick()
+{
+    edtYHK->setText(restText(field(edtRecFee), field(edtWX) + field(edtZFB) + field(edtVIP) + field(edtXJ)));
+}
+
+void TFeeFrm::pnlXJClick()
+{
+    edtXJ->setText(restText(field(edtRecFee), field(edtWX) + field(edtZFB) + field(edtVIP) + field(edtYHK)));
+}
+
+void TFeeFrm::pnlVIPClick()
+{
+    const CardFill f = cardFill(num(lblVIP->toolTip()), field(edtRecFee),
+                                field(edtWX) + field(edtZFB) + field(edtYHK) + field(edtXJ));
+    if (f.skip)
+        return;
+    edtVIP->setText(f.value);
+    if (f.short_)
+        Interaction::current().showMessage(kMsgCardShort);
+}
+
+FeeLogic::Open TFeeFrm::openFor() const
+{
+    FeeLogic::Open o = m_open;
+    o.shopId = ShopId;
+    o.userId = UserId;
+    return o;
+}
+
+void TFeeFrm::pnlJSClick()
+{
+    if (pnlJS->text() == QStringLiteral("退费"))
+        refund();
+    else
+        settle();
+}
+
+void TFeeFrm::settle()
+{
+    SettleInput in;
+    in.open = openFor();
+    in.feeText = edtFee->text();
+    in.disText = edtDisFee->text();
+    in.recText = edtRecFee->text();
+    in.recHint = edtRecFee->toolTip();
+    in.vip = edtVIP->text();
+    in.zfb = edtZFB->text();
+    in.wx = edtWX->text();
+    in.yhk = edtYHK->text();
+    in.xj = edtXJ->text();
+    in.spreadRows = m_spread;
+    in.saveState = SaveState == 1;
+    in.now = Clock::now();
+    const auto ran = run(checkSettle(in), [&in](TDMServer &dm) { return FeeLogic::settle(dm, in); });
+    if (!ran)
+        return;
+    const Outcome o = *ran;
+    if (o == Outcome::Ok) {
+        setRowState(m_open.visit.outpatNum, kStatePaid);
+        GetPay(m_open.visit.patId);
+        SaveState = 1;
+    } else if (o == Outcome::AlreadyPaid || o == Outcome::AlreadyRefunded) {
+        setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? kStatePaid : kStateRefunded);
+    }
+    Interaction::current().showMessage(settleMessage(o));
+}
+
+void TFeeFrm::refund()
+{
+    RefundInput in;
+    in.open = openFor();
+    in.feeText = edtFee->text();
+    in.recText = edtRecFee->text();
+    in.vip = edtVIP->text();
+    in.saveState = SaveState == 1;
+    in.now = Clock::now();
+    const auto ran = run(checkRefund(in), [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
+    if (!ran)
+        return;
+    const Outcome o = *ran;
+    if (o == Outcome::Ok || o == Outcome::AlreadyRefunded) {
+        m_open.visit.feeState = -1;
+        setRowState(m_open.visit.outpatNum, kStateRefunded);
+        pnlJS->setText(kStateRefunded);
+        if (o == Outcome::Ok)
+            GetPay(m_open.visit.patId);
+    }
+    Interaction::current().showMessage(refundMessage(o));
+}
+
+std::optional<Outcome> TFeeFrm::run(const QString &bad, const std::function<Outcome(TDMServer &)> &transaction)
+{
+    if (!bad.isEmpty()) {
+        Interaction::current().showMessage(bad);
+        return std::nullopt;
+    }
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return std::nullopt;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Outcome o = transaction(*dm);
+    QApplication::restoreOverrideCursor();
+    return o;
+}
+
+void TFeeFrm::setRowState(const QString &outpatNum, const QString &text)
+{
+    for (int r = 0; r < sgFeeNo->rowCount(); ++r)
+        if (cell(sgFeeNo, r, FeeNoOutpatNum) == outpatNum)
+            setCell(sgFeeNo, r, 4, text);
+}
+
+void TFeeFrm::pnlCZClick()
+{
+    const int row = sgFeeNo->currentRow();
+    const int patId = row < 0 ? 0 : cell(sgFeeNo, row, FeeNoPatId).toInt();
+    if (patId == 0) {
+        Interaction::current().showMessage(QStringLiteral("未选择客户"));
+        return;
+    }
+    Billing::openTopUpFromFee(patId, cell(sgFeeNo, row, 0), cell(sgFeeNo, row, 3), this);
+}

@@ -1,0 +1,513 @@
+#include "billing/FeeLogic.h"
+
+#include "core/Rounding.h"
+
+#include <QtMath>
+#include <cmath>
+
+namespace FeeLogic {
+
+double num(const QString &text)
+{
+    return parseNumber(text).value_or(0);
+}
+
+std::optional<double> parseNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+qint64 cents(double amount)
+{
+    return qint64(std::llround(Rounding::round(amount, 2) * 100));
+}
+
+QString moneyText(double amount)
+{
+    QString s = Rounding::format(amount, 2);
+    if (s.endsWith(QStringLiteral(".00")))
+        s.chop(3);
+    return s;
+}
+
+QString checkYear(const QDate &day, const QDate &today)
+{
+    if (day.year() > today.year())
+        return kMsgFuture;
+    if (day.year() <= today.year() - 2)
+        return kMsgTooOld;
+    return {};
+}
+
+QString stateText(int feeState)
+{
+    if (feeState == -1)
+        return kStateRefunded;
+    if (feeState == 0)
+        return kStateUnpaid;
+    return kStatePaid;
+}
+
+int stateOf(const QString &text)
+{
+    if (text == kStateRefunded)
+        return -1;
+    if (text == kStatePaid)
+        return 1;
+    return 0;
+}
+
+QString isoTime(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+std::optional<QList<Visit>> readVisits(TDMServer &dm, const QString &shopId, const QDate &day, const QString &patId)
+{
+    QString sql = QStringLiteral(
+        "SELECT r.outpatNum, r.PrNo, r.patId, p.name, p.gender, p.age, p.tel, r.drId, r.feeState "
+        "FROM his_reg r JOIN pat p ON p.patId = r.patId "
+        "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? AND r.feeState > -2");
+    QVariantList values{shopId, isoTime(day.startOfDay()), isoTime(day.addDays(1).startOfDay())};
+    if (!patId.isEmpty()) {
+        sql += QStringLiteral(" AND r.patId = ?");
+        values << patId;
+    }
+    sql += QStringLiteral(" ORDER BY r.feeState, r.wrdate, r.id");
+    QList<Visit> out;
+    const bool ok = dm.GetDBSqlLite_SelfEach(sql, values, [&](const DbRow &row) {
+        Visit v;
+        v.outpatNum = row.text(0);
+        v.prNo = row.text(1);
+        v.patId = row.text(2);
+        v.name = row.text(3);
+        v.gender = row.text(4);
+        v.age = row.text(5);
+        bool deciphered = false;
+        const QString tel = row.text(6);
+        v.tel = dm.cipher().DeCrypt(tel, &deciphered);
+        if (!deciphered)
+            v.tel = tel; // older rows hold the number as it stands
+        v.drId = row.text(7);
+        v.feeState = row.value(8).toInt();
+        out << v;
+    });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, int feeState)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT prNo, id, itemName, itemNum, itemBigUnit, itemPrice, itemDisPrice, itemRecPrice, "
+                       "itemSum, itemRemark, packageId FROM his_item WHERE outpatNum = ? AND feeState = ? ORDER BY id"),
+        {outpatNum, feeState});
+    if (!r)
+        return std::nullopt;
+    QList<Item> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        Item it;
+        it.prNo = r->text(i, 0);
+        it.id = r->value(i, 1).toLongLong();
+        it.name = r->text(i, 2);
+        it.qty = r->toDouble(i, 3);
+        it.bigUnit = r->text(i, 4);
+        it.price = r->toDouble(i, 5);
+        it.dis = r->toDouble(i, 6);
+        it.recPrice = r->toDouble(i, 7);
+        it.amount = r->toDouble(i, 8);
+        it.remark = r->text(i, 9);
+        it.packageId = r->value(i, 10).toLongLong();
+        out << it;
+    }
+    return out;
+}
+
+Totals totals(const QList<Item> &items)
+{
+    Totals t;
+    for (const Item &it : items) {
+        // Quantity and price as the grid shows them (two places).
+        t.fee += Rounding::round(it.qty, 2) * Rounding::round(it.price, 2);
+        t.dis += Rounding::round(it.dis, 2) * Rounding::round(it.qty, 2);
+        t.rec += Rounding::round(it.amount, 2);
+    }
+    return t;
+}
+
+std::optional<Balance> readBalance(TDMServer &dm, const QString &patId)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT pay, payAdd FROM pat WHERE patId = ?"), {patId});
+    if (!r)
+        return std::nullopt;
+    Balance b;
+    if (!r->isEmpty()) {
+        b.pay = r->toDouble(0, 0);
+        b.payAdd = r->toDouble(0, 1);
+    }
+    return b;
+}
+
+std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT COALESCE(SUM(vip), 0), COALESCE(SUM(zfb), 0), COALESCE(SUM(wx), 0), "
+                       "COALESCE(SUM(yhk), 0), COALESCE(SUM(xj), 0) FROM his_fee WHERE prNo = ? AND state = 1"),
+        {prNo});
+    if (!r)
+        return std::nullopt;
+    Payment p;
+    if (!r->isEmpty()) {
+        p.vip = r->toDouble(0, 0);
+        p.zfb = r->toDouble(0, 1);
+        p.wx = r->toDouble(0, 2);
+        p.yhk = r->toDouble(0, 3);
+        p.xj = r->toDouble(0, 4);
+    }
+    return p;
+}
+
+RecChange receivedChanged(const QString &feeText, const QString &recText)
+{
+    const double diff = num(feeText) - num(recText);
+    if (cents(diff) >= 0)
+        return {Rounding::format(diff, 1), QString()};
+    return {QStringLiteral("0"), kMsgBadDiscount};
+}
+
+QList<SpreadRow> spread(const QList<Item> &items, double orig, double now)
+{
+    QList<SpreadRow> out;
+    if (cents(orig) == 0 || cents(orig) < cents(now))
+        return out;
+    const double ratio = (orig - now) / orig;
+    qint64 sumCents = 0;
+    for (const Item &it : items) {
+        const double cut = it.recPrice * ratio;
+        SpreadRow row;
+        row.dis = Rounding::format(it.dis + cut, 3);
+        row.recPrice = Rounding::format(it.recPrice - cut, 3);
+        const double amount = Rounding::round(Rounding::round(it.qty, 2) * row.recPrice.toDouble(), 2);
+        row.amount = Rounding::format(amount, 2);
+        sumCents += cents(amount);
+        out << row;
+    }
+    // The items must add up to what was received: rounding leaves at most a few cents, put on the last row.
+    const qint64 rest = cents(now) - sumCents;
+    if (!out.isEmpty() && rest != 0) {
+        SpreadRow &last = out.last();
+        last.amount = Rounding::format((cents(last.amount.toDouble()) + rest) / 100.0, 2);
+    }
+    return out;
+}
+
+QString restText(double received, double othersSum)
+{
+    return moneyText(received - othersSum);
+}
+
+CardFill cardFill(double balance, double received, double othersSum)
+{
+    CardFill f;
+    if (balance <= 0) {
+        f.skip = true;
+        return f;
+    }
+    const double rest = received - othersSum;
+    if (rest <= balance) {
+        f.value = moneyText(rest);
+    } else {
+        f.value = moneyText(balance);
+        f.short_ = true;
+    }
+    return f;
+}
+
+CardSplit splitCard(double v, const Balance &b)
+{
+    CardSplit s;
+    s.pay = qBound(0.0, b.pay, v);
+    s.payAdd = v - s.pay;
+    return s;
+}
+
+namespace {
+
+bool isZeroText(const QString &t)
+{
+    return t == QStringLiteral("0");
+}
+
+// The card's principal share of amount ? as the stored balance gives it (bound twice).
+const char *kPrincipalShare = "MAX(0, MIN(pay, ?))";
+
+QString firstItemKind(const QList<Item> &items)
+{
+    if (items.isEmpty())
+        return {};
+    if (items.first().name == kTopUpName)
+        return kTopUpName;
+    if (items.first().remark == kPackageBuy)
+        return kPackageBuy;
+    return {};
+}
+
+} // namespace
+
+QString checkSettle(const SettleInput &in)
+{
+    if (in.saveState)
+        return kMsgPaid;
+    if (in.feeText.isEmpty())
+        return kMsgNoFee;
+    const QStringList pays{in.vip, in.zfb, in.wx, in.yhk, in.xj};
+    bool allZero = true;
+    for (const QString &p : pays)
+        allZero = allZero && isZeroText(p);
+    if (!isZeroText(in.recText) && allZero)
+        return kMsgNoPayment;
+    if (in.open.visit.feeState == -1)
+        return kMsgRefunded;
+    if (in.open.visit.feeState == 1)
+        return kMsgPaid;
+    const auto fee = parseNumber(in.feeText);
+    const auto rec = parseNumber(in.recText);
+    if (!fee || !rec || cents(*rec) < 0 || cents(*rec) > cents(*fee))
+        return kMsgBadDiscount;
+    qint64 sum = 0;
+    for (const QString &p : pays) {
+        const auto v = parseNumber(p);
+        if (!v || cents(*v) < 0)
+            return kMsgBadPayment;
+        sum += cents(*v);
+    }
+    if (sum != cents(*rec))
+        return kMsgPaySum;
+    if (cents(num(in.vip)) > 0 && !firstItemKind(in.open.items).isEmpty())
+        return kMsgBadPayment;
+    return {};
+}
+
+QList<SqlStatement> settleStatements(const SettleInput &in)
+{
+    const Visit &v = in.open.visit;
+    const QString now = isoTime(in.now);
+    const double fee = Rounding::round(num(in.feeText), 2);
+    const double rec = Rounding::round(num(in.recText), 2);
+    const double vip = Rounding::round(num(in.vip), 2);
+    QList<SqlStatement> l;
+    // The visit moves 0 -> 1 only while its unpaid items are the ones loaded.
+    l << SqlStatement{QStringLiteral("UPDATE his_reg SET feeState = 1 WHERE outpatNum = ? AND feeState = 0 "
+                                     "AND (SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND feeState = 0) = ?"),
+                      {v.outpatNum, v.outpatNum, qint64(in.open.items.size())}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, disfee, recfee, vip, "
+                                     "zfb, wx, yhk, xj, drid, drfeeid, state, wrDate) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                      {in.open.shopId, v.outpatNum, v.prNo, v.patId, fee, Rounding::round(fee - rec, 2), rec, vip,
+                       Rounding::round(num(in.zfb), 2), Rounding::round(num(in.wx), 2),
+                       Rounding::round(num(in.yhk), 2), Rounding::round(num(in.xj), 2), v.drId, in.open.userId, now},
+                      SqlStatement::ExactlyOne};
+    const bool writeBack = in.recText != in.recHint && in.spreadRows.size() == in.open.items.size();
+    for (int i = 0; i < in.open.items.size(); ++i) {
+        const Item &it = in.open.items.at(i);
+        if (writeBack) {
+            const SpreadRow &s = in.spreadRows.at(i);
+            l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = 1, itemDisPrice = ?, itemRecPrice = ?, "
+                                             "itemSum = ? WHERE id = ? AND outpatNum = ? AND feeState = 0"),
+                              {s.dis.toDouble(), s.recPrice.toDouble(), s.amount.toDouble(), it.id, v.outpatNum},
+                              SqlStatement::ExactlyOne};
+        } else {
+            l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = 1 WHERE id = ? AND outpatNum = ? AND feeState = 0"),
+                              {it.id, v.outpatNum}, SqlStatement::ExactlyOne};
+        }
+    }
+    l << SqlStatement{QStringLiteral("UPDATE his_item_lst SET feeState = 1 WHERE outpatNum = ? AND feeState = 0"),
+                      {v.outpatNum}};
+    // A package bought in the visit (under its own prescription number) is paid with its item.
+    for (const Item &it : in.open.items)
+        if (it.remark == kPackageBuy)
+            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE patid = ? AND prNo = ? "
+                                             "AND itemname = ? AND feeState = 0"),
+                              {v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
+    if (cents(vip) > 0) {
+        const QString p = QString::fromLatin1(kPrincipalShare);
+        // Principal first, then the gift, from the stored balance; never more than it holds.
+        const QString guard = QStringLiteral(" FROM pat WHERE patId = ? AND pay + payAdd >= ? AND payAdd >= ? - ") + p;
+        l << SqlStatement{QStringLiteral("INSERT INTO his_fee_vip (outpatNum, patid, pay, payAdd, feeState, wrDate) "
+                                         "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p + QStringLiteral(", 1, ?") + guard,
+                          {v.outpatNum, vip, vip, vip, now, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
+        l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
+                                         "SELECT ?, patId, -") + p + QStringLiteral(", -(? - ") + p + QStringLiteral("), ?, ?, ?, ?") + guard,
+                          {in.open.shopId, vip, vip, vip, int(CardPayment), v.outpatNum, in.open.userId, now, v.patId, vip, vip, vip},
+                          SqlStatement::ExactlyOne};
+        l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay - ") + p + QStringLiteral(", payAdd = payAdd - (? - ") + p +
+                              QStringLiteral(") WHERE patId = ? AND pay + payAdd >= ? AND payAdd >= ? - ") + p,
+                          {vip, vip, vip, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
+    }
+    return l;
+}
+
+std::optional<int> storedState(TDMServer &dm, const QString &outpatNum)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM his_reg WHERE outpatNum = ?"), {outpatNum});
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    return r->toInt(0, 0);
+}
+
+namespace {
+// Why a guarded list missed: the visit moved, the items changed, or (for a settlement) the card.
+Outcome diagnose(TDMServer &dm, const Open &open, int from, double card)
+{
+    const auto state = storedState(dm, open.visit.outpatNum);
+    if (state && *state != from)
+        return *state == 1 ? Outcome::AlreadyPaid : *state == -1 ? Outcome::AlreadyRefunded : Outcome::Changed;
+    if (state) {
+        const auto now = readItems(dm, open.visit.outpatNum, from);
+        if (now) {
+            QList<qint64> a, b;
+            for (const Item &it : open.items)
+                a << it.id;
+            for (const Item &it : *now)
+                b << it.id;
+            if (a != b)
+                return Outcome::Changed;
+        }
+    }
+    if (cents(card) > 0) {
+        const auto bal = readBalance(dm, open.visit.patId);
+        if (bal && cents(bal->sum()) < cents(card))
+            return Outcome::CardShort;
+    }
+    return Outcome::Failed;
+}
+} // namespace
+
+Outcome settle(TDMServer &dm, const SettleInput &in)
+{
+    if (dm.ExecLstSql(settleStatements(in)))
+        return Outcome::Ok;
+    return diagnose(dm, in.open, 0, Rounding::round(num(in.vip), 2));
+}
+
+QString settleMessage(Outcome o)
+{
+    switch (o) {
+    case Outcome::Ok: return kMsgSettled;
+    case Outcome::AlreadyPaid: return kMsgPaid;
+    case Outcome::AlreadyRefunded: return kMsgRefunded;
+    case Outcome::Changed: return kMsgItemsChanged;
+    case Outcome::CardShort: return kMsgCardShort;
+    case Outcome::CardRecord: return kMsgCardRecord;
+    case Outcome::Failed: break;
+    }
+    return kMsgSettleFailed;
+}
+
+QString checkRefund(const RefundInput &in)
+{
+    if (in.saveState)
+        return kMsgPaid;
+    if (in.feeText.isEmpty())
+        return kMsgNoFee;
+    // A paid visit shows what it was paid with; received and means come from the same records.
+    if (in.open.visit.feeState == -1)
+        return kMsgRefunded;
+    if (in.open.visit.feeState == 0)
+        return kMsgRefundFailed;
+    return {};
+}
+
+QList<SqlStatement> refundStatements(const RefundInput &in)
+{
+    const Visit &v = in.open.visit;
+    const QString now = isoTime(in.now);
+    QList<SqlStatement> l;
+    l << SqlStatement{QStringLiteral("UPDATE his_reg SET feeState = -1 WHERE outpatNum = ? AND feeState = 1 "
+                                     "AND (SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND feeState = 1) = ?"),
+                      {v.outpatNum, v.outpatNum, qint64(in.open.items.size())}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("UPDATE his_item_lst SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
+                      {v.outpatNum}};
+    for (const Item &it : in.open.items)
+        l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = -1 WHERE id = ? AND outpatNum = ? AND feeState = 1"),
+                          {it.id, v.outpatNum}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("UPDATE his_fee SET state = -1 WHERE prNo = ? AND state = 1"), {v.prNo}};
+    // The card shares of the visit go back where they came from.
+    const QString share = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)");
+    l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
+                                     "SELECT ?, patId, ") + share.arg(QStringLiteral("pay")) + QStringLiteral(", ") +
+                          share.arg(QStringLiteral("payAdd")) + QStringLiteral(", ?, ?, ?, ? FROM pat WHERE patId = ? AND EXISTS "
+                          "(SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)"),
+                      {in.open.shopId, v.outpatNum, v.outpatNum, int(CardRefund), v.outpatNum, in.open.userId, now, v.patId,
+                       v.outpatNum}};
+    l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay + ") + share.arg(QStringLiteral("pay")) +
+                          QStringLiteral(", payAdd = payAdd + ") + share.arg(QStringLiteral("payAdd")) +
+                          QStringLiteral(" WHERE patId = ?"),
+                      {v.outpatNum, v.outpatNum, v.patId}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
+                      {v.outpatNum}, cents(num(in.vip)) > 0 ? SqlStatement::AtLeastOne : SqlStatement::None};
+    for (const Item &it : in.open.items) {
+        if (it.remark == kPackageBuy) {
+            // The package bought in this visit goes with it; one already refunded on its own stops the refund.
+            l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE patid = ? AND itemname = ? AND prNo = ? "
+                                             "AND feeState = 1"),
+                              {v.patId, it.name, it.prNo}, SqlStatement::ExactlyOne};
+        } else if (it.remark == kPackagePaid) {
+            const qint64 uses = qint64(std::llround(it.qty));
+            if (it.packageId > 0)
+                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE id = ? AND patid = ?"),
+                                  {uses, it.packageId, v.patId}};
+            else // rows written before the drawn package was recorded: the patient's latest paid one of that name
+                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE id = "
+                                                 "(SELECT id FROM ope_package_pat WHERE patid = ? AND itemname = ? "
+                                                 "AND feeState = 1 ORDER BY id DESC LIMIT 1)"),
+                                  {uses, v.patId, it.name}};
+        }
+        if (it.name == kTopUpName) {
+            const double amount = Rounding::round(it.amount, 2);
+            l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
+                                             "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
+                              {in.open.shopId, v.patId, -amount, int(TopUpRefund), it.prNo, in.open.userId, now},
+                              SqlStatement::ExactlyOne};
+            l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay - ? WHERE patId = ?"), {amount, v.patId},
+                              SqlStatement::ExactlyOne};
+        }
+    }
+    return l;
+}
+
+Outcome refund(TDMServer &dm, const RefundInput &in)
+{
+    if (cents(num(in.vip)) > 0) {
+        const auto r = dm.GetDBSqlLite_Self(
+            QStringLiteral("SELECT COUNT(*) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1"), {in.open.visit.outpatNum});
+        if (!r || r->toInt(0, 0) == 0) {
+            const auto state = storedState(dm, in.open.visit.outpatNum);
+            return state && *state == -1 ? Outcome::AlreadyRefunded : Outcome::CardRecord;
+        }
+    }
+    if (dm.ExecLstSql(refundStatements(in)))
+        return Outcome::Ok;
+    return diagnose(dm, in.open, 1, 0);
+}
+
+QString refundMessage(Outcome o)
+{
+    switch (o) {
+    case Outcome::Ok: return kMsgRefundDone;
+    case Outcome::AlreadyPaid: return kMsgPaid;
+    case Outcome::AlreadyRefunded: return kMsgRefunded;
+    case Outcome::Changed: return kMsgItemsChanged;
+    case Outcome::CardRecord: return kMsgCardRecord;
+    case Outcome::CardShort:
+    case Outcome::Failed: break;
+    }
+    return kMsgRefundFailed;
+}
+
+} // namespace FeeLogic

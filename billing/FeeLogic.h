@@ -1,0 +1,189 @@
+#pragma once
+// The cashier's arithmetic and statements, without widgets: the day's visits and their items, the
+// totals, the discount spread over the items, the "+" buttons, the member-card split, and the guarded
+// settlement and refund transactions on the clinic file (TFeeFrm sits on top). D2, D5, D35, D36, D38.
+//
+// Every state move is guarded, so of two desks on one visit only the first changes anything: the
+// visit moves 0 -> 1 (settle) or 1 -> -1 (refund) only while its items in that state are exactly the
+// ones the cashier loaded, each loaded item moves with its own guard, and the member card is charged
+// relative to the stored balance and never below zero. Every balance change also writes a row of
+// pat_balance_log, so a balance always equals the sum of its history.
+#include "core/UDMServer.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace FeeLogic {
+
+inline const QString kMsgFuture = QStringLiteral("日期大于当前");
+inline const QString kMsgTooOld = QStringLiteral("只能查询两年内的数据");
+inline const QString kMsgBadDiscount = QStringLiteral("优惠金额不正确");
+inline const QString kMsgCardShort = QStringLiteral("会员卡余额不足");
+inline const QString kMsgPaid = QStringLiteral("已收费");
+inline const QString kMsgRefunded = QStringLiteral("已退费");
+inline const QString kMsgNoFee = QStringLiteral("无收费金额");
+inline const QString kMsgNoPayment = QStringLiteral("无录入收费金额");
+inline const QString kMsgBadPayment = QStringLiteral("支付金额不正确");
+inline const QString kMsgPaySum = QStringLiteral("支付金额合计与实收金额不一致");
+inline const QString kMsgSettled = QStringLiteral("结算记录保存成功，请确认费用是否到账");
+inline const QString kMsgSettleFailed = QStringLiteral("保存失败，请重新保存");
+inline const QString kMsgItemsChanged = QStringLiteral("项目明细已变化，请重新打开");
+inline const QString kMsgCardRecord = QStringLiteral("查询会员卡支付数据出错，重新操作");
+inline const QString kMsgRefundDone = QStringLiteral("退费记录保存成功");
+inline const QString kMsgRefundFailed = QStringLiteral("退费记录保存失败");
+
+inline const QString kStateRefunded = QStringLiteral("已退费");
+inline const QString kStateUnpaid = QStringLiteral("未收费");
+inline const QString kStatePaid = QStringLiteral("已收费");
+
+inline const QString kTopUpName = QStringLiteral("会员充值");
+inline const QString kPackageBuy = QStringLiteral("购买服务套餐");
+inline const QString kPackagePaid = QStringLiteral("套餐支付");
+
+// Kinds of pat_balance_log rows.
+enum BalanceKind { TopUp = 1, CardPayment = 2, CardRefund = 3, BalanceRefund = 4, TopUpRefund = 5 };
+
+// A text read as a number; an unreadable text reads as 0.
+double num(const QString &text);
+// A text that is a number (blanks around it allowed).
+std::optional<double> parseNumber(const QString &text);
+// Whole cents of an amount (half away from zero), for exact comparisons of money.
+qint64 cents(double amount);
+// An amount as the cashier reads and types it: whole when it is, else with its cents.
+QString moneyText(double amount);
+
+// Calendar years only: later than this year, or two or more years back, is refused.
+QString checkYear(const QDate &day, const QDate &today);
+QString stateText(int feeState);
+int stateOf(const QString &stateText); // -1, 1, else 0
+
+struct Visit {
+    QString name, gender, age, tel; // tel deciphered
+    QString prNo, patId, outpatNum, drId;
+    int feeState = 0;
+};
+// The visits of the clinic registered on day (whole day), of one patient when patId is not empty,
+// refunded first, then unpaid, then paid. nullopt: the read failed (reported by the data module).
+std::optional<QList<Visit>> readVisits(TDMServer &dm, const QString &shopId, const QDate &day,
+                                       const QString &patId = QString());
+
+struct Item {
+    QString prNo;
+    qint64 id = 0;
+    QString name;
+    double qty = 0;
+    QString bigUnit;
+    double price = 0;
+    double dis = 0;      // discount per unit as loaded
+    double recPrice = 0; // received price per unit as loaded
+    double amount = 0;
+    QString remark;      // itemRemark: "购买服务套餐", "套餐支付"
+    qint64 packageId = 0;
+};
+// The visit's items in one fee state, in id order.
+std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, int feeState);
+
+// Shown with moneyText, so the amount charged is what the items are worth to the cent.
+struct Totals {
+    double fee = 0; // Σ quantity × price
+    double dis = 0; // Σ discount × quantity
+    double rec = 0; // Σ amount
+};
+Totals totals(const QList<Item> &items);
+
+struct Balance {
+    double pay = 0;
+    double payAdd = 0;
+    double sum() const { return pay + payAdd; }
+};
+std::optional<Balance> readBalance(TDMServer &dm, const QString &patId);
+
+// The five payment means in the order of his_fee.
+struct Payment {
+    double vip = 0, zfb = 0, wx = 0, yhk = 0, xj = 0;
+    double sum() const { return vip + zfb + wx + yhk + xj; }
+};
+// What a paid visit was paid with: the sums of its active his_fee rows.
+std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo);
+
+// Received amount typed: the discount it gives, or the message when it is above the subtotal.
+struct RecChange {
+    QString disText;  // "0.0" format
+    QString message;  // kMsgBadDiscount, then disText "0" and the received amount back to the subtotal
+};
+RecChange receivedChanged(const QString &feeText, const QString &recText);
+
+// The discount spread: the row values after lowering the loaded received total orig to now.
+struct SpreadRow {
+    QString dis;      // "0.000"
+    QString recPrice; // "0.000"
+    QString amount;   // "0.00"
+};
+// Empty when nothing is spread (orig 0, or now above orig). Each row from its loaded values, so
+// repeated edits never compound; the amounts add up to now exactly (the cents that rounding leaves
+// go to the last row). orig is the received total as loaded, Σ amount.
+QList<SpreadRow> spread(const QList<Item> &items, double orig, double now);
+
+// "+" of WeChat, Alipay, bank card, cash: received minus the other four (moneyText: an amount with
+// cents keeps them, so the means can add up to it).
+QString restText(double received, double othersSum);
+struct CardFill {
+    bool skip = false;      // no balance: nothing happens
+    QString value;          // the card field
+    bool short_ = false;    // "会员卡余额不足"
+};
+CardFill cardFill(double balance, double received, double othersSum);
+
+// The member-card split of a settlement: the principal first, then the gift (card amount V ≤ P + A).
+struct CardSplit {
+    double pay = 0;
+    double payAdd = 0;
+};
+CardSplit splitCard(double v, const Balance &b);
+
+// Everything a settlement or refund needs of the open visit.
+struct Open {
+    Visit visit;
+    QList<Item> items;  // as loaded
+    QString shopId;
+    QString userId;
+};
+
+struct SettleInput {
+    Open open;
+    QString feeText, disText, recText; // the three totals as shown
+    QString recHint;                   // the received total as loaded
+    QString vip, zfb, wx, yhk, xj;     // the five payment fields
+    QList<SpreadRow> spreadRows;       // the item cells to write back when the received total changed
+    bool saveState = false;            // settled in this opening already
+    QDateTime now;
+};
+// The first failing check of a settlement, in the cashier's order; empty when it may run.
+QString checkSettle(const SettleInput &in);
+QList<SqlStatement> settleStatements(const SettleInput &in);
+
+enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, Failed };
+// Runs the settlement; on a failure tells why from the stored state (nothing was changed).
+Outcome settle(TDMServer &dm, const SettleInput &in);
+QString settleMessage(Outcome o);
+
+struct RefundInput {
+    Open open;
+    QString feeText, recText, vip;
+    bool saveState = false;
+    QDateTime now;
+};
+QString checkRefund(const RefundInput &in);
+QList<SqlStatement> refundStatements(const RefundInput &in);
+Outcome refund(TDMServer &dm, const RefundInput &in);
+QString refundMessage(Outcome o);
+
+// The visit's state as stored; nullopt when unreadable.
+std::optional<int> storedState(TDMServer &dm, const QString &outpatNum);
+
+// The ISO text of a time as the clinic file stores it.
+QString isoTime(const QDateTime &t);
+
+} // namespace FeeLogic

@@ -1,0 +1,150 @@
+#include "billing/Pay.h"
+
+#include "billing/FeeLogic.h"
+#include "billing/Pages.h"
+#include "billing/PayLogic.h"
+#include "core/Clock.h"
+#include "core/DocNumbers.h"
+#include "core/Interaction.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
+                  const QRect &geo)
+{
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setEditable(editable);
+    c->addItems(items);
+    c->setCurrentText(current);
+    c->setGeometry(geo);
+    return c;
+}
+} // namespace
+
+TPayFrm::TPayFrm(QWidget *parent)
+    : TBaseFrm(parent, QStringLiteral("会员充值"))
+{
+    setObjectName(QStringLiteral("TPayFrm"));
+    setModal(false);
+    resize(400, 360);
+
+    auto row = [this](const QString &text, int top) {
+        auto *l = new QLabel(text, pnlBaseCenter);
+        l->setGeometry(20, top, 80, 30);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    };
+    row(QStringLiteral("电话"), 20);
+    edtTel = new QLineEdit(pnlBaseCenter);
+    edtTel->setObjectName(QStringLiteral("edtTel"));
+    edtTel->setReadOnly(true);
+    edtTel->setGeometry(110, 20, 230, 30);
+    row(QStringLiteral("姓名"), 64);
+    edtPatName = new QLineEdit(pnlBaseCenter);
+    edtPatName->setObjectName(QStringLiteral("edtPatName"));
+    edtPatName->setReadOnly(true);
+    edtPatName->setGeometry(110, 64, 230, 30);
+
+    QStringList pays;
+    for (int v : {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1200, 1500, 2000, 2500, 3000})
+        pays << QString::number(v);
+    QStringList gifts;
+    for (int v = 0; v <= 1000; v += 100)
+        gifts << QString::number(v);
+    row(QStringLiteral("充值金额"), 108);
+    cbbPay = choice(pnlBaseCenter, "cbbPay", pays, QStringLiteral("1000"), true, QRect(110, 108, 230, 30));
+    row(QStringLiteral("赠送金额"), 152);
+    cbbPayAdd = choice(pnlBaseCenter, "cbbPayAdd", gifts, QStringLiteral("0"), true, QRect(110, 152, 230, 30));
+    row(QStringLiteral("支付方式"), 196);
+    cbbPayType = choice(pnlBaseCenter, "cbbPayType", {PayLogic::kWeChat, PayLogic::kAlipay}, PayLogic::kWeChat, false,
+                        QRect(110, 196, 230, 30));
+
+    pnlBackFee = new TPanel(QStringLiteral("pnlBackFee"), pnlBaseCenter, QStringLiteral("退费"));
+    pnlBackFee->setGeometry(110, 248, 100, 32);
+    pnlBackFee->setAlignment(Qt::AlignCenter);
+    pnlBackFee->setColors(Gui::winColor(16053491), Qt::black);
+    pnlBackFee->setCursor(Qt::PointingHandCursor);
+    connect(pnlBackFee, &TPanel::mouseEntered, this, [this] { pnlBackFee->setColors(Gui::winColor(14605531)); });
+    connect(pnlBackFee, &TPanel::mouseLeft, this, [this] { pnlBackFee->setColors(Gui::winColor(16053491)); });
+    pnlSave = new TPanel(QStringLiteral("pnlSave"), pnlBaseCenter, QStringLiteral("保存"));
+    pnlSave->setGeometry(240, 248, 100, 32);
+    pnlSave->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(pnlSave);
+
+    connect(pnlSave, &TPanel::clicked, this, &TPayFrm::pnlSaveClick);
+    connect(pnlBackFee, &TPanel::clicked, this, &TPayFrm::pnlBackFeeClick);
+    // The close icon also ends the opening: patient, opener, numbers.
+    connect(pnlBaseClose, &TPanel::clicked, this, &TPayFrm::imgCloseClick);
+}
+
+void TPayFrm::showEvent(QShowEvent *e)
+{
+    TBaseFrm::showEvent(e);
+    TMainWinFrm::SetPnlRgn(pnlSave);
+    TMainWinFrm::SetPnlRgn(pnlBackFee);
+}
+
+void TPayFrm::pnlSaveClick()
+{
+    if (SaveFlag == 1) {
+        Interaction::current().showMessage(PayLogic::kMsgAlready);
+        return;
+    }
+    PayLogic::Input in;
+    in.patId = patId;
+    in.amount = cbbPay->currentText();
+    in.gift = cbbPayAdd->currentText();
+    in.payType = cbbPayType->currentText();
+    in.fromCard = FromType != 2;
+    in.shopId = ShopId;
+    in.userId = UserId;
+    const QString bad = PayLogic::check(in);
+    if (!bad.isEmpty()) {
+        Interaction::current().showMessage(bad);
+        return;
+    }
+    if (prNo3.isEmpty())
+        prNo3 = DocNumbers::GetPrNum(ShopId) + QLatin1Char('3');
+    if (outpatNum.isEmpty())
+        outpatNum = DocNumbers::GetOutpatNum(ShopId);
+    in.prNo3 = prNo3;
+    in.outpatNum = outpatNum;
+    in.now = Clock::now();
+    TDMServer *dm = TDMServer::current();
+    if (!dm || !PayLogic::save(*dm, in)) {
+        Interaction::current().showMessage(PayLogic::kMsgFailed);
+        return;
+    }
+    SaveFlag = 1;
+    if (FromType == 1 && lblPay) {
+        if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))
+            lblPay->setText(PayLogic::cardLabel(b->pay));
+    }
+    Interaction::current().showMessage(PayLogic::kMsgSaved);
+    if (FromType == 2 && onSaved)
+        onSaved(patId);
+}
+
+void TPayFrm::pnlBackFeeClick()
+{
+    Billing::openBackFee(patId, QStringLiteral("会员退费"), QStringLiteral("会员退费"));
+}
+
+void TPayFrm::imgCloseClick()
+{
+    FromType = 0;
+    patId = 0;
+    edtPatName->clear();
+    edtTel->clear();
+    SaveFlag = 0;
+    prNo3.clear();
+    outpatNum.clear();
+    lblPay = nullptr;
+    onSaved = nullptr;
+    close();
+}

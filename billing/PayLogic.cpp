@@ -1,0 +1,86 @@
+#include "billing/PayLogic.h"
+
+#include "billing/FeeLogic.h"
+#include "core/Rounding.h"
+
+#include <QRegularExpression>
+
+namespace PayLogic {
+
+namespace {
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
+    if (!re.match(text).hasMatch())
+        return std::nullopt;
+    return text.trimmed().toLongLong();
+}
+} // namespace
+
+QString check(const Input &in)
+{
+    if (in.patId == 0)
+        return kMsgNoPatient;
+    const auto amount = wholeNumber(in.amount);
+    if (!amount)
+        return kMsgBadAmount;
+    const auto gift = wholeNumber(in.gift);
+    if (!gift)
+        return kMsgBadGift;
+    if (*amount <= 100 || *amount > 10000)
+        return kMsgBadAmount;
+    if (*gift < 0 || *gift > *amount)
+        return kMsgBadGift;
+    return {};
+}
+
+QList<SqlStatement> statements(const Input &in)
+{
+    const qint64 amount = in.amount.trimmed().toLongLong();
+    const qint64 gift = in.gift.trimmed().toLongLong();
+    const QString now = FeeLogic::isoTime(in.now);
+    const bool alipay = in.payType == kAlipay;
+    QList<SqlStatement> l;
+    l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay + ?, payAdd = payAdd + ? WHERE patId = ?"),
+                      {amount, gift, in.patId}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                      {in.shopId, in.patId, amount, gift, int(FeeLogic::TopUp), in.prNo3, in.userId, now},
+                      SqlStatement::ExactlyOne};
+    // The principal after the top-up as stored, not as an older card showed it.
+    l << SqlStatement{QStringLiteral("INSERT INTO pay_lst (shopid, patId, pay, payAdd, employeeId, prNo, wrDate) "
+                                     "SELECT ?, patId, ") + (in.fromCard ? QStringLiteral("pay") : QStringLiteral("?")) +
+                          QStringLiteral(", ?, ?, ?, ? FROM pat WHERE patId = ?"),
+                      in.fromCard ? QVariantList{in.shopId, gift, in.userId, in.prNo3, now, in.patId}
+                                  : QVariantList{in.shopId, amount, gift, in.userId, in.prNo3, now, in.patId},
+                      SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, disfee, recfee, vip, zfb, "
+                                     "wx, yhk, xj, drid, drfeeid, state, wrDate) "
+                                     "VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?, 0, 0, ?, ?, 1, ?)"),
+                      {in.shopId, in.outpatNum, in.prNo3, in.patId, amount, amount, alipay ? amount : 0,
+                       alipay ? 0 : amount, in.userId, in.userId, now},
+                      SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemUnit, "
+                                     "itemBigUnit, itemDosage, itemNum, itemPrice, itemDisPrice, itemRecPrice, itemSum, "
+                                     "feeState, useway, fq, remark, prType, grpNo, drId, wrDate) "
+                                     "VALUES (?, ?, ?, ?, 0, ?, '', '', '1', 1, ?, 0, ?, ?, 1, '', '', '', 1, 5, ?, ?)"),
+                      {in.shopId, in.outpatNum, in.prNo3, FeeLogic::kTopUpName, FeeLogic::kTopUpName, amount, amount,
+                       amount, in.userId, now},
+                      SqlStatement::ExactlyOne};
+    return l;
+}
+
+bool save(TDMServer &dm, const Input &in)
+{
+    return check(in).isEmpty() && dm.ExecLstSql(statements(in));
+}
+
+QString cardLabel(double principal)
+{
+    const QString tail = QStringLiteral("[充值]");
+    if (principal <= 0)
+        return tail;
+    return Rounding::format(principal, 0) + tail;
+}
+
+} // namespace PayLogic

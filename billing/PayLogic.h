@@ -1,0 +1,43 @@
+#pragma once
+// Member top-up without widgets (TPayFrm sits on top): the checks of the typed amount and gift and the
+// one transaction that raises the balance and writes pay_lst, his_fee, the paid "会员充值" item and the
+// balance history. D2, D5, D38.
+#include "core/UDMServer.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace PayLogic {
+
+inline const QString kMsgNoPatient = QStringLiteral("未选择客户");
+inline const QString kMsgBadAmount = QStringLiteral("充值金额不正确");
+inline const QString kMsgBadGift = QStringLiteral("赠送金额不正确");
+inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+// A second save of one opening (a double click) credits nothing.
+inline const QString kMsgAlready = QStringLiteral("已充值");
+
+inline const QString kWeChat = QStringLiteral("微信");
+inline const QString kAlipay = QStringLiteral("支付宝");
+
+struct Input {
+    int patId = 0;
+    QString amount;  // typed texts
+    QString gift;
+    QString payType; // "微信" or "支付宝"
+    bool fromCard = true; // pay_lst.pay holds the principal after the top-up; from the fee page the amount
+    QString shopId, userId;
+    QString prNo3, outpatNum;
+    QDateTime now;
+};
+
+// The first failing check; empty when the top-up may be saved.
+QString check(const Input &in);
+QList<SqlStatement> statements(const Input &in);
+// True when stored.
+bool save(TDMServer &dm, const Input &in);
+
+// The customer card's balance label: the principal followed by "[充值]", only "[充值]" when not above 0.
+QString cardLabel(double principal);
+
+} // namespace PayLogic

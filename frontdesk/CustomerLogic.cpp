@@ -1,0 +1,144 @@
+#include "frontdesk/CustomerLogic.h"
+
+#include "core/Dates.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "frontdesk/FrontdeskData.h"
+
+namespace CustomerList {
+
+Condition byName(const QString &shopId, const QString &prefix)
+{
+    return {QStringLiteral("shopId = ? AND name >= ? AND name < ?"),
+            {shopId.toInt(), prefix, FrontdeskData::prefixBound(prefix)},
+            QStringLiteral("name, patId")};
+}
+
+Condition byTel1(const QString &shopId, int tel1)
+{
+    return {QStringLiteral("shopId = ? AND tel1 = ?"), {shopId.toInt(), tel1}, QStringLiteral("patId")};
+}
+
+Condition byAdded(const QString &shopId, const QDate &from, const QDate &to)
+{
+    return {QStringLiteral("shopId = ? AND wrDate >= ? AND wrDate < ?"),
+            {shopId.toInt(), FrontdeskData::dayStart(from), FrontdeskData::dayStart(to)},
+            QStringLiteral("wrDate, patId")};
+}
+
+std::optional<Condition> forText(const QString &shopId, const QString &text)
+{
+    if (text.isEmpty() || text.contains(QLatin1Char('\'')))
+        return std::nullopt;
+    const QChar first = text.at(0);
+    if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
+        if (text.size() != 4)
+            return std::nullopt;
+        for (QChar c : text)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+        return byTel1(shopId, text.toInt());
+    }
+    return byName(shopId, text);
+}
+
+const QStringList &rangeCaptions()
+{
+    static const QStringList c = {QStringLiteral("[今日注册新客户]"), QStringLiteral("[1周]"),
+                                  QStringLiteral("[1个月]"),         QStringLiteral("[上半年]"),
+                                  QStringLiteral("[下半年]"),         QStringLiteral("[今年]"),
+                                  QStringLiteral("[去年]")};
+    return c;
+}
+
+QPair<QDate, QDate> bounds(Range r, const QDate &today)
+{
+    const int y = today.year();
+    switch (r) {
+    case Range::Today: return {today, today.addDays(1)};
+    case Range::Week: return {today.addDays(-7), today.addDays(1)};
+    case Range::Month: return {today.addDays(-31), today.addDays(1)};
+    case Range::FirstHalf: return {QDate(y, 1, 1), QDate(y, 7, 1)};
+    case Range::SecondHalf: return {QDate(y, 7, 1), QDate(y + 1, 1, 1)};
+    case Range::ThisYear: return {QDate(y, 1, 1), QDate(y + 1, 1, 1)};
+    case Range::LastYear: return {QDate(y - 1, 1, 1), QDate(y, 1, 1)};
+    }
+    return {today, today.addDays(1)};
+}
+
+QString packageText(int packageTag)
+{
+    return packageTag == 1 ? QStringLiteral("查看") : QStringLiteral("[购买]");
+}
+
+QString balanceText(double pay)
+{
+    if (qint64(pay) <= 0)
+        return QStringLiteral("[充值]");
+    // Whole amounts without decimals, cents with two.
+    const bool whole = Rounding::round(pay, 2) == Rounding::round(pay, 0);
+    return Rounding::format(pay, whole ? 0 : 2) + QStringLiteral("[充值]");
+}
+
+int pageCount(int total)
+{
+    return total <= 0 ? 1 : (total + kPerPage - 1) / kPerPage;
+}
+
+Page read(TDMServer &dm, const Condition &c, int page)
+{
+    Page out;
+    const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM pat WHERE ") + c.where, c.values, false);
+    if (!count)
+        return out;
+    out.total = count->toInt(0, 0);
+    QVariantList values = c.values;
+    values << kPerPage << (qMax(1, page) - 1) * kPerPage;
+    const auto rows = dm.GetDB_Loc(
+        // The page's customers are found on the index alone, however deep the page.
+        QStringLiteral("SELECT patId, name, gender, age, tel, address, bodyType, packageTag, disease, dm, pay, wrDate "
+                       "FROM pat WHERE patId IN (SELECT patId FROM pat WHERE %1 ORDER BY %2 LIMIT ? OFFSET ?) ORDER BY %2")
+            .arg(c.where, c.order),
+        values, false);
+    if (!rows)
+        return out;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        TPatList p;
+        p.patId = rows->toInt(i, 0);
+        p.id = p.patId;
+        p.name = rows->text(i, 1);
+        p.gender = rows->text(i, 2);
+        p.age = Dates::CalaAge(rows->toDouble(i, 3), rows->text(i, 11));
+        p.tel = FrontdeskData::plainOrEmpty(rows->text(i, 4));
+        p.address = FrontdeskData::plainOrEmpty(rows->text(i, 5));
+        p.bodyType = rows->text(i, 6);
+        p.vip = packageText(rows->toInt(i, 7));
+        p.disease = rows->text(i, 8);
+        p.dm = rows->text(i, 9);
+        p.pay = rows->text(i, 10);
+        p.wrdate = FrontdeskData::dayText(rows->text(i, 11));
+        out.rows << p;
+    }
+    out.ok = true;
+    return out;
+}
+
+std::optional<QList<Hit>> find(TDMServer &dm, const Condition &c, int limit)
+{
+    QVariantList values = c.values;
+    values << limit;
+    const auto rows = dm.GetDB_Loc(
+        QStringLiteral("SELECT patId, name, gender, age, wrDate, tel FROM pat WHERE %1 ORDER BY %2 LIMIT ?")
+            .arg(c.where, c.order),
+        values, false);
+    if (!rows)
+        return std::nullopt;
+    QList<Hit> out;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        out << Hit{rows->toInt(i, 0), rows->text(i, 1), rows->text(i, 2),
+                   Dates::CalaAge(rows->toDouble(i, 3), rows->text(i, 4)),
+                   FrontdeskData::plainOrEmpty(rows->text(i, 5))};
+    return out;
+}
+
+}

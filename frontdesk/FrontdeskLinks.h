@@ -1,0 +1,33 @@
+#pragma once
+// What the front-desk pages open of their neighbours in this folder that are built later (work list,
+// return visits and follow-up calls, medical records): typed hooks set by those forms' registration.
+// A missing hook: the action says "该功能模块未安装", a call after a save is simply not made.
+#include <QString>
+#include <functional>
+
+namespace FrontdeskLinks {
+
+// After a registration opened from the work list or an appointment card: today's registrations of the
+// work list, and the new registration's card (by name and telephone) opened.
+using Registered = std::function<void(const QString &name, const QString &tel)>;
+void setWorkListRegistered(Registered hook);
+Registered workListRegistered();
+
+// After a due return visit was registered: its card marked done.
+using ReturnVisitDone = std::function<void(const QString &rcId)>;
+void setReturnVisitRegistered(ReturnVisitDone hook);
+ReturnVisitDone returnVisitRegistered();
+
+// A customer row's "查看病历/回访": the customer's records, to note a follow-up call.
+using OpenRecords = std::function<void(int patId)>;
+void setOpenRecords(OpenRecords hook);
+OpenRecords openRecords();
+
+// The customer list's "待回访客户" and "复诊客户".
+using OpenList = std::function<void()>;
+void setOpenFollowUps(OpenList hook);
+OpenList openFollowUps();
+void setOpenReturnVisits(OpenList hook);
+OpenList openReturnVisits();
+
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The registration dialog "就诊/理疗登记": adds a customer with its first registration, registers a known
+// customer's first or return visit, or edits a customer's data. Created once by its first opener (customer
+// list, appointment card, work list, due return visit) and kept. Rules in RegAddLogic (D23, D24, D26, D27).
+#include "core/base.h"
+#include "frontdesk/CustomerLogic.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class TPatListFrame;
+
+class TRegAddFrm : public TBaseFrm {
+    Q_OBJECT
+public:
+    explicit TRegAddFrm(QWidget *parent = nullptr);
+
+    // The one dialog, created on first use (beside the main window when there is one).
+    static TRegAddFrm *instance();
+
+    Q_INVOKABLE void Init() {}
+
+    // What an opener sets: title, who opened it, edit (1) or register (0), and the customer (0: new).
+    void open(const QString &title, int fromType, int uptTagValue);
+    void setCustomer(int patId, const QString &name, const QString &gender, const QString &age, const QString &tel);
+    int chosenCustomer() const { return patTag; }
+
+    void pnlSaveClick();
+    void edtPatNameChange();
+    void edtTelChange();
+    void sgPatClick(int row);
+    void imgCloseClick();
+
+    // ---- dialog state ----
+    int FromType = 0;
+    int uptTag = 0;
+    TPatListFrame *PatListFrame = nullptr;
+    QString appId;
+    QString rcId;
+
+    // ---- components ----
+    QCheckBox *chkJZ = nullptr; // 就诊
+    QCheckBox *chkLL = nullptr; // 理疗
+    QLineEdit *edtTel = nullptr;
+    QLineEdit *edtPatName = nullptr;
+    QCheckBox *chkMale = nullptr;
+    QCheckBox *chkFemale = nullptr;
+    QLineEdit *edtAge = nullptr;
+    QLabel *lblAgeHint = nullptr;
+    QLineEdit *edtAddress = nullptr;
+    QLabel *lblDr = nullptr;
+    QComboBox *cbbDr = nullptr;
+    QCheckBox *chkCZ = nullptr; // 初诊
+    QCheckBox *chkFZ = nullptr; // 复诊
+    TPanel *pnlSave = nullptr;
+    QLabel *imgSearch = nullptr;
+    QWidget *pnlSearch = nullptr;
+    QTableWidget *sgPat = nullptr;
+    TPanel *pnlSearchClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void build();
+    void pairTicks(QCheckBox *a, QCheckBox *b);
+    void placeSearch(QLineEdit *edt);
+    void searchBy(const CustomerList::Condition &c);
+    void clearForClose();
+    void afterRegistration(const QString &name, const QString &tel);
+    QString role() const;
+
+    int patTag = 0; // the chosen customer: the name edit's Tag
+    bool m_drFilled = false;
+};

@@ -1,0 +1,269 @@
+#include "frontdesk/RegAddLogic.h"
+
+#include "core/Clock.h"
+#include "core/Dates.h"
+#include "core/FieldCipher.h"
+#include "core/Helpers.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "frontdesk/FrontdeskData.h"
+
+namespace RegAdd {
+
+namespace {
+bool digitsOnly(const QString &s)
+{
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return !s.isEmpty();
+}
+
+const QString kDoctor = QStringLiteral("中医师");
+const QString kTherapist = QStringLiteral("理疗师");
+}
+
+QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out)
+{
+    const QString name = in.name.trimmed();
+    if (ChkChr(in.name))
+        return kMsgNameChr;
+    if (name.size() < 2 || name.size() > 16)
+        return kMsgName;
+    const QString tel = in.tel.trimmed();
+    if (tel.size() != 7 && tel.size() != 8 && tel.size() != 11)
+        return kMsgTelLen;
+    if (ChkChr(in.tel))
+        return kMsgTelChr;
+    // The last four digits are the search key: the telephone is digits only.
+    if (!digitsOnly(tel))
+        return kMsgTelDigits;
+    QString ageText = in.age.trimmed();
+    if (ageText.isEmpty())
+        ageText = QStringLiteral("0");
+    if (ChkChr(ageText))
+        return kMsgAgeChr;
+    bool ok = false;
+    const double age = ageText.toDouble(&ok);
+    if (!ok)
+        return kMsgAgeNumber;
+    if (age > 100)
+        return kMsgAgeMax;
+    if (age < 1)
+        return kMsgAgeMin;
+    if (ChkChr(in.address))
+        return kMsgAddressChr;
+    if (in.address.trimmed().size() > 60)
+        return kMsgAddressLen;
+    bool telOk = false;
+    bool addrOk = true;
+    const QString telCipher = cipher.EnCrypt(tel, &telOk);
+    const QString addrCipher = in.address.isEmpty() ? QString() : cipher.EnCrypt(in.address, &addrOk);
+    if (!addrOk)
+        return kMsgAddressGbk;
+    if (!telOk)
+        return kMsgFailed;
+    if (out) {
+        out->name = name;
+        out->gender = in.female ? QStringLiteral("女") : QStringLiteral("男");
+        out->shownAge = age;
+        out->age = int(Rounding::round(age, 0));
+        out->tel = tel;
+        out->tel1 = tel.right(4).toInt();
+        out->telCipher = telCipher;
+        out->addressCipher = addrCipher;
+    }
+    return {};
+}
+
+int visitTag(const QString &role, bool therapyTicked)
+{
+    if (role == kDoctor)
+        return 1;
+    if (role == kTherapist)
+        return 2;
+    return therapyTicked ? 2 : 1;
+}
+
+QString firstLabel(const QString &role)
+{
+    return role == kDoctor ? DocNumbers::VisitOrdinal(1) : QString();
+}
+
+int servingStaff(const QString &role, int chosenStaff, int userId)
+{
+    if (role == kDoctor || role == kTherapist)
+        return userId;
+    return chosenStaff;
+}
+
+int ageAsOf(double shownAge, const QDate &recorded, const QDate &today)
+{
+    if (!recorded.isValid())
+        return int(Rounding::round(shownAge, 0));
+    const int years = today.year() - recorded.year();
+    // Whole years from 17 on, months below.
+    const double age = shownAge >= 17 ? shownAge - years
+                                      : shownAge - (years * 12 + today.month() - recorded.month()) / 12.0;
+    return qMax(0, int(Rounding::round(age, 0)));
+}
+
+namespace {
+// True when a registration holds the number in that column (a failed read lets the unique index decide).
+DocNumbers::TakenCheck takenIn(TDMServer &dm, const QString &column)
+{
+    return [&dm, column](const QString &number) {
+        const auto r = dm.GetDB_Loc(QStringLiteral("SELECT 1 FROM his_reg WHERE %1 = ? LIMIT 1").arg(column),
+                                    {number}, false);
+        return r && !r->isEmpty();
+    };
+}
+
+SqlStatement regInsert(const QString &episode, const QString &num, const QString &prNo, const Who &who,
+                       const QVariant &patId, int staff, int tag, const QString &label, bool withFee)
+{
+    SqlStatement s;
+    s.sql = QStringLiteral("INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, drId, regDrId, Tag, "
+                           "clinicTimes, wrdate%1) VALUES (?, ?, ?, ?, %2, ?, ?, ?, ?, ?%3)")
+                .arg(withFee ? QStringLiteral(", fee") : QString(),
+                     patId.isValid() ? QStringLiteral("?") : QStringLiteral("last_insert_rowid()"),
+                     withFee ? QStringLiteral(", 0") : QString());
+    s.values = {episode, num, prNo, who.shopId.toInt()};
+    if (patId.isValid())
+        s.values << patId;
+    s.values << staff << who.userId.toInt() << tag << label << FrontdeskData::moment(Clock::now());
+    return s;
+}
+}
+
+QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
+{
+    return DocNumbers::GetOutpatNum(shopId, takenIn(dm, QStringLiteral("outpatNum")), wait);
+}
+
+QString newPrNo(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
+{
+    return DocNumbers::GetPrNum(shopId, QString(), takenIn(dm, QStringLiteral("PrNo")), wait);
+}
+
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff,
+                   const DocNumbers::Wait &wait)
+{
+    Result res;
+    const QString num = newOutpatNum(dm, who.shopId, wait);
+    const QString prNo = num.isEmpty() ? QString() : newPrNo(dm, who.shopId, wait);
+    if (num.isEmpty() || prNo.isEmpty()) {
+        res.message = kMsgFailed;
+        return res;
+    }
+    SqlStatement pat;
+    pat.sql = QStringLiteral("INSERT INTO pat (shopId, name, gender, age, tel, tel1, address, clinicTimes, wrDate) "
+                             "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)");
+    pat.values = {who.shopId.toInt(), p.name, p.gender, p.age, p.telCipher, p.tel1, p.addressCipher,
+                  FrontdeskData::moment(Clock::now())};
+    pat.guard = SqlStatement::ExactlyOne;
+    // The registration takes the id the insert gave the customer, inside the same transaction.
+    SqlStatement reg = regInsert(num, num, prNo, who, QVariant(), staff, tag, label, true);
+    reg.guard = SqlStatement::ExactlyOne;
+    if (!dm.ExecLstSql({pat, reg})) {
+        res.message = kMsgFailed;
+        return res;
+    }
+    res.ok = true;
+    res.outpatNum = num;
+    res.outpatNumP = num;
+    res.prNo = prNo;
+    res.label = label;
+    return res;
+}
+
+Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const DocNumbers::Wait &wait)
+{
+    Result res;
+    QString episode;
+    QString label;
+    if (!v.returnVisit) {
+        label = DocNumbers::VisitOrdinal(1);
+        const auto today = dm.GetDB_Loc(
+            QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ?"),
+            {v.patId, who.shopId.toInt(), v.tag, FrontdeskData::dayStart(Clock::today())}, false);
+        if (!today) {
+            res.message = kMsgFailed;
+            return res;
+        }
+        if (today->toInt(0, 0) > 0) {
+            res.message = kMsgToday;
+            return res;
+        }
+    } else {
+        // Registrations without an episode key (package purchases) open no episode to return to.
+        const auto latest = dm.GetDB_Loc(
+            QStringLiteral("SELECT outpatNumP FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
+                           "AND outpatNumP IS NOT NULL AND outpatNumP <> '' ORDER BY wrdate DESC, id DESC LIMIT 1"),
+            {v.patId, who.shopId.toInt(), v.tag}, false);
+        if (!latest) {
+            res.message = kMsgFailed;
+            return res;
+        }
+        if (latest->isEmpty()) {
+            res.message = kMsgNoFirst;
+            return res;
+        }
+        episode = latest->text(0, 0);
+        const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE outpatNumP = ?"),
+                                        {episode}, false);
+        if (count)
+            label = DocNumbers::GetClinicTimes(count->toInt(0, 0) + 1);
+    }
+    const QString num = newOutpatNum(dm, who.shopId, wait);
+    const QString prNo = num.isEmpty() ? QString() : newPrNo(dm, who.shopId, wait);
+    if (num.isEmpty() || prNo.isEmpty()) {
+        res.message = kMsgFailed;
+        return res;
+    }
+    if (episode.isEmpty())
+        episode = num;
+    QList<SqlStatement> list;
+    SqlStatement reg = regInsert(episode, num, prNo, who, v.patId, v.staff, v.tag, label, false);
+    reg.guard = SqlStatement::ExactlyOne;
+    list << reg;
+    // The appointment or due return visit closes with the registration, once.
+    if (!v.appId.isEmpty())
+        list << SqlStatement{QStringLiteral("UPDATE app SET flag = 1 WHERE patId = ? AND id = ? AND flag = 0"),
+                             {v.patId, v.appId.toInt()}, SqlStatement::ExactlyOne};
+    if (!v.rcId.isEmpty())
+        list << SqlStatement{QStringLiteral("UPDATE return_clinic SET flag = 1 WHERE id = ? AND flag = 0"),
+                             {v.rcId.toInt()}, SqlStatement::ExactlyOne};
+    if (!dm.ExecLstSql(list)) {
+        res.message = kMsgFailed;
+        return res;
+    }
+    res.ok = true;
+    res.outpatNum = num;
+    res.outpatNumP = episode;
+    res.prNo = prNo;
+    res.label = label;
+    return res;
+}
+
+Result updateCustomer(TDMServer &dm, const Who &who, int patId, const PatientData &p)
+{
+    Result res;
+    res.message = kMsgFailed;
+    const auto rec = dm.GetDB_Loc(QStringLiteral("SELECT wrDate FROM pat WHERE patId = ? AND shopId = ?"),
+                                  {patId, who.shopId.toInt()}, false);
+    if (!rec || rec->isEmpty())
+        return res;
+    const int age = ageAsOf(p.shownAge, Dates::ConverDate(rec->text(0, 0)).date(), Clock::today());
+    SqlStatement s{QStringLiteral("UPDATE pat SET name = ?, gender = ?, age = ?, tel = ?, tel1 = ?, address = ? "
+                                  "WHERE patId = ? AND shopId = ?"),
+                   {p.name, p.gender, age, p.telCipher, p.tel1, p.addressCipher, patId, who.shopId.toInt()},
+                   SqlStatement::ExactlyOne};
+    if (!dm.ExecLstSql({s}))
+        return res;
+    res.ok = true;
+    res.message = kMsgSaved;
+    return res;
+}
+
+}

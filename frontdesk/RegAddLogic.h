@@ -1,0 +1,110 @@
+#pragma once
+// The registration rules of the front desk over the clinic file: the checks of a customer's data, the
+// visit kind by role, episodes and their ordinals, and the three save paths (a new customer with its
+// first registration, a registration of a known customer, an edit of a customer's data).
+// D7 (unique visit numbers), D10, D23 (a known customer's kind follows the choice for the front desk and
+// the manager), D24 (age on edit), D26 (one transaction for a new customer, digits-only telephone).
+#include "core/DocNumbers.h"
+
+#include <QDate>
+#include <QString>
+
+class TDMServer;
+class FieldCipher;
+
+namespace RegAdd {
+
+inline const QString kMsgNameChr = QStringLiteral("姓名中有符号");
+inline const QString kMsgName = QStringLiteral("姓名不正确");
+inline const QString kMsgTelLen = QStringLiteral("电话号码为7位、8位或11位");
+inline const QString kMsgTelChr = QStringLiteral("电话中有符号");
+inline const QString kMsgTelDigits = QStringLiteral("电话号码只能填写数字");
+inline const QString kMsgAgeChr = QStringLiteral("年龄中有符号");
+inline const QString kMsgAgeNumber = QStringLiteral("年龄只能填写数字");
+inline const QString kMsgAgeMax = QStringLiteral("年龄不能大于100岁");
+inline const QString kMsgAgeMin = QStringLiteral("年龄小于1岁");
+inline const QString kMsgAddressChr = QStringLiteral("地址中有符号");
+inline const QString kMsgAddressLen = QStringLiteral("地址不能超过60个字");
+inline const QString kMsgAddressGbk = QStringLiteral("地址中有无法保存的字");
+inline const QString kMsgToday = QStringLiteral("今日已登记");
+inline const QString kMsgNoFirst = QStringLiteral("无初诊病历，选择初诊");
+inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString kMsgFailed = QStringLiteral("保存失败");
+
+// What the dialog's edits hold.
+struct PatientInput {
+    QString name;
+    bool female = false;
+    QString age;
+    QString tel;
+    QString address;
+};
+
+// A customer's data as stored: trimmed name and telephone, whole-year age, the telephone's last four
+// digits, telephone and address enciphered.
+struct PatientData {
+    QString name;
+    QString gender;
+    double shownAge = 0; // the age as typed
+    int age = 0;         // rounded to whole years (2.5 is 3)
+    QString tel;
+    int tel1 = 0;
+    QString telCipher;
+    QString addressCipher;
+};
+
+// The first failing check's message, empty when the data may be stored (then *out holds it).
+QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out);
+
+// Visit kind (1 consultation, 2 therapy) for the signed-in role: a doctor's is 1, a therapist's 2, any
+// other role's follows the "就诊"/"理疗" choice, for a new and a known customer alike.
+int visitTag(const QString &role, bool therapyTicked);
+// The label of a new customer's first registration: "初诊" for a doctor, else empty.
+QString firstLabel(const QString &role);
+// Who serves the visit: the doctor or therapist who registers it, else the staff member chosen (0 none).
+int servingStaff(const QString &role, int chosenStaff, int userId);
+
+// The age to store for an age shown today on a customer recorded on `recorded` (the inverse of the shown
+// age's rule: whole years for adults, months for children), so that an edit never adds years.
+int ageAsOf(double shownAge, const QDate &recorded, const QDate &today);
+
+// The signed-in clinic and user.
+struct Who {
+    QString shopId;
+    QString userId;
+};
+
+struct Result {
+    bool ok = false;
+    QString message;    // shown to the user when not empty
+    QString outpatNum;  // the registration's numbers when one was stored
+    QString outpatNumP;
+    QString prNo;
+    QString label;
+};
+
+// New outpatient and prescription numbers that no registration holds yet; empty when none came free.
+QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
+QString newPrNo(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
+
+// A new customer and the registration that opens its first episode, in one transaction.
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff,
+                   const DocNumbers::Wait &wait = {});
+
+// A registration of a known customer: a first visit opens an episode (refused when one of this kind was
+// registered today), a return visit joins the episode of the latest registration of this kind. appId
+// and rcId, when set, close the appointment or the due return visit in the same transaction.
+struct KnownVisit {
+    int patId = 0;
+    int tag = 1;
+    int staff = 0;
+    bool returnVisit = false;
+    QString appId;
+    QString rcId;
+};
+Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const DocNumbers::Wait &wait = {});
+
+// Stores the edited data of a customer (age as of the customer's record day).
+Result updateCustomer(TDMServer &dm, const Who &who, int patId, const PatientData &p);
+
+}

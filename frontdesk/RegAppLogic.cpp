@@ -1,0 +1,88 @@
+#include "frontdesk/RegAppLogic.h"
+
+#include "core/Clock.h"
+#include "core/Helpers.h"
+#include "core/UDMServer.h"
+#include "frontdesk/FrontdeskData.h"
+
+namespace Appointments {
+
+const QStringList &timeList()
+{
+    static const QStringList times = [] {
+        QStringList t;
+        for (int m = 8 * 60; m <= 12 * 60; m += 30)
+            t << QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
+        for (int m = 13 * 60 + 30; m <= 21 * 60 + 30; m += 30)
+            t << QStringLiteral("%1:%2").arg(m / 60).arg(m % 60, 2, 10, QLatin1Char('0'));
+        return t;
+    }();
+    return times;
+}
+
+const QStringList &typeList()
+{
+    static const QStringList t = {QStringLiteral("未分类"), QStringLiteral("理疗"), QStringLiteral("诊疗")};
+    return t;
+}
+
+QString check(const Booking &b, const QDate &today)
+{
+    if (!b.day.isValid() || b.day < today)
+        return kMsgPast;
+    if (b.time.isEmpty())
+        return kMsgNoTime;
+    if (ChkChr(b.time))
+        return kMsgTimeChr;
+    if (b.staffText.isEmpty())
+        return kMsgNoStaff;
+    if (ChkChr(b.staffText))
+        return kMsgStaffChr;
+    if (b.staffChosen && b.staffId.isEmpty())
+        return kMsgStaffRecord;
+    return {};
+}
+
+bool book(TDMServer &dm, const Booking &b)
+{
+    bool ok = true;
+    const QString tel = b.tel.isEmpty() ? QString() : dm.cipher().EnCrypt(b.tel, &ok);
+    if (!ok)
+        return false;
+    return dm.ExecLstSql({SqlStatement{
+        QStringLiteral("INSERT INTO app (shopId, patid, name, gender, age, tel, type, appDate, apptime, appDrId, "
+                       "appDr, drid, flag, wrDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+        {b.shopId.toInt(), b.patId, b.name.trimmed(), b.gender, b.age, tel, b.type, FrontdeskData::dayStart(b.day),
+         b.time, b.staffChosen ? b.staffId.toInt() : 0, b.staffText, b.userId.toInt(),
+         FrontdeskData::moment(Clock::now())},
+        SqlStatement::ExactlyOne}});
+}
+
+std::optional<QList<Card>> readList(TDMServer &dm, const QString &shopId, const QDate &today)
+{
+    const auto rows = dm.GetDB_Loc(
+        QStringLiteral("SELECT id, patId, name, gender, age, tel, type, appDrid, appDr, appDate, apptime, flag "
+                       "FROM app WHERE shopId = ? AND appDate >= ? ORDER BY appDate, id LIMIT 30"),
+        {shopId.toInt(), FrontdeskData::dayStart(today)}, false);
+    if (!rows)
+        return std::nullopt;
+    QList<Card> out;
+    for (int i = 0; i < rows->rowCount(); ++i) {
+        Card c;
+        c.id = rows->text(i, 0);
+        c.patId = rows->text(i, 1);
+        c.name = rows->text(i, 2);
+        c.gender = rows->text(i, 3);
+        c.age = rows->text(i, 4);
+        c.tel = FrontdeskData::plainOrAsStored(rows->text(i, 5));
+        c.type = rows->text(i, 6);
+        c.appDrId = rows->text(i, 7);
+        c.appDr = rows->text(i, 8);
+        c.date = FrontdeskData::dayText(rows->text(i, 9)) + QLatin1Char(' ') + rows->text(i, 10);
+        c.state = rows->toInt(i, 11) == 1 ? kStateReceived : kStateOpen;
+        out << c;
+    }
+    return out;
+}
+
+}

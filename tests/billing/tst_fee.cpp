@@ -1,0 +1,525 @@
+// The cashier's page: the day's visits, the discount spread, the payment means, settlement and refund,
+// with their guards against a second desk, driven through TFeeFrm on a temporary clinic file.
+#include "FeeData.h"
+#include "billing/Fee.h"
+#include "billing/FeeLogic.h"
+#include "billing/Pages.h"
+#include "core/Clock.h"
+#include "core/MainWin.h"
+#include "core/MainWinPages.h"
+#include "core/Panel.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+#include "common/TestSupport.h"
+
+using namespace feedata;
+using testsupport::click;
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+
+void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+QString cellText(QTableWidget *sg, int row, int col)
+{
+    const QTableWidgetItem *it = sg->item(row, col);
+    return it ? it->text() : QString();
+}
+} // namespace
+
+class TestFee : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    RecordingInteraction &rec() { return inst->recorder(); }
+
+    std::unique_ptr<TFeeFrm> page()
+    {
+        auto f = std::make_unique<TFeeFrm>();
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("9");
+        f->Power = QStringLiteral("收费:1,日报表:1,年报表:0");
+        f->show();
+        return f;
+    }
+    // Lists today and opens the visit of that number.
+    void open(TFeeFrm &f, const QString &outpatNum)
+    {
+        f.pnlSearchFeeClick();
+        for (int r = 0; r < f.sgFeeNo->rowCount(); ++r)
+            if (cellText(f.sgFeeNo, r, 7) == outpatNum) {
+                f.sgFeeNo->setCurrentCell(r, 0);
+                f.sgFeeNoClick();
+                return;
+            }
+        QFAIL("visit not listed");
+    }
+    // A visit with items of 60 and 40 for a patient with the given balances.
+    QString visit6040(int &patId, double pay = 0, double payAdd = 0)
+    {
+        patId = addPat(*inst, QStringLiteral("王芳"), pay, payAdd);
+        const QString v = addVisit(*inst, patId, kNow.addSecs(-3600));
+        addItem(*inst, v, {QStringLiteral("当归"), 1, 60});
+        addItem(*inst, v, {QStringLiteral("黄芪"), 1, 40});
+        return v;
+    }
+    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+    }
+    void cleanup()
+    {
+        inst.reset();
+        Clock::reset();
+    }
+
+    // ---- logic ------------------------------------------------------------------------------
+
+    void spreadKeepsTheTotal_data()
+    {
+        QTest::addColumn<QList<double>>("prices");
+        QTest::addColumn<double>("orig");
+        QTest::addColumn<double>("now");
+        QTest::addColumn<QStringList>("amounts");
+        QTest::newRow("60/40 to 80") << QList<double>{60, 40} << 100.0 << 80.0 << QStringList{"48.00", "32.00"};
+        QTest::newRow("thirds") << QList<double>{10, 10, 10} << 30.0 << 20.0 << QStringList{"6.67", "6.67", "6.66"};
+        QTest::newRow("back to loaded") << QList<double>{60, 40} << 100.0 << 100.0 << QStringList{"60.00", "40.00"};
+        QTest::newRow("above loaded: nothing") << QList<double>{60, 40} << 100.0 << 120.0 << QStringList{};
+        QTest::newRow("nothing loaded") << QList<double>{} << 0.0 << 0.0 << QStringList{};
+    }
+    void spreadKeepsTheTotal()
+    {
+        QFETCH(QList<double>, prices);
+        QFETCH(double, orig);
+        QFETCH(double, now);
+        QFETCH(QStringList, amounts);
+        QList<FeeLogic::Item> items;
+        for (double p : prices) {
+            FeeLogic::Item it;
+            it.qty = 1;
+            it.price = it.recPrice = it.amount = p;
+            items << it;
+        }
+        QStringList got;
+        for (const auto &r : FeeLogic::spread(items, orig, now))
+            got << r.amount;
+        QCOMPARE(got, amounts);
+    }
+
+    void cardSplit_data()
+    {
+        QTest::addColumn<double>("v");
+        QTest::addColumn<double>("pay");
+        QTest::addColumn<double>("payAdd");
+        QTest::newRow("principal only") << 150.0 << 150.0 << 0.0;
+        QTest::newRow("principal and gift") << 250.0 << 200.0 << 50.0;
+        QTest::newRow("everything") << 300.0 << 200.0 << 100.0;
+    }
+    void cardSplit()
+    {
+        QFETCH(double, v);
+        QFETCH(double, pay);
+        QFETCH(double, payAdd);
+        const auto s = FeeLogic::splitCard(v, {200, 100});
+        QCOMPARE(s.pay, pay);
+        QCOMPARE(s.payAdd, payAdd);
+    }
+
+    void years_data()
+    {
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("next year") << QDate(2027, 1, 1) << FeeLogic::kMsgFuture;
+        QTest::newRow("two years back") << QDate(2024, 12, 31) << FeeLogic::kMsgTooOld;
+        QTest::newRow("last year") << QDate(2025, 1, 1) << QString();
+    }
+    void years()
+    {
+        QFETCH(QDate, day);
+        QFETCH(QString, message);
+        QCOMPARE(FeeLogic::checkYear(day, kNow.date()), message);
+        auto f = page();
+        f->sgFeeNo->setRowCount(3);
+        f->dtp1->setDate(day);
+        rec().clear();
+        f->pnlSearchFeeClick();
+        QCOMPARE(rec().messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f->sgFeeNo->rowCount(), message.isEmpty() ? 1 : 3); // refused: the list stays as it was
+    }
+
+    // ---- the page ---------------------------------------------------------------------------
+
+    void listOfTheDay()
+    {
+        const int a = addPat(*inst, QStringLiteral("张伟"));
+        const int b = addPat(*inst, QStringLiteral("李娜"), 0, 0, QStringLiteral("13822223333"));
+        addVisit(*inst, a, kNow.addSecs(-600), 1);
+        addVisit(*inst, b, kNow.addSecs(-300), 0);
+        addVisit(*inst, a, kNow.addSecs(-200), -1);
+        addVisit(*inst, a, kNow.addDays(-1), 0); // yesterday
+        auto f = page();
+        f->pnlSearchFeeClick();
+        QCOMPARE(f->sgFeeNo->rowCount(), 3);
+        QCOMPARE(cellText(f->sgFeeNo, 0, 4), QStringLiteral("已退费"));
+        QCOMPARE(cellText(f->sgFeeNo, 1, 4), QStringLiteral("未收费"));
+        QCOMPARE(cellText(f->sgFeeNo, 1, 0), QStringLiteral("李娜"));
+        QCOMPARE(cellText(f->sgFeeNo, 1, 3), QStringLiteral("13822223333"));
+        QCOMPARE(cellText(f->sgFeeNo, 2, 4), QStringLiteral("已收费"));
+        QCOMPARE(f->sgFeeNo->currentRow(), 0);
+    }
+
+    void settleWithDiscount()
+    {
+        int pat = 0;
+        const QString v = visit6040(pat);
+        auto f = page();
+        open(*f, v);
+        QCOMPARE(f->lbl1->text(), QStringLiteral("项目明细（王芳）"));
+        QCOMPARE(f->edtFee->text(), QStringLiteral("100"));
+        QCOMPARE(f->edtRecFee->text(), QStringLiteral("100"));
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("结算"));
+        typeInto(f->edtRecFee, QStringLiteral("80"));
+        QCOMPARE(f->edtDisFee->text(), QStringLiteral("20.0"));
+        QCOMPARE(cellText(f->sgItem, 0, 4), QStringLiteral("12.000"));
+        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("48.000"));
+        QCOMPARE(cellText(f->sgItem, 0, 6), QStringLiteral("48.00"));
+        QCOMPARE(cellText(f->sgItem, 1, 4), QStringLiteral("8.000"));
+        QCOMPARE(cellText(f->sgItem, 1, 6), QStringLiteral("32.00"));
+        click(f->pnlXJ);
+        QCOMPARE(f->edtXJ->text(), QStringLiteral("80"));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_settle"));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
+        QCOMPARE(cellText(f->sgFeeNo, 0, 4), QStringLiteral("已收费"));
+
+        const auto fee = inst->query("tcm", "SELECT sumfee, disfee, recfee, vip, zfb, wx, yhk, xj, drid, drfeeid, state, prNo "
+                                            "FROM his_fee");
+        QVERIFY(fee && fee->rowCount() == 1);
+        QCOMPARE(fee->toDouble(0, 0), 100.0);
+        QCOMPARE(fee->toDouble(0, 1), 20.0);
+        QCOMPARE(fee->toDouble(0, 2), 80.0);
+        QCOMPARE(fee->toDouble(0, 7), 80.0);
+        QCOMPARE(fee->toDouble(0, 3) + fee->toDouble(0, 4) + fee->toDouble(0, 5) + fee->toDouble(0, 6), 0.0);
+        QCOMPARE(fee->toInt(0, 8), 3);
+        QCOMPARE(fee->toInt(0, 9), 9);
+        QCOMPARE(fee->toInt(0, 10), 1);
+        QCOMPARE(fee->text(0, 11), QStringLiteral("P") + v);
+        const auto items = inst->query("tcm", "SELECT itemDisPrice, itemRecPrice, itemSum, feeState FROM his_item ORDER BY id");
+        QCOMPARE(items->toDouble(0, 0), 12.0);
+        QCOMPARE(items->toDouble(0, 1), 48.0);
+        QCOMPARE(items->toDouble(0, 2), 48.0);
+        QCOMPARE(items->toDouble(1, 0), 8.0);
+        QCOMPARE(items->toDouble(1, 2), 32.0);
+        QCOMPARE(items->toInt(0, 3) + items->toInt(1, 3), 2);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
+        QCOMPARE(num("SELECT feeState FROM his_item_lst WHERE outpatNum = ?", {v}), 1.0);
+
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgPaid});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
+    }
+
+    void receivedAboveTheSubtotal()
+    {
+        int pat = 0;
+        const QString v = visit6040(pat);
+        auto f = page();
+        open(*f, v);
+        rec().clear();
+        typeInto(f->edtRecFee, QStringLiteral("120"));
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgBadDiscount});
+        QCOMPARE(f->edtRecFee->text(), QStringLiteral("100"));
+        QCOMPARE(f->edtDisFee->text(), QStringLiteral("0"));
+        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("60.000"));
+        // The same check holds at the settlement, whatever the edit shows.
+        f->edtRecFee->setText(QStringLiteral("120"));
+        f->edtXJ->setText(QStringLiteral("120"));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgBadDiscount});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 0.0);
+    }
+
+    void paymentChecks_data()
+    {
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QStringList>("means"); // wx zfb vip xj yhk
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing entered") << "100" << QStringList{"0", "0", "0", "0", "0"} << FeeLogic::kMsgNoPayment;
+        QTest::newRow("short of the amount") << "100" << QStringList{"50", "0", "0", "40", "0"} << FeeLogic::kMsgPaySum;
+        QTest::newRow("above the amount") << "100" << QStringList{"50", "0", "0", "60", "0"} << FeeLogic::kMsgPaySum;
+        QTest::newRow("negative") << "100" << QStringList{"120", "0", "0", "-20", "0"} << FeeLogic::kMsgBadPayment;
+        QTest::newRow("not a number") << "100" << QStringList{"1O0", "0", "0", "0", "0"} << FeeLogic::kMsgBadPayment;
+        QTest::newRow("nothing received") << "0" << QStringList{"0", "0", "0", "0", "0"} << FeeLogic::kMsgSettled;
+        QTest::newRow("split") << "100" << QStringList{"30", "20", "0", "40", "10"} << FeeLogic::kMsgSettled;
+    }
+    void paymentChecks()
+    {
+        QFETCH(QString, received);
+        QFETCH(QStringList, means);
+        QFETCH(QString, message);
+        int pat = 0;
+        const QString v = visit6040(pat);
+        auto f = page();
+        open(*f, v);
+        typeInto(f->edtRecFee, received);
+        const QList<QLineEdit *> edits{f->edtWX, f->edtZFB, f->edtVIP, f->edtXJ, f->edtYHK};
+        for (int i = 0; i < edits.size(); ++i)
+            edits[i]->setText(means.at(i));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), message == FeeLogic::kMsgSettled ? 1.0 : 0.0);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), message == FeeLogic::kMsgSettled ? 1.0 : 0.0);
+    }
+
+    void cardPayment_data()
+    {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<double>("pay");
+        QTest::addColumn<double>("payAdd");
+        QTest::addColumn<double>("vipPay");
+        QTest::addColumn<double>("vipPayAdd");
+        QTest::newRow("principal first") << "150" << 50.0 << 100.0 << 150.0 << 0.0;
+        QTest::newRow("into the gift") << "250" << 0.0 << 50.0 << 200.0 << 50.0;
+        QTest::newRow("the whole balance") << "300" << 0.0 << 0.0 << 200.0 << 100.0;
+    }
+    void cardPayment()
+    {
+        QFETCH(QString, card);
+        QFETCH(double, pay);
+        QFETCH(double, payAdd);
+        QFETCH(double, vipPay);
+        QFETCH(double, vipPayAdd);
+        const int pat = addPat(*inst, QStringLiteral("赵敏"), 200, 100);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 200});
+        addItem(*inst, v, {QStringLiteral("艾灸"), 1, 100});
+        auto f = page();
+        open(*f, v);
+        QCOMPARE(f->lblVIP->text(), QStringLiteral("余额：300"));
+        f->edtVIP->setText(card);
+        click(f->pnlXJ);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), pay);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), payAdd);
+        QCOMPARE(num("SELECT pay FROM his_fee_vip WHERE outpatNum = ?", {v}), vipPay);
+        QCOMPARE(num("SELECT payAdd FROM his_fee_vip WHERE outpatNum = ?", {v}), vipPayAdd);
+        QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), 1.0);
+        QCOMPARE(f->payFee, pay);
+        QCOMPARE(f->payAddFee, payAdd);
+        QCOMPARE(f->lblVIP->text(), QStringLiteral("余额：") + QString::number(pay + payAdd));
+        // The history explains the balance.
+        QCOMPARE(num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), pay - 200);
+        QCOMPARE(num("SELECT SUM(payAdd) FROM pat_balance_log WHERE patid = ?", {pat}), payAdd - 100);
+    }
+
+    void cardButtonAndShortBalance()
+    {
+        const int pat = addPat(*inst, QStringLiteral("孙丽"), 60, 20);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 100});
+        auto f = page();
+        open(*f, v);
+        f->edtWX->setText(QStringLiteral("30"));
+        rec().clear();
+        click(f->pnlVIP);
+        QCOMPARE(f->edtVIP->text(), QStringLiteral("70"));
+        QVERIFY(rec().messages().isEmpty());
+        f->edtWX->setText(QStringLiteral("0"));
+        click(f->pnlVIP);
+        QCOMPARE(f->edtVIP->text(), QStringLiteral("80"));
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgCardShort});
+        // More than the card holds never goes through, even when typed.
+        f->edtVIP->setText(QStringLiteral("90"));
+        f->edtXJ->setText(QStringLiteral("10"));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgCardShort});
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 80.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 0.0);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 0.0);
+    }
+
+    void noCardForTopUpOrPurchase()
+    {
+        const int pat = addPat(*inst, QStringLiteral("周杰"), 500);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("护理套餐"), 1, 1000, FeeLogic::kPackageBuy});
+        auto f = page();
+        open(*f, v);
+        QVERIFY(!f->edtVIP->isEnabled());
+        QVERIFY(!f->pnlVIP->isEnabled());
+    }
+
+    void refundRestoresTheCard()
+    {
+        const int pat = addPat(*inst, QStringLiteral("钱进"), 150, 50);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 200});
+        addItem(*inst, v, {QStringLiteral("艾灸"), 1, 100});
+        auto f = page();
+        open(*f, v);
+        f->edtVIP->setText(QStringLiteral("200"));
+        f->edtXJ->setText(QStringLiteral("100"));
+        click(f->pnlJS);
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
+
+        open(*f, v);
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("退费"));
+        QCOMPARE(f->edtVIP->text(), QStringLiteral("200"));
+        QCOMPARE(f->edtXJ->text(), QStringLiteral("100"));
+        QCOMPARE(f->edtRecFee->text(), QStringLiteral("300"));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_refund"));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 150.0);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 50.0);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), -1.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND feeState <> -1", {v}), 0.0);
+        QCOMPARE(num("SELECT feeState FROM his_item_lst WHERE outpatNum = ?", {v}), -1.0);
+        QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), -1.0);
+        QCOMPARE(num("SELECT state FROM his_fee"), -1.0);
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("已退费"));
+        QCOMPARE(cellText(f->sgFeeNo, 0, 4), QStringLiteral("已退费"));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefunded});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 150.0);
+        // Opened again, the refunded visit shows its refunded items and cannot be settled.
+        open(*f, v);
+        QVERIFY(!f->pnlJS->isEnabled());
+        QCOMPARE(f->sgItem->rowCount(), 2);
+    }
+
+    void packagesFollowTheVisit()
+    {
+        const int pat = addPat(*inst, QStringLiteral("吴亮"));
+        // A purchase made in the visit under its own number, and a use drawn from one of two packages of a name.
+        const qint64 bought = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 10, 0, QStringLiteral("BUY3"));
+        const qint64 older = addPackage(*inst, pat, QStringLiteral("艾灸5次"), 500, 5, 3, 1);
+        const qint64 drawn = addPackage(*inst, pat, QStringLiteral("艾灸5次"), 500, 5, 2, 1);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("护理10次"), 1, 1000, FeeLogic::kPackageBuy, 0, 0, QStringLiteral("BUY3")});
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 50});
+        auto f = page();
+        open(*f, v);
+        click(f->pnlXJ);
+        click(f->pnlJS);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {bought}), 1.0);
+        addItem(*inst, v, {QStringLiteral("艾灸5次"), 2, 100, FeeLogic::kPackagePaid, 1, drawn});
+
+        open(*f, v);
+        QCOMPARE(f->sgItem->rowCount(), 3);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(num("SELECT COUNT(*) FROM ope_package_pat WHERE id = ?", {bought}), 0.0);
+        QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {drawn}), 4.0);
+        QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {older}), 3.0);
+    }
+
+    void secondDeskChangesNothing()
+    {
+        const int pat = addPat(*inst, QStringLiteral("郑爽"), 300);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 100});
+        auto a = page();
+        auto b = page();
+        open(*a, v);
+        open(*b, v);
+        a->edtVIP->setText(QStringLiteral("100"));
+        b->edtVIP->setText(QStringLiteral("100"));
+        click(a->pnlJS);
+        rec().clear();
+        click(b->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgPaid});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 200.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee_vip"), 1.0);
+
+        open(*a, v);
+        open(*b, v);
+        click(a->pnlJS);
+        rec().clear();
+        click(b->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefunded});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 300.0);
+        QCOMPARE(num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), 0.0);
+    }
+
+    void itemAddedAfterOpening()
+    {
+        int pat = 0;
+        const QString v = visit6040(pat);
+        auto f = page();
+        open(*f, v);
+        click(f->pnlXJ);
+        addItem(*inst, v, {QStringLiteral("茯苓"), 1, 20});
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgItemsChanged});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item WHERE feeState = 1"), 0.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 0.0);
+    }
+
+    void reportRights()
+    {
+        auto f = page();
+        rec().clear();
+        f->pg->setCurrentWidget(f->tsDay);
+        QCOMPARE(f->pg->currentWidget(), f->tsDay);
+        f->pg->setCurrentWidget(f->tsYear);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("无此模块权限")});
+        QCOMPARE(f->pg->currentWidget(), f->tsFee);
+    }
+
+    void openedFromTheMainWindow()
+    {
+        registerBillingPages();
+        TMainWinFrm w;
+        w.ShopId = QStringLiteral("1");
+        w.UserId = QStringLiteral("9");
+        w.Power = QStringLiteral("收费:1");
+        for (auto s : {TMainWinFrm::Step::BaseData, TMainWinFrm::Step::Herb, TMainWinFrm::Step::AI})
+            w.setStepLoader(s, [] { return true; });
+        testsupport::stubMissingSheetPages();
+        w.show();
+        QVERIFY(w.openEntry(MainWinPages::Entry::Fee, nullptr));
+        auto *f = qobject_cast<TFeeFrm *>(w.form(QStringLiteral("TFeeFrm")));
+        QVERIFY(f);
+        QCOMPARE(f->parentWidget(), w.tsFee);
+        QCOMPARE(f->ShopId, QStringLiteral("1"));
+        QCOMPARE(f->dtp1->date(), kNow.date());
+        QString widths;
+        for (const auto &kv : w.columnWidths())
+            if (kv.first == QStringLiteral("feeFeeNo"))
+                widths = kv.second;
+        QVERIFY2(widths.startsWith(QStringLiteral("76,53,56,125,80")), qPrintable(widths));
+    }
+};
+
+QTEST_MAIN(TestFee)
+#include "tst_fee.moc"

@@ -1,0 +1,325 @@
+// Member top-up and the refund of a member balance or of packages, driven through TPayFrm and
+// TBackFeeFrm as the customer card and the package dialog open them.
+#include "FeeData.h"
+#include "billing/BackFee.h"
+#include "billing/BackFeeLogic.h"
+#include "billing/Pages.h"
+#include "billing/Pay.h"
+#include "billing/PayLogic.h"
+#include "core/Clock.h"
+#include "core/Panel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "common/TestSupport.h"
+
+using namespace feedata;
+using testsupport::click;
+
+namespace {
+const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
+}
+
+class TestPay : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    RecordingInteraction &rec() { return inst->recorder(); }
+    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
+
+    TPayFrm *topUp(int pat, QLabel *card, const QString &amount, const QString &gift = QStringLiteral("0"),
+                   const QString &type = PayLogic::kWeChat)
+    {
+        TPayFrm *f = Billing::openTopUp(pat, QStringLiteral("王芳"), QStringLiteral("13911112222"), card);
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("9");
+        f->cbbPay->setCurrentText(amount);
+        f->cbbPayAdd->setCurrentText(gift);
+        f->cbbPayType->setCurrentText(type);
+        return f;
+    }
+    TBackFeeFrm *backFee(int pat, const QString &grp, const QString &item)
+    {
+        TBackFeeFrm *f = Billing::openBackFee(pat, grp, item);
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("9");
+        f->Timer1Timer();
+        return f;
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+    }
+    void cleanup()
+    {
+        if (TPayFrm *f = Billing::payForm())
+            f->imgCloseClick();
+        if (TBackFeeFrm *f = Billing::backFeeForm())
+            f->imgCloseClick();
+        inst.reset();
+        Clock::reset();
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<int>("patId");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("gift");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no customer") << 0 << "1000" << "0" << PayLogic::kMsgNoPatient;
+        QTest::newRow("100 is refused") << 1 << "100" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("101") << 1 << "101" << "0" << QString();
+        QTest::newRow("10000") << 1 << "10000" << "0" << QString();
+        QTest::newRow("10001") << 1 << "10001" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("not whole") << 1 << "150.5" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("not a number") << 1 << "abc" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("gift equal to amount") << 1 << "500" << "500" << QString();
+        QTest::newRow("gift above amount") << 1 << "500" << "501" << PayLogic::kMsgBadGift;
+        QTest::newRow("negative gift") << 1 << "500" << "-1" << PayLogic::kMsgBadGift;
+        QTest::newRow("gift not a number") << 1 << "500" << "x" << PayLogic::kMsgBadGift;
+    }
+    void checks()
+    {
+        QFETCH(int, patId);
+        QFETCH(QString, amount);
+        QFETCH(QString, gift);
+        QFETCH(QString, message);
+        PayLogic::Input in;
+        in.patId = patId;
+        in.amount = amount;
+        in.gift = gift;
+        QCOMPARE(PayLogic::check(in), message);
+    }
+
+    void topUpWritesEverything_data()
+    {
+        QTest::addColumn<double>("before");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("card showing 1500, WeChat") << 1500.0 << PayLogic::kWeChat << "2500[充值]";
+        QTest::newRow("card showing nothing, Alipay") << 0.0 << PayLogic::kAlipay << "1000[充值]";
+    }
+    void topUpWritesEverything()
+    {
+        QFETCH(double, before);
+        QFETCH(QString, type);
+        QFETCH(QString, label);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), before, 0);
+        QLabel card(PayLogic::cardLabel(before));
+        TPayFrm *f = topUp(pat, &card, QStringLiteral("1000"), QStringLiteral("200"), type);
+        testsupport::grabIfAsked(f, QStringLiteral("pay"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgSaved});
+        QCOMPARE(card.text(), label);
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), before + 1000);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 200.0);
+        const auto lst = inst->query("tcm", "SELECT shopid, patId, pay, payAdd, employeeId FROM pay_lst");
+        QCOMPARE(lst->rowCount(), 1);
+        QCOMPARE(lst->toDouble(0, 2), before + 1000);
+        QCOMPARE(lst->toDouble(0, 3), 200.0);
+        QCOMPARE(lst->toInt(0, 4), 9);
+        const auto fee = inst->query("tcm", "SELECT prNo, sumfee, disfee, recfee, vip, zfb, wx, yhk, xj, drid, drfeeid FROM his_fee");
+        QCOMPARE(fee->rowCount(), 1);
+        QCOMPARE(fee->text(0, 0), f->prNo3);
+        QVERIFY(f->prNo3.endsWith(QLatin1Char('3')));
+        QCOMPARE(fee->toDouble(0, 1), 1000.0);
+        QCOMPARE(fee->toDouble(0, 3), 1000.0);
+        QCOMPARE(fee->toDouble(0, 5), type == PayLogic::kAlipay ? 1000.0 : 0.0);
+        QCOMPARE(fee->toDouble(0, 6), type == PayLogic::kWeChat ? 1000.0 : 0.0);
+        QCOMPARE(fee->toInt(0, 10), 9);
+        const auto item = inst->query("tcm", "SELECT outpatNum, prNo, grpName, itemName, itemSum, feeState, prType, grpNo "
+                                             "FROM his_item");
+        QCOMPARE(item->rowCount(), 1);
+        QCOMPARE(item->text(0, 0), f->outpatNum);
+        QCOMPARE(item->text(0, 1), f->prNo3);
+        QCOMPARE(item->text(0, 2), QStringLiteral("会员充值"));
+        QCOMPARE(item->text(0, 3), QStringLiteral("会员充值"));
+        QCOMPARE(item->toDouble(0, 4), 1000.0);
+        QCOMPARE(item->toInt(0, 5), 1);
+        QCOMPARE(item->toInt(0, 6), 1);
+        QCOMPARE(item->toInt(0, 7), 5);
+        QCOMPARE(num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), 1000.0);
+    }
+
+    void doubleClickCreditsOnce()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        QLabel card(QStringLiteral("[充值]"));
+        TPayFrm *f = topUp(pat, &card, QStringLiteral("500"));
+        rec().clear();
+        // A real double click: a click, then the second press (as a double click) and its release.
+        const QPoint at = f->pnlSave->rect().center();
+        QTest::mouseClick(f->pnlSave, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(f->pnlSave, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(f->pnlSave, Qt::LeftButton, {}, at);
+        QCOMPARE(rec().messages(), (QStringList{PayLogic::kMsgSaved, PayLogic::kMsgAlready}));
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 500.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM pay_lst"), 1.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 1.0);
+        // The next opening is a new top-up with its own numbers.
+        const QString first = f->prNo3;
+        f->imgCloseClick();
+        Clock::setFixed(kNow.addSecs(60));
+        f = topUp(pat, &card, QStringLiteral("300"));
+        click(f->pnlSave);
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 800.0);
+        QVERIFY(f->prNo3 != first);
+        QCOMPARE(card.text(), QStringLiteral("800[充值]"));
+    }
+
+    void refusedTopUpStoresNothing()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        TPayFrm *f = topUp(pat, nullptr, QStringLiteral("100"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgBadAmount});
+        QCOMPARE(num("SELECT COUNT(*) FROM pay_lst"), 0.0);
+        QCOMPARE(f->SaveFlag, 0);
+    }
+
+    void memberRefund()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"), 500, 100);
+        TPayFrm *pay = topUp(pat, nullptr, QStringLiteral("1000"));
+        click(pay->pnlBackFee);
+        TBackFeeFrm *f = Billing::backFeeForm();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->grpName, BackFeeLogic::kMember);
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("9");
+        QTRY_COMPARE(f->edtFee->text(), QStringLiteral("500"));
+        testsupport::grabIfAsked(f, QStringLiteral("backfee"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 0.0);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
+        const auto item = inst->query("tcm", "SELECT grpName, itemName, itemSum, feeState, prType, grpNo, wrDate FROM his_item");
+        QCOMPARE(item->rowCount(), 1);
+        QCOMPARE(item->text(0, 0), QStringLiteral("会员退费"));
+        QCOMPARE(item->text(0, 1), QStringLiteral("会员退费"));
+        QCOMPARE(item->toDouble(0, 2), 500.0);
+        QCOMPARE(item->toInt(0, 3), -1);
+        QCOMPARE(item->toInt(0, 5), 4);
+        QCOMPARE(item->text(0, 6), QStringLiteral("2026-03-10 10:00:00"));
+        QCOMPARE(num("SELECT SUM(pay) + SUM(payAdd) FROM pat_balance_log WHERE patid = ?", {pat}), -600.0);
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgAlready});
+        // Another desk's dialog finds nothing left.
+        f->imgCloseClick();
+        f = backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember);
+        f->edtFee->setText(QStringLiteral("500"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgAlready});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 1.0);
+    }
+
+    void memberRefundAmount_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("less than the principal") << "300" << BackFeeLogic::kMsgDone;
+        QTest::newRow("the gift is not paid out") << "600" << BackFeeLogic::kMsgBadAmount;
+        QTest::newRow("zero") << "0" << BackFeeLogic::kMsgBadAmount;
+        QTest::newRow("not a number") << "abc" << BackFeeLogic::kMsgBadAmount;
+    }
+    void memberRefundAmount()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), 500, 100);
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember);
+        f->edtFee->setText(amount);
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{message});
+        const bool done = message == BackFeeLogic::kMsgDone;
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), done ? 0.0 : 600.0);
+        QCOMPARE(num("SELECT COALESCE(SUM(itemSum), 0) FROM his_item"), done ? amount.toDouble() : 0.0);
+    }
+
+    void memberRefundNeverLosesALaterTopUp()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"), 500, 0);
+        BackFeeLogic::Input in;
+        in.patId = pat;
+        in.grpName = in.itemName = BackFeeLogic::kMember;
+        in.shopId = QStringLiteral("1");
+        in.now = kNow;
+        const BackFeeLogic::Member seen{500, 0};
+        // Another desk tops up between the cashier's look and the refund.
+        QVERIFY(inst->exec("tcm", "UPDATE pat SET pay = pay + 1000 WHERE patId = ?", {pat}));
+        QVERIFY(!inst->dm().ExecLstSql(BackFeeLogic::memberStatements(in, 500, seen)));
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 1500.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 0.0);
+    }
+
+    void packageRefund()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        QVERIFY(inst->exec("tcm", "UPDATE pat SET packageTag = 1 WHERE patId = ?", {pat}));
+        const qint64 paid = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 4, 1);
+        const qint64 unpaid = addPackage(*inst, pat, QStringLiteral("艾灸5次"), 500, 5, 5, 0);
+        const qint64 usedUp = addPackage(*inst, pat, QStringLiteral("艾灸3次"), 300, 3, 0, 1);
+        bool refunded = false;
+        TBackFeeFrm *f = Billing::openBackFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem,
+                                              [&refunded] { refunded = true; });
+        f->ShopId = QStringLiteral("1");
+        QTRY_COMPARE(f->edtFee->text(), QStringLiteral("400"));
+        QVERIFY(f->edtFee->isReadOnly());
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QVERIFY(refunded);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), -1.0);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {unpaid}), 0.0);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {usedUp}), 1.0);
+        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), 0.0);
+        const auto item = inst->query("tcm", "SELECT grpName, itemName, itemSum, feeState FROM his_item");
+        QCOMPARE(item->rowCount(), 1);
+        QCOMPARE(item->text(0, 0), QStringLiteral("套餐"));
+        QCOMPARE(item->text(0, 1), QStringLiteral("套餐退费"));
+        QCOMPARE(item->toDouble(0, 2), 400.0);
+        QCOMPARE(item->toInt(0, 3), -1);
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgAlready});
+    }
+
+    void packageUsedMeanwhile()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        const qint64 paid = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 4, 1);
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem);
+        QCOMPARE(f->edtFee->text(), QStringLiteral("400"));
+        QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET distimes = 3 WHERE id = ?", {paid}));
+        // What the cashier saw is gone: nothing is paid out, the dialog shows the value now.
+        QVERIFY(!inst->dm().ExecLstSql(BackFeeLogic::packageStatements(
+            BackFeeLogic::Input{pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem, "1", "9", "O", "P", kNow},
+            {{paid, 1000, 10, 4}})));
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 0.0);
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgFailed});
+        QCOMPARE(f->edtFee->text(), QStringLiteral("300"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QCOMPARE(num("SELECT itemSum FROM his_item"), 300.0);
+    }
+};
+
+QTEST_MAIN(TestPay)
+#include "tst_pay.moc"

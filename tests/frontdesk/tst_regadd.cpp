@@ -1,0 +1,417 @@
+// Registration dialog and its rules: the checks, a new customer with its first registration in one
+// transaction, known customers' first and return visits by role, the search while typing, the edit.
+#include "DeskFixture.h"
+#include "core/Panel.h"
+#include "frontdesk/PatListF.h"
+#include "frontdesk/RegAdd.h"
+#include "frontdesk/RegAddLogic.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QTableWidget>
+
+using testsupport::click;
+
+namespace {
+// Chinese text arrives as an input method's commit, as a user types it.
+void typeText(QLineEdit *e, const QString &text)
+{
+    QInputMethodEvent ev;
+    ev.setCommitString(text);
+    QApplication::sendEvent(e, &ev);
+}
+
+const QString kFront = QStringLiteral("前台");
+const QString kDoctor = QStringLiteral("中医师");
+const QString kTherapist = QStringLiteral("理疗师");
+}
+
+class TestRegAdd : public QObject {
+    Q_OBJECT
+
+    desk::Fixture fx;
+
+    TRegAddFrm *newCustomerDialog()
+    {
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("添加新客户"), 0, 0);
+        f->show();
+        return f;
+    }
+    void type(TRegAddFrm *f, const QString &name, const QString &gender, const QString &age, const QString &tel,
+              const QString &address)
+    {
+        f->edtPatName->setText(name);
+        click(gender == QStringLiteral("女") ? f->chkFemale : f->chkMale);
+        f->edtAge->setText(age);
+        f->edtTel->setText(tel);
+        f->edtAddress->setText(address);
+    }
+    // Registers a known customer through the dialog as its customer-row opener does.
+    void registerKnown(int patId, bool returnVisit, bool therapy = false)
+    {
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("服务登记"), 2, 0);
+        f->show();
+        f->setCustomer(patId, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("40"),
+                       QStringLiteral("13900005678"));
+        click(therapy ? f->chkLL : f->chkJZ);
+        click(returnVisit ? f->chkFZ : f->chkCZ);
+        click(f->pnlSave);
+    }
+
+private slots:
+    void cleanup() { fx.stop(); }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("message");
+        const QString n = QStringLiteral("张三"), a = QStringLiteral("30"), t = QStringLiteral("13800001234"),
+                      ad = QStringLiteral("北京市朝阳区");
+        QTest::newRow("one character") << QStringLiteral(" 张 ") << a << t << ad << QStringLiteral("姓名不正确");
+        QTest::newRow("17 characters") << QString(17, QChar(0x5F20)) << a << t << ad << QStringLiteral("姓名不正确");
+        QTest::newRow("empty name") << QString() << a << t << ad << QStringLiteral("姓名不正确");
+        QTest::newRow("quote in name") << QStringLiteral("张'三") << a << t << ad << QStringLiteral("姓名中有符号");
+        QTest::newRow("9 digits") << n << a << QStringLiteral("138000012") << ad << QStringLiteral("电话号码为7位、8位或11位");
+        QTest::newRow("10 digits") << n << a << QStringLiteral("1380000123") << ad << QStringLiteral("电话号码为7位、8位或11位");
+        QTest::newRow("hyphen in telephone") << n << a << QStringLiteral("010-6555123") << ad << QStringLiteral("电话中有符号");
+        QTest::newRow("letter in telephone") << n << a << QStringLiteral("1380000123a") << ad << QStringLiteral("电话号码只能填写数字");
+        QTest::newRow("empty age") << n << QString() << t << ad << QStringLiteral("年龄小于1岁");
+        QTest::newRow("half a year") << n << QStringLiteral("0.5") << t << ad << QStringLiteral("年龄小于1岁");
+        QTest::newRow("letters in age") << n << QStringLiteral("三十") << t << ad << QStringLiteral("年龄只能填写数字");
+        QTest::newRow("sign in age") << n << QStringLiteral("-5") << t << ad << QStringLiteral("年龄中有符号");
+        QTest::newRow("101") << n << QStringLiteral("101") << t << ad << QStringLiteral("年龄不能大于100岁");
+        QTest::newRow("100.5") << n << QStringLiteral("100.5") << t << ad << QStringLiteral("年龄不能大于100岁");
+        QTest::newRow("comma in address") << n << a << t << QStringLiteral("北京,朝阳") << QStringLiteral("地址中有符号");
+        QTest::newRow("61 characters") << n << a << t << QString(61, QChar(0x8DEF)) << QStringLiteral("地址不能超过60个字");
+        QTest::newRow("not GBK") << n << a << t << QStringLiteral("北京市\U0001F600") << QStringLiteral("地址中有无法保存的字");
+    }
+
+    void refusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, age);
+        QFETCH(QString, tel);
+        QFETCH(QString, address);
+        QFETCH(QString, message);
+        QVERIFY(fx.start(kFront));
+        TRegAddFrm *f = newCustomerDialog();
+        type(f, name, QStringLiteral("男"), age, tel, address);
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{message});
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM pat")), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 0);
+        QVERIFY(f->isVisible());
+    }
+
+    void accepted_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("tel");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("1 year, 7 digits") << QStringLiteral("1") << QStringLiteral("6555123") << QString() << 1;
+        QTest::newRow("100, 8 digits") << QStringLiteral("100") << QStringLiteral("65551234") << QString(60, QChar(0x8DEF)) << 100;
+        QTest::newRow("2.5 is 3") << QStringLiteral("2.5") << QStringLiteral(" 13800001234 ") << QStringLiteral("北京") << 3;
+    }
+
+    void accepted()
+    {
+        QFETCH(QString, age);
+        QFETCH(QString, tel);
+        QFETCH(QString, address);
+        QFETCH(int, stored);
+        QVERIFY(fx.start(kFront));
+        TRegAddFrm *f = newCustomerDialog();
+        type(f, QStringLiteral("王五"), QStringLiteral("女"), age, tel, address);
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList());
+        const auto r = fx.rows(QStringLiteral("SELECT age, gender, tel, tel1 FROM pat"));
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->toInt(0, 0), stored);
+        QCOMPARE(r->text(0, 1), QStringLiteral("女"));
+        // Stored trimmed, enciphered; the last four digits are the search key.
+        QCOMPARE(fx.dec(r->text(0, 2)), tel.trimmed());
+        QCOMPARE(r->toInt(0, 3), tel.trimmed().right(4).toInt());
+    }
+
+    void newCustomerAtTheFrontDesk()
+    {
+        QVERIFY(fx.start(kFront));
+        TRegAddFrm *f = newCustomerDialog();
+        QVERIFY(f->chkJZ->isVisible() && f->cbbDr->isVisible());
+        QCOMPARE(f->cbbDr->count(), 3);
+        QCOMPARE(f->cbbDr->itemText(0), QStringLiteral("不限"));
+        type(f, QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("30"), QStringLiteral("13800001234"),
+             QStringLiteral("北京市朝阳区"));
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList());
+        QVERIFY(!f->isVisible());
+        const auto p = fx.rows(QStringLiteral("SELECT patId, name, age, tel, tel1, address, clinicTimes, shopId FROM pat"));
+        QVERIFY(p && p->rowCount() == 1);
+        QCOMPARE(p->text(0, 1), QStringLiteral("张三"));
+        QCOMPARE(p->toInt(0, 2), 30);
+        QCOMPARE(fx.dec(p->text(0, 3)), QStringLiteral("13800001234"));
+        QCOMPARE(p->toInt(0, 4), 1234);
+        QCOMPARE(fx.dec(p->text(0, 5)), QStringLiteral("北京市朝阳区"));
+        QCOMPARE(p->toInt(0, 6), 1);
+        const auto r = fx.rows(QStringLiteral("SELECT outpatNumP, outpatNum, Tag, clinicTimes, patId, drId, regDrId, PrNo, fee FROM his_reg"));
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->text(0, 0), r->text(0, 1));
+        QCOMPARE(r->text(0, 1), QStringLiteral("260310_00001090000"));
+        QCOMPARE(r->toInt(0, 2), 1);
+        QCOMPARE(r->text(0, 3), QString());
+        QCOMPARE(r->toInt(0, 4), p->toInt(0, 0));
+        QCOMPARE(r->toInt(0, 5), 0);
+        QCOMPARE(r->toInt(0, 6), 1);
+        QCOMPARE(r->text(0, 7), QStringLiteral("260310_0000109000"));
+        // Closing forgot the customer and emptied the edits.
+        QCOMPARE(f->chosenCustomer(), 0);
+        QVERIFY(f->edtPatName->text().isEmpty() && f->edtTel->text().isEmpty());
+    }
+
+    void kindAndStaffByRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("therapy");
+        QTest::addColumn<int>("staffIndex");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("drId");
+        QTest::newRow("doctor") << kDoctor << false << 0 << 1 << QStringLiteral("初诊") << 7;
+        QTest::newRow("therapist") << kTherapist << false << 0 << 2 << QString() << 7;
+        QTest::newRow("front desk, 理疗, staff chosen") << kFront << true << 2 << 2 << QString() << 3;
+        QTest::newRow("manager keeps the defaults") << QStringLiteral("管理") << false << 0 << 1 << QString() << 0;
+    }
+
+    void kindAndStaffByRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, therapy);
+        QFETCH(int, staffIndex);
+        QFETCH(int, tag);
+        QFETCH(QString, label);
+        QFETCH(int, drId);
+        QVERIFY(fx.start(role, false, QStringLiteral("7")));
+        TRegAddFrm *f = newCustomerDialog();
+        QCOMPARE(f->chkLL->isVisible(), role == kFront);
+        if (therapy)
+            click(f->chkLL);
+        f->cbbDr->setCurrentIndex(staffIndex);
+        type(f, QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("45"), QStringLiteral("13700001111"), QString());
+        click(f->pnlSave);
+        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId, regDrId FROM his_reg"));
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->toInt(0, 0), tag);
+        QCOMPARE(r->text(0, 1), label);
+        QCOMPARE(r->toInt(0, 2), drId);
+        QCOMPARE(r->toInt(0, 3), 7);
+    }
+
+    void newCustomerIsOneTransaction()
+    {
+        QVERIFY(fx.start(kFront));
+        QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON his_reg BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        TRegAddFrm *f = newCustomerDialog();
+        type(f, QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("30"), QStringLiteral("13800001234"), QString());
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存失败")});
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM pat")), 0);
+        QVERIFY(f->isVisible());
+    }
+
+    void doctorRegistersKnownCustomer()
+    {
+        QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        registerKnown(pat, false);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        fx.later(60);
+        fx.rec().clear();
+        registerKnown(pat, false);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("今日已登记")});
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 1);
+        fx.rec().clear();
+        registerKnown(pat, true);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const auto r = fx.rows(QStringLiteral("SELECT outpatNumP, outpatNum, clinicTimes, Tag, drId FROM his_reg ORDER BY id"));
+        QVERIFY(r && r->rowCount() == 2);
+        QCOMPARE(r->text(0, 2), QStringLiteral("初诊"));
+        QCOMPARE(r->text(0, 0), r->text(0, 1));
+        QCOMPARE(r->text(1, 0), r->text(0, 1));
+        QVERIFY(r->text(1, 1) != r->text(0, 1));
+        QCOMPARE(r->text(1, 2), QStringLiteral("二诊"));
+        QCOMPARE(r->toInt(1, 3), 1);
+        QCOMPARE(r->toInt(1, 4), 2);
+    }
+
+    void frontDeskKnownCustomerFollowsTheChoice()
+    {
+        QVERIFY(fx.start(kFront));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        registerKnown(pat, false, true);
+        QCOMPARE(fx.count(QStringLiteral("SELECT Tag FROM his_reg")), 2);
+        fx.later(60);
+        fx.rec().clear();
+        // A return visit of the other kind has no episode to join.
+        registerKnown(pat, true, false);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("无初诊病历，选择初诊")});
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 1);
+    }
+
+    void ordinalsOfAnEpisode()
+    {
+        QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+                "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, wrdate) VALUES ('E1', ?, 1, ?, 1, ?)"),
+                {QStringLiteral("E%1").arg(i + 1), pat, QStringLiteral("2026-02-%1 09:00:00").arg(i + 1, 2, 10, QLatin1Char('0'))}));
+        // A package registration without an episode key is no episode to return to.
+        QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, wrdate) VALUES ('', 'PK1', 1, ?, 1, '2026-03-09 09:00:00')"), {pat}));
+        RegAdd::KnownVisit v;
+        v.patId = pat;
+        v.returnVisit = true;
+        const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), {QStringLiteral("1"), QStringLiteral("2")}, v);
+        QVERIFY(r.ok);
+        QCOMPARE(r.outpatNumP, QStringLiteral("E1"));
+        QCOMPARE(r.label, QString());
+    }
+
+    void visitNumbersStayUnique()
+    {
+        QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
+        const int a = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        const int b = fx.addPatient(QStringLiteral("王五"), QStringLiteral("13900005679"));
+        const RegAdd::Who who{QStringLiteral("1"), QStringLiteral("2")};
+        QVERIFY(RegAdd::registerKnown(fx.inst->dm(), who, {a, 1, 2, false, {}, {}}).ok);
+        // The same second: the number waits for the next stamp (the clock moves on while it waits).
+        int waits = 0;
+        const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), who, {b, 1, 2, false, {}, {}}, [&waits] {
+            ++waits;
+            desk::Fixture::later(5);
+        });
+        QVERIFY(r.ok);
+        QVERIFY(waits >= 1);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT outpatNum) FROM his_reg")), 2);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT PrNo) FROM his_reg")), 2);
+    }
+
+    void telephoneSearch()
+    {
+        QVERIFY(fx.start(kFront));
+        fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911111234"));
+        fx.addPatient(QStringLiteral("刘洋"), QStringLiteral("13522221234"));
+        fx.addPatient(QStringLiteral("孙丽"), QStringLiteral("13522224321"));
+        fx.addPatient(QStringLiteral("别家"), QStringLiteral("13533331234"), QStringLiteral("2026-03-01 10:00:00"), 40, 2);
+        TRegAddFrm *f = newCustomerDialog();
+        QTest::keyClicks(f->edtTel, QStringLiteral("123"));
+        QVERIFY(f->pnlSearch->isHidden());
+        QCOMPARE(f->sgPat->rowCount(), 0);
+        QTest::keyClicks(f->edtTel, QStringLiteral("4"));
+        QVERIFY(f->pnlSearch->isVisible());
+        QCOMPARE(f->sgPat->rowCount(), 2);
+        QStringList tels;
+        for (int r = 0; r < 2; ++r)
+            tels << f->sgPat->item(r, 4)->text();
+        QCOMPARE(tels, (QStringList{QStringLiteral("13911111234"), QStringLiteral("13522221234")}));
+        QTest::keyClicks(f->edtTel, QStringLiteral("5"));
+        QVERIFY(f->pnlSearch->isHidden());
+        QCOMPARE(f->sgPat->rowCount(), 0);
+        f->edtTel->clear();
+        QTest::keyClicks(f->edtTel, QStringLiteral("12a4"));
+        QCOMPARE(f->sgPat->rowCount(), 0);
+
+        // Taking a customer copies name, age and telephone; emptying the telephone forgets it again.
+        f->edtTel->clear();
+        QTest::keyClicks(f->edtTel, QStringLiteral("1234"));
+        f->sgPatClick(1);
+        QVERIFY(f->chosenCustomer() != 0);
+        QCOMPARE(f->edtPatName->text(), QStringLiteral("刘洋"));
+        QCOMPARE(f->edtTel->text(), QStringLiteral("13522221234"));
+        QVERIFY(f->pnlSearch->isHidden());
+        f->edtTel->selectAll();
+        QTest::keyClick(f->edtTel, Qt::Key_Delete);
+        QCOMPARE(f->chosenCustomer(), 0);
+    }
+
+    void nameSearch()
+    {
+        QVERIFY(fx.start(kFront));
+        fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911111234"));
+        fx.addPatient(QStringLiteral("张伟强"), QStringLiteral("13911115678"));
+        fx.addPatient(QStringLiteral("李张伟"), QStringLiteral("13911119999"));
+        TRegAddFrm *f = newCustomerDialog();
+        typeText(f->edtPatName, QStringLiteral("张"));
+        QCOMPARE(f->sgPat->rowCount(), 0);
+        typeText(f->edtPatName, QStringLiteral("伟"));
+        QCOMPARE(f->sgPat->rowCount(), 2);
+        QCOMPARE(f->sgPat->item(0, 3)->text(), QStringLiteral("40"));
+        f->edtPatName->clear();
+        typeText(f->edtPatName, QStringLiteral("张_"));
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("姓名中有符号")});
+    }
+
+    void editKeepsTheAgeOfTheRecord()
+    {
+        QVERIFY(fx.start(kFront));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"), QStringLiteral("2023-03-01 10:00:00"), 30);
+        TPatListFrame row(QStringLiteral("PatListFrame1"));
+        row.showCustomer(pat, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("33"), QStringLiteral("13900005678"),
+                         QStringLiteral("北京市海淀区"), QStringLiteral("2023-03-01"), 0, QStringLiteral("[购买]"), QStringLiteral("[充值]"));
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("修改个人资料"), 0, 1);
+        f->PatListFrame = &row;
+        f->setCustomer(pat, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("33"), QStringLiteral("13900005678"));
+        f->edtAddress->setText(QStringLiteral("北京市海淀区"));
+        f->show();
+        f->edtPatName->setText(QStringLiteral("李思"));
+        f->edtAddress->setText(QStringLiteral("北京市西城区"));
+        click(f->pnlSave);
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), (QStringList{QStringLiteral("保存成功"), QStringLiteral("保存成功")}));
+        QVERIFY(f->isVisible());
+        const auto p = fx.rows(QStringLiteral("SELECT name, age, address FROM pat"));
+        QCOMPARE(p->text(0, 0), QStringLiteral("李思"));
+        QCOMPARE(p->toInt(0, 1), 30);
+        QCOMPARE(fx.dec(p->text(0, 2)), QStringLiteral("北京市西城区"));
+        QCOMPARE(row.lblName->text(), QStringLiteral("李思"));
+        QCOMPARE(row.address(), QStringLiteral("北京市西城区"));
+        // Emptying the telephone in an edit keeps the customer: the check refuses, nothing new is added.
+        f->edtTel->selectAll();
+        QTest::keyClick(f->edtTel, Qt::Key_Delete);
+        QCOMPARE(f->chosenCustomer(), pat);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 0);
+    }
+
+    void ageAsOfTheRecord_data()
+    {
+        QTest::addColumn<double>("shown");
+        QTest::addColumn<QDate>("recorded");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("adult three years on") << 33.0 << QDate(2023, 3, 1) << 30;
+        QTest::newRow("adult across new year") << 33.0 << QDate(2023, 12, 20) << 30;
+        QTest::newRow("child 9 months on") << 5.8 << QDate(2025, 6, 1) << 5;
+        QTest::newRow("same year") << 40.0 << QDate(2026, 1, 5) << 40;
+        QTest::newRow("child grown past 17") << 17.0 << QDate(2024, 3, 1) << 15;
+    }
+
+    void ageAsOfTheRecord()
+    {
+        QFETCH(double, shown);
+        QFETCH(QDate, recorded);
+        QFETCH(int, stored);
+        QCOMPARE(RegAdd::ageAsOf(shown, recorded, QDate(2026, 3, 10)), stored);
+    }
+};
+
+QTEST_MAIN(TestRegAdd)
+#include "tst_regadd.moc"
