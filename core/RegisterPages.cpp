@@ -1,5 +1,6 @@
 #include "core/RegisterPages.h"
 
+#include "admin/Pages.h"
 #include "billing/Pages.h"
 #include "consultation/Pages.h"
 #include "frontdesk/Pages.h"
@@ -12,5 +13,6 @@ void registerAllPages()
     registerFrontdeskPages();
     registerPrescriptionPages();
     registerBillingPages();
+    registerAdminPages();
     registerKnowledgePages();
 }

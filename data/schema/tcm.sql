@@ -207,9 +207,13 @@ CREATE TABLE ope_package_pat (
 CREATE INDEX ix_ope_package_pat_pat ON ope_package_pat (patid, itemid);
 CREATE INDEX ix_ope_package_pat_prno ON ope_package_pat (prNo);
 
--- The goods of the clinic: herbs, patent medicines, consumables, flag < 0 hides a row.
+-- The goods of the clinic: herbs, patent medicines, consumables. id is the item id by which prescriptions,
+-- plans, stock-in and wastage name an item: unique per clinic and never given twice, since rows are not
+-- deleted (flag < 0 withdraws one). stock moves only by relative updates inside the documents' transactions.
 CREATE TABLE herb (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER NOT NULL,
+  shopId INTEGER NOT NULL DEFAULT 0,
   name TEXT NOT NULL,
   pinyin TEXT DEFAULT '',
   price REAL NOT NULL DEFAULT 0,
@@ -223,14 +227,20 @@ CREATE TABLE herb (
   useway TEXT DEFAULT '',
   strlen INTEGER DEFAULT 0,
   flag INTEGER NOT NULL DEFAULT 0,
-  stock REAL NOT NULL DEFAULT 0
+  stock REAL NOT NULL DEFAULT 0,
+  supplier TEXT DEFAULT '',
+  remark TEXT DEFAULT '',
+  content1 TEXT DEFAULT ''
 );
+CREATE UNIQUE INDEX ux_herb_shop_id ON herb (shopId, id);
 CREATE INDEX ix_herb_strlen ON herb (strlen);
 CREATE INDEX ix_herb_name ON herb (name);
+CREATE INDEX ix_herb_shop_class ON herb (shopId, classId, flag, stock);
 
--- Therapy items and acupuncture plans, name2 and ids enciphered.
+-- Therapy items and acupuncture plans, name2 and ids enciphered; shopid the clinic whose price list holds them.
 CREATE TABLE ope (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
   opeId INTEGER NOT NULL DEFAULT 0,
   name2 TEXT NOT NULL,
   pinyin TEXT DEFAULT '',
@@ -251,6 +261,7 @@ CREATE TABLE ope (
 CREATE INDEX ix_ope_opeid ON ope (opeId);
 CREATE INDEX ix_ope_name2 ON ope (name2, class);
 CREATE INDEX ix_ope_strlen ON ope (strlen);
+CREATE INDEX ix_ope_shop_class ON ope (shopid, class);
 
 -- Links of acupuncture plans to symptom codes.
 CREATE TABLE ope_acu (
@@ -469,3 +480,12 @@ CREATE TABLE pat_balance_log (
   wrDate DATETIME
 );
 CREATE INDEX ix_pat_balance_log_pat ON pat_balance_log (patid);
+
+-- Backups of this file: one row per copy made, for the whole file (no clinic column).
+CREATE TABLE bk_db (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  bkdate DATETIME,
+  userName TEXT DEFAULT '',
+  path TEXT DEFAULT '',
+  fname TEXT DEFAULT ''
+);

@@ -144,9 +144,11 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm his_decoction_room") << "tcm" << "his_decoction_room"
         << l("shopid prNo patid patName gender tel state type wrDate");
     QTest::newRow("tcm herb") << "tcm" << "herb"
-        << l("id name pinyin price taboo sbf dosage bigUnit unit classId spec useway strlen flag stock");
+        << l("aid id shopId name pinyin price taboo sbf dosage bigUnit unit classId spec useway strlen flag stock "
+             "supplier remark content1");
     QTest::newRow("tcm ope") << "tcm" << "ope"
-        << l("aid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
+        << l("aid shopid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
+    QTest::newRow("tcm bk_db") << "tcm" << "bk_db" << l("id bkdate userName path fname");
     QTest::newRow("tcm ope_acu") << "tcm" << "ope_acu" << l("aid name2 symid synid Opeid");
     QTest::newRow("tcm pre_herb_grp") << "tcm" << "pre_herb_grp"
         << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content");

@@ -616,26 +616,26 @@ def write_tcm():
              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo=t, sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="饮片", useway=useway, strlen=len(name), flag=1, stock=2000.0))
     for name, dose in C.NOT_STOCKED:
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
                               taboo="", sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="不经营", useway="", strlen=len(name), flag=-1, stock=0.0))
     for name, price in C.DECOCTION:
-        q.insert("herb", dict(id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit="剂", unit="剂", classId=1,
                               spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
     q.comment("Patent medicines, class 2, price per pack.")
     for name, price, unit, big, spec, useway in C.PATENT:
-        q.insert("herb", dict(id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=2,
                               spec=spec, useway=useway, strlen=len(name.split("(")[0]), flag=1,
                               stock=30.0))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
-        q.insert("herb", dict(id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=3,
                               spec=spec, useway="", strlen=len(name), flag=1, stock=100.0))
     q.blank()
@@ -648,19 +648,19 @@ def write_tcm():
     q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
               "navel-needle directions, and the disease acupuncture plans.")
     for name, cls, price, minutes in C.THERAPY:
-        q.insert("ope", dict(opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
+        q.insert("ope", dict(shopid=1, opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
                              price=price, disPrice=0.0, disDt1=None, disDt2=None, **{"class": cls},
                              ids="", items=0, strlen=len(name), useway="", times=minutes))
     for name in C.ACUPOINTS:
-        q.insert("ope", dict(opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
+        q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for oid, name in C.NAVEL:
-        q.insert("ope", dict(opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
+        q.insert("ope", dict(shopid=1, opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
-        q.insert("ope", dict(opeId=PLAN_IDS[name], name2=Enc(name),
+        q.insert("ope", dict(shopid=1, opeId=PLAN_IDS[name], name2=Enc(name),
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
