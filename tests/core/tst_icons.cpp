@@ -12,9 +12,9 @@
 #include <QtTest>
 
 namespace {
-const QStringList kFolders{QStringLiteral("core"), QStringLiteral("consultation"), QStringLiteral("frontdesk"),
-                           QStringLiteral("prescriptions"), QStringLiteral("billing"), QStringLiteral("knowledge"),
-                           QStringLiteral("updater"), QStringLiteral("tools")};
+const QStringList kFolders{QStringLiteral("core"),          QStringLiteral("consultation"), QStringLiteral("frontdesk"),
+                           QStringLiteral("prescriptions"), QStringLiteral("billing"),      QStringLiteral("admin"),
+                           QStringLiteral("knowledge"),     QStringLiteral("updater"),      QStringLiteral("tools")};
 
 struct Use {
     QString file;
