@@ -618,6 +618,8 @@ void TSetParamFrm::loadRoot(QTreeWidgetItem *r)
         return;
     for (QTreeWidgetItem *c : r->takeChildren()) {
         m_records.remove(c);
+        if (c == m_opeNode)
+            m_opeNode = nullptr;
         delete c;
     }
     for (const TOpeAndHerb &rec : *items)
@@ -641,6 +643,7 @@ void TSetParamFrm::tvOpeClick(QTreeWidgetItem *node)
     const TOpeAndHerb *rec = record(node);
     if (!rec)
         return;
+    m_opeNode = node;
     cbbClass->setCurrentText(node->parent()->text(0));
     cbbClassChange();
     edtOpeName->setText(node->text(0));
@@ -702,7 +705,7 @@ void TSetParamFrm::pnl14Click()
         return;
     }
     if (in.aid > 0) {
-        QTreeWidgetItem *node = tvOpe->currentItem();
+        QTreeWidgetItem *node = m_opeNode;
         if (node && m_records.contains(node) && m_records[node].id == in.aid) {
             TOpeAndHerb &rec = m_records[node];
             node->setText(0, out.item.name);
@@ -756,6 +759,8 @@ void TSetParamFrm::N1Click()
         return;
     }
     m_records.remove(node);
+    if (node == m_opeNode)
+        m_opeNode = nullptr;
     delete node;
     if (m_opeKey == aid)
         pnl15Click();

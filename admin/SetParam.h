@@ -135,5 +135,6 @@ private:
     bool m_loadingHerbs = false;
     bool m_settingDisPrice = false;
     QHash<QTreeWidgetItem *, TOpeAndHerb> m_records;
+    QTreeWidgetItem *m_opeNode = nullptr; // the item node last selected
     QPointer<QWidget> m_addGoods;
 };
