@@ -137,16 +137,16 @@ QWidget *TSetParamFrm::buildStaffTab()
     auto *grpRole = group(ts, QStringLiteral("角色"), QRect(x + 250, 258, 240, 70));
     cbbRole = choice(grpRole, "cbbRole", SetParamLogic::roles(), QStringLiteral("前台"), true, QRect(15, 28, 170, 28));
 
-    auto *grpPer = group(ts, QStringLiteral("业绩提成比例设置"), QRect(x, 334, 490, 216));
+    auto *grpPer = group(ts, QStringLiteral("业绩提成比例设置"), QRect(x, 334, 490, 200));
     sgPer = grid(grpPer, "sgPer", {QStringLiteral("业绩范围1(元)"), QStringLiteral("业绩范围2(元)"),
                                    QStringLiteral("提成百分比(%)")},
                  {150, 129, 149}, true);
-    sgPer->setGeometry(12, 26, 466, 180);
+    sgPer->setGeometry(12, 28, 466, 160);
     sgPer->horizontalHeader()->setStretchLastSection(true);
     clearTiers();
 
-    pnl1 = button(ts, "pnl1", QStringLiteral("保存"), QRect(x + 130, 566, 100, 32));
-    pnl21 = button(ts, "pnl21", QStringLiteral("清除"), QRect(x + 260, 566, 100, 32));
+    pnl1 = button(ts, "pnl1", QStringLiteral("保存"), QRect(x + 130, 552, 100, 32));
+    pnl21 = button(ts, "pnl21", QStringLiteral("清除"), QRect(x + 260, 552, 100, 32));
     connect(pnl1, &TPanel::clicked, this, &TSetParamFrm::pnl1Click);
     connect(pnl21, &TPanel::clicked, this, &TSetParamFrm::pnl21Click);
     return ts;
@@ -164,9 +164,9 @@ QWidget *TSetParamFrm::buildHerbTab()
     caption(bar, QStringLiteral("药名"), QRect(170, 10, 40, 28));
     edtHerName = edit(bar, "edtHerName", QRect(215, 10, 200, 28));
     edtHerName->setPlaceholderText(QStringLiteral("输入名称查找"));
-    pnlAdd = button(bar, "pnlAdd", QStringLiteral("添加新物品"), QRect(600, 8, 110, 32));
-    pnl10 = button(bar, "pnl10", QStringLiteral("保存"), QRect(725, 8, 100, 32));
-    auto *hint = caption(bar, QStringLiteral("删除方法：选择物品右键"), QRect(840, 10, 140, 28),
+    pnlAdd = button(bar, "pnlAdd", QStringLiteral("添加新物品"), QRect(450, 8, 110, 32));
+    pnl10 = button(bar, "pnl10", QStringLiteral("保存"), QRect(575, 8, 100, 32));
+    auto *hint = caption(bar, QStringLiteral("双击单元格修改；删除方法：选择物品右键"), QRect(695, 10, 270, 28),
                          Qt::AlignLeft | Qt::AlignVCenter);
     hint->setStyleSheet(QStringLiteral("color: #888888;"));
 

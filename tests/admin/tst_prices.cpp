@@ -135,6 +135,8 @@ private slots:
         QVERIFY(!(f->sgHerbLst->item(r, kStock)->flags() & Qt::ItemIsEditable));
         QVERIFY(f->sgHerbLst->item(rowOf(*f, QStringLiteral("黄芪")), kStock)->flags() & Qt::ItemIsEditable);
 
+        testsupport::grabIfAsked(f.get(), QStringLiteral("prices-goods"));
+
         f->cbbType->setCurrentIndex(1);
         QCOMPARE(f->sgHerbLst->rowCount(), 2);
         QCOMPARE(f->sgHerbLst->item(0, kName)->text(), QStringLiteral("六味地黄丸"));
@@ -148,7 +150,6 @@ private slots:
         QCOMPARE(f->sgHerbLst->rowCount(), 2);
         f->edtHerNameChange(QStringLiteral("当归"));
         QCOMPARE(f->sgHerbLst->rowCount(), 1);
-        testsupport::grabIfAsked(f.get(), QStringLiteral("prices-goods"));
     }
 
     void herbPrice_data()
