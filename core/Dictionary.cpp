@@ -171,7 +171,7 @@ struct RowChooser {
     }
 };
 
-quint32 bigram(QChar a, QChar b) { return (quint32(a.unicode()) << 16) | b.unicode(); }
+using DictText::bigram;
 
 } // namespace
 
@@ -802,19 +802,11 @@ QuickSearchResult TDictionary::QuickSearch(const QString &text, const QString &s
         qk.cand << i;
         std::vector<char16_t> uni;
         std::vector<quint32> bi;
-        for (const QString *f : {&a->pinyin, &a->name}) {
-            for (qsizetype k = 0; k < f->size(); ++k) {
-                uni.push_back(f->at(k).unicode());
-                if (k + 1 < f->size())
-                    bi.push_back(bigram(f->at(k), f->at(k + 1)));
-            }
-        }
-        std::sort(uni.begin(), uni.end());
-        std::sort(bi.begin(), bi.end());
-        for (auto u = uni.begin(); u != uni.end(); u = std::upper_bound(u, uni.end(), *u))
-            qk.uni[*u].append(c);
-        for (auto b = bi.begin(); b != bi.end(); b = std::upper_bound(b, bi.end(), *b))
-            qk.bi[*b].append(c);
+        DictText::charKeys({&a->pinyin, &a->name}, uni, bi);
+        for (char16_t u : uni)
+            qk.uni[u].append(c);
+        for (quint32 b : bi)
+            qk.bi[b].append(c);
     }
     markCovered(LstAliases, qk);
 

@@ -1,8 +1,27 @@
 #include "prescriptions/Pages.h"
 
+#include "consultation/PrescriptionEditor.h"
+#include "core/Dictionary.h"
+#include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "prescriptions/CF.h"
+#include "prescriptions/pre_m.h"
+
+namespace {
+// The main window's dictionaries; an empty one before it exists (nothing to search, no prices).
+const TDictionary &dictionary()
+{
+    static TDictionary empty;
+    return MainWinFrm ? MainWinFrm->Dict : empty;
+}
+}
 
 void registerPrescriptionPages()
 {
-    // Each form of this folder that the main window opens: MainWinPages::setFactory / setOpenHook.
+    PrescriptionEditors::setHerbalFactory([](PrescriptionHost &host, int pageNo) -> HerbalEditor * {
+        return new TPre_mfrm(host, pageNo, dictionary());
+    });
+    PrescriptionEditors::setPatentFactory([](PrescriptionHost &host) -> PatentEditor * {
+        return new TCFFrm(host, dictionary());
+    });
 }

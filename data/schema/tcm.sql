@@ -293,7 +293,10 @@ CREATE TABLE pre_herb_grp (
   acuUseway TEXT DEFAULT '',
   Useway TEXT DEFAULT '',
   PreGrpNum INTEGER DEFAULT 0,
-  content TEXT DEFAULT ''
+  content TEXT DEFAULT '',
+  name TEXT DEFAULT '',
+  remark TEXT DEFAULT '',
+  usewaysub TEXT DEFAULT ''
 );
 CREATE INDEX ix_pre_herb_grp_symid ON pre_herb_grp (symId, symLen);
 
@@ -307,7 +310,8 @@ CREATE TABLE pre_adjust (
   herIds TEXT DEFAULT '',
   preName TEXT DEFAULT '',
   preId INTEGER NOT NULL DEFAULT 0,
-  delHerb TEXT DEFAULT ''
+  delHerb TEXT DEFAULT '',
+  idsNum TEXT DEFAULT ''
 );
 CREATE INDEX ix_pre_adjust_synid ON pre_adjust (synId, Type);
 

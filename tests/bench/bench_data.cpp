@@ -1,7 +1,7 @@
 // Data module figures: loading the syndrome rules, and the work list's read from a large clinic file,
 // through TDMServer and through the sqlite3 shell on the same statement.
 #include "Bench.h"
-#include "ClinicFill.h"
+#include "BenchClinic.h"
 #include "common/TestInstall.h"
 
 #include <QDir>
@@ -68,15 +68,10 @@ BENCH("data.loadRules")
 BENCH("data.workList")
 {
     TestInstall inst;
-    if (!inst.ok()) {
-        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
-        return;
-    }
     QElapsedTimer fill;
     fill.start();
-    for (const char *sql : bench::kClinicFill)
-        if (!inst.exec("tcm", sql))
-            return;
+    if (!benchclinic::fill(inst))
+        return;
     inst.exec("tcm", "ANALYZE");
     bench::report("filling the clinic file (100,000 patients, 1,000,000 items)", fill.elapsed() / 1000.0, "s");
 

@@ -1,7 +1,7 @@
 // The cashier's figures on a clinic file of 1,000,000 items: the day's visit list, opening a visit,
 // and one settlement transaction on the file as it runs (synchronous=FULL, WAL).
 #include "Bench.h"
-#include "ClinicFill.h"
+#include "BenchClinic.h"
 #include "billing/FeeLogic.h"
 #include "common/TestInstall.h"
 
@@ -19,13 +19,8 @@ double median(QList<double> v)
 BENCH("fee")
 {
     TestInstall inst;
-    if (!inst.ok()) {
-        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
+    if (!benchclinic::fill(inst))
         return;
-    }
-    for (const char *sql : bench::kClinicFill)
-        if (!inst.exec("tcm", sql))
-            return;
     inst.exec("tcm", "ANALYZE");
     TDMServer &dm = inst.dm();
     const QDate day(2024, 12, 30);

@@ -1,7 +1,7 @@
 // Front-desk reads on a large clinic file (100,000 customers, 200,000 registrations, 1,000,000 items):
 // the customer list's searches by name prefix and by telephone tail, and a page of the registration log.
 #include "Bench.h"
-#include "ClinicFill.h"
+#include "BenchClinic.h"
 #include "common/TestInstall.h"
 #include "frontdesk/CustomerLogic.h"
 #include "frontdesk/RegTodayLogic.h"
@@ -37,15 +37,10 @@ void measure(const QString &what, const std::function<int()> &fn)
 BENCH("frontdesk")
 {
     TestInstall inst;
-    if (!inst.ok()) {
-        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
-        return;
-    }
     QElapsedTimer fill;
     fill.start();
-    for (const char *sql : bench::kClinicFill)
-        if (!inst.exec("tcm", sql))
-            return;
+    if (!benchclinic::fill(inst))
+        return;
     inst.exec("tcm", "ANALYZE");
     bench::report("filling the clinic file (100,000 customers, 1,000,000 items)", fill.elapsed() / 1000.0, "s");
     TDMServer &dm = inst.dm();

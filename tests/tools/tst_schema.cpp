@@ -151,8 +151,10 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm bk_db") << "tcm" << "bk_db" << l("id bkdate userName path fname");
     QTest::newRow("tcm ope_acu") << "tcm" << "ope_acu" << l("aid name2 symid synid Opeid");
     QTest::newRow("tcm pre_herb_grp") << "tcm" << "pre_herb_grp"
-        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content");
-    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust" << l("symid synId Type");
+        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content "
+             "name remark Useway usewaysub");
+    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust"
+        << l("id symid synId Type symName herIds preName preId delHerb idsNum");
     QTest::newRow("tcm sym_pre") << "tcm" << "sym_pre" << l("id syn pre symid tag sym");
     QTest::newRow("tcm syn_master_medical_1") << "tcm" << "syn_master_medical_1" << l("aid content1");
     QTest::newRow("tcm wh") << "tcm" << "wh"

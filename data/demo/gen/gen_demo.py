@@ -6,6 +6,7 @@ Enciphered values are written enc('...'); dates of the day of installation as {{
 The script also checks the rule strings and runs the matching rules on the demo cases
 (a model of the engine), so that a typical presentation ranks its syndrome first.
 """
+import re
 import os
 import re
 import sys
@@ -589,7 +590,9 @@ def acu_plan(groups):
 
 
 OWN_GROUPS = [
-    # primary complaint, formula (own variation), syndrome, treatment, herbs, condition, nums, content
+    # primary complaint, formula (own variation), syndrome, treatment, herbs, condition rows, counts,
+    # content. The rows are stored as the experience formula editor writes them (padded ids, remark,
+    # symLen), so that the editor shows them and the consultation proposes them.
     ("头晕", "自拟平肝定眩汤", "肝阳上亢证", "平肝潜阳，清利头目",
      [("天麻", 10), ("钩藤", 12), ("石决明", 20), ("夏枯草", 15), ("菊花", 10), ("牛膝", 12),
       ("杜仲", 10), ("白芍", 15), ("甘草", 6)],
@@ -601,8 +604,32 @@ OWN_GROUPS = [
     ("失眠", "自拟养心安神汤", "心脾两虚证", "健脾养心，安神定志",
      [("酸枣仁", 15), ("首乌藤", 15), ("合欢皮", 12), ("茯神", 15), ("远志", 6), ("当归", 10),
       ("黄芪", 15), ("炙甘草", 6)],
-     [], [], "本诊所经验方，用于心脾两虚之失眠多梦。"),
+     [("多梦", "健忘", "心悸"), ("舌淡",)], [2, 1], "本诊所经验方，用于心脾两虚之失眠多梦。"),
 ]
+
+# The clinic's adjustments of its own formulas (pre_adjust, Type 0): formula, label, condition rows
+# (each row one of its symptoms), herbs to add, herbs to take out.
+OWN_ADJUSTMENTS = [
+    ("自拟平肝定眩汤", "肝火偏旺", [("口苦",), ("舌红",)], [("栀子", 10), ("黄芩", 10)], []),
+    ("自拟平肝定眩汤", "失眠多梦", [("失眠", "多梦")], [("酸枣仁", 15)], []),
+    ("自拟温中止痛汤", "便溏", [("便溏",)], [("白术", 12), ("茯苓", 15)], []),
+    ("自拟养心安神汤", "纳差便溏", [("纳差", "便溏")], [("砂仁", 6), ("鸡内金", 10)], ["当归"]),
+]
+
+
+def own_rule(cond, nums):
+    """ids, idsNum, remark and symLen of a rule as the experience formula editor builds them."""
+    groups = []
+    remark = ""
+    for row in cond:
+        if remark:
+            remark += "/"
+        for n in row:
+            remark += ("，" if remark else "") + n
+        ids = [D.code(n) for n in row]
+        groups.append("(" + "-".join(ids) + ")" if len(ids) > 1 else ids[0])
+    size = sum(n if n >= 2 else 1 for n in nums)
+    return ",".join(groups), ",".join(str(n) for n in nums), remark, size
 
 
 def write_tcm():
@@ -629,10 +656,12 @@ def write_tcm():
                               spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
     q.comment("Patent medicines, class 2, price per pack.")
     for name, price, unit, big, spec, useway in C.PATENT:
+        # The prescription grid takes the amount per intake and the way of use from the label text.
+        dose = re.search(r"一次(\d+(?:\.\d+)?)", useway)
         q.insert("herb", dict(shopId=1, id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
-                              taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=2,
-                              spec=spec, useway=useway, strlen=len(name.split("(")[0]), flag=1,
-                              stock=30.0))
+                              taboo="", sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
+                              unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
+                              strlen=len(name.split("(")[0]), flag=1, stock=30.0))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
         q.insert("herb", dict(shopId=1, id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
@@ -673,12 +702,21 @@ def write_tcm():
     q.blank()
     q.comment("The clinic own experience formulas.")
     for i, (cc, pre, synname, tre, herbs, cond, nums, content) in enumerate(OWN_GROUPS):
-        ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" for g in cond)
-        q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=len(cond), type=9, ids=ids,
-                                      idsNum=",".join(str(n) for n in nums), taboo="",
+        ids, ids_num, remark, size = own_rule(cond, nums)
+        q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=size, type=9, ids=ids,
+                                      idsNum=ids_num, taboo="",
                                       herIds=herb_list(herbs), herIdsSub="", pre=pre, preSub="",
                                       syn=synname, tre=tre, author="本院", acuIds="",
-                                      acuUseway="", Useway="", PreGrpNum=0, content=content))
+                                      acuUseway="", Useway="", PreGrpNum=0, content=content,
+                                      name=cc, remark=remark, usewaysub=""))
+    q.comment("Their adjustments by symptom condition: symid holds one group of alternatives per row.")
+    own_ids = {g[1]: i + 1 for i, g in enumerate(OWN_GROUPS)}
+    for pre, label, cond, add, take in OWN_ADJUSTMENTS:
+        q.insert("pre_adjust", dict(synId=own_ids[pre], Type=0, symName=label,
+                                    symid=",".join("|".join(str(D.ids[n]) for n in row) for row in cond),
+                                    herIds=herb_list(add), preName="", preId=0,
+                                    delHerb="|".join("%d,%s" % (HERB_IDS[n], n) for n in take),
+                                    idsNum=",".join("1" for _ in cond)))
     q.blank()
     q.comment("Finding to syndrome to formula relations, with the formula texts (enciphered).")
     aid = 0
@@ -804,6 +842,12 @@ def check_doses():
     for _s, label, herbs in K.ADJUSTMENTS:
         for name, dose in herbs:
             assert in_range(name, dose), (label, name, dose)
+    for pre, label, _c, add, take in OWN_ADJUSTMENTS:
+        herbs = dict(next(g[4] for g in OWN_GROUPS if g[1] == pre))
+        for name, dose in add:
+            assert in_range(name, dose) and name not in herbs, (label, name, dose)
+        for name in take:
+            assert name in herbs, (label, name)
     for f in FORMULAS:
         pill = PILL.search(f[2])
         if pill:

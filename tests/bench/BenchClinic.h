@@ -1,7 +1,8 @@
 #pragma once
-// The large clinic file the data benchmarks read.
+// The large clinic file the data and consultation benchmarks share.
+#include "common/TestInstall.h"
 
-namespace bench {
+namespace benchclinic {
 
 // A clinic file of 100,000 patients, 200,000 registrations (100 of them today's for doctor 7) and
 // 1,000,000 item rows.
@@ -26,4 +27,17 @@ inline const char *const kClinicFill[] = {
     "'P' || (x / 5), 5000 + x % 300, '药' || (x % 300), 10, 0.12, 1.2, 1, '2024-06-01 09:00:00' FROM c",
 };
 
-} // namespace bench
+// Fills the installation's clinic file; false (said on stdout) when it could not.
+inline bool fill(TestInstall &inst)
+{
+    if (!inst.ok()) {
+        QTextStream(stdout) << "skipped: " << inst.error() << Qt::endl;
+        return false;
+    }
+    for (const char *sql : kClinicFill)
+        if (!inst.exec("tcm", sql))
+            return false;
+    return true;
+}
+
+} // namespace benchclinic

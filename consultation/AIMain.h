@@ -1,0 +1,281 @@
+#pragma once
+// The consultation form TAiMainFrm: the doctor's and the therapist's workspace for one visit. The work
+// list creates it once, docks it and opens visits in it (OpenVisit, or the visit fields, ClearSym and
+// GetItems). It holds the findings as chips in seven rows with two search boxes, the AI bar and the
+// result column, and hosts the four prescription editors (PrescriptionEditor.h) in its page control;
+// its save writes the record, the registration and the editors' statements in one transaction.
+//
+// The chief-complaint limit message names 10. A visit number is reused only while its visit is open;
+// a saved visit is updated, never inserted twice. Items are read by visit. A therapist's visit loads
+// its record and therapy items even without the herbal pages. "," and "|" in chip names are stored
+// as "，" and "｜".
+#include "consultation/AiRun.h"
+#include "consultation/ChipLists.h"
+#include "consultation/PrescriptionEditor.h"
+#include "consultation/SymSearch.h"
+
+#include <QDate>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class QVBoxLayout;
+class TDictionary;
+class TEdtSelSymFrm;
+class TPanel;
+class TSelSymFra;
+
+// What the consultation asks of the work list hosting it; the work list sets these. Unset: today's view
+// is active and nothing is called back.
+struct WorkListLink {
+    std::function<bool()> todayView;   // lblToday has tag 10
+    std::function<bool()> therapyView; // lblLL has tag 10
+    std::function<bool()> returnView;  // lblre has tag 10
+    std::function<void()> showToday;   // lblTodayClick
+    std::function<void(const QString &outpatNum)> highlight; // GetCurr_1
+    // GetCurr_2: the open card's name, telephone, syndromes and fee.
+    std::function<void(const QString &name, const QString &tel, const QString &syn, const QString &fee)> updateCard;
+    // The return-visit reminder dialog with both dates set.
+    std::function<void(const QDate &date)> openReminder;
+};
+
+// The inquiry aids and result views that other forms provide; unset hooks do nothing.
+struct ConsultationAids {
+    std::function<void()> helpAsk;                         // "辅助问诊"
+    std::function<void()> diseaseTree;                     // "名医验方"
+    std::function<void()> shareExperience;                 // "共享当前诊疗经验"
+    std::function<void(int groupTag, const QString &labGroup)> labResults; // "添加检验结果", menu lab groups
+    std::function<void()> imaging;                         // "影像检查"
+    std::function<void()> tonguePictureAdd;                // "添加舌苔图片"
+    std::function<void()> tonguePictureView;               // "查看舌苔图片"
+    std::function<void()> pathogenesis;                    // "添加辩证记录", double click on the note
+    std::function<void(const Chips::Chip &chip)> selectOption; // a chip's inquiry hints
+    std::function<void(const Chips::Chip &chip)> chipFormulas; // a chip's formula icon
+    std::function<void(const Chips::Chip &chip)> optionUnpicked; // a deleted chip's option shown unpicked
+};
+
+class TAiMainFrm : public QWidget, public PrescriptionHost {
+    Q_OBJECT
+public:
+    explicit TAiMainFrm(TDictionary &dict, QWidget *parent = nullptr);
+    ~TAiMainFrm() override;
+
+    // ---- the signed-in user ----
+    void setUser(int shopId, const QString &shopName, int userId, const QString &userName, const QString &role);
+
+    // ---- the open visit (PatId, OutpatNum, outpatNumP, PrNo, TelNo, SaveFlag, UptFlag, FromType) ----
+    VisitContext Visit;
+    QString PrimaryId;
+    QString AutoAITag = QStringLiteral("0");
+    int SelSymCount = 0;
+    QString SymIdsPre; // codes of the last AI run
+    WorkListLink workList;
+    ConsultationAids aids;
+
+    // Opens a registered visit as a work-list card does: resets the entry, sets the visit and the
+    // patient boxes and loads what was saved. Returns GetItems' result.
+    bool OpenVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age);
+
+    // ---- set-up ----
+    void Init();
+    void tmr1Timer();
+    void SetPrBarPos(int tag);
+    void pnlPR1Click();
+    void pnlPr2Click();
+    void pnlPr3Click();
+    void pnlPr4Click();
+    void CreatePre_mfrm1();
+    void CreatePre_mfrm2();
+    void CreateCF();
+    void CreateOpe_MFrm();
+    void imgAddFJClick();
+    double CalaFee();
+    void pnlPRTClick();
+    void SetSynBjWidth();
+
+    // ---- chips ----
+    const Chips::ChipLists &chips() const { return m_chips; }
+    const QList<TSelSymFra *> &chipWidgets(Chips::Group g) const { return m_chipW[size_t(g)]; }
+    // Adds a chip to its group (AddSelSym); null when the list is full (its message shown).
+    TSelSymFra *AddSelSym(Chips::Group g, const Chips::Chip &chip);
+    void Del(Chips::Group g, const QString &name, const QString &id);
+    void lblAIClick(TSelSymFra *chip);
+    void SetGbHeight();
+    void SetSymsPnlHeight();
+    void SetEDTSearcPos(int tag);
+    void SetEDTSynPos();
+    // The group panel of a row and the row itself.
+    QWidget *groupPanel(Chips::Group g) const { return m_pnl[size_t(g)]; }
+    QWidget *groupRow(Chips::Group g) const { return m_gb[size_t(g)]; }
+
+    // ---- search ----
+    void edtSearchChange();
+    void edtSynChange();
+    void pnlZhuSuClick(Chips::Group g);
+    void pnlIllClick(Chips::Group g);
+    void LstSymDblClick();
+    void pnlCloseSrcClick();
+    int listTag() const { return m_listTag; }
+    const QList<SymSearch::Row> &searchRows() const { return m_rows; }
+
+    // ---- AI ----
+    int GetPrimaryId();
+    void Ai(const QString &primaryId);
+    void imgAIClick();
+    int aiRuns() const { return m_aiRuns; }
+    const AiRun::Result &lastRun() const { return m_lastRun; }
+
+    // ---- save, load, clear, completion ----
+    void pnlSaveClick(TPanel *sender);
+    bool GetItems(const QString &outpatNum);
+    void GetSymBySymIds(const QString &symIds);
+    void ClearItem();
+    void ClearSym();
+    void ClearPat();
+    void imgClearClick();
+    void edtTreChange();
+    void pnlCompClick();
+
+    // ---- PrescriptionHost ----
+    const VisitContext &visit() const override;
+    void markChanged() override;
+    void setTabCount(EditorSlot slot, int count) override;
+    QString tabHint(EditorSlot slot) const override;
+    void addSecondHerbalPage() override { imgAddFJClick(); }
+    QString GetTCM() const override;
+    QString GetMed_1() const override;
+    QString GetSymIds() const override;
+    QString primaryId() const override { return PrimaryId; }
+    QString symIdsPre() const override { return SymIdsPre; }
+
+    // ---- editors (null until created) ----
+    HerbalEditor *Pre_mfrm1 = nullptr;
+    HerbalEditor *Pre_mfrm2 = nullptr;
+    PatentEditor *CFFrm = nullptr;
+    TherapyEditor *Ope_MFrm = nullptr;
+
+    // ---- components ----
+    QWidget *pnlSyms = nullptr;
+    QWidget *pnlBLTit1 = nullptr;
+    QLabel *lblTitle = nullptr;
+    QWidget *pnlAIBar = nullptr;
+    TPanel *pnlHelpAsk = nullptr, *pnlAI = nullptr, *pnlDiseaseTree = nullptr, *pnlMod = nullptr, *pnlClear = nullptr;
+    TPanel *pnlAddFJ = nullptr;
+    QWidget *gbInfo = nullptr;
+    QLineEdit *edtPatName = nullptr, *edtGender = nullptr, *edtAge = nullptr, *edtHeight = nullptr, *edtWeight = nullptr;
+    QLabel *lblWHHInt = nullptr;
+    QScrollArea *sbSym = nullptr;
+    QWidget *pnlSymOption = nullptr;
+    QWidget *gbZhuSu = nullptr, *gbSym = nullptr, *gbTongue = nullptr, *gbPulse = nullptr, *gbIll = nullptr,
+            *gbTCM = nullptr, *gbDiagnosis = nullptr;
+    QWidget *pnlZhuSu = nullptr, *pnlSym = nullptr, *pnlTongue = nullptr, *pnlPulse = nullptr, *pnlIll = nullptr,
+            *pnlTCM = nullptr, *pnlDiagnosis = nullptr;
+    QLabel *lblSymTitle = nullptr; // "病史：" / "理疗备注："
+    QLineEdit *edtSearch = nullptr;
+    QLineEdit *edtSyn = nullptr;
+    QTextEdit *edtSynBj = nullptr;
+    QLabel *lblFW = nullptr;
+    QWidget *pnlPrAll = nullptr;
+    QWidget *pnlPrBar = nullptr;
+    QWidget *pnlPre = nullptr;
+    QLineEdit *edtTre = nullptr;
+    TPanel *pnlPR1 = nullptr, *pnlPr2 = nullptr, *pnlPr3 = nullptr, *pnlPr4 = nullptr;
+    QWidget *pnlPrCurr = nullptr;
+    QTabWidget *pgOper = nullptr;
+    QWidget *tsFJ1 = nullptr, *tsFJ2 = nullptr, *tsCF = nullptr, *tsCZ = nullptr;
+    QWidget *pnlBar2 = nullptr;
+    QLineEdit *edtPrice = nullptr;
+    QWidget *pnlBar1 = nullptr;
+    TPanel *pnlCZ = nullptr, *pnlNewPR = nullptr, *pnlSave = nullptr, *pnlPRT = nullptr, *pnlComp = nullptr;
+    QWidget *pnlSyn = nullptr;
+    QWidget *pnlSynAITit = nullptr;
+    TPanel *pnlPreTitle = nullptr, *pnlAcuTitle = nullptr;
+    QWidget *pnlCurrPre = nullptr;
+    QScrollArea *sb = nullptr;
+    QWidget *pnlSynAll = nullptr;
+    QLabel *pnlTJFTit = nullptr, *pnlJFTit = nullptr;
+    std::array<QLabel *, 5> arrSyn{};
+    std::array<QLabel *, 6> ArrPre{};
+    std::array<QLabel *, 10> ArrAcu{};
+    QWidget *pnlAcu = nullptr;
+    QWidget *pnlSearch = nullptr;
+    QListWidget *LstSym = nullptr;
+    TPanel *pnlCloseSrc = nullptr;
+    QLabel *pnlLoadData = nullptr;
+    QMenu *pm2 = nullptr;
+    TEdtSelSymFrm *EdtSelSymFrm = nullptr;
+    QTimer *tmr1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void build();
+    void buildTitle();
+    void buildInfo();
+    void buildRows(QVBoxLayout *lay);
+    void buildPrescription(QVBoxLayout *lay);
+    void buildBottom();
+    void buildResult();
+    void buildSearch();
+    void buildMenu();
+    void wire();
+
+    // Shows the group's chips as the lists hold them and lays the row out.
+    void syncGroup(Chips::Group g);
+    void layoutRow(Chips::Group g);
+    TSelSymFra *chipAt(Chips::Group g, int slot) const;
+    std::optional<std::pair<Chips::Group, int>> slotOf(const TSelSymFra *w) const;
+    void showChipMenu(TSelSymFra *chip, const QPoint &globalPos);
+    void NDelClick();
+    void NEdtClick();
+    void placeSearchList(QLineEdit *box);
+    void activateTab(TPanel *button, QWidget *page);
+    void closeOpeTree() {}
+    bool therapyRole() const;
+    bool doctorRole() const;
+    bool todayView() const;
+    bool therapyView() const;
+    bool returnView() const;
+    void showResult(const AiRun::Result &r);
+    void clearResult();
+    QList<EditorSlot> visibleSlots() const;
+    PrescriptionEditor *editorOf(EditorSlot s) const;
+    TPanel *buttonOf(EditorSlot s) const;
+    void dock(PrescriptionEditor *ed, QWidget *page);
+    void createHerbal(int pageNo);
+    void recordSave(bool refreshAfter);
+    void changed();
+
+    TDictionary &m_dict;
+    Chips::ChipLists m_chips;
+    std::array<QList<TSelSymFra *>, Chips::kGroups> m_chipW;
+    std::array<QWidget *, Chips::kGroups> m_gb{};
+    std::array<QWidget *, Chips::kGroups> m_pnl{};
+    std::array<QWidget *, Chips::kGroups> m_line{};
+    SymSearch::Searcher m_search;
+    QList<SymSearch::Row> m_rows;
+    int m_listTag = 0;
+    int m_searchTag = 8;
+    int m_synTag = 10;
+    bool m_filling = false; // boxes set by the program: no search
+    TSelSymFra *m_menuChip = nullptr;
+    QWidget *m_menuSource = nullptr;
+    AiRun::Result m_lastRun;
+    int m_aiRuns = 0;
+    mutable VisitContext m_visitView;
+    QWidget *m_content = nullptr;
+};
+
+// The one consultation form of the program; null before it is created.
+extern TAiMainFrm *AiMainFrm;

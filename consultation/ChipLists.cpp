@@ -1,0 +1,240 @@
+#include "consultation/ChipLists.h"
+
+#include <QRegularExpression>
+
+namespace Chips {
+
+namespace {
+const QString kSep = QStringLiteral("，");
+
+bool noneOrZero(const QString &s)
+{
+    return s.isEmpty() || s == QLatin1String("0");
+}
+} // namespace
+
+int capacity(Group g)
+{
+    switch (g) {
+    case Group::ZhuSu: return 10;
+    case Group::SelSym: return 50;
+    case Group::Tongue: return 20;
+    case Group::Pulse: return 10;
+    case Group::Ill: return 10;
+    case Group::TCM: return 5;
+    case Group::Diagnosis: return 5;
+    }
+    return 0;
+}
+
+QString limitMessage(Group g)
+{
+    switch (g) {
+    case Group::ZhuSu: return QStringLiteral("主诉数量不能超过10个");
+    case Group::SelSym: return QStringLiteral("症状数量不能超过50个");
+    case Group::Tongue: return QStringLiteral("舌苔及舌质数量不能超过20个");
+    case Group::Pulse: return QStringLiteral("脉象数量不能超过10个");
+    case Group::Ill: return QStringLiteral("疾病数量不能超过10个");
+    case Group::TCM: return QStringLiteral("中医诊断不能超过5个");
+    case Group::Diagnosis: return QStringLiteral("辩证数量不能超过5个");
+    }
+    return QString();
+}
+
+QString groupClass(Group g)
+{
+    switch (g) {
+    case Group::ZhuSu: return QStringLiteral("8");
+    case Group::SelSym: return QStringLiteral("0");
+    case Group::Tongue: return QStringLiteral("5");
+    case Group::Pulse: return QStringLiteral("6");
+    case Group::Ill: return QStringLiteral("7");
+    case Group::TCM: return QStringLiteral("9");
+    case Group::Diagnosis: return QStringLiteral("10");
+    }
+    return QString();
+}
+
+std::optional<Group> groupOfClass(const QString &classId)
+{
+    if (classId == QLatin1String("8"))
+        return Group::ZhuSu;
+    if (classId == QLatin1String("0") || classId == QLatin1String("1") || classId == QLatin1String("11"))
+        return Group::SelSym;
+    if (classId == QLatin1String("5"))
+        return Group::Tongue;
+    if (classId == QLatin1String("6"))
+        return Group::Pulse;
+    if (classId == QLatin1String("7"))
+        return Group::Ill;
+    if (classId == QLatin1String("9"))
+        return Group::TCM;
+    if (classId == QLatin1String("10"))
+        return Group::Diagnosis;
+    return std::nullopt;
+}
+
+bool Chip::italic() const
+{
+    return noneOrZero(ids) && noneOrZero(id);
+}
+
+QString cutName(const QString &caption)
+{
+    QString s = caption.trimmed();
+    const int p = s.indexOf(kSep);
+    if (p >= 0)
+        s = s.left(p);
+    return s.trimmed();
+}
+
+bool ChipLists::isEmpty() const
+{
+    for (const auto &l : m_lists)
+        if (!l.isEmpty())
+            return false;
+    return true;
+}
+
+int ChipLists::add(Group g, Chip chip)
+{
+    QList<Chip> &l = m_lists[size_t(g)];
+    if (l.size() >= capacity(g))
+        return -1;
+    if (chip.classId.isEmpty())
+        chip.classId = groupClass(g);
+    if (!l.isEmpty()) {
+        Chip &prev = l.last();
+        bool takesSep = prev.childTag != QLatin1String("1");
+        switch (g) {
+        case Group::TCM:
+            takesSep = false;
+            break;
+        case Group::SelSym:
+            takesSep = takesSep && !prev.caption.contains(kSep) && !prev.caption.contains(QStringLiteral("："));
+            break;
+        default:
+            takesSep = takesSep && !prev.caption.contains(kSep);
+            break;
+        }
+        if (takesSep)
+            prev.caption += kSep;
+    }
+    l.append(std::move(chip));
+    return int(l.size()) - 1;
+}
+
+bool ChipLists::contains(Group g, const QString &name, const QString &id) const
+{
+    if (noneOrZero(id))
+        return false;
+    for (const Chip &c : list(g))
+        if (c.id == id && cutName(c.caption) == name)
+            return true;
+    return false;
+}
+
+bool ChipLists::excluded(const QString &mutex) const
+{
+    static const QRegularExpression sep(QStringLiteral("[,\\s]+"));
+    const QStringList ids = mutex.split(sep, Qt::SkipEmptyParts);
+    if (ids.isEmpty())
+        return false;
+    for (Group g : {Group::SelSym, Group::Tongue, Group::Pulse})
+        for (const Chip &c : list(g))
+            if (ids.contains(c.id))
+                return true;
+    return false;
+}
+
+int ChipLists::remove(Group g, const QString &name, const QString &id)
+{
+    const QString wanted = cutName(name);
+    QList<Chip> &l = m_lists[size_t(g)];
+    for (int i = 0; i < l.size(); ++i)
+        if (l[i].id == id && cutName(l[i].caption) == wanted) {
+            l.removeAt(i);
+            return i;
+        }
+    return -1;
+}
+
+void ChipLists::removeAt(Group g, int slot)
+{
+    QList<Chip> &l = m_lists[size_t(g)];
+    if (slot >= 0 && slot < l.size())
+        l.removeAt(slot);
+}
+
+void ChipLists::clear()
+{
+    for (auto &l : m_lists)
+        l.clear();
+}
+
+bool ChipLists::togglePrimary(Group g, int slot, const std::function<bool(const QString &)> &isPrimary,
+                              QString &primaryId)
+{
+    if (slot < 0 || slot >= count(g))
+        return false;
+    Chip &c = chip(g, slot);
+    const QStringList candidates = c.ids.contains(QLatin1Char(','))
+                                       ? c.ids.split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                       : QStringList{c.id};
+    for (const QString &cand : candidates) {
+        if (!isPrimary || !isPrimary(cand.trimmed()))
+            continue;
+        const bool mark = !c.primary;
+        for (Group other : {Group::ZhuSu, Group::SelSym})
+            for (Chip &o : m_lists[size_t(other)])
+                o.primary = false;
+        c.primary = mark;
+        primaryId = mark ? cand.trimmed() : QString();
+        return true;
+    }
+    return false;
+}
+
+bool ChipLists::deriveTcm(const QString &primaryId, const QString &tcmName)
+{
+    QList<Chip> &tcm = m_lists[size_t(Group::TCM)];
+    if (primaryId.isEmpty() || tcmName.isEmpty()) {
+        if (tcm.isEmpty())
+            return false;
+        tcm.removeFirst();
+        return true;
+    }
+    if (tcm.isEmpty()) {
+        Chip c;
+        c.id = primaryId;
+        c.caption = tcmName;
+        c.classId = QStringLiteral("9");
+        c.gender = QStringLiteral("3");
+        c.primaryTag = QStringLiteral("2");
+        c.mdTag = QStringLiteral("0");
+        add(Group::TCM, c);
+        return true;
+    }
+    tcm.first().id = primaryId;
+    tcm.first().caption = tcmName;
+    return true;
+}
+
+AiRun::VisitChips ChipLists::visitChips() const
+{
+    auto conv = [this](Group g) {
+        QList<AiRun::Chip> out;
+        for (const Chip &c : list(g))
+            out.append(AiRun::Chip{c.id, c.ids, c.primary});
+        return out;
+    };
+    AiRun::VisitChips v;
+    v.zhuSu = conv(Group::ZhuSu);
+    v.selSym = conv(Group::SelSym);
+    v.tongue = conv(Group::Tongue);
+    v.pulse = conv(Group::Pulse);
+    v.ill = conv(Group::Ill);
+    return v;
+}
+
+} // namespace Chips

@@ -1,0 +1,30 @@
+#include "consultation/PrescriptionEditor.h"
+
+namespace PrescriptionEditors {
+
+namespace {
+HerbalFactory &herbal()
+{
+    static HerbalFactory f;
+    return f;
+}
+PatentFactory &patent()
+{
+    static PatentFactory f;
+    return f;
+}
+TherapyFactory &therapy()
+{
+    static TherapyFactory f;
+    return f;
+}
+} // namespace
+
+void setHerbalFactory(HerbalFactory factory) { herbal() = std::move(factory); }
+void setPatentFactory(PatentFactory factory) { patent() = std::move(factory); }
+void setTherapyFactory(TherapyFactory factory) { therapy() = std::move(factory); }
+HerbalFactory herbalFactory() { return herbal(); }
+PatentFactory patentFactory() { return patent(); }
+TherapyFactory therapyFactory() { return therapy(); }
+
+} // namespace PrescriptionEditors

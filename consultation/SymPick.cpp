@@ -1,0 +1,220 @@
+#include "consultation/SymPick.h"
+
+namespace SymPick {
+
+namespace {
+using Chips::Group;
+
+bool noneOrZero(const QString &s)
+{
+    return s.isEmpty() || s == QLatin1String("0");
+}
+
+// The picked entry as the chip-building steps read it.
+struct Picked {
+    QString id = QStringLiteral("0");
+    QString classId = QStringLiteral("0");
+    QString gender = QStringLiteral("3");
+    QString mutex;
+    QString ids;
+    QString childTag = QStringLiteral("0");
+    QString mdTag;
+    QString primaryTag = QStringLiteral("0");
+    int depId = 0;
+    int depId1 = 0;
+    QString name;
+};
+
+Chips::Chip makeChip(const Picked &p, const QString &classId, const QString &primaryTag, const QString &mdTag,
+                     int depId)
+{
+    Chips::Chip c;
+    c.id = p.id;
+    c.caption = p.name;
+    c.classId = classId;
+    c.gender = p.gender;
+    c.ids = p.ids;
+    c.childTag = p.childTag;
+    c.primaryTag = primaryTag;
+    c.mdTag = mdTag;
+    c.depId = depId;
+    return c;
+}
+
+int leadingNumber(const QString &s)
+{
+    int i = 0;
+    while (i < s.size() && s[i].isDigit())
+        ++i;
+    return i ? s.left(i).toInt() : 0;
+}
+} // namespace
+
+Outcome Pick(Chips::ChipLists &chips, const Input &in)
+{
+    Outcome o;
+    auto full = [&](Group g) {
+        if (!chips.full(g))
+            return false;
+        o.message = Chips::limitMessage(g);
+        o.standardDialog = true;
+        return true;
+    };
+    auto add = [&](Group g, const Chips::Chip &c) {
+        if (full(g))
+            return -1;
+        const int slot = chips.add(g, c);
+        o.changedGroups.insert(int(g));
+        return slot;
+    };
+    auto stop = [&o]() {
+        o.stopped = true;
+        return o;
+    };
+
+    if (!in.row) {
+        o.closeList = true;
+        o.runAnalysis = true;
+        return o;
+    }
+
+    Picked p;
+    p.name = in.row->name;
+    if (const TAliease *e = in.row->entry.get()) {
+        p.id = e->id;
+        p.classId = e->classId;
+        p.gender = e->gender;
+        p.mutex = e->mutex;
+        p.ids = e->ids;
+        p.childTag = e->childTag;
+        p.mdTag = QString::number(e->mdTag);
+        p.primaryTag = e->PrimaryTag;
+        p.depId = e->depId;
+        p.depId1 = e->depId1;
+    } else {
+        p.mdTag.clear();
+    }
+    // Free text of a findings or disease box: the ids it names (it stays a free-text chip, id "0").
+    static const QSet<int> extracting{0, 5, 6, 7, 8};
+    if (p.id == QLatin1String("0") && extracting.contains(in.listTag) && in.extract) {
+        QString childTag = p.childTag;
+        qint32 depId = p.depId;
+        p.ids = in.extract(in.boxText, childTag, depId);
+        p.childTag = childTag;
+        p.depId = depId;
+    }
+    const bool doctor = in.role == QStringLiteral("中医师");
+    if (!doctor)
+        p.childTag = QStringLiteral("0");
+
+    // Diagnosis boxes.
+    if (in.listTag == 7 || in.listTag == 9 || in.listTag == 10) {
+        const Group g = in.listTag == 7 ? Group::Ill : in.listTag == 9 ? Group::TCM : Group::Diagnosis;
+        o.synPicked = in.listTag == 10;
+        if (chips.contains(g, p.name, p.id))
+            return stop(); // the list stays open
+        add(g, makeChip(p, Chips::groupClass(g), QString(), QStringLiteral("0"), in.listTag == 7 ? p.depId : 0));
+        o.closeList = true;
+        return stop();
+    }
+
+    if (chips.excluded(p.mutex))
+        return stop();
+    if (const auto g = Chips::groupOfClass(p.classId); g && p.classId != QLatin1String("1")
+        && p.classId != QLatin1String("11") && full(*g))
+        return stop();
+
+    std::optional<std::pair<Group, int>> last; // the chip the department rule and the hints look at
+    if (in.listTag == 8 || p.classId == QLatin1String("8")) {
+        int len = int(p.name.size());
+        for (const Chips::Chip &c : chips.list(Group::ZhuSu))
+            len += int(c.caption.size());
+        if (len > 20) {
+            o.message = kMsgZhuSuTooLong;
+            return stop();
+        }
+        auto keyIds = [](const QString &ids) { return !noneOrZero(ids) && ids != QLatin1String("00000"); };
+        bool key = p.id != QLatin1String("0") || keyIds(p.ids);
+        for (const Chips::Chip &c : chips.list(Group::ZhuSu))
+            key = key || c.id != QLatin1String("0") || keyIds(c.ids);
+        if (!key) {
+            o.message = kMsgZhuSuNoKey;
+            return stop();
+        }
+        if (full(Group::ZhuSu))
+            return stop();
+        if (p.classId == QLatin1String("5") || p.classId == QLatin1String("6")) {
+            const Group g = p.classId == QLatin1String("5") ? Group::Tongue : Group::Pulse;
+            if (!chips.contains(g, p.name, p.id))
+                add(g, makeChip(p, p.classId, QString(), QStringLiteral("0"), 0));
+            return stop();
+        }
+        if (p.classId == QLatin1String("7") && !chips.contains(Group::Ill, p.name, p.id))
+            add(Group::Ill, makeChip(p, QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("0"), p.depId));
+        if (chips.contains(Group::ZhuSu, p.name, p.id))
+            return stop();
+        const int slot = add(Group::ZhuSu, makeChip(p, QStringLiteral("8"), p.primaryTag, p.mdTag, p.depId));
+        if (slot >= 0)
+            last = std::make_pair(Group::ZhuSu, slot);
+    }
+    if (in.listTag != 8
+        && ((in.listTag == 0 && p.classId == QLatin1String("0")) || p.classId == QLatin1String("7"))) {
+        if (chips.contains(Group::SelSym, p.name, p.id))
+            return stop();
+        const int slot = add(Group::SelSym, makeChip(p, QStringLiteral("0"), p.primaryTag, p.mdTag, p.depId));
+        if (slot >= 0)
+            last = std::make_pair(Group::SelSym, slot);
+        if (p.classId == QLatin1String("7") && !chips.contains(Group::Ill, p.name, p.id)) {
+            const int ill = add(Group::Ill, makeChip(p, QStringLiteral("7"), QString(), QStringLiteral("0"), 0));
+            if (ill >= 0)
+                last = std::make_pair(Group::Ill, ill);
+        }
+    }
+    for (const auto &[tag, cls, g] : {std::tuple{5, "5", Group::Tongue}, std::tuple{6, "6", Group::Pulse}}) {
+        if (in.listTag == tag || p.classId == QLatin1String(cls)) {
+            if (chips.contains(g, p.name, p.id))
+                return stop();
+            add(g, makeChip(p, QLatin1String(cls), QString(), QStringLiteral("0"), 0));
+        }
+    }
+
+    o.closeList = true;
+    if (doctor && last) {
+        Chips::Chip &c = chips.chip(last->first, last->second);
+        c.depId1 = p.depId1;
+        if (in.gender == QStringLiteral("女") && leadingNumber(in.age) > 52 && c.depId == 7)
+            c.depId = 70;
+        if (!in.therapyPage && in.listTag == 8 && last->first == Group::ZhuSu && c.id != QLatin1String("0")
+            && chips.count(Group::ZhuSu) == 1)
+            o.hintsZhuSuSlot = last->second;
+    }
+    o.runAnalysis = true;
+    return o;
+}
+
+QString CompletionText(const QString &caption)
+{
+    QString t = caption;
+    const QString lower = t.toLower();
+    if ((t.contains(QStringLiteral("肌瘤")) || t.contains(QStringLiteral("结节"))) && !lower.contains(QLatin1String("mm"))
+        && !lower.contains(QLatin1String("cm")))
+        t += QStringLiteral("，数量1个，最大 mm× mm× mm");
+    return t;
+}
+
+bool ApplyCompletion(Chips::Chip &chip, const QString &text,
+                     const std::function<QString(const QString &text)> &extractIds)
+{
+    if (text.isEmpty())
+        return false;
+    const QString sep = QStringLiteral("，");
+    if (!text.endsWith(sep) && text.indexOf(sep, 1) >= 1 && extractIds) {
+        const QString ids = extractIds(text);
+        if (ids.contains(QLatin1Char(',')))
+            chip.ids = ids;
+    }
+    chip.caption = QString(text).remove(QLatin1Char(' '));
+    return true;
+}
+
+} // namespace SymPick

@@ -1,0 +1,150 @@
+#include "consultation/SymSearch.h"
+
+#include "core/DictText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace SymSearch {
+
+namespace {
+
+constexpr int kFindingsCap = 50; // a pass stops once more rows are listed
+constexpr int kDiagnosisCap = 10;
+
+} // namespace
+
+void Searcher::refresh()
+{
+    const int n = m_list.count();
+    if (m_covered > n || (m_covered > 0 && m_list.object(m_covered - 1) != m_last)) {
+        m_covered = 0;
+        m_uni.clear();
+        m_bi.clear();
+    }
+    std::vector<char16_t> uni;
+    std::vector<quint32> bi;
+    for (int i = m_covered; i < n; ++i) {
+        const TAliease *a = m_list.object(i);
+        if (!a)
+            continue;
+        DictText::charKeys({&a->pinyin, &a->name}, uni, bi);
+        for (char16_t u : uni)
+            m_uni[u].append(i);
+        for (quint32 b : bi)
+            m_bi[b].append(i);
+    }
+    m_covered = n;
+    m_last = n ? m_list.object(n - 1) : nullptr;
+}
+
+// Positions, ascending, of every entry that may hold the key in its pinyin or name; null: none can.
+const QVector<int> *Searcher::candidates(const QString &key)
+{
+    if (!m_indexed) {
+        m_walk.clear();
+        for (int i = 0; i < m_list.count(); ++i)
+            m_walk << i;
+        return &m_walk;
+    }
+    refresh();
+    if (key.size() == 1) {
+        auto it = m_uni.constFind(key[0].unicode());
+        return it == m_uni.constEnd() ? nullptr : &*it;
+    }
+    const QVector<int> *best = nullptr;
+    for (qsizetype k = 0; k + 1 < key.size(); ++k) {
+        auto it = m_bi.constFind(DictText::bigram(key[k], key[k + 1]));
+        if (it == m_bi.constEnd())
+            return nullptr;
+        if (!best || it->size() < best->size())
+            best = &*it;
+    }
+    return best;
+}
+
+QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &gender)
+{
+    QList<Row> rows;
+    const QString key = text.trimmed().toUpper();
+    if (key.isEmpty())
+        return rows;
+    const QString filter = boxTag == 8 ? QStringLiteral("0") : QString::number(boxTag);
+    const QString sex = gender == QStringLiteral("女") ? QStringLiteral("2") : QStringLiteral("1");
+    const QLatin1String both("3");
+
+    auto listed = [&rows](const QString &id) {
+        for (const Row &r : rows)
+            if (r.entry && r.entry->id == id)
+                return true;
+        return false;
+    };
+    auto examine = [&](int pos, bool prefixPass) {
+        const TAliease *a = m_list.object(pos);
+        if (!a || a->types != QLatin1String("1"))
+            return;
+        if (filter != QLatin1String("0") && a->classId != filter)
+            return;
+        const bool hit = prefixPass ? (a->pinyin.startsWith(key) || a->name.startsWith(key))
+                                    : (a->pinyin.indexOf(key, 1) >= 0 || a->name.indexOf(key, 1) >= 0);
+        if (!hit || (a->gender != sex && a->gender != both) || a->name.isEmpty() || listed(a->id))
+            return;
+        rows << Row{a->name, std::make_shared<const TAliease>(*a)};
+    };
+
+    const QVector<int> *cand = candidates(key);
+    if (cand) {
+        for (int pos : *cand) {
+            examine(pos, true);
+            if (rows.size() > kFindingsCap)
+                break;
+        }
+        if (rows.size() > kFindingsCap) {
+            // The plain walk examines the list's first entry before its count test stops it.
+            if (m_list.count() > 0)
+                examine(0, false);
+        } else {
+            for (int pos : *cand) {
+                examine(pos, false);
+                if (rows.size() > kFindingsCap)
+                    break;
+            }
+        }
+    }
+    if (rows.isEmpty())
+        rows << Row{key, nullptr};
+    return rows;
+}
+
+QList<Row> Searcher::diagnoses(const QString &text, int boxTag)
+{
+    QList<Row> rows;
+    const QString key = text.trimmed().toUpper();
+    if (key.isEmpty())
+        return rows;
+    const QString type = boxTag == 10 ? QStringLiteral("2") : boxTag == 9 ? QStringLiteral("8") : QStringLiteral("1");
+    const bool diseasesOnly = type == QLatin1String("1");
+
+    if (const QVector<int> *cand = candidates(key)) {
+        for (int pos : *cand) {
+            const TAliease *a = m_list.object(pos);
+            if (a && a->types == type && (!diseasesOnly || a->classId == QLatin1String("7"))
+                && (a->pinyin.contains(key) || a->name.contains(key))) {
+                const bool dup = std::any_of(rows.cbegin(), rows.cend(), [a](const Row &r) { return r.name == a->name; });
+                if (!dup) {
+                    auto e = std::make_shared<TAliease>();
+                    e->id = a->id;
+                    e->name = a->name;
+                    rows << Row{a->name, std::move(e)};
+                }
+            }
+            if (rows.size() > kDiagnosisCap)
+                break;
+        }
+    }
+    if (rows.isEmpty())
+        rows << Row{key, nullptr};
+    return rows;
+}
+
+} // namespace SymSearch

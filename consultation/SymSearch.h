@@ -1,0 +1,56 @@
+#pragma once
+// The two searches of the consultation's entry boxes over the in-memory names dictionary, run on every
+// keystroke: the findings box (chief complaint, history, tongue, pulse) lists entries whose pinyin or
+// name starts with the key, then those that contain it from the second character on (at most 51 rows
+// in all); the diagnosis box (Western diagnosis, TCM diagnosis, syndrome) lists up to 11 entries
+// containing the key. No match offers the typed key as a free-text row.
+//
+// Both walk the dictionary in its order; an index of the entries by the characters and character pairs
+// of their pinyin and name only skips entries that cannot match, so the rows are those of the plain walk.
+#include "core/ClassUnit.h"
+#include "core/DictList.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVector>
+#include <memory>
+
+namespace SymSearch {
+
+struct Row {
+    QString name;
+    // The dictionary entry; null for the free-text row.
+    std::shared_ptr<const TAliease> entry;
+};
+
+class Searcher {
+public:
+    explicit Searcher(const TObjList<TAliease> &aliases) : m_list(aliases) {}
+
+    // Findings box: boxTag is the box's row class (8, 0, 5, 6); "8" and "0" search every class.
+    // gender: the patient's sex text ("女" gives code "2", anything else "1"). Empty key: no rows.
+    QList<Row> findings(const QString &text, int boxTag, const QString &gender);
+    // Diagnosis box: tag 10 syndromes (type "2"), 9 TCM terms ("8"), 7 diseases (type "1", class "7").
+    // Entries carry only id and name.
+    QList<Row> diagnoses(const QString &text, int boxTag);
+
+    // Test aid: false walks the whole list without the index.
+    void setIndexed(bool on) { m_indexed = on; }
+    // Builds the index now (otherwise the first keystroke does), after the dictionary was loaded.
+    void prepare() { refresh(); }
+
+private:
+    const QVector<int> *candidates(const QString &key);
+    void refresh();
+
+    const TObjList<TAliease> &m_list;
+    bool m_indexed = true;
+    int m_covered = 0;
+    const void *m_last = nullptr;
+    QVector<int> m_walk;                      // every position, for the plain walk
+    QHash<char16_t, QVector<int>> m_uni;      // positions whose pinyin or name holds the character
+    QHash<quint32, QVector<int>> m_bi;        // ... the character pair
+};
+
+} // namespace SymSearch

@@ -1,0 +1,334 @@
+#include "consultation/VisitSave.h"
+
+#include "core/Clock.h"
+#include "core/Dates.h"
+#include "core/DocNumbers.h"
+#include "core/UDMServer.h"
+
+namespace VisitSave {
+
+namespace {
+
+QDateTime todayMidnight()
+{
+    return QDateTime(Clock::today(), QTime(0, 0));
+}
+
+// Empty texts are stored as '' like the columns' defaults, never as NULL.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+DocNumbers::TakenCheck regNumberTaken(TDMServer &dm)
+{
+    return [&dm](const QString &number) {
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ?"), {number});
+        // A failed read must not hand out a number that may be taken: the insert's unique index decides.
+        return r && !r->isEmpty();
+    };
+}
+
+bool insertRegistration(TDMServer &dm, const VisitContext &v, const NewVisit &n)
+{
+    SqlStatement s;
+    s.sql = QStringLiteral(
+        "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
+    s.values = {text(n.outpatNumP), n.outpatNum, text(n.prNo), v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
+                Clock::now()};
+    s.guard = SqlStatement::ExactlyOne;
+    return dm.ExecLstSql({s});
+}
+
+bool newNumbers(TDMServer &dm, const VisitContext &v, NewVisit &n)
+{
+    const QString shop = QString::number(v.shopId);
+    n.outpatNum = DocNumbers::GetOutpatNum(shop, regNumberTaken(dm));
+    n.prNo = DocNumbers::GetPrNum(shop);
+    return !n.outpatNum.isEmpty() && !n.prNo.isEmpty();
+}
+
+} // namespace
+
+QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, const QString &prename1,
+                                     const QString &prename2, const QString &prContent, const QDateTime &now)
+{
+    QList<SqlStatement> out;
+    const bool write = v.saveFlag == 0 || v.uptFlag == 1;
+    if (!write)
+        return out;
+    const QVariantList content{text(r.height),          text(r.weight),    text(r.tre),
+                               text(prename1),          text(prename2),    text(r.texts.tcmDisease),
+                               text(r.synBj),           text(r.texts.medRecord), text(prContent),
+                               text(r.texts.symList),   r.pnlZhusuHeight,  r.pnlSymHeight};
+    SqlStatement upd;
+    upd.sql = QStringLiteral("UPDATE pat_med SET height = ?, weight = ?, tre = ?, prename1 = ?, prename2 = ?, syn = ?, "
+                             "synBj = ?, medRecord = ?, prContent = ?, symIds = ?, pnlZhusuHeight = ?, "
+                             "pnlSymHeight = ? WHERE outpatNum = ?");
+    upd.values = content;
+    upd.values << v.outpatNum;
+    if (v.saveFlag == 0) {
+        // The visit may already have its record (saved elsewhere, or a registration taken over): then it
+        // is updated and the insert finds it and adds nothing.
+        out << upd;
+        SqlStatement ins;
+        ins.sql = QStringLiteral(
+            "INSERT INTO pat_med (shopId, outpatNum, patId, height, weight, tre, prename1, prename2, syn, synBj, "
+            "medRecord, prContent, symIds, pnlZhusuHeight, pnlSymHeight, prTag, prType, preGrpId, prGrpNo, wrDate) "
+            "SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1, 1, 0, 0, ? "
+            "WHERE NOT EXISTS (SELECT 1 FROM pat_med WHERE outpatNum = ?)");
+        ins.values = {v.shopId, v.outpatNum, v.patId};
+        ins.values << content << now << v.outpatNum;
+        out << ins;
+    } else {
+        upd.guard = SqlStatement::AtLeastOne;
+        out << upd;
+    }
+    SqlStatement reg;
+    reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = 1, drid = ? WHERE outpatNum = ?");
+    reg.values = {text(r.texts.tcmDisease), v.drId, v.outpatNum};
+    reg.guard = SqlStatement::ExactlyOne;
+    out << reg;
+    return out;
+}
+
+Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
+{
+    Outcome o;
+    if (r.texts.symList.isEmpty()) {
+        o.kind = Outcome::Refused;
+        o.message = v.role == kRoleTherapist ? kMsgNoChipsTherapist : kMsgNoChips;
+        return o;
+    }
+    QList<SqlStatement> list;
+    VisitRecord::PrParts pr;
+    auto refuse = [&o](const QString &msg) {
+        o.kind = Outcome::Refused;
+        o.message = msg;
+        o.participants.clear();
+        return o;
+    };
+    auto herbal = [&](HerbalEditor *ed, QString &name, QString &summary) -> bool {
+        if (!ed)
+            return true;
+        const QString msg = ed->ChkDosage();
+        if (!msg.isEmpty()) {
+            refuse(msg);
+            return false;
+        }
+        o.participants << ed;
+        name = ed->preName();
+        summary = ed->GetPr();
+        if (!summary.isEmpty())
+            list << ed->GetSQL();
+        return true;
+    };
+    if (!herbal(e.herbal1, pr.n1, pr.h1) || !herbal(e.herbal2, pr.n2, pr.h2))
+        return o;
+    if (e.patent) {
+        const QString msg = e.patent->ChkDosage();
+        if (!msg.isEmpty())
+            return refuse(msg);
+        o.participants << e.patent;
+        pr.f = e.patent->GetPr();
+        if (!pr.f.isEmpty())
+            list << e.patent->GetSQL();
+    }
+    if (e.therapy) {
+        const QString msg = e.therapy->ChkDosage();
+        if (!msg.isEmpty())
+            return refuse(msg);
+        o.participants << e.therapy;
+        list << e.therapy->GetSQL();
+        pr.a = e.therapy->GetPr();
+    }
+    // The formula names are stored as the editors hold them, also for an editor that does not take part.
+    const QString prename1 = e.herbal1 ? e.herbal1->preName() : QString();
+    const QString prename2 = e.herbal2 ? e.herbal2->preName() : QString();
+    list << RecordStatements(v, r, prename1, prename2, VisitRecord::PrContentText(pr), Clock::now());
+    if (list.isEmpty()) {
+        o.kind = Outcome::Nothing;
+        o.participants.clear();
+        return o;
+    }
+    if (!dm.ExecLstSql(list)) {
+        o.kind = Outcome::Failed;
+        o.message = kMsgFailed;
+        o.participants.clear();
+        return o;
+    }
+    for (PrescriptionEditor *ed : o.participants)
+        ed->SetSaveTag(1);
+    v.saveFlag = 1;
+    o.kind = Outcome::Saved;
+    o.message = kMsgSaved;
+    return o;
+}
+
+std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT r.outpatNumP, r.outpatNum, r.PrNo, r.clinicState, "
+                       "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord, r.Tag "
+                       "FROM his_reg r WHERE r.patId = ? AND r.wrdate >= ? ORDER BY r.wrdate, r.id"),
+        {patId, todayMidnight()});
+    if (!r)
+        return std::nullopt;
+    QList<TodayReg> out;
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0,
+                        r->toInt(i, 5)};
+    return out;
+}
+
+RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out)
+{
+    const auto today = TodayRegistrations(dm, v.patId);
+    if (!today)
+        return RegResult::Failed;
+    if (!today->isEmpty())
+        return RegResult::Exists;
+    NewVisit n;
+    if (!newNumbers(dm, v, n))
+        return RegResult::Failed;
+    n.outpatNumP = n.outpatNum;
+    n.clinicTimes = DocNumbers::GetClinicTimes(1);
+    if (!insertRegistration(dm, v, n))
+        return RegResult::Failed;
+    out = n;
+    return RegResult::Registered;
+}
+
+RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
+{
+    const auto today = TodayRegistrations(dm, v.patId);
+    if (!today)
+        return RegResult::Failed;
+    for (const TodayReg &t : *today) {
+        if (t.tag == 1 && t.clinicState == 0 && !t.hasRecord) {
+            out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
+            return RegResult::Reused;
+        }
+    }
+    NewVisit n;
+    // A visit without an episode number (a therapy course) continues the episode it starts itself.
+    n.outpatNumP = v.outpatNumP.isEmpty() ? v.outpatNum : v.outpatNumP;
+    const auto count = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE outpatNumP = ?"),
+                                            {n.outpatNumP});
+    n.clinicTimes = count ? DocNumbers::GetClinicTimes(count->toInt(0, 0) + 1) : QString();
+    if (!newNumbers(dm, v, n))
+        return RegResult::Failed;
+    if (!insertRegistration(dm, v, n))
+        return RegResult::Failed;
+    out = n;
+    return RegResult::Registered;
+}
+
+std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &outpatNum)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT height, weight, tre, prename1, prename2, syn, synBj, symIds, pnlSymHeight "
+                       "FROM pat_med WHERE patId = ? AND outpatNum = ? ORDER BY id LIMIT 1"),
+        {patId, outpatNum});
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    StoredRecord s;
+    s.height = r->text(0, 0);
+    s.weight = r->text(0, 1);
+    s.tre = r->text(0, 2);
+    s.prename1 = r->text(0, 3);
+    s.prename2 = r->text(0, 4);
+    s.syn = r->text(0, 5);
+    s.synBj = r->text(0, 6);
+    s.symIds = r->text(0, 7);
+    s.pnlSymHeight = r->toInt(0, 8);
+    return s;
+}
+
+std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly)
+{
+    QString sql = QStringLiteral(
+        "SELECT id, prNo, grpName, itemId, itemName, itemRemark, itemDosage, itemUnit, itemNum, itemBigUnit, days, "
+        "fq, useway, remark, itemPrice, itemRecPrice, itemDisPrice, itemSum, feeState, grpNo, grpNo1, planName "
+        "FROM his_item WHERE outpatNum = ?");
+    if (therapyOnly)
+        sql += QStringLiteral(" AND grpNo = 4");
+    sql += QStringLiteral(" ORDER BY id");
+    const auto r = dm.GetDBSqlLite_Self(sql, {outpatNum});
+    if (!r)
+        return std::nullopt;
+    QList<StoredItem> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        StoredItem it;
+        it.id = r->value(i, 0).toLongLong();
+        it.prNo = r->text(i, 1);
+        it.grpName = r->text(i, 2);
+        it.itemId = r->text(i, 3);
+        it.itemName = r->text(i, 4);
+        it.itemRemark = r->text(i, 5);
+        it.itemDosage = r->text(i, 6);
+        it.itemUnit = r->text(i, 7);
+        it.itemNum = r->toDouble(i, 8);
+        it.itemBigUnit = r->text(i, 9);
+        it.days = r->toInt(i, 10);
+        it.fq = r->text(i, 11);
+        it.useway = r->text(i, 12);
+        it.remark = r->text(i, 13);
+        it.itemPrice = r->toDouble(i, 14);
+        it.itemRecPrice = r->toDouble(i, 15);
+        it.itemDisPrice = r->toDouble(i, 16);
+        it.itemSum = r->toDouble(i, 17);
+        it.feeState = r->toInt(i, 18);
+        it.grpNo = r->text(i, 19);
+        it.grpNo1 = r->toInt(i, 20);
+        it.planName = r->text(i, 21);
+        out << it;
+    }
+    return out;
+}
+
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
+                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate FROM his_reg r "
+                       "JOIN pat p ON p.patId = r.patId "
+                       "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
+                       "ORDER BY r.wrdate, r.id LIMIT 100"),
+        {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
+    if (!r)
+        return std::nullopt;
+    QList<DayVisit> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        DayVisit d;
+        d.visit.outpatNum = r->text(i, 0);
+        d.visit.outpatNumP = r->text(i, 1);
+        d.visit.prNo = r->text(i, 2);
+        d.visit.patId = r->toInt(i, 3);
+        d.time = Dates::ConverDate(r->text(i, 4)).toString(QStringLiteral("HH:mm"));
+        d.clinicTimes = r->text(i, 5);
+        d.clinicState = r->toInt(i, 6);
+        d.tcmDisease = r->text(i, 7);
+        d.name = r->text(i, 8);
+        d.gender = r->text(i, 9);
+        d.age = Dates::CalaAge(r->toDouble(i, 10), r->text(i, 12));
+        bool ok = false;
+        const QString tel = r->text(i, 11);
+        const QString plain = dm.cipher().DeCrypt(tel, &ok);
+        d.visit.telNo = ok ? plain : tel; // older rows hold the number as it stands
+        out << d;
+    }
+    return out;
+}
+
+bool CompleteCourse(TDMServer &dm, const QString &prNo)
+{
+    SqlStatement s;
+    s.sql = QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND prType = 2 AND outState = 0");
+    s.values = {prNo};
+    s.guard = SqlStatement::AtLeastOne;
+    return dm.ExecLstSql({s});
+}
+
+} // namespace VisitSave

@@ -1,0 +1,115 @@
+#pragma once
+// The consultation's save and load as plain logic on the data module: the visit's record (pat_med), its
+// registration (his_reg) and the prescription editors' statements in one transaction; the first-visit
+// and return-visit registrations before it; the reads that put a saved visit back.
+//
+// A visit number is reused only while its visit is open (today's registration with clinicState 0 and no
+// record); a visit that has its record is updated, never inserted twice. Items are read by visit, not by
+// the doctor who reads them.
+#include "consultation/PrescriptionEditor.h"
+#include "consultation/VisitRecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class TDMServer;
+
+namespace VisitSave {
+
+inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString kMsgNoChips = QStringLiteral("病史未录入");
+inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录入");
+inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");
+inline const QString kMsgCourseFailed = QStringLiteral("数据保存失败");
+inline const QString kRoleDoctor = QStringLiteral("中医师");
+inline const QString kRoleTherapist = QStringLiteral("理疗师");
+
+// The editors that take part in a save: each one that exists and whose tab button is visible
+// (null otherwise), in the order the save visits them.
+struct Editors {
+    HerbalEditor *herbal1 = nullptr;
+    HerbalEditor *herbal2 = nullptr;
+    PatentEditor *patent = nullptr;
+    TherapyEditor *therapy = nullptr;
+};
+
+// The form's own content at the save.
+struct Record {
+    VisitRecord::Texts texts;
+    QString height;
+    QString weight;
+    QString tre;
+    QString synBj;
+    int pnlZhusuHeight = 0;
+    int pnlSymHeight = 0;
+};
+
+// pat_med and his_reg statements for the visit's flags: with saveFlag 0 the record is written (updated
+// when the visit already has one, else inserted), with saveFlag 1 and uptFlag 1 it is rewritten,
+// otherwise nothing. The his_reg update must touch the visit's row.
+QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, const QString &prename1,
+                                     const QString &prename2, const QString &prContent, const QDateTime &now);
+
+struct Outcome {
+    enum Kind { Saved, Nothing, Refused, Failed } kind = Nothing;
+    QString message; // to show; empty for Nothing
+    QList<PrescriptionEditor *> participants;
+};
+// The record save: checks, statements of the editors and of the record, one transaction. On success
+// SetSaveTag(1) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
+Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
+
+// Today's registrations of a patient (wrdate from today's midnight on); nullopt when the read failed.
+struct TodayReg {
+    QString outpatNumP;
+    QString outpatNum;
+    QString prNo;
+    int clinicState = 0;
+    bool hasRecord = false; // a pat_med row exists
+    int tag = 1;            // 1 consultation, 2 therapy
+};
+std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId);
+
+// A registration made by the consultation; the numbers go to the form only after it was stored.
+struct NewVisit {
+    QString outpatNumP;
+    QString outpatNum;
+    QString prNo;
+    QString clinicTimes;
+};
+enum class RegResult { Registered, Reused, Exists, Failed };
+
+// "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
+RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
+// "复诊": today's open consultation registration (Tag 1, clinicState 0, no record) is taken over (a
+// therapy registration of the day is never written over); otherwise a new visit in the open visit's
+// episode labelled by its position there.
+RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
+
+// The saved record of a visit; nullopt when there is none (or it cannot be read).
+struct StoredRecord {
+    QString height, weight, tre, prename1, prename2, syn, synBj, symIds;
+    int pnlSymHeight = 0;
+};
+std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &outpatNum);
+// The visit's items in id order (only therapy items, group "4", when therapyOnly).
+std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
+
+// Today's registrations of one doctor or therapist (Tag 1 consultations, 2 therapy), by time.
+struct DayVisit {
+    VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
+    QString time;       // "hh:mm"
+    QString name, gender, age;
+    QString clinicTimes;
+    int clinicState = 0;
+    QString tcmDisease;
+};
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
+
+// Course completion: the open therapy headers of the prescription number are closed.
+bool CompleteCourse(TDMServer &dm, const QString &prNo);
+
+} // namespace VisitSave

@@ -1,0 +1,411 @@
+#include "prescriptions/CF.h"
+
+#include "core/Clock.h"
+#include "core/Dictionary.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/Settings.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+
+TCFFrm::PrintHook &printHook()
+{
+    static TCFFrm::PrintHook hook;
+    return hook;
+}
+}
+
+// The name cell's editor reports every keystroke, so that the drug list follows the typing.
+class CFNameDelegate : public QStyledItemDelegate {
+public:
+    explicit CFNameDelegate(TCFFrm *form) : QStyledItemDelegate(form), m_form(form) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *e = qobject_cast<QLineEdit *>(w)) {
+            if (index.column() == CF::ColName) {
+                const int row = index.row();
+                QObject::connect(e, &QLineEdit::textEdited, m_form,
+                                 [this, row](const QString &t) { m_form->nameTyped(row, t); });
+                e->installEventFilter(m_form);
+            }
+        }
+        return w;
+    }
+
+private:
+    TCFFrm *m_form;
+};
+
+void TCFFrm::setPrintHook(PrintHook hook)
+{
+    printHook() = std::move(hook);
+}
+
+TCFFrm::TCFFrm(PrescriptionHost &host, const TDictionary &dict, QWidget *parent)
+    : QWidget(parent), m_host(host), m_dict(dict)
+{
+    setObjectName(QStringLiteral("CFFrm"));
+    resize(900, 420);
+    build();
+    if (MainWinFrm)
+        MainWinFrm->noteForm(QStringLiteral("TCFFrm"), this);
+}
+
+void TCFFrm::build()
+{
+    Gui::fill(this, Qt::white);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(5, 5, 5, 5);
+
+    sgFmu = new QTableWidget(CF::PatentPrescription::kRows + 1, CF::ColCount, this);
+    sgFmu->setObjectName(QStringLiteral("sgFmu"));
+    sgFmu->horizontalHeader()->hide();
+    sgFmu->verticalHeader()->hide();
+    sgFmu->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgFmu->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
+    sgFmu->setItemDelegate(new CFNameDelegate(this));
+    QFont f12 = font();
+    f12.setPointSize(12);
+    sgFmu->setFont(f12);
+    sgFmu->verticalHeader()->setDefaultSectionSize(32);
+    const QList<int> widths = CF::startWidths();
+    for (int c = 0; c < CF::ColCount; ++c) {
+        if (c < widths.size())
+            sgFmu->setColumnWidth(c, widths[c]);
+        else
+            sgFmu->setColumnHidden(c, true);
+    }
+    const QStringList titles = CF::titles();
+    for (int c = 0; c < CF::ColCount; ++c) {
+        auto *it = new QTableWidgetItem(titles[c]);
+        it->setFlags(Qt::ItemIsEnabled);
+        it->setBackground(QColor(232, 240, 252));
+        it->setTextAlignment(Qt::AlignCenter);
+        sgFmu->setItem(0, c, it);
+    }
+    sgFmu->setContextMenuPolicy(Qt::CustomContextMenu);
+    lay->addWidget(sgFmu);
+
+    cbbSel = new QComboBox(sgFmu->viewport());
+    cbbSel->setObjectName(QStringLiteral("cbbSel"));
+    cbbSel->setFont(f12);
+    cbbSel->hide();
+
+    pnlHerb = new QFrame(this);
+    pnlHerb->setObjectName(QStringLiteral("pnlHerb"));
+    pnlHerb->setAttribute(Qt::WA_StyledBackground, true);
+    pnlHerb->setStyleSheet(QStringLiteral("#pnlHerb { background: white; border: 1px solid #9ab8e8; }"));
+    pnlHerb->resize(330, 240);
+    lstHerb = new QListWidget(pnlHerb);
+    lstHerb->setObjectName(QStringLiteral("lstHerb"));
+    lstHerb->setFont(f12);
+    lstHerb->setGeometry(5, 5, 320, 190);
+    pnlClose = new TPanel(QStringLiteral("pnlClose"), pnlHerb, QStringLiteral("关闭"));
+    pnlClose->setGeometry(115, 203, 100, 30);
+    Gui::makeBlueButton(pnlClose);
+    pnlHerb->hide();
+
+    pm = new QMenu(this);
+    pm->setObjectName(QStringLiteral("pm"));
+    QAction *n1 = pm->addAction(QStringLiteral("删除"));
+    n1->setObjectName(QStringLiteral("N1"));
+    QAction *n2 = pm->addAction(QStringLiteral("全部删除"));
+    n2->setObjectName(QStringLiteral("N2"));
+
+    connect(n1, &QAction::triggered, this, &TCFFrm::N1Click);
+    connect(n2, &QAction::triggered, this, &TCFFrm::N2Click);
+    connect(sgFmu, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { pm->popup(sgFmu->viewport()->mapToGlobal(p)); });
+    connect(sgFmu, &QTableWidget::currentCellChanged, this,
+            [this](int row, int col, int, int) { cellSelected(row, col); });
+    connect(sgFmu, &QTableWidget::cellClicked, this, &TCFFrm::cellSelected);
+    connect(sgFmu, &QTableWidget::cellChanged, this, &TCFFrm::cellChanged);
+    connect(cbbSel, &QComboBox::activated, this, &TCFFrm::choiceActivated);
+    connect(pnlClose, &TPanel::clicked, this, &TCFFrm::pnlCloseClick);
+    connect(lstHerb, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *it) { pickLine(lstHerb->row(it)); });
+    lstHerb->installEventFilter(this);
+    sgFmu->installEventFilter(this);
+    syncAll();
+}
+
+void TCFFrm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_widthsRead)
+        return;
+    m_widthsRead = true;
+    if (TDMServer *dm = TDMServer::current())
+        TMainWinFrm::SetSgCol(Settings(dm->programDir()).colWidths(QStringLiteral("fmuCol")), sgFmu);
+}
+
+// ---- model to grid -----------------------------------------------------------------------------------
+
+void TCFFrm::syncRow(int row)
+{
+    if (row < 1 || row > CF::PatentPrescription::kRows)
+        return;
+    const bool was = m_syncing;
+    m_syncing = true;
+    const CF::DrugRow &r = model.rows[size_t(row)];
+    for (int c = 0; c < CF::ColCount; ++c) {
+        QString text = c == CF::ColNo ? (r.isDrug() ? QString::number(row) : QString()) : r.cell(c);
+        QTableWidgetItem *it = sgFmu->item(row, c);
+        if (!it) {
+            it = new QTableWidgetItem;
+            sgFmu->setItem(row, c, it);
+        }
+        if (it->text() != text)
+            it->setText(text);
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const bool editable = !r.paid() && (c == CF::ColName || c == CF::ColDosage || c == CF::ColUseway ||
+                                            c == CF::ColFq || c == CF::ColRemark || c == CF::ColNum);
+        if (editable)
+            flags |= Qt::ItemIsEditable;
+        it->setFlags(flags);
+        if (c == CF::ColNo)
+            it->setTextAlignment(Qt::AlignCenter);
+    }
+    m_syncing = was;
+}
+
+void TCFFrm::syncAll()
+{
+    for (int r = 1; r <= CF::PatentPrescription::kRows; ++r)
+        syncRow(r);
+}
+
+// ---- editor interface ----------------------------------------------------------------------------------
+
+QString TCFFrm::ChkDosage()
+{
+    return model.ChkDosage();
+}
+
+QString TCFFrm::GetPr()
+{
+    return model.GetPr();
+}
+
+QList<SqlStatement> TCFFrm::GetSQL()
+{
+    TDMServer *dm = TDMServer::current();
+    return model.GetSQL(PrItems::Visit(m_host.visit(), Clock::today(), dm ? &dm->cipher() : nullptr));
+}
+
+void TCFFrm::SetSaveTag(int tag)
+{
+    model.SetSaveTag(tag);
+    if (tag == 1 && !model.prNo3.isEmpty()) {
+        if (TDMServer *dm = TDMServer::current()) {
+            if (auto ids = PrItems::storedRowIds(*dm, m_host.visit().outpatNum, model.prNo3, 3))
+                model.attachRowIds(*ids);
+        }
+    }
+    syncAll();
+}
+
+void TCFFrm::Clear()
+{
+    model.Clear();
+    pnlHerb->hide();
+    cbbSel->hide();
+    syncAll();
+}
+
+void TCFFrm::Clear_1()
+{
+    model.Clear_1();
+    syncAll();
+}
+
+double TCFFrm::CalaFee()
+{
+    m_host.setTabCount(EditorSlot::Patent, model.drugCount());
+    return model.CalaFee();
+}
+
+void TCFFrm::SetFMU(const StoredItem &row)
+{
+    model.SetFMU(row);
+    syncAll();
+}
+
+void TCFFrm::pnlPRTClick()
+{
+    if (printHook())
+        printHook()(*this);
+    else
+        TMainWinFrm::ShowMessage(kNotInstalled);
+}
+
+// ---- delete --------------------------------------------------------------------------------------------
+
+void TCFFrm::N1Click()
+{
+    const int row = sgFmu->currentRow();
+    const QString msg = model.deleteRow(row);
+    if (!msg.isEmpty())
+        TMainWinFrm::ShowMessage(msg);
+    syncRow(row);
+    CalaFee();
+}
+
+void TCFFrm::N2Click()
+{
+    for (int r = 1; r <= CF::PatentPrescription::kRows; ++r) {
+        const QString msg = model.deleteRow(r);
+        if (!msg.isEmpty())
+            TMainWinFrm::ShowMessage(msg);
+    }
+    syncAll();
+    CalaFee();
+    sgFmu->setCurrentCell(1, CF::ColName);
+}
+
+// ---- editing -------------------------------------------------------------------------------------------
+
+void TCFFrm::cellSelected(int row, int col)
+{
+    if (m_syncing || row < 1 || col < CF::ColDosage || col > CF::ColNum) {
+        cbbSel->hide();
+        return;
+    }
+    QString why;
+    if (!model.canChoose(row, col, &why)) {
+        cbbSel->hide();
+        if (!why.isEmpty())
+            TMainWinFrm::ShowMessage(why);
+        return;
+    }
+    if (model.rows[size_t(row)].paid())
+        return;
+    m_choiceRow = row;
+    m_choiceCol = col;
+    const QSignalBlocker block(cbbSel);
+    cbbSel->clear();
+    cbbSel->addItems(CF::choices(col));
+    cbbSel->setCurrentText(model.rows[size_t(row)].cell(col));
+    const QRect r = sgFmu->visualRect(sgFmu->model()->index(row, col));
+    cbbSel->setGeometry(r.x(), r.y(), sgFmu->columnWidth(col), r.height());
+    cbbSel->show();
+    cbbSel->raise();
+    if (isVisible())
+        cbbSel->showPopup();
+}
+
+void TCFFrm::choiceActivated(int index)
+{
+    if (m_choiceRow < 1 || index < 0)
+        return;
+    const QString msg = model.setValue(m_choiceRow, m_choiceCol, cbbSel->itemText(index));
+    if (!msg.isEmpty())
+        TMainWinFrm::ShowMessage(msg);
+    cbbSel->hide();
+    syncRow(m_choiceRow);
+    CalaFee();
+}
+
+void TCFFrm::cellChanged(int row, int col)
+{
+    if (m_syncing || row < 1)
+        return;
+    const QString text = sgFmu->item(row, col) ? sgFmu->item(row, col)->text() : QString();
+    QString msg;
+    if (col == CF::ColName) {
+        if (text != model.rows[size_t(row)].name)
+            msg = model.nameEdited(row, text);
+    } else if (col >= CF::ColDosage && col <= CF::ColNum) {
+        if (text != model.rows[size_t(row)].cell(col))
+            msg = model.setValue(row, col, text);
+    }
+    if (!msg.isEmpty())
+        TMainWinFrm::ShowMessage(msg);
+    syncRow(row);
+    CalaFee();
+}
+
+void TCFFrm::nameTyped(int row, const QString &text)
+{
+    const QString msg = model.nameEdited(row, text);
+    if (!msg.isEmpty()) {
+        TMainWinFrm::ShowMessage(msg);
+        return;
+    }
+    searchDrug(row, text);
+}
+
+void TCFFrm::searchDrug(int row, const QString &text)
+{
+    m_listRow = row;
+    m_hits = CF::PatentPrescription::search(m_dict.LstHerbPrice, text);
+    lstHerb->clear();
+    for (const TAliease &h : m_hits)
+        lstHerb->addItem(h.name);
+    const int rowH = sgFmu->rowHeight(0);
+    const int left = sgFmu->columnWidth(CF::ColNo) + sgFmu->columnWidth(CF::ColName);
+    const int top = (row + 1) * rowH + sgFmu->y() + row;
+    pnlHerb->move(qMin(left, qMax(0, width() - pnlHerb->width())), qMin(top, qMax(0, height() - pnlHerb->height())));
+    pnlHerb->show();
+    pnlHerb->raise();
+}
+
+void TCFFrm::pickLine(int line)
+{
+    if (line < 0 || line >= m_hits.size())
+        return;
+    const int row = m_listRow >= 1 ? m_listRow : sgFmu->currentRow();
+    // A name editor still open commits its typed text first, so the pick is the row's last word.
+    m_syncing = true;
+    sgFmu->setCurrentCell(row, CF::ColDosage);
+    m_syncing = false;
+    cellChanged(row, CF::ColName);
+    model.pick(row, m_hits[line]);
+    pnlHerb->hide();
+    syncAll();
+    CalaFee();
+    sgFmu->setFocus();
+    m_syncing = true;
+    sgFmu->setCurrentCell(row, CF::ColDosage);
+    m_syncing = false;
+}
+
+void TCFFrm::pnlCloseClick()
+{
+    pnlHerb->hide();
+}
+
+bool TCFFrm::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(o, e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    if (o == lstHerb && enter) {
+        pickLine(lstHerb->currentRow());
+        return true;
+    }
+    if (qobject_cast<QLineEdit *>(o) && enter && pnlHerb->isVisible() && lstHerb->count() > 0) {
+        // Enter in the name cell with the list showing moves to the list.
+        lstHerb->setFocus();
+        lstHerb->setCurrentRow(0);
+        return true;
+    }
+    if (o == sgFmu && enter && sgFmu->currentColumn() == CF::ColNum && sgFmu->currentRow() < sgFmu->rowCount() - 1) {
+        sgFmu->setCurrentCell(sgFmu->currentRow() + 1, CF::ColName);
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The patent-medicine page TCFFrm (tab "成方" of the consultation): the grid sgFmu with one drug a row,
+// the drug list that searches the price list, the drop-downs over the usage cells and the popup menu
+// "删除" / "全部删除". Created once by the consultation through the editor factory of Pages.cpp and
+// driven through PatentEditor; everything it decides lives in CF::PatentPrescription.
+//
+// Stored drugs change only with the visit's save, paid ones never; the header goes with its items
+//; quantities are positive whole numbers, prices keep full precision.
+#include "consultation/PrescriptionEditor.h"
+#include "prescriptions/CFLogic.h"
+
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QListWidget;
+class QMenu;
+class QTableWidget;
+class TDictionary;
+class TPanel;
+
+class TCFFrm : public QWidget, public PatentEditor {
+    Q_OBJECT
+public:
+    TCFFrm(PrescriptionHost &host, const TDictionary &dict, QWidget *parent = nullptr);
+
+    // The print preview; unset, "打印" says the module is not installed.
+    using PrintHook = std::function<void(TCFFrm &page)>;
+    static void setPrintHook(PrintHook hook);
+
+    // ---- PatentEditor ----
+    QWidget *page() override { return this; }
+    QString ChkDosage() override;
+    QString GetPr() override;
+    QList<SqlStatement> GetSQL() override;
+    void SetSaveTag(int tag) override;
+    void Clear() override;
+    void Clear_1() override;
+    double CalaFee() override;
+    void Print() override { pnlPRTClick(); }
+    QString prNo() const override { return model.prNo3; }
+    void SetFMU(const StoredItem &row) override;
+
+    void Init() {}
+    void pnlPRTClick();
+    // Popup menu
+    void N1Click(); // 删除
+    void N2Click(); // 全部删除
+    // Drug list
+    void searchDrug(int row, const QString &text);
+    void pickLine(int line);
+    void pnlCloseClick();
+
+    CF::PatentPrescription model;
+
+    QTableWidget *sgFmu = nullptr;
+    QComboBox *cbbSel = nullptr;
+    QWidget *pnlHerb = nullptr;
+    QListWidget *lstHerb = nullptr;
+    TPanel *pnlClose = nullptr;
+    QMenu *pm = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    friend class CFNameDelegate;
+    void build();
+    void syncRow(int row);
+    void syncAll();
+    void cellSelected(int row, int col);
+    void cellChanged(int row, int col);
+    void choiceActivated(int index);
+    void nameTyped(int row, const QString &text);
+
+    PrescriptionHost &m_host;
+    const TDictionary &m_dict;
+    QList<TAliease> m_hits;
+    int m_listRow = -1;  // the grid row the drug list serves
+    int m_choiceRow = -1, m_choiceCol = -1;
+    bool m_syncing = false;
+    bool m_widthsRead = false;
+};

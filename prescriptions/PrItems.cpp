@@ -1,0 +1,160 @@
+#include "prescriptions/PrItems.h"
+
+#include "core/FieldCipher.h"
+#include "core/Rounding.h"
+
+#include <QDateTime>
+#include <cmath>
+
+namespace PrItems {
+
+namespace {
+QVariant integer(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(n) : QVariant(0);
+}
+}
+
+std::optional<double> positiveNumber(const QString &text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(d) || d <= 0)
+        return std::nullopt;
+    return d;
+}
+
+double numberOr0(const QString &text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+QString priceText(double price)
+{
+    return Rounding::format(price, 2);
+}
+
+QVariant dayValue(const QDate &day)
+{
+    return QDateTime(day, QTime(0, 0));
+}
+
+SqlStatement headerInsert(const Visit &v, const QString &prNo, const QString *helpTisane)
+{
+    SqlStatement s;
+    if (helpTisane) {
+        s.sql = QStringLiteral("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, helpTisane, drId, "
+                               "prType, wrDate) VALUES (?, ?, ?, ?, 0, ?, ?, 1, ?)");
+        s.values = {v.shopId, v.outpatNum, prNo, v.patId, *helpTisane, v.drId,
+                    dayValue(v.today)};
+    } else {
+        s.sql = QStringLiteral("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, drId, prType, "
+                               "wrDate) VALUES (?, ?, ?, ?, 0, ?, 1, ?)");
+        s.values = {v.shopId, v.outpatNum, prNo, v.patId, v.drId, dayValue(v.today)};
+    }
+    s.guard = SqlStatement::ExactlyOne;
+    return s;
+}
+
+SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString &type)
+{
+    QString tel = v.telNo;
+    if (v.cipher && !tel.isEmpty()) {
+        bool ok = false;
+        const QString enc = v.cipher->EnCrypt(tel, &ok);
+        // A telephone is digits; a text the cipher cannot hold is left out rather than stored in clear.
+        tel = ok ? enc : QString();
+    }
+    SqlStatement s;
+    s.sql = QStringLiteral("INSERT INTO his_decoction_room (shopid, prNo, patid, patName, gender, tel, state, type, "
+                           "wrDate) VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?)");
+    s.values = {v.shopId, prNo, v.patId, v.patName, v.gender, tel, type, dayValue(v.today)};
+    s.guard = SqlStatement::ExactlyOne;
+    return s;
+}
+
+SqlStatement itemInsert(const Visit &v, const ItemRow &r)
+{
+    SqlStatement s;
+    QString cols = QStringLiteral("shopid, outpatNum, prNo, grpName, itemId, itemName, itemDosage, itemUnit, "
+                                  "itemBigUnit, itemNum, itemPrice, itemDisPrice, itemRecPrice, itemSum, useway, fq, "
+                                  "remark, prType, grpNo, drId, wrDate");
+    s.values = {v.shopId, v.outpatNum, r.prNo, r.grpName, integer(r.itemId), r.itemName, r.itemDosage,
+                r.itemUnit, r.itemBigUnit, Rounding::round(r.itemNum, 1), r.itemPrice, 0.0, r.itemPrice,
+                Rounding::round(r.itemSum, 1), r.useway, r.fq, r.remark, 1, r.grpNo, v.drId,
+                dayValue(v.today)};
+    QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?");
+    if (r.withDays) {
+        cols += QStringLiteral(", days");
+        marks += QStringLiteral(", ?");
+        s.values << r.days;
+    }
+    s.sql = QStringLiteral("INSERT INTO his_item (%1) VALUES (%2)").arg(cols, marks);
+    s.guard = SqlStatement::ExactlyOne;
+    return s;
+}
+
+SqlStatement reopen(const Visit &v)
+{
+    return {QStringLiteral("UPDATE his_reg SET feeState = 0 WHERE outpatNum = ?"), {v.outpatNum}};
+}
+
+QString rowWhere(const Visit &v, const StoredRow &r, int grpNo, QVariantList &values)
+{
+    values << v.outpatNum << r.prNo;
+    QString where = QStringLiteral("outpatNum = ? AND prNo = ? AND ");
+    if (!r.rowId.isEmpty()) {
+        where += QStringLiteral("id = ?");
+        values << integer(r.rowId);
+    } else {
+        where += QStringLiteral("itemId = ? AND grpNo = ?");
+        values << integer(r.itemId) << grpNo;
+    }
+    return where + QStringLiteral(" AND feeState = 0");
+}
+
+SqlStatement itemDelete(const Visit &v, const StoredRow &r, int grpNo)
+{
+    SqlStatement s;
+    s.sql = QStringLiteral("DELETE FROM his_item WHERE ") + rowWhere(v, r, grpNo, s.values);
+    s.guard = SqlStatement::ExactlyOne;
+    return s;
+}
+
+QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, bool herbal)
+{
+    QList<SqlStatement> out;
+    if (herbal) {
+        out << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
+                                           "AND itemName LIKE ?"),
+                            {v.outpatNum, prNo, QStringLiteral("%代煎%")}};
+        out << SqlStatement{QStringLiteral("DELETE FROM his_decoction_room WHERE prNo = ? AND state = 0 AND NOT EXISTS "
+                                           "(SELECT 1 FROM his_item WHERE his_item.prNo = his_decoction_room.prNo)"),
+                            {prNo}};
+    }
+    out << SqlStatement{QStringLiteral("DELETE FROM his_item_lst WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
+                                       "AND NOT EXISTS (SELECT 1 FROM his_item WHERE his_item.prNo = his_item_lst.prNo "
+                                       "AND his_item.outpatNum = his_item_lst.outpatNum)"),
+                        {v.outpatNum, prNo}};
+    return out;
+}
+
+std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,
+                                                     int grpNo)
+{
+    auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT id, itemId FROM his_item WHERE outpatNum = ? AND prNo = ? AND grpNo = ? ORDER BY id"),
+        {outpatNum, prNo, grpNo});
+    if (!rows)
+        return std::nullopt;
+    QHash<QString, QString> ids;
+    for (int i = 0; i < rows->rowCount(); ++i)
+        ids.insert(rows->text(i, 1), rows->text(i, 0));
+    return ids;
+}
+
+} // namespace PrItems

@@ -1,0 +1,92 @@
+#pragma once
+// The prescription tables of the clinic file (his_item_lst headers, his_item items, his_decoction_room
+// requests) as the prescription pages write them: statement builders shared by the herbal and the
+// patent-medicine page. Nothing here runs a statement except the row-id read after a save.
+//
+// Stored rows change only inside the visit's save transaction: deletes and updates name the visit, the
+// prescription, the row and feeState=0 and must touch exactly that row. Prices are written at full
+// precision, quantities and sums rounded half away from zero. The telephone of a decoction
+// request is enciphered.
+#include "consultation/PrescriptionEditor.h"
+#include "core/UDMServer.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+class FieldCipher;
+
+namespace PrItems {
+
+inline const QString kMsgPaid = QStringLiteral("已收费，不能删除");
+
+// The open visit as the consultation holds it, with the day of the save and the installation's cipher.
+struct Visit : VisitContext {
+    Visit() = default;
+    Visit(const VisitContext &ctx, const QDate &day, const FieldCipher *fieldCipher)
+        : VisitContext(ctx), today(day), cipher(fieldCipher)
+    {
+    }
+    QDate today;
+    const FieldCipher *cipher = nullptr;
+};
+
+// One his_item row as the pages insert it.
+struct ItemRow {
+    QString prNo;
+    QString grpName;
+    QString itemId;
+    QString itemName;
+    QString itemDosage;
+    QString itemUnit;
+    QString itemBigUnit;
+    int days = 0;
+    double itemNum = 0;   // rounded to one decimal on writing
+    double itemPrice = 0; // full precision
+    double itemSum = 0;   // rounded to one decimal on writing
+    QString useway;
+    QString fq;
+    QString remark;
+    int grpNo = 0;
+    bool withDays = true; // the patent-medicine rows leave days as the column's default
+};
+
+// Number text of a dosage or quantity: a positive finite number, else nullopt.
+std::optional<double> positiveNumber(const QString &text);
+// The number a text reads as, 0 when it is no number (the statements' rule for unreadable text).
+double numberOr0(const QString &text);
+// A price as shown in a page: two decimals, half away from zero.
+QString priceText(double price);
+
+// The day of the save as bound into date columns.
+QVariant dayValue(const QDate &day);
+
+// Header of a prescription (prType 1 herbal or patent medicine); helpTisane only on herbal headers.
+SqlStatement headerInsert(const Visit &v, const QString &prNo, const QString *helpTisane);
+// The decoction request of a herbal prescription, telephone enciphered.
+SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString &type);
+SqlStatement itemInsert(const Visit &v, const ItemRow &row);
+// The visit's registration shows unpaid again (new or changed items of a stored visit).
+SqlStatement reopen(const Visit &v);
+
+// Where a stored row is: its row id, or (when a save made it stored and no id was read back) its item id.
+struct StoredRow {
+    QString prNo;
+    QString rowId;
+    QString itemId;
+};
+// WHERE part and values naming one stored, unpaid row of the visit.
+QString rowWhere(const Visit &v, const StoredRow &r, int grpNo, QVariantList &values);
+SqlStatement itemDelete(const Visit &v, const StoredRow &r, int grpNo);
+
+// A stored prescription whose every item was removed: its remaining unpaid decoction fee (herbal), its open
+// decoction request and its header go too, so that no header stays without items.
+QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, bool herbal);
+
+// The row ids of a stored prescription by item id (read back after a save, so that later deletes and
+// updates name their row). nullopt when the read failed.
+std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,
+                                                     int grpNo);
+
+} // namespace PrItems

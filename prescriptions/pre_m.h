@@ -1,0 +1,127 @@
+#pragma once
+// The herbal prescription page TPre_mfrm: formula name, 32 herb cells, the usage bar and the search
+// popup. The consultation creates two (pages 1 and 2) through the editor factory of Pages.cpp, docks them
+// into its tabs "方剂" and "方剂1" and drives them through HerbalEditor. Everything it decides lives in
+// PreM::HerbPrescription; the page shows it and reports the user's edits.
+//
+// Stored herbs change only with the visit's save; the header goes with its items; positive
+// numeric dosages, full-precision prices; the decoction request's telephone is enciphered.
+#include "consultation/PrescriptionEditor.h"
+#include "prescriptions/pre_mLogic.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QScrollArea;
+class TDictionary;
+class THerbModFra;
+class TPanel;
+
+class TPre_mfrm : public QWidget, public HerbalEditor {
+    Q_OBJECT
+public:
+    TPre_mfrm(PrescriptionHost &host, int pageNo, const TDictionary &dict, QWidget *parent = nullptr);
+
+    // Opens the formula composition window for a formula picked from the search list. Unset, the formula's
+    // own composition goes into the page.
+    using FormulaHook = std::function<void(TPre_mfrm &page, const TAliease &formula)>;
+    static void setFormulaHook(FormulaHook hook);
+    // The print preview of the page; unset, "打印" says the module is not installed.
+    using PrintHook = std::function<void(TPre_mfrm &page)>;
+    static void setPrintHook(PrintHook hook);
+
+    // ---- HerbalEditor ----
+    QWidget *page() override { return this; }
+    QString ChkDosage() override;
+    QString GetPr() override;
+    QList<SqlStatement> GetSQL() override;
+    void SetSaveTag(int tag) override;
+    void Clear() override;
+    void Clear_1() override;
+    double CalaFee() override;
+    void Print() override { pnlPRTClick(); }
+    int pageNo() const override { return m_pageNo; }
+    QString prNo() const override { return model.prNo; }
+    QString preName() const override;
+    void setPreName(const QString &name) override;
+    int doseCount() const override;
+    void SetHerb(const StoredItem &row) override;
+    void GetHerb() override;
+    void HerbCount() override;
+    bool ChkHerb() const override { return model.ChkHerb(); }
+    void SetPos() override;
+    void SetUsewayPos() override;
+    void hideSearch() override;
+    void setAddVisible(bool visible) override;
+
+    // ---- the page's own operations ----
+    void Init();
+    // A HerbList from the formula window or a pick.
+    void SetHerbPre(const QString &ids, const QString &ord);
+    bool GetSaveTag() const { return model.GetSaveTag(); }
+    QString ChkHerbHint(const QString &herbId) const { return model.ChkHerbHint(herbId); }
+    void pnlPRTClick();
+    void pnlAddClick();
+    // Search popup
+    void SearchHerb(const QString &text);
+    void pickLine(int row);
+    void pnlCloseClick();
+
+    PreM::HerbPrescription model;
+
+    // ---- components ----
+    QWidget *pnlTop = nullptr;
+    QLineEdit *edtPreName = nullptr;
+    TPanel *pnlAdd = nullptr;
+    QScrollArea *sb = nullptr;
+    QWidget *sbContent = nullptr;
+    std::array<THerbModFra *, PreM::HerbPrescription::kCells> arrHerb{};
+    QWidget *pnlUseway = nullptr;
+    QComboBox *cbbDay = nullptr;
+    QComboBox *cbbUseway = nullptr;
+    QComboBox *cbbFQ = nullptr;
+    QComboBox *cbbRemark = nullptr;
+    QComboBox *cbbDecoctionRoom = nullptr;
+    QWidget *pnlSearch = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QListWidget *lstHerb = nullptr;
+    TPanel *pnlClose = nullptr;
+    QMenu *pm = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void build();
+    void buildUseway();
+    void buildSearch();
+    // Model -> widgets.
+    void syncCell(int i);
+    void syncAll();
+    void syncChoices();
+    void focusName(int i);
+    void focusDosage(int i, bool select);
+    void showSearchAt(int cell);
+    void showSearchBelowName();
+    void fillList();
+    void nameEdited(int i, const QString &text);
+    void dosageEdited(int i, const QString &text);
+    void deleteClicked(int i);
+    void choiceChanged();
+    void preNameEdited(const QString &text);
+    void deleteAllClick();
+    EditorSlot slot() const { return m_pageNo == 2 ? EditorSlot::Herbal2 : EditorSlot::Herbal1; }
+    int cellOf(QObject *o) const;
+
+    PrescriptionHost &m_host;
+    const TDictionary &m_dict;
+    int m_pageNo;
+    bool m_syncing = false;
+};

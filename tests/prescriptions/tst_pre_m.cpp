@@ -1,0 +1,331 @@
+// The herbal and patent-medicine pages on a demo installation, driven as the consultation drives them:
+// typing and picking, the pair check on screen, the visit save through the consultation's save, reopening
+// a stored visit, deletes of stored and paid rows, the patent grid's check, and grabs of the pages.
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "consultation/VisitSave.h"
+#include "core/Clock.h"
+#include "core/Dictionary.h"
+#include "core/Icons.h"
+#include "prescriptions/CF.h"
+#include "prescriptions/HerbModFra.h"
+#include "prescriptions/Pages.h"
+#include "prescriptions/pre_m.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+const QString kVisit = QStringLiteral("000101_00001090000");
+const QString kPrNo = QStringLiteral("000101_0000109000");
+
+// The consultation as the pages see it.
+class Host : public PrescriptionHost {
+public:
+    VisitContext v;
+    int changed = 0;
+    QHash<int, int> counts;
+    const VisitContext &visit() const override { return v; }
+    void markChanged() override { ++changed; }
+    void setTabCount(EditorSlot slot, int count) override { counts[int(slot)] = count; }
+    QString tabHint(EditorSlot slot) const override { return slot == EditorSlot::Patent ? "成方" : "方剂"; }
+    void addSecondHerbalPage() override {}
+    QString GetTCM() const override { return {}; }
+    QString GetMed_1() const override { return {}; }
+    QString GetSymIds() const override { return {}; }
+    QString primaryId() const override { return {}; }
+    QString symIdsPre() const override { return {}; }
+};
+}
+
+class TestPreM : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<TDictionary> dict;
+    Host host;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+    int count(const QString &sql)
+    {
+        auto r = inst->query("tcm", sql);
+        return r ? r->toInt(0, 0) : -1;
+    }
+    QString herbId(const QString &name) { return dict->GetHerbIdByName(name); }
+    QString entry(const QString &name, const QString &dosage)
+    {
+        return herbId(name) + "," + name + "," + dosage + ",g";
+    }
+    VisitSave::Record record()
+    {
+        VisitSave::Record r;
+        r.texts.symList = "1,00034,头痛,3,0";
+        r.texts.medRecord = "【主诉】头痛\r\n";
+        return r;
+    }
+    // The consultation's load of a stored visit into its pages.
+    void load(TPre_mfrm &page, TCFFrm *cf = nullptr)
+    {
+        page.Clear();
+        if (cf)
+            cf->Clear();
+        const auto items = VisitSave::ReadItems(inst->dm(), kVisit, false);
+        QVERIFY(items);
+        for (const StoredItem &it : *items) {
+            if (it.grpNo == "1" && !it.itemName.contains("代煎"))
+                page.SetHerb(it);
+            else if (it.grpNo == "3" && cf)
+                cf->SetFMU(it);
+        }
+        page.SetUsewayPos();
+        page.GetHerb();
+        page.HerbCount();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::initIcons();
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases());
+        QVERIFY(dict->GetHerbPriceList());
+        Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
+        host.v.prNo = kPrNo;
+        host.v.outpatNum = kVisit;
+        host.v.patId = 1;
+        host.v.telNo = "13800001111";
+        host.v.patName = "张三";
+        host.v.gender = "男";
+        host.v.drId = 2;
+        host.v.shopId = 1;
+        host.v.role = "中医师";
+    }
+    void cleanupTestCase() { Clock::reset(); }
+
+    void init()
+    {
+        for (const char *t : {"his_item", "his_item_lst", "his_decoction_room", "pat_med"})
+            QVERIFY(inst->exec("tcm", QString("DELETE FROM %1").arg(t)));
+        QVERIFY(inst->exec("tcm", "DELETE FROM his_reg WHERE outpatNum = ?", {kVisit}));
+        rec().clear();
+        host.v.saveFlag = 0;
+        host.changed = 0;
+        host.counts.clear();
+    }
+
+    // The factories are registered for the consultation.
+    void registered()
+    {
+        registerPrescriptionPages();
+        QVERIFY(PrescriptionEditors::herbalFactory());
+        QVERIFY(PrescriptionEditors::patentFactory());
+        std::unique_ptr<HerbalEditor> h(PrescriptionEditors::herbalFactory()(host, 2));
+        QCOMPARE(h->pageNo(), 2);
+        QCOMPARE(h->page()->objectName(), QString("Pre_mfrm2"));
+        std::unique_ptr<PatentEditor> p(PrescriptionEditors::patentFactory()(host));
+        QVERIFY(p->page()->findChild<QTableWidget *>("sgFmu"));
+    }
+
+    // Typing pinyin initials opens the list; Enter moves to it and picks the first herb.
+    void typeAndPick()
+    {
+        TPre_mfrm page(host, 1, *dict);
+        page.resize(900, 420);
+        page.show();
+        QLineEdit *name = page.arrHerb[0]->edtName;
+        name->setFocus();
+        QTest::keyClicks(name, "dg");
+        QVERIFY(page.pnlSearch->isVisible());
+        QVERIFY(page.lstHerb->count() > 0);
+        QCOMPARE(page.lstHerb->item(0)->text(), QString("当归"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(page.lstHerb->currentRow(), 0);
+        QTest::keyClick(page.lstHerb, Qt::Key_Return);
+        QVERIFY(!page.pnlSearch->isVisible());
+        QCOMPARE(name->text(), QString("当归"));
+        QCOMPARE(page.arrHerb[0]->edtDosage->text(), QString("10"));
+        QCOMPARE(page.edtPreName->text(), QString("自拟方"));
+        QVERIFY(host.changed > 0);
+        QCOMPARE(host.counts.value(int(EditorSlot::Herbal1)), 1);
+        QCOMPARE(page.GetPr(), QString("当归 10g"));
+    }
+
+    // 甘草 in an earlier cell and 醋甘遂 (the demo's 甘遂) in a later one: the pair message, the earlier name red.
+    void pairOnScreen()
+    {
+        TPre_mfrm page(host, 1, *dict);
+        page.show();
+        page.SetHerbPre(entry("甘草", "6") + "|" + entry("黄芪", "15") + "|" + entry("醋甘遂", "1"), "1");
+        page.cbbDay->setCurrentText("5");
+        QCOMPARE(page.ChkDosage(), QString("【甘草】和【醋甘遂】选择其一"));
+        QVERIFY(page.arrHerb[0]->edtName->styleSheet().contains("red"));
+        QVERIFY(!page.arrHerb[2]->edtName->styleSheet().contains("red"));
+        emit page.arrHerb[2]->deleteClicked();
+        QCOMPARE(page.ChkDosage(), QString());
+        QVERIFY(!page.arrHerb[0]->edtName->styleSheet().contains("red"));
+        page.arrHerb[1]->edtDosage->setText("适量");
+        emit page.arrHerb[1]->edtDosage->textEdited("适量");
+        QCOMPARE(page.ChkDosage(), QString("黄芪剂量只能为数字"));
+    }
+
+    // A failed visit save followed by a successful one stores one header with its items and request.
+    void saveThroughConsultation()
+    {
+        TPre_mfrm page(host, 1, *dict);
+        page.show();
+        page.SetHerbPre(entry("当归", "10") + "|" + entry("黄芪", "15"), "1");
+        page.cbbDay->setCurrentText("7");
+        page.cbbDecoctionRoom->setCurrentText("代煎汤剂");
+        VisitSave::Editors eds;
+        eds.herbal1 = &page;
+        // No registration yet: the consultation's own statement misses its row and the save fails.
+        auto out = VisitSave::Save(inst->dm(), host.v, record(), eds);
+        QCOMPARE(out.kind, VisitSave::Outcome::Failed);
+        QVERIFY(page.prNo().isEmpty());
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 0);
+
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_reg (outpatNum, PrNo, shopId, patId, drId, feeState) "
+                                  "VALUES (?, ?, 1, 1, 2, 0)",
+                           {kVisit, kPrNo}));
+        out = VisitSave::Save(inst->dm(), host.v, record(), eds);
+        QCOMPARE(out.kind, VisitSave::Outcome::Saved);
+        QCOMPARE(page.prNo(), kPrNo + "1");
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 3);
+        // 代煎汤剂 of the demo price list: 3 a dose.
+        QCOMPARE(count("SELECT itemSum FROM his_item WHERE itemName = '代煎汤剂'"), 21);
+        // Saved: nothing more to write.
+        QVERIFY(page.GetSQL().isEmpty());
+    }
+
+    // Reopened with 7 doses, changed to 5: one reopen of the registration and one update per stored herb.
+    void reopenAndChangeDoses()
+    {
+        saveThroughConsultation();
+        host.v.saveFlag = 1;
+        TPre_mfrm page(host, 1, *dict);
+        page.show();
+        load(page);
+        QCOMPARE(page.cbbDay->currentText(), QString("7"));
+        QCOMPARE(page.arrHerb[0]->edtName->text(), QString("当归"));
+        QCOMPARE(page.arrHerb[1]->edtName->text(), QString("黄芪"));
+        QVERIFY(page.arrHerb[2]->isVisibleTo(&page));
+        QVERIFY(page.arrHerb[2]->edtName->text().isEmpty()); // the 代煎 row is no herb
+        page.cbbDay->setCurrentText("5");
+        const auto list = page.GetSQL();
+        QCOMPARE(list.size(), 3);
+        QVERIFY(list[0].sql.startsWith("UPDATE his_reg SET feeState = 0"));
+        QVERIFY(list[1].sql.startsWith("UPDATE his_item SET"));
+        QVERIFY(list[2].sql.startsWith("UPDATE his_item SET"));
+        QVERIFY(inst->dm().ExecLstSql(list));
+        QCOMPARE(count("SELECT itemNum FROM his_item WHERE itemName = '当归'"), 50);
+    }
+
+    // Deleting a stored herb and abandoning the visit leaves the row; a paid row cannot be deleted.
+    void deleteStoredAndPaid()
+    {
+        saveThroughConsultation();
+        host.v.saveFlag = 1;
+        TPre_mfrm page(host, 1, *dict);
+        page.show();
+        load(page);
+        emit page.arrHerb[0]->deleteClicked();
+        QVERIFY(page.arrHerb[0]->edtName->text().isEmpty());
+        QVERIFY(rec().messages().isEmpty());
+        page.Clear(); // another visit opens; this one is dropped unsaved
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE itemName = '当归'"), 1);
+
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET feeState = 1 WHERE itemName = '黄芪'"));
+        load(page);
+        emit page.arrHerb[1]->deleteClicked();
+        QCOMPARE(rec().messages(), QStringList{"已收费，不能删除"});
+        QCOMPARE(page.arrHerb[1]->edtName->text(), QString("黄芪"));
+        QTest::keyClicks(page.arrHerb[1]->edtDosage, "0");
+        QCOMPARE(page.arrHerb[1]->edtDosage->text(), QString("15"));
+
+        // The unpaid one deleted and the visit saved: that row goes, the paid one stays.
+        emit page.arrHerb[0]->deleteClicked();
+        VisitSave::Editors eds;
+        eds.herbal1 = &page;
+        QCOMPARE(VisitSave::Save(inst->dm(), host.v, record(), eds).kind, VisitSave::Outcome::Saved);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE itemName = '当归'"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE itemName = '黄芪'"), 1);
+    }
+
+    // A drug typed but not picked in row 2 is refused by row number.
+    void patentRowNotPicked()
+    {
+        TCFFrm cf(host, *dict);
+        cf.show();
+        cf.searchDrug(1, "逍遥");
+        QVERIFY(cf.pnlHerb->isVisible());
+        QVERIFY(cf.lstHerb->count() >= 1);
+        cf.pickLine(0);
+        QVERIFY(cf.sgFmu->item(1, CF::ColName)->text().startsWith("逍遥丸"));
+        QCOMPARE(cf.sgFmu->item(1, CF::ColNo)->text(), QString("1"));
+        cf.sgFmu->item(1, CF::ColDosage)->setText("8");
+        cf.sgFmu->item(1, CF::ColNum)->setText("2");
+        cf.sgFmu->item(2, CF::ColName)->setText("归脾");
+        QCOMPARE(cf.ChkDosage(), QString("第 2行录入的药名有误"));
+        cf.sgFmu->setCurrentCell(2, CF::ColNum);
+        QCOMPARE(rec().lastMessage(), QString("药名输入不全"));
+        cf.N1Click();
+        QCOMPARE(cf.ChkDosage(), QString());
+        QCOMPARE(host.counts.value(int(EditorSlot::Patent)), 1);
+        QCOMPARE(cf.CalaFee(), 36.0);
+    }
+
+    void printNotInstalled()
+    {
+        TPre_mfrm page(host, 1, *dict);
+        page.Print();
+        TCFFrm cf(host, *dict);
+        cf.Print();
+        QCOMPARE(rec().messages(), (QStringList{"该功能模块未安装", "该功能模块未安装"}));
+    }
+
+    // The pages with a demo prescription, for the eye (VORN_GRAB_DIR).
+    void grabPages()
+    {
+        TPre_mfrm page(host, 1, *dict);
+        page.resize(1000, 460);
+        page.show();
+        const auto formula = dict->LstAliases.indexOf("天麻钩藤饮");
+        QVERIFY(formula >= 0);
+        page.setPreName("天麻钩藤饮");
+        page.SetHerbPre(dict->LstAliases.object(formula)->ids, "1");
+        page.cbbDay->setCurrentText("7");
+        page.cbbDecoctionRoom->setCurrentText("代煎汤剂");
+        QCOMPARE(page.ChkDosage(), QString());
+        QCOMPARE(page.model.filledCount(), 11);
+        testsupport::grabIfAsked(&page, "pre_m");
+        QTest::keyClicks(page.arrHerb[11]->edtName, "gc");
+        QVERIFY(page.pnlSearch->isVisible());
+        testsupport::grabIfAsked(&page, "pre_m_search");
+
+        TCFFrm cf(host, *dict);
+        cf.resize(1000, 460);
+        cf.show();
+        for (const QString &d : {QString("逍遥丸"), QString("归脾丸")}) {
+            const int row = cf.model.drugCount() + 1;
+            cf.searchDrug(row, d);
+            cf.pickLine(0);
+            cf.sgFmu->item(row, CF::ColNum)->setText("2");
+        }
+        cf.sgFmu->item(2, CF::ColFq)->setText("每日两次");
+        QCOMPARE(cf.ChkDosage(), QString());
+        testsupport::grabIfAsked(&cf, "cf");
+    }
+};
+
+QTEST_MAIN(TestPreM)
+#include "tst_pre_m.moc"

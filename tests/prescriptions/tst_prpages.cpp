@@ -1,0 +1,133 @@
+// The herbal and patent-medicine pages inside the consultation form on a demo installation: a formula
+// and a patent medicine written, the visit saved and opened again, the tab captions, and grabs of the
+// form with each page (VORN_GRAB_DIR).
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "consultation/AIMain.h"
+#include "core/Dictionary.h"
+#include "core/Icons.h"
+#include "core/Panel.h"
+#include "prescriptions/CF.h"
+#include "prescriptions/pre_m.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
+}
+
+class TestPrPages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<TDictionary> dict;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+    int count(const QString &sql, const QVariantList &values = {})
+    {
+        const auto r = inst->query("tcm", sql, values);
+        return r ? r->toInt(0, 0) : -1;
+    }
+    std::unique_ptr<TAiMainFrm> form()
+    {
+        auto f = std::make_unique<TAiMainFrm>(*dict);
+        f->setUser(1, QStringLiteral("维恩示范中医诊所"), 2, QStringLiteral("王明中"), QStringLiteral("中医师"));
+        f->resize(1500, 950);
+        f->show();
+        f->Init();
+        f->tmr1Timer();
+        VisitContext v;
+        v.outpatNum = v.outpatNumP = kVisit;
+        v.prNo = kVisit.left(17);
+        v.patId = 1;
+        v.telNo = QStringLiteral("13911112222");
+        f->OpenVisit(v, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"));
+        return f;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::initIcons();
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases());
+        QVERIFY(dict->GetHerbPriceList());
+        // As Pages.cpp registers them, on this test's dictionary.
+        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+            return new TPre_mfrm(host, page, *dict);
+        });
+        PrescriptionEditors::setPatentFactory(
+            [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
+        PrescriptionEditors::setTherapyFactory({});
+    }
+
+    void writeSaveReopen()
+    {
+        auto f = form();
+        auto *herbal = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
+        auto *cf = dynamic_cast<TCFFrm *>(f->CFFrm);
+        QVERIFY(herbal && cf);
+
+        // A chief complaint, so that the record may be saved.
+        f->edtSearch->setText(QStringLiteral("TT"));
+        const auto hits = f->LstSym->findItems(QStringLiteral("头痛"), Qt::MatchExactly);
+        QVERIFY(!hits.isEmpty());
+        f->LstSym->setCurrentItem(hits[0]);
+        f->LstSymDblClick();
+
+        f->pnlPR1Click();
+        const int formula = dict->LstAliases.indexOf(QStringLiteral("天麻钩藤饮"));
+        QVERIFY(formula >= 0);
+        herbal->setPreName(QStringLiteral("天麻钩藤饮"));
+        herbal->SetHerbPre(dict->LstAliases.object(formula)->ids, QStringLiteral("1"));
+        herbal->cbbDay->setCurrentText(QStringLiteral("7"));
+        herbal->cbbDecoctionRoom->setCurrentText(QStringLiteral("代煎汤剂"));
+        QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂(11味)"));
+
+        f->pnlPr3Click();
+        cf->searchDrug(1, QStringLiteral("逍遥"));
+        cf->pickLine(0);
+        cf->sgFmu->item(1, CF::ColNum)->setText(QStringLiteral("2"));
+        QCOMPARE(f->pnlPr3->text(), QStringLiteral("成方(1种)"));
+
+        rec().clear();
+        testsupport::click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?", {kVisit}), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room WHERE prNo = ?", {kVisit.left(17) + "1"}), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 12);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 3", {kVisit}), 1);
+
+        // Opened again in a fresh form: the pages show what was stored; nothing to write.
+        f.reset();
+        auto g = form();
+        herbal = dynamic_cast<TPre_mfrm *>(g->Pre_mfrm1);
+        cf = dynamic_cast<TCFFrm *>(g->CFFrm);
+        QCOMPARE(herbal->model.filledCount(), 11);
+        QCOMPARE(herbal->cbbDay->currentText(), QStringLiteral("7"));
+        QCOMPARE(herbal->prNo(), kVisit.left(17) + "1");
+        QVERIFY(cf->sgFmu->item(1, CF::ColName)->text().startsWith(QStringLiteral("逍遥丸")));
+        QCOMPARE(g->pnlPR1->text(), QStringLiteral("方剂(11味)"));
+        QVERIFY(herbal->GetSQL().isEmpty());
+        QVERIFY(cf->GetSQL().isEmpty());
+
+        g->pnlPR1Click();
+        QCoreApplication::processEvents();
+        testsupport::grabIfAsked(g.get(), QStringLiteral("consultation_herbal"));
+        g->pnlPr3Click();
+        QCoreApplication::processEvents();
+        testsupport::grabIfAsked(g.get(), QStringLiteral("consultation_patent"));
+    }
+};
+
+QTEST_MAIN(TestPrPages)
+#include "tst_prpages.moc"
