@@ -1,5 +1,6 @@
 #include "core/RegisterPages.h"
 
+#include "admin/Pages.h"
 #include "billing/Pages.h"
 #include "consultation/Pages.h"
 #include "frontdesk/Pages.h"
@@ -14,5 +15,6 @@ void registerAllPages()
     registerPrescriptionPages();
     registerBillingPages();
     registerPharmacyPages();
+    registerAdminPages();
     registerKnowledgePages();
 }

@@ -237,9 +237,10 @@ CREATE INDEX ix_herb_strlen ON herb (strlen);
 CREATE INDEX ix_herb_name ON herb (name);
 CREATE INDEX ix_herb_shop_class ON herb (shopId, classId, flag, stock);
 
--- Therapy items and acupuncture plans, name2 and ids enciphered.
+-- Therapy items and acupuncture plans, name2 and ids enciphered; shopid the clinic whose price list holds them.
 CREATE TABLE ope (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
   opeId INTEGER NOT NULL DEFAULT 0,
   name2 TEXT NOT NULL,
   pinyin TEXT DEFAULT '',
@@ -260,6 +261,7 @@ CREATE TABLE ope (
 CREATE INDEX ix_ope_opeid ON ope (opeId);
 CREATE INDEX ix_ope_name2 ON ope (name2, class);
 CREATE INDEX ix_ope_strlen ON ope (strlen);
+CREATE INDEX ix_ope_shop_class ON ope (shopid, class);
 
 -- Links of acupuncture plans to symptom codes.
 CREATE TABLE ope_acu (
@@ -583,3 +585,12 @@ CREATE TABLE pat_balance_log (
   wrDate DATETIME
 );
 CREATE INDEX ix_pat_balance_log_pat ON pat_balance_log (patid);
+
+-- Backups of this file: one row per copy made, for the whole file (no clinic column).
+CREATE TABLE bk_db (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  bkdate DATETIME,
+  userName TEXT DEFAULT '',
+  path TEXT DEFAULT '',
+  fname TEXT DEFAULT ''
+);

@@ -681,19 +681,19 @@ def write_tcm():
     q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
               "navel-needle directions, and the disease acupuncture plans.")
     for name, cls, price, minutes in C.THERAPY:
-        q.insert("ope", dict(opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
+        q.insert("ope", dict(shopid=1, opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
                              price=price, disPrice=0.0, disDt1=None, disDt2=None, **{"class": cls},
                              ids="", items=0, strlen=len(name), useway="", times=minutes))
     for name in C.ACUPOINTS:
-        q.insert("ope", dict(opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
+        q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for oid, name in C.NAVEL:
-        q.insert("ope", dict(opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
+        q.insert("ope", dict(shopid=1, opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
-        q.insert("ope", dict(opeId=PLAN_IDS[name], name2=Enc(name),
+        q.insert("ope", dict(shopid=1, opeId=PLAN_IDS[name], name2=Enc(name),
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
