@@ -405,7 +405,7 @@ void TestSymTreeLogic::demoOwnFormulas()
         {"头晕", {"头晕", "头胀痛", "急躁易怒", "面红目赤", "口苦", "舌红", "苔薄黄", "脉弦数"}, "自拟平肝定眩汤", "肝火偏旺"},
         {"胃痛", {"胃痛", "喜温喜按", "泛吐清水", "手足不温", "便溏", "舌淡", "苔白", "脉沉迟"}, "自拟温中止痛汤", "便溏"},
         {"失眠", {"失眠", "多梦", "健忘", "心悸", "神疲", "面色萎黄", "纳差", "舌淡", "脉细弱"}, "自拟养心安神汤", "纳差便溏"},
-        {"头痛", {"头痛", "失眠", "口苦", "舌红", "苔黄", "脉弦"}, "自拟清肝止痛汤", "肝火偏旺"},
+        {"头痛", {"头痛", "头胀痛", "失眠", "口苦", "舌红", "苔黄", "脉弦"}, "自拟平肝止痛汤", "肝火偏旺"},
     };
     const AiRun::PreRowSource own = [&](const QString &id) { return AiRun::ReadOwnPreHerbGrp(inst.dm(), id); };
     for (const Case &c : cases) {
@@ -427,7 +427,7 @@ void TestSymTreeLogic::demoOwnFormulas()
     }
     // The editor lists the demo's main symptoms and loads their rules by name.
     const auto mains = ListMainSymptoms(inst.dm());
-    QCOMPARE(mains->size(), 4);
+    QCOMPARE(mains->size(), 5); // 头晕, 胃痛, 失眠, 头痛, 咳嗽
     const auto f = LoadFormula(inst.dm(), "3", dict);
     QCOMPARE(f->rule.size(), 2);
     QCOMPARE(f->rule.first().cells, (QStringList{"多梦", "健忘", "心悸"}));

@@ -128,6 +128,7 @@ class TestPre : public QObject {
         f.lblAIClick(f.chipWidgets(Group::ZhuSu).at(0));
         pick(f, QStringLiteral("SM"), QStringLiteral("失眠"));
         f.pnlZhuSuClick(Group::SelSym);
+        pick(f, QStringLiteral("TZT"), QStringLiteral("头胀痛"));
         pick(f, QStringLiteral("KK"), QStringLiteral("口苦"));
         f.pnlZhuSuClick(Group::Tongue);
         pick(f, QStringLiteral("SH"), QStringLiteral("舌红"));
@@ -240,7 +241,7 @@ private slots:
         const auto &rows = f->lastRun().proposals.rows();
         auto own = std::find_if(rows.begin(), rows.end(), [](const AiRun::PreRow &r) { return r.PrSelf == 1; });
         QVERIFY(own != rows.end());
-        QVERIFY(own->Caption.startsWith(QStringLiteral("自拟清肝止痛汤")));
+        QVERIFY(own->Caption.startsWith(QStringLiteral("自拟平肝止痛汤")));
 
         // The proposal row's click, as the consultation's hook hands it over.
         QList<AiRun::SynCard> cards = f->lastRun().cards;
@@ -253,7 +254,7 @@ private slots:
         QVERIFY(ConsultationHooks::openPreWindow(o));
         waitLoaded();
         QCOMPARE(chips(win->ArrHer).size(), 8);
-        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟清肝止痛汤(8味/95克)"));
+        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟平肝止痛汤(8味/95克)"));
         QVERIFY(!win->pnlHF->isVisible());
         // The clinic's adjustments whose conditions the findings meet.
         QVERIFY(win->pnlAddjust->isVisible());
@@ -262,10 +263,10 @@ private slots:
         QVERIFY(!win->ArrHerbAdjust[2]->isVisibleTo(win.get()));
         testsupport::click(win->ArrHerbAdjust[0]->pnlAdd);
         QCOMPARE(win->ArrHerbAdjust[0]->pnlAdd->text(), QStringLiteral("取消"));
-        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟清肝止痛汤(10味/115克)"));
+        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟平肝止痛汤(10味/115克)"));
         win->ArrHer[3]->edtDosage->setText(QStringLiteral("8"));
         emit win->ArrHer[3]->edtDosage->textEdited(QStringLiteral("8"));
-        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟清肝止痛汤(10味/113克)"));
+        QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟平肝止痛汤(10味/113克)"));
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(win.get(), QStringLiteral("pre_proposal"));
         QVERIFY2(testsupport::layoutProblems(win.get(), {QStringLiteral("g")}).isEmpty(), qPrintable(testsupport::layoutProblems(win.get(), {QStringLiteral("g")}).join('\n')));
@@ -275,9 +276,9 @@ private slots:
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 10);
         QVERIFY(pageHerbs(f->Pre_mfrm1).contains(QStringLiteral("川芎8")));
-        QCOMPARE(f->Pre_mfrm1->preName(), QStringLiteral("自拟清肝止痛汤"));
+        QCOMPARE(f->Pre_mfrm1->preName(), QStringLiteral("自拟平肝止痛汤"));
         QCOMPARE(f->Pre_mfrm1->doseCount(), 6);
-        QCOMPARE(f->edtTre->text(), QStringLiteral("平肝潜阳，清肝止痛"));
+        QCOMPARE(f->edtTre->text(), QStringLiteral("平肝潜阳，通络止痛"));
         QCOMPARE(f->chips().count(Group::Diagnosis), 1);
         QCOMPARE(f->chips().chip(Group::Diagnosis, 0).caption, QStringLiteral("肝阳上亢证"));
         QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂(10味)"));
@@ -289,7 +290,7 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 10);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?", {kVisit}), 1);
-        QCOMPARE(text("SELECT prename1 FROM pat_med WHERE outpatNum = ?", {kVisit}), QStringLiteral("自拟清肝止痛汤"));
+        QCOMPARE(text("SELECT prename1 FROM pat_med WHERE outpatNum = ?", {kVisit}), QStringLiteral("自拟平肝止痛汤"));
         QCOMPARE(text("SELECT SUM(itemNum) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}),
                  QStringLiteral("678"));
     }
@@ -538,7 +539,7 @@ private slots:
         testsupport::click(tree->pnlSave);
         waitLoaded();
         QCOMPARE(win->model.PrSelf, 1);
-        QCOMPARE(win->model.preName, QStringLiteral("自拟清肝止痛汤"));
+        QCOMPARE(win->model.preName, QStringLiteral("自拟平肝止痛汤"));
         QVERIFY(win->ArrHerbAdjust[0]->isVisibleTo(win.get()));
         win->imgCloseClick();
 
