@@ -152,9 +152,25 @@ QFont qfont(const CanvasFont &f)
     return q;
 }
 
+namespace {
+// The em size of the font on the device. The layout's text height is the em (as the Windows fonts the
+// forms name report it): the line height of the Noto CJK fonts (1.45 em) would push a full prescription
+// into the footer.
+qreal emSize(const QFont &f, const QPaintDevice *device)
+{
+    return f.pointSizeF() * device->logicalDpiY() / 72.0;
+}
+// Distance from a text's top to its baseline: the font's own box centred on the em.
+int baseline(const QFont &f, const QPaintDevice *device)
+{
+    const QFontMetricsF fm(f, const_cast<QPaintDevice *>(device));
+    return qRound(emSize(f, device) / 2 + (fm.ascent() - fm.descent()) / 2);
+}
+}
+
 int DeviceMetrics::height(const CanvasFont &font, const QString &) const
 {
-    return QFontMetrics(qfont(font), m_device).height();
+    return qRound(emSize(qfont(font), m_device));
 }
 
 int DeviceMetrics::width(const CanvasFont &font, const QString &text) const
@@ -237,8 +253,7 @@ void replay(const QList<Op> &ops, QPainter &p)
             const QFont f = qfont(op.font);
             p.setFont(f);
             p.setPen(pen);
-            const QFontMetrics fm(f, p.device());
-            p.drawText(QPoint(op.rect.left(), op.rect.top() + fm.ascent()), op.text);
+            p.drawText(QPoint(op.rect.left(), op.rect.top() + baseline(f, p.device())), op.text);
             break;
         }
         case Op::Line:

@@ -139,7 +139,7 @@ private:
     int m_h11, m_w11;
 };
 
-// The font metrics of a paint device (its resolution decides the units).
+// The font metrics of a paint device (its resolution decides the units); a text's height is the em size.
 class DeviceMetrics : public Metrics {
 public:
     explicit DeviceMetrics(QPaintDevice *device) : m_device(device) {}

@@ -9,8 +9,11 @@
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Settings.h"
+#include "prescriptions/CF.h"
 #include "prescriptions/CFLogic.h"
+#include "prescriptions/Pages.h"
 #include "prescriptions/PrintRPUnit.h"
+#include "prescriptions/pre_m.h"
 #include "prescriptions/pre_mLogic.h"
 
 #include <QLabel>
@@ -358,6 +361,32 @@ private slots:
         QCOMPARE(c.findText(QStringLiteral("医生："))->from(), QPoint(36, 1370));
     }
 
+    // A page of 32 herbs keeps clear of the footer in the preview picture, measured by the real fonts.
+    void fullPrescriptionFitsPreview()
+    {
+        TPerFood b = herbal();
+        QStringList entries;
+        for (int i = 0; i < 32; ++i)
+            entries << QStringLiteral("炙甘草%1,12,g").arg(i);
+        b.FoodHer = entries.join(QLatin1Char('|'));
+        QImage img(588, 539, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        DeviceMetrics m(&img);
+        RecordingCanvas c(588, 539, m);
+        drawPreview(c, page(Kind::Herbal, {b}));
+        const Op *use = c.findText(QStringLiteral("3剂"));
+        const Op *end = c.findText(kEndMark);
+        const Op *fee = c.findText(QStringLiteral("金额："));
+        QVERIFY(use && end && fee);
+        QVERIFY(use->rect.bottom() < end->rect.top());
+        QVERIFY2(end->rect.bottom() < fee->rect.top(), qPrintable(QStringLiteral("%1 %2").arg(end->rect.bottom()).arg(fee->rect.top())));
+        // Three herbs a row fit the picture's width.
+        for (const Op &op : c.ops)
+            if (op.type == Op::Text)
+                QVERIFY(op.rect.right() < 588);
+    }
+
     // ---- acupuncture ----------------------------------------------------------------------------------
 
     void acupunctureGroups()
@@ -465,6 +494,51 @@ private slots:
         flat.remove(QRegularExpression(QStringLiteral("\\s")));
         for (const QString &want : wanted)
             QVERIFY2(flat.contains(want), qPrintable(want + QStringLiteral(" not in: ") + flat));
+    }
+
+    // "打印" of the herbal and patent-medicine pages, as Pages.cpp wires them.
+    void pagesPrintThroughTheForm()
+    {
+        registerPrescriptionPages();
+        TDictionary dict;
+        TPre_mfrm herbalPage(host, 2, dict);
+        auto &cells = herbalPage.model.cells;
+        cells[0].id = QStringLiteral("5001");
+        cells[0].name = QStringLiteral("桂枝");
+        cells[0].dosage = QStringLiteral("9");
+        cells[0].price = 0.5;
+        cells[1].id = QStringLiteral("5002");
+        cells[1].name = QStringLiteral("白芍");
+        cells[1].dosage = QStringLiteral("9");
+        cells[1].price = 0.8;
+        herbalPage.model.day = QStringLiteral("2");
+        herbalPage.model.preName = QStringLiteral("桂枝汤");
+        herbalPage.pnlPRTClick();
+        TPrintRPFrm *f = PrintRP::form();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->PrType, 1);
+        QCOMPARE(f->LstObj.size(), 1);
+        QCOMPARE(f->LstObj[0].FoodHer, QStringLiteral("桂枝,9,g|白芍,9,g"));
+        QCOMPARE(f->LstObj[0].PreName, QStringLiteral("桂枝汤"));
+        QCOMPARE(f->Fee, QStringLiteral("23")); // 2 × (9 × 0.5 + 9 × 0.8) = 23.4
+        QCOMPARE(f->ID, QStringLiteral("2"));
+
+        TCFFrm patentPage(host, dict);
+        patentPage.model.rows[1].name = QStringLiteral("逍遥丸");
+        patentPage.model.rows[1].num = QStringLiteral("2");
+        patentPage.model.rows[1].bigUnit = QStringLiteral("盒");
+        patentPage.model.rows[1].itemId = QStringLiteral("7001");
+        patentPage.model.rows[1].price = 18;
+        patentPage.pnlPRTClick();
+        QCOMPARE(f->PrType, 2);
+        QCOMPARE(f->lblCFTitle->text(), kTitlePatent);
+        QVERIFY(f->LstObj[0].FoodHer.startsWith(QStringLiteral("逍遥丸×2盒|用法：")));
+        QVERIFY(f->LstObj[0].PreName.isEmpty());
+        QCOMPARE(f->Fee, QStringLiteral("36"));
+        QCOMPARE(f->ID, QStringLiteral("3"));
+        f->hide();
+        TPre_mfrm::setPrintHook({});
+        TCFFrm::setPrintHook({});
     }
 
     void noPrinterGivesMessage()
