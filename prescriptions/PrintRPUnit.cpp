@@ -1,5 +1,6 @@
 #include "prescriptions/PrintRPUnit.h"
 
+#include "consultation/AIMain.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
@@ -274,7 +275,19 @@ namespace PrintRP {
 void preview(const PrescriptionHost &host, Kind kind, const QList<TPerFood> &blocks, double fee,
              const QString &pageId)
 {
-    const Sheet sheet = sheetOf(host);
+    previewSheet(sheetOf(host), kind, blocks, fee, pageId);
+}
+
+void previewAcupuncture(const QList<TPerFood> &blocks, double fee)
+{
+    Sheet sheet;
+    if (AiMainFrm)
+        sheet = sheetOf(*AiMainFrm);
+    previewSheet(sheet, Kind::Acupuncture, blocks, fee, QStringLiteral("4"));
+}
+
+void previewSheet(const Sheet &sheet, Kind kind, const QList<TPerFood> &blocks, double fee, const QString &pageId)
+{
     if (!g_form) {
         g_form = new TPrintRPFrm(sheet.shopName, AppSetup::programDir(), MainWinFrm);
         if (QWidget *owner = g_form->parentWidget())

@@ -80,6 +80,11 @@ namespace PrintRP {
 // picture with the visit number ("1", "2" herbal pages, "3" patent medicine, "4" acupuncture).
 void preview(const PrescriptionHost &host, Kind kind, const QList<TPerFood> &blocks, double fee,
              const QString &pageId);
+// The acupuncture page's print action: its blocks (acupunctureBlock, one per filled group) and its fee,
+// printed with the open consultation's visit (pageId "4").
+void previewAcupuncture(const QList<TPerFood> &blocks, double fee);
+// The same for any page, with the texts given.
+void previewSheet(const Sheet &sheet, Kind kind, const QList<TPerFood> &blocks, double fee, const QString &pageId);
 // The form once created, else nullptr.
 TPrintRPFrm *form();
 // Ends the form (program end, tests).

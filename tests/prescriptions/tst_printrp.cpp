@@ -3,6 +3,7 @@
 // print job, the saved picture and grabs of the preview of each kind (VORN_GRAB_DIR).
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "consultation/AIMain.h"
 #include "consultation/PrescriptionEditor.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
@@ -413,6 +414,31 @@ private slots:
         const Op *v1 = p.findText(QStringLiteral("第一组"));
         QCOMPARE(v1->from().x(), 60);
         QCOMPARE(p.findText(QStringLiteral("针刺，"))->from(), QPoint(105, v1->from().y() + 40));
+    }
+
+    // What the acupuncture page hands over: its blocks and fee; the visit comes from the consultation.
+    void acupuncturePageHandsOverBlocks()
+    {
+        TDictionary dict;
+        TAiMainFrm consultation(dict);
+        consultation.setUser(1, QStringLiteral("维恩示范中医诊所"), 2, QStringLiteral("王明中"), QStringLiteral("中医师"));
+        VisitContext v;
+        v.outpatNum = v.outpatNumP = QStringLiteral("240315_00012143025");
+        v.prNo = v.outpatNum.left(17);
+        v.telNo = QStringLiteral("13800001111");
+        consultation.OpenVisit(v, QStringLiteral("李四"), QStringLiteral("女"), QStringLiteral("42"));
+        PrintRP::previewAcupuncture(acupuncture(), 40);
+        TPrintRPFrm *f = PrintRP::form();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->PrType, 3);
+        QCOMPARE(f->lblCFTitle->text(), kTitleAcu);
+        QCOMPARE(f->sheet().patName, QStringLiteral("李四"));
+        QCOMPARE(f->sheet().outpatNum, QStringLiteral("240315_00012143025"));
+        QCOMPARE(f->ID, QStringLiteral("4"));
+        QCOMPARE(f->LstObj.size(), 2);
+        QCOMPARE(f->LstObj[1].PreName, QStringLiteral("第二组：宣肺止咳"));
+        QCOMPARE(f->Fee, QStringLiteral("40"));
+        f->hide();
     }
 
     void emptyPrescriptionFrameOnly_data()
