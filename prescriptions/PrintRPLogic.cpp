@@ -480,14 +480,20 @@ void drawPaper(Canvas &c, const Page &page, const PaperFonts &fonts, const QImag
     c.font = herbal ? CanvasFont{fonts.clinic.family, fonts.clinic.size, true} : CanvasFont{kLi, 20, true};
     drawCentred(c, y, page.sheet.shopName);
     y += c.textHeight(page.sheet.shopName) + m.H;
-    if (herbal && !qr.isNull() && qrSize.isValid())
-        c.drawPicture(QRect(QPoint(c.width() - qrSize.width(), y), qrSize), qr);
+    const int pictureTop = y;
     c.font = herbal ? CanvasFont{fonts.title.family, fonts.title.size, true} : CanvasFont{kLi, 20, true};
     drawCentred(c, y, title(page.kind));
     y += (herbal ? c.textHeight(QStringLiteral("中")) : title16) + m.H;
 
     c.font = CanvasFont{kSong, 11, false};
     m = measure(c);
+    // The picture's right edge on the page's; it ends above the first rule of the header.
+    if (herbal && !qr.isNull() && qrSize.isValid()) {
+        const int ruleY = y + 2 * m.oneAndHalf() + 2;
+        const int side = qMin(qrSize.width(), ruleY - m.H / 3 - pictureTop);
+        if (side > 0)
+            c.drawPicture(QRect(c.width() - side, pictureTop, side, side), qr);
+    }
     drawHeader(c, page, m, y, 24, true);
 
     c.font.size = 13;

@@ -203,7 +203,8 @@ struct PaperFonts {
     CanvasFont dosage;  // DosgeFont
 };
 // The paper page (PrtPR, PrtCF, PrtAcu). qr: the clinic's picture at the top right of the herbal page,
-// drawn at qrSize (device units); a null picture draws none.
+// drawn at qrSize (device units) or smaller, so that it ends above the header's first rule; a null picture
+// draws none.
 void drawPaper(Canvas &canvas, const Page &page, const PaperFonts &fonts, const QImage &qr = {},
                const QSize &qrSize = {});
 

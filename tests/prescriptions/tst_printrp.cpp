@@ -341,6 +341,13 @@ private slots:
         const auto pic = std::find_if(c.ops.begin(), c.ops.end(), [](const Op &o) { return o.type == Op::Picture; });
         QVERIFY(pic != c.ops.end());
         QCOMPARE(pic->rect, QRect(920, 90, 80, 80));
+        // A larger picture ends above the first rule (at 140 + 22 + 22 + 2).
+        RecordingCanvas big(1000, 1400, m);
+        drawPaper(big, page(Kind::Herbal, {herbal()}), fonts, qr, QSize(150, 150));
+        const auto bigPic =
+            std::find_if(big.ops.begin(), big.ops.end(), [](const Op &o) { return o.type == Op::Picture; });
+        QCOMPARE(bigPic->rect, QRect(1000 - 91, 90, 91, 91));
+        QCOMPARE(big.lines().first().from().y(), 186);
         // Header in "宋体" 11 (15/15) from y 140, date at 24W.
         QCOMPARE(c.findText(QStringLiteral("ID："))->from(), QPoint(30, 140));
         QCOMPARE(c.findText(QStringLiteral("日期："))->from(), QPoint(360, 140));
@@ -663,8 +670,10 @@ private slots:
         QImage back(saved);
         QVERIFY(!back.isNull());
         QCOMPARE(back.size(), QSize(588, 649));
+        // On paper the herbal page carries the picture too.
+        QVERIFY(QFile::exists(printToPdf(f, QStringLiteral("withqr%1.pdf").arg(kind))));
+        QVERIFY(rec().messages().isEmpty());
         QVERIFY(Settings(inst->dir()).setWxPicture(QString()));
-        f.hide();
     }
 };
 
