@@ -426,7 +426,7 @@ void TestSymTreeLogic::demoOwnFormulas()
     }
     // The editor lists the demo's main symptoms and loads their rules by name.
     const auto mains = ListMainSymptoms(inst.dm());
-    QCOMPARE(mains->size(), 3);
+    QCOMPARE(mains->size(), 5); // 头晕, 胃痛, 失眠, 头痛, 咳嗽
     const auto f = LoadFormula(inst.dm(), "3", dict);
     QCOMPARE(f->rule.size(), 2);
     QCOMPARE(f->rule.first().cells, (QStringList{"多梦", "健忘", "心悸"}));

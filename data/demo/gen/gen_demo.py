@@ -22,6 +22,7 @@ from formulas import FORMULAS, SOURCES  # noqa: E402
 import growth  # noqa: E402
 import engine_model  # noqa: E402
 from cases import CASES  # noqa: E402
+import visit_aids as VA  # noqa: E402
 
 
 class Enc(str):
@@ -432,7 +433,7 @@ def write_ai_tcm():
     q.blank()
     q.comment("Shared formula proposals by primary symptom - type 8 first choice, 9 alternatives,\n"
               "10 further formulas. ids and idsNum hold the symptom condition.")
-    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS):
+    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS + VA.SHARED_GROUPS):
         author = SOURCES[FORMULA[pre][1]]
         ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" if isinstance(g, tuple)
                        else str(D.ids[g]) for g in cond)
@@ -528,13 +529,14 @@ class Options:
                 cls = classid_of(n)
                 out.append(dict(extra, title="", symId=D.ids[n], name2=Enc(n),
                                 gender=gender_override or gender_of(n), mutex=mutex_of(n),
-                                childTag="1" if D.ids[n] in self.childtag else "0", tongTag="0",
+                                childTag="1" if D.ids[n] in self.childtag else "0",
+                                tongTag="1" if n in VA.TONGUE_NAMES and cls == "5" else "0",
                                 classId=cls))
         return out
 
     def write(self, q):
-        q.comment("Inquiry option pages by class, title rows carry symId 0. No reference tongue\n"
-                  "pictures ship with the demo, so tongTag is 0 throughout.")
+        q.comment("Inquiry option pages by class, title rows carry symId 0. tongTag 1 marks the tongue\n"
+                  "findings whose reference picture vorn-setup draws (tongue_pictures.txt).")
         for cls, sections in OPTION_PAGES.items():
             for row in self.rows(sections, {"class": cls}):
                 q.insert("symptom_option", row)
@@ -574,9 +576,10 @@ ACU_PLANS = [
     ("腰痛针灸方案", [("主穴", ["肾俞", "大肠俞", "委中", "腰阳关"], "毫针平补平泻寒湿者加灸或拔罐")],
      ["腰痛"], "寒湿腰痛证"),
 ]
+ACU_PLANS += VA.ACU_PLANS
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
-    ACU_PLAN_OF_SYN[_p[3]] = PLAN_IDS[_p[0]]
+    ACU_PLAN_OF_SYN.setdefault(_p[3], PLAN_IDS[_p[0]])
 
 
 def acu_plan(groups):
@@ -606,6 +609,7 @@ OWN_GROUPS = [
       ("黄芪", 15), ("炙甘草", 6)],
      [("多梦", "健忘", "心悸"), ("舌淡",)], [2, 1], "本诊所经验方，用于心脾两虚之失眠多梦。"),
 ]
+OWN_GROUPS += VA.OWN_GROUPS
 
 # The clinic's adjustments of its own formulas (pre_adjust, Type 0): formula, label, condition rows
 # (each row one of its symptoms), herbs to add, herbs to take out.
@@ -643,28 +647,28 @@ def write_tcm():
              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo=t, sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="饮片", useway=useway, strlen=len(name), flag=1, stock=2000.0))
     for name, dose in C.NOT_STOCKED:
-        q.insert("herb", dict(id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
+        q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=0.0,
                               taboo="", sbf="", dosage=dose, bigUnit="g", unit="g", classId=1,
                               spec="不经营", useway="", strlen=len(name), flag=-1, stock=0.0))
     for name, price in C.DECOCTION:
-        q.insert("herb", dict(id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=DECOCT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit="剂", unit="剂", classId=1,
                               spec="每剂", useway="", strlen=len(name), flag=1, stock=0.0))
     q.comment("Patent medicines, class 2, price per pack.")
     for name, price, unit, big, spec, useway in C.PATENT:
         # The prescription grid takes the amount per intake and the way of use from the label text.
         dose = re.search(r"一次(\d+(?:\.\d+)?)", useway)
-        q.insert("herb", dict(id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
                               unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
                               strlen=len(name.split("(")[0]), flag=1, stock=30.0))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
-        q.insert("herb", dict(id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
+        q.insert("herb", dict(shopId=1, id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
                               taboo="", sbf="", dosage="", bigUnit=big, unit=unit, classId=3,
                               spec=spec, useway="", strlen=len(name), flag=1, stock=100.0))
     q.blank()
@@ -677,19 +681,19 @@ def write_tcm():
     q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
               "navel-needle directions, and the disease acupuncture plans.")
     for name, cls, price, minutes in C.THERAPY:
-        q.insert("ope", dict(opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
+        q.insert("ope", dict(shopid=1, opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
                              price=price, disPrice=0.0, disDt1=None, disDt2=None, **{"class": cls},
                              ids="", items=0, strlen=len(name), useway="", times=minutes))
     for name in C.ACUPOINTS:
-        q.insert("ope", dict(opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
+        q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for oid, name in C.NAVEL:
-        q.insert("ope", dict(opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
+        q.insert("ope", dict(shopid=1, opeId=oid, name2=Enc(name), pinyin=initials(name), price=10.0,
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
-        q.insert("ope", dict(opeId=PLAN_IDS[name], name2=Enc(name),
+        q.insert("ope", dict(shopid=1, opeId=PLAN_IDS[name], name2=Enc(name),
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
@@ -732,7 +736,23 @@ def write_tcm():
     growth.write(q)
     q.blank()
     C.write_customers(q, Enc)
+    q.blank()
+    write_suppliers(q)
     q.write("tcm.sql")
+
+
+SUPPLIERS = [
+    # name, contact, telephone, address
+    ("北京同仁堂饮片有限责任公司", "刘海涛", "010-67012345", "北京市东城区崇文门外大街42号"),
+    ("安国市康源中药材有限公司", "马春生", "0312-3521888", "河北省安国市药市街18号"),
+    ("亳州华康中药饮片有限公司", "高文静", "0558-5126677", "安徽省亳州市谯城区药都大道66号"),
+]
+
+
+def write_suppliers(q):
+    q.comment("Suppliers of the demo clinic.")
+    for name, contact, tel, addr in SUPPLIERS:
+        q.insert("shop_cp", dict(shopId=1, cpname=name, tel=tel, addr=addr, contact=contact))
 
 
 # ---------------------------------------------------------------- remote tcm
@@ -888,6 +908,7 @@ def main():
     write_tcm()
     write_remote_tcm()
     write_img()
+    VA.write_tongue_table(OUT)
     if bad:
         print("%d case(s) do not rank their syndrome first" % bad)
         sys.exit(1)
