@@ -58,7 +58,8 @@ TPrintRPFrm::TPrintRPFrm(const QString &shopName, const QString &programDir, QWi
 
     // Taken once: the clinic's name and its QR picture.
     lblShopName->setText(shopName);
-    const QString wx = Settings(m_programDir).wxPicture();
+    const QString wxSetting = Settings(m_programDir).wxPicture();
+    const QString wx = wxSetting.isEmpty() ? QString() : QDir(m_programDir).absoluteFilePath(wxSetting);
     if (!wx.isEmpty() && QFileInfo(wx).isFile() && m_qr.load(wx)) {
         imgWX->setPixmap(QPixmap::fromImage(m_qr));
         imgWX->show();
