@@ -18,8 +18,15 @@ TherapyFactory &therapy()
     static TherapyFactory f;
     return f;
 }
+CourseRecordOpener &courseRecord()
+{
+    static CourseRecordOpener f;
+    return f;
+}
 } // namespace
 
+void setCourseRecordOpener(CourseRecordOpener opener) { courseRecord() = std::move(opener); }
+CourseRecordOpener courseRecordOpener() { return courseRecord(); }
 void setHerbalFactory(HerbalFactory factory) { herbal() = std::move(factory); }
 void setPatentFactory(PatentFactory factory) { patent() = std::move(factory); }
 void setTherapyFactory(TherapyFactory factory) { therapy() = std::move(factory); }
