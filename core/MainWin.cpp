@@ -389,6 +389,16 @@ void TMainWinFrm::buildMenu()
     N15->setObjectName(QStringLiteral("N15"));
     nExp1 = add(data, "nExp1", QStringLiteral("经验收集"));
     N16 = add(data, "N16", QStringLiteral("价格维护"));
+    // The clinic's own knowledge editors, for the manager only.
+    QMenu *knowledge = pm->addMenu(QStringLiteral("知识库维护"));
+    knowledge->setObjectName(QStringLiteral("mnuKnowledge"));
+    nKnowledge = knowledge->menuAction();
+    nKnowledge->setObjectName(QStringLiteral("nKnowledge"));
+    nKnowledge->setVisible(false);
+    nOpeUpt = add(knowledge, "nOpeUpt", QStringLiteral("针灸方案维护"));
+    nAcuUpt = add(knowledge, "nAcuUpt", QStringLiteral("穴位维护"));
+    connect(nOpeUpt, &QAction::triggered, this, &TMainWinFrm::nOpeUptClick);
+    connect(nAcuUpt, &QAction::triggered, this, &TMainWinFrm::nAcuUptClick);
     pm->addSeparator();
     nUser1 = add(pm, "nUser1", QStringLiteral("员工管理"));
     pm->addSeparator();
@@ -538,6 +548,7 @@ void TMainWinFrm::setUser(const SignedInUser &u)
     UserId = u.id;
     Power = u.power;
     role = u.role;
+    nKnowledge->setVisible(role == QStringLiteral("管理"));
 }
 
 void TMainWinFrm::GetDrInfo()
@@ -819,6 +830,8 @@ void TMainWinFrm::nUser1Click() { openEntry(MainWinPages::Entry::Staff, nUser1);
 void TMainWinFrm::N20Click() { openEntry(MainWinPages::Entry::Password, N20); }
 void TMainWinFrm::N21Click() { openEntry(MainWinPages::Entry::Clinic, N21); }
 void TMainWinFrm::N22Click() { openEntry(MainWinPages::Entry::PrintFont, N22); }
+void TMainWinFrm::nOpeUptClick() { openEntry(MainWinPages::Entry::OpePlans, nOpeUpt); }
+void TMainWinFrm::nAcuUptClick() { openEntry(MainWinPages::Entry::Acupoints, nAcuUpt); }
 
 void TMainWinFrm::N11Click()
 {

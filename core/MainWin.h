@@ -172,6 +172,8 @@ public:
     void N21Click();    // 医疗机构
     void N22Click();    // 处方打印字体设置
     void N18Click();    // 更新AI数据
+    void nOpeUptClick(); // 知识库维护 > 针灸方案维护
+    void nAcuUptClick(); // 知识库维护 > 穴位维护
 
     // Opens an entry after its rights test through obj; false when denied.
     bool openEntry(MainWinPages::Entry e, QObject *obj);
@@ -223,6 +225,7 @@ public:
     QMenu *pm = nullptr;
     QAction *N2 = nullptr, *N4 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N13 = nullptr;
     QAction *N15 = nullptr, *nExp1 = nullptr, *N16 = nullptr, *nUser1 = nullptr, *N17 = nullptr;
+    QAction *nKnowledge = nullptr, *nOpeUpt = nullptr, *nAcuUpt = nullptr; // 知识库维护, 管理 only
     QAction *N19 = nullptr, *N20 = nullptr, *N21 = nullptr, *nUser = nullptr, *N22 = nullptr, *N18 = nullptr;
     QTimer *tmr1 = nullptr;
 

@@ -41,6 +41,8 @@ const EntryInfo &info(Entry e)
         {QString(), QStringLiteral("TUptPwdFrm"), QString()},
         {QString(), QStringLiteral("TDpInfoFrm"), QString()},
         {QString(), QStringLiteral("TSetPrtFontSizeFrm"), QString()},
+        {QString(), QStringLiteral("TOpeUptFrm"), QString()},
+        {QString(), QStringLiteral("TAcuUptFrm"), QString()},
     };
     return table[int(e)];
 }

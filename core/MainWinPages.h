@@ -24,6 +24,8 @@ enum class Entry {
     Password,   // menu "其他" > "修改密码"
     Clinic,     // menu "其他" > "医疗机构"
     PrintFont,  // menu "其他" > "处方打印字体设置"
+    OpePlans,   // menu "知识库维护" > "针灸方案维护" (管理 only)
+    Acupoints,  // menu "知识库维护" > "穴位维护" (管理 only)
 };
 
 struct EntryInfo {

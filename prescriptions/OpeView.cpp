@@ -50,7 +50,7 @@ TOpeViewFrm::TOpeViewFrm(const TDictionary &dict, QWidget *parent) : TBaseFrm(pa
     bar->setFixedHeight(44);
     pnlOK = new TPanel(QStringLiteral("pnlOK"), bar, QStringLiteral("确定"));
     Gui::makeBlueButton(pnlOK);
-    pnlOK->resize(100, 32);
+    pnlOK->setFixedSize(100, 32);
     auto *bl = new QHBoxLayout(bar);
     bl->setContentsMargins(0, 6, 20, 6);
     bl->addStretch(1);

@@ -475,6 +475,7 @@ void TOpe_MFrm::syncGroup(int idx)
     const int named = g.namedCount();
     f->SetHeight(qMax(named, g.rowCount() - 1));
     f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - 30 + 20 : width() - 30), f->height());
+    f->place();
     m_syncing = was;
 }
 

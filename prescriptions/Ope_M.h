@@ -34,6 +34,8 @@ public:
     void Init();
     // The height for n named rows.
     void SetHeight(int namedRows);
+    // Places the parts for the current size and the shown title buttons.
+    void place();
 
     int OpeIdx = 0;
     QLabel *imgChk1 = nullptr;
@@ -54,7 +56,6 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    void place();
     QWidget *m_bar = nullptr;
     QWidget *m_bottom = nullptr;
 };
