@@ -4,17 +4,28 @@
 #include "core/MainWinPages.h"
 #include "knowledge/AcuUpt.h"
 #include "knowledge/OpeUpt.h"
+#include "knowledge/SymTree.h"
 
 void registerKnowledgePages()
 {
-    using MainWinPages::Entry;
-    MainWinPages::setFactory(QStringLiteral("TOpeUptFrm"), [](TMainWinFrm &m) -> QWidget * { return new TOpeUptFrm(m.Dict); });
-    MainWinPages::setOpenHook(Entry::OpePlans, [](TMainWinFrm &, QWidget *f, bool) {
+    using namespace MainWinPages;
+    // "经验收集": the experience formula editor, created once; every opening lists the main symptoms.
+    setFactory(QStringLiteral("TSymTreeFrm"), [](TMainWinFrm &w) -> QWidget * { return new TSymTreeFrm(&w.Dict); });
+    setOpenHook(Entry::Experience, [](TMainWinFrm &w, QWidget *form, bool) {
+        auto *editor = qobject_cast<TSymTreeFrm *>(form);
+        if (!editor)
+            return;
+        editor->UserName = w.UserName;
+        editor->btnAllClick();
+    });
+    // "知识库维护": the acupuncture plan and acupoint editors; every opening reads their trees.
+    setFactory(QStringLiteral("TOpeUptFrm"), [](TMainWinFrm &m) -> QWidget * { return new TOpeUptFrm(m.Dict); });
+    setOpenHook(Entry::OpePlans, [](TMainWinFrm &, QWidget *f, bool) {
         if (auto *frm = qobject_cast<TOpeUptFrm *>(f))
             frm->FormShow();
     });
-    MainWinPages::setFactory(QStringLiteral("TAcuUptFrm"), [](TMainWinFrm &) -> QWidget * { return new TAcuUptFrm; });
-    MainWinPages::setOpenHook(Entry::Acupoints, [](TMainWinFrm &, QWidget *f, bool) {
+    setFactory(QStringLiteral("TAcuUptFrm"), [](TMainWinFrm &) -> QWidget * { return new TAcuUptFrm; });
+    setOpenHook(Entry::Acupoints, [](TMainWinFrm &, QWidget *f, bool) {
         if (auto *frm = qobject_cast<TAcuUptFrm *>(f))
             frm->FormShow();
     });
