@@ -200,8 +200,12 @@ private slots:
             return out;
         };
         QCOMPARE(texts(w.pm), (QStringList{"门诊日志", "-", "诊疗/理疗", "-", "收费", "药房管理", "客户资料 ", "-",
-                                           "数据备份", "-", "数据维护", "-", "员工管理", "-", "其他", "更新AI数据"}));
+                                           "数据备份", "-", "数据维护", "知识库维护", "-", "员工管理", "-", "其他",
+                                           "更新AI数据"}));
         QCOMPARE(texts(w.N15->menu()), (QStringList{"经验收集", "价格维护"}));
+        // The knowledge editors: shown to the manager only (set with the signed-in user).
+        QCOMPARE(texts(w.nKnowledge->menu()), (QStringList{"针灸方案维护", "穴位维护"}));
+        QVERIFY(!w.nKnowledge->isVisible());
         QCOMPARE(texts(w.N17->menu()).size(), 8);
         QCOMPARE(texts(w.N17->menu()).first(), QStringLiteral("帮助"));
         QCOMPARE(texts(w.N17->menu()).last(), QStringLiteral("处方打印字体设置"));
