@@ -5,9 +5,11 @@
 #include "core/Panel.h"
 #include "core/UDMServer.h"
 #include "knowledge/EditorTree.h"
+#include "knowledge/Search.h"
 #include "prescriptions/Ope_M.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,7 +23,7 @@
 namespace {
 constexpr int kRows = 15;
 constexpr int kOperCol = 14;
-constexpr int RoleId = Qt::UserRole + 1;
+constexpr int RoleId = Qt::UserRole; // where the lookup popup puts a picked entry's id
 
 TPanel *button(const char *name, const QString &caption, QWidget *parent)
 {
@@ -45,7 +47,7 @@ QString text(const QTableWidget *sg, int r, int c)
 }
 } // namespace
 
-TOpeUptFrm::TOpeUptFrm(const TDictionary &dict, QWidget *parent) : TBaseFrm(parent, QStringLiteral("处置方案")), m_dict(dict)
+TOpeUptFrm::TOpeUptFrm(TDictionary &dict, QWidget *parent) : TBaseFrm(parent, QStringLiteral("处置方案")), m_dict(dict)
 {
     setObjectName(QStringLiteral("OpeUptFrm"));
     resize(1362, 676);
@@ -175,6 +177,7 @@ void TOpeUptFrm::build()
     connect(edtSymSrc, &QLineEdit::textEdited, this, &TOpeUptFrm::edtSymSrcChange);
     connect(btnSearch, &TPanel::clicked, this, &TOpeUptFrm::btnSearchClick);
     connect(sgAcu, &QTableWidget::cellChanged, this, &TOpeUptFrm::cellChanged);
+    sgAcu->installEventFilter(this);
     connect(sgAcu, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) {
         const QTableWidgetItem *it = sgAcu->item(r, col);
         if (col >= 2 && col <= 13 && it && !it->data(RoleId).toString().isEmpty() && TOpe_MFrm::windows().acuViewer)
@@ -417,4 +420,22 @@ void TOpeUptFrm::btnSearchClick()
     const int i = EditorTree::find(tvOperator, edtSymSrc->text(), m_searchPos);
     if (i >= 0)
         m_searchPos = i;
+}
+
+bool TOpeUptFrm::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == sgAcu && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const int row = sgAcu->currentRow(), col = sgAcu->currentColumn();
+        const QString typed = k->text();
+        if (row >= 1 && col >= 2 && col <= 13 && !typed.isEmpty() && typed.at(0).isPrint() &&
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            if (!m_search)
+                m_search = new TSearchFrm(&m_dict, this);
+            m_search->move(sgAcu->mapToGlobal(QPoint(sgAcu->width() / 2, 30)));
+            m_search->openFor(sgAcu, QStringLiteral("4"), typed);
+            return true;
+        }
+    }
+    return TBaseFrm::eventFilter(o, e);
 }

@@ -2,7 +2,8 @@
 // The acupuncture plan editor TOpeUptFrm ("处置方案"): the tree of plan names (tbltree "ope"), and for
 // the plan of a node its name, explanation, groups of acupoints with their operation text, its
 // adjustment lines and its indications. Opened from the function menu "知识库维护" > "针灸方案维护"
-// (manager only). Acupoint cells take a name from the therapy price list (class "针灸") and carry its id.
+// (manager only). A key in an acupoint cell opens the lookup popup (acupoints); a name typed into a cell
+// is taken from the therapy price list (class "针灸"). Each acupoint cell carries its id.
 #include "core/base.h"
 #include "knowledge/OpeUptLogic.h"
 
@@ -17,11 +18,12 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TDictionary;
 class TPanel;
+class TSearchFrm;
 
 class TOpeUptFrm : public TBaseFrm {
     Q_OBJECT
 public:
-    explicit TOpeUptFrm(const TDictionary &dict, QWidget *parent = nullptr);
+    explicit TOpeUptFrm(TDictionary &dict, QWidget *parent = nullptr);
 
     void FormShow();
     void tvOperatorClick(QTreeWidgetItem *node);
@@ -55,6 +57,9 @@ public:
     QRadioButton *rbSibling = nullptr;
     QLineEdit *edtNode = nullptr;
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     void build();
     void clearGrid();
@@ -63,7 +68,8 @@ private:
     QList<OpeUpt::Indication> indications() const;
     void showIndications(const QList<OpeUpt::Indication> &list);
 
-    const TDictionary &m_dict;
+    TDictionary &m_dict;
+    TSearchFrm *m_search = nullptr;
     int m_searchPos = 0;
     bool m_filling = false;
 };

@@ -10,9 +10,11 @@
 #include "knowledge/AcuUpt.h"
 #include "knowledge/OpeUpt.h"
 #include "knowledge/Pages.h"
+#include "knowledge/Search.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -104,6 +106,17 @@ private slots:
         inst->recorder().clear();
         f.btn1Click();
         QVERIFY(inst->recorder().messages().isEmpty());
+        // A key in an acupoint cell opens the lookup popup for acupoints; a pick fills the cell with its id.
+        f.sgAcu->setCurrentCell(2, 2);
+        QTest::keyClick(f.sgAcu, Qt::Key_Z);
+        auto *search = f.findChild<TSearchFrm *>(QStringLiteral("SearchFrm"));
+        QVERIFY(search && search->isVisible());
+        const auto hit = search->lstSym->findItems(QStringLiteral("足三里"), Qt::MatchStartsWith);
+        QVERIFY(!hit.isEmpty());
+        search->lstSym->setCurrentItem(hit[0]);
+        search->pick();
+        QCOMPARE(f.sgAcu->item(2, 2)->text(), QStringLiteral("足三里"));
+        QCOMPARE(f.sgAcu->item(2, 2)->data(Qt::UserRole).toString(), QStringLiteral("6017"));
         const auto l = OpeUpt::Load(inst->dm(), QStringLiteral("胃痛针灸方案"));
         QVERIFY(l.plan);
         const auto g = AcuPlan::groups(l.plan->ids);
