@@ -23,8 +23,15 @@ WindowOpener &tree()
     static WindowOpener f;
     return f;
 }
+CourseRecordOpener &courseRecord()
+{
+    static CourseRecordOpener f;
+    return f;
+}
 } // namespace
 
+void setCourseRecordOpener(CourseRecordOpener opener) { courseRecord() = std::move(opener); }
+CourseRecordOpener courseRecordOpener() { return courseRecord(); }
 void setHerbalFactory(HerbalFactory factory) { herbal() = std::move(factory); }
 void setPatentFactory(PatentFactory factory) { patent() = std::move(factory); }
 void setTherapyFactory(TherapyFactory factory) { therapy() = std::move(factory); }

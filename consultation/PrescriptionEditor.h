@@ -70,16 +70,9 @@ struct StoredItem {
     QString grpNo;     // "1" first herbal group, "2" second, "3" patent medicines, "4" therapy
     int grpNo1 = 0;    // therapy group
     QString planName;
+    qint64 packageId = 0; // the package row a package-paid therapy item drew on
 };
 
-// One acupuncture group as the formula window hands it to the therapy page: the group's title, its
-// method text and its rows, each with the therapy grid's cells 0..10 (name, quantity, unit, price,
-// discount, current price, remark, -, class, -, item id).
-struct TherapyGroup {
-    QString title;
-    QString method;
-    QList<QStringList> rows;
-};
 
 // The four editor slots of the form, one tab button each.
 enum class EditorSlot {
@@ -172,6 +165,28 @@ public:
     virtual void SetFMU(const StoredItem &row) = 0;
 };
 
+// One row and one group of acupoints or therapy items as other windows hand them to the therapy page
+// (the formula window's acupuncture tab). Texts as the page's grid holds them.
+struct TherapyRow {
+    QString name;
+    QString num = QStringLiteral("1");
+    QString unit = QStringLiteral("次");
+    QString price;
+    QString dis = QStringLiteral("0");
+    QString rec;
+    QString remark;
+    QString cls;
+    QString itemId;
+};
+struct TherapyGroup {
+    QString title;
+    QString oper;
+    QString days;  // empty: the group's own choice stays
+    QString fq;
+    QString usage;
+    QList<TherapyRow> rows;
+};
+
 // The acupuncture and therapy page TOpe_MFrm (prno = PrNo + "4").
 class TherapyEditor : public PrescriptionEditor {
 public:
@@ -181,15 +196,38 @@ public:
     virtual void setSaveFlag(int flag) = 0;
     virtual void SetOpe(const StoredItem &row) = 0;
     virtual void SetOpe_MModFraPnlAdd() = 0;
-    // The formula window's acupuncture groups: whether an item is on the page already (chk), and the
-    // ticked groups it applies, each into a free group of the page, shown ticked. A page that does not
-    // take them leaves these as they are (nothing is applied, nothing said).
+    // chk: an item id is on the page already (any named row of a shown group).
     virtual bool chk(const QString &itemId) const
     {
         Q_UNUSED(itemId);
         return false;
     }
-    virtual void AddAcuGroups(const QList<TherapyGroup> &groups) { Q_UNUSED(groups); }
+    // A group into the first free group of the page (rows already on the page are skipped); false when
+    // all twelve groups hold items. A page that does not take groups leaves this as it is.
+    virtual bool AddGroup(const TherapyGroup &group)
+    {
+        Q_UNUSED(group);
+        return false;
+    }
+    // The formula window's ticked acupuncture groups, each into a free group of the page.
+    virtual void AddAcuGroups(const QList<TherapyGroup> &groups)
+    {
+        for (const TherapyGroup &g : groups)
+            if (!AddGroup(g))
+                break;
+    }
+    // GetAcu: the stored plan of that name in the plan preview.
+    virtual void GetAcu(const QString &planName) { Q_UNUSED(planName); }
+};
+
+// The therapy course record as a work-list card opens it ("理疗记录"): the card's visit, its therapy
+// prescription number and patient; markComplete is called once the course was closed.
+struct CourseCard {
+    QString outpatNum;
+    QString prNo;
+    QString patName;
+    QString tel;
+    std::function<void()> markComplete;
 };
 
 // Registration point: prescriptions/Pages.cpp sets the factories once at start. A factory builds a ready
@@ -200,6 +238,11 @@ namespace PrescriptionEditors {
 using HerbalFactory = std::function<HerbalEditor *(PrescriptionHost &host, int pageNo)>;
 using PatentFactory = std::function<PatentEditor *(PrescriptionHost &host)>;
 using TherapyFactory = std::function<TherapyEditor *(PrescriptionHost &host)>;
+
+// Opens the course record TOpeRcdFrm for a card (set by prescriptions/Pages.cpp; unset: no such window).
+using CourseRecordOpener = std::function<void(const CourseCard &card)>;
+void setCourseRecordOpener(CourseRecordOpener opener);
+CourseRecordOpener courseRecordOpener();
 
 void setHerbalFactory(HerbalFactory factory);
 void setPatentFactory(PatentFactory factory);

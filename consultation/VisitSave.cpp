@@ -251,7 +251,7 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
 {
     QString sql = QStringLiteral(
         "SELECT id, prNo, grpName, itemId, itemName, itemRemark, itemDosage, itemUnit, itemNum, itemBigUnit, days, "
-        "fq, useway, remark, itemPrice, itemRecPrice, itemDisPrice, itemSum, feeState, grpNo, grpNo1, planName "
+        "fq, useway, remark, itemPrice, itemRecPrice, itemDisPrice, itemSum, feeState, grpNo, grpNo1, planName, packageId "
         "FROM his_item WHERE outpatNum = ?");
     if (therapyOnly)
         sql += QStringLiteral(" AND grpNo = 4");
@@ -284,6 +284,7 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
         it.grpNo = r->text(i, 19);
         it.grpNo1 = r->toInt(i, 20);
         it.planName = r->text(i, 21);
+        it.packageId = r->value(i, 22).toLongLong();
         out << it;
     }
     return out;

@@ -396,6 +396,10 @@ void TMainWinFrm::buildMenu()
     N27->setObjectName(QStringLiteral("N27"));
     N27->setVisible(false);
     N23 = add(mnuKnowledge, "N23", QStringLiteral("名医验方维护"));
+    nOpeUpt = add(mnuKnowledge, "nOpeUpt", QStringLiteral("针灸方案维护"));
+    nAcuUpt = add(mnuKnowledge, "nAcuUpt", QStringLiteral("穴位维护"));
+    connect(nOpeUpt, &QAction::triggered, this, &TMainWinFrm::nOpeUptClick);
+    connect(nAcuUpt, &QAction::triggered, this, &TMainWinFrm::nAcuUptClick);
     pm->addSeparator();
     nUser1 = add(pm, "nUser1", QStringLiteral("员工管理"));
     pm->addSeparator();
@@ -828,14 +832,18 @@ void TMainWinFrm::nUser1Click() { openEntry(MainWinPages::Entry::Staff, nUser1);
 void TMainWinFrm::N20Click() { openEntry(MainWinPages::Entry::Password, N20); }
 void TMainWinFrm::N21Click() { openEntry(MainWinPages::Entry::Clinic, N21); }
 void TMainWinFrm::N22Click() { openEntry(MainWinPages::Entry::PrintFont, N22); }
+void TMainWinFrm::N23Click() { openKnowledgeEditor(MainWinPages::Entry::FormulaTree, N23); }
+void TMainWinFrm::nOpeUptClick() { openKnowledgeEditor(MainWinPages::Entry::OpePlans, nOpeUpt); }
+void TMainWinFrm::nAcuUptClick() { openKnowledgeEditor(MainWinPages::Entry::Acupoints, nAcuUpt); }
 
-void TMainWinFrm::N23Click()
+// The knowledge editors of the "知识库维护" menu are the manager's alone.
+void TMainWinFrm::openKnowledgeEditor(MainWinPages::Entry e, QObject *obj)
 {
     if (role != kManagerRole) {
         ShowMessage(kDenied);
         return;
     }
-    openEntry(MainWinPages::Entry::FormulaTree, N23);
+    openEntry(e, obj);
 }
 
 void TMainWinFrm::N11Click()

@@ -173,9 +173,12 @@ public:
     void N22Click();    // 处方打印字体设置
     void N18Click();    // 更新AI数据
     void N23Click();    // 知识库维护 > 名医验方维护 (the manager's)
+    void nOpeUptClick(); // 知识库维护 > 针灸方案维护
+    void nAcuUptClick(); // 知识库维护 > 穴位维护
 
     // Opens an entry after its rights test through obj; false when denied.
     bool openEntry(MainWinPages::Entry e, QObject *obj);
+    void openKnowledgeEditor(MainWinPages::Entry e, QObject *obj);
     // The form of a class when it was created in this run (by the window or announced by its creator).
     QWidget *form(const QString &className) const;
     // Forms created elsewhere (TCFFrm, TBuyVipFrm) announce themselves for the column widths.
@@ -224,6 +227,7 @@ public:
     QMenu *pm = nullptr;
     QAction *N2 = nullptr, *N4 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N13 = nullptr;
     QAction *N15 = nullptr, *nExp1 = nullptr, *N16 = nullptr, *nUser1 = nullptr, *N17 = nullptr;
+    QAction *nOpeUpt = nullptr, *nAcuUpt = nullptr; // 知识库维护, 管理 only
     QAction *N19 = nullptr, *N20 = nullptr, *N21 = nullptr, *nUser = nullptr, *N22 = nullptr, *N18 = nullptr;
     // "知识库维护": the knowledge editors the menu keeps for the manager role.
     QMenu *mnuKnowledge = nullptr;

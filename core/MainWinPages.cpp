@@ -42,6 +42,8 @@ const EntryInfo &info(Entry e)
         {QString(), QStringLiteral("TDpInfoFrm"), QString()},
         {QString(), QStringLiteral("TSetPrtFontSizeFrm"), QString()},
         {QString(), QStringLiteral("TDiseaseTreeFrm"), QString()},
+        {QString(), QStringLiteral("TOpeUptFrm"), QString()},
+        {QString(), QStringLiteral("TAcuUptFrm"), QString()},
     };
     return table[int(e)];
 }

@@ -25,6 +25,8 @@ enum class Entry {
     Clinic,     // menu "其他" > "医疗机构"
     PrintFont,  // menu "其他" > "处方打印字体设置"
     FormulaTree, // menu "知识库维护" > "名医验方维护" (the manager's only)
+    OpePlans,   // menu "知识库维护" > "针灸方案维护" (管理 only)
+    Acupoints,  // menu "知识库维护" > "穴位维护" (管理 only)
 };
 
 struct EntryInfo {

@@ -2,6 +2,8 @@
 
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "knowledge/AcuUpt.h"
+#include "knowledge/OpeUpt.h"
 #include "knowledge/SymTree.h"
 
 void registerKnowledgePages()
@@ -15,5 +17,16 @@ void registerKnowledgePages()
             return;
         editor->UserName = w.UserName;
         editor->btnAllClick();
+    });
+    // "知识库维护": the acupuncture plan and acupoint editors; every opening reads their trees.
+    setFactory(QStringLiteral("TOpeUptFrm"), [](TMainWinFrm &m) -> QWidget * { return new TOpeUptFrm(m.Dict); });
+    setOpenHook(Entry::OpePlans, [](TMainWinFrm &, QWidget *f, bool) {
+        if (auto *frm = qobject_cast<TOpeUptFrm *>(f))
+            frm->FormShow();
+    });
+    setFactory(QStringLiteral("TAcuUptFrm"), [](TMainWinFrm &) -> QWidget * { return new TAcuUptFrm; });
+    setOpenHook(Entry::Acupoints, [](TMainWinFrm &, QWidget *f, bool) {
+        if (auto *frm = qobject_cast<TAcuUptFrm *>(f))
+            frm->FormShow();
     });
 }

@@ -6,11 +6,17 @@
 #include "core/Dictionary.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "prescriptions/BGQZ.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/DiseaseTree.h"
 #include "prescriptions/DiseaseTreeLogic.h"
 #include "prescriptions/Pre.h"
 #include "prescriptions/PrintRPUnit.h"
+#include "prescriptions/OpeRcd.h"
+#include "prescriptions/OpeTree.h"
+#include "prescriptions/OpeView.h"
+#include "prescriptions/Ope_M.h"
+#include "prescriptions/ViewAcu.h"
 #include "prescriptions/pre_m.h"
 
 #include "core/Panel.h"
@@ -23,6 +29,10 @@ TDictionary &dictionary()
 {
     static TDictionary empty;
     return MainWinFrm ? MainWinFrm->Dict : empty;
+}
+QWidget *owner()
+{
+    return MainWinFrm;
 }
 
 // Whether the consultation's current herbal page holds herbs ("合方" is offered then).
@@ -110,4 +120,42 @@ void registerPrescriptionPages()
         PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
                          QStringLiteral("3"));
     });
+    PrescriptionEditors::setTherapyFactory([](PrescriptionHost &host) -> TherapyEditor * {
+        return new TOpe_MFrm(&host, dictionary());
+    });
+    // "打印" of the therapy page: its acupuncture blocks to the print form.
+    TOpe_MFrm::setPrintHook(PrintRP::previewAcupuncture);
+    registerTherapyWindows();
+}
+
+void registerTherapyWindows()
+{
+    TOpe_MFrm::Windows w;
+    w.planPreview = [](TOpe_MFrm &page, const QString &name, const QString &content, const QString &ids,
+                       const QString &adjust) {
+        // The preview feeds the consultation's page; a plan picked inside the preview feeds it too.
+        TOpe_MFrm *main = page.host() ? &page
+                                      : (AiMainFrm ? dynamic_cast<TOpe_MFrm *>(AiMainFrm->Ope_MFrm) : nullptr);
+        TOpeViewFrm::instance(page.dict(), owner())->showPlan(main, name, content, ids, adjust);
+    };
+    w.itemTree = [](TOpe_MFrm &page) {
+        TOpeTreeFrm *t = TOpeTreeFrm::instance(owner());
+        t->setPage(&page);
+        if (owner()) {
+            t->resize(t->width(), qMax(400, owner()->height() - 120));
+            t->move(owner()->geometry().right() - t->width() - 10, owner()->geometry().top() + 57);
+        }
+        t->show();
+        t->raise();
+    };
+    w.navel = [](TOpe_MFrm &page, int idx) { TBGQZFrm::instance(owner())->open(&page, idx); };
+    w.acuViewer = [](const QString &id) {
+        TViewAcuFrm *v = TViewAcuFrm::instance(owner());
+        v->show();
+        v->raise();
+        v->GetAcu(id);
+    };
+    TOpe_MFrm::setWindows(std::move(w));
+    PrescriptionEditors::setCourseRecordOpener(
+        [](const CourseCard &card) { TOpeRcdFrm::instance(dictionary(), owner())->open(card); });
 }

@@ -9,3 +9,6 @@ void registerPrescriptionPages();
 void openFormulaWindow(const PreLogic::OpenRequest &request);
 // The formula tree in its prescription mode ("名医验方" of the consultation) or its maintenance mode.
 void openFormulaTree(bool maintenance);
+// The windows of the therapy page (plan preview, item tree, navel-needle picker, acupoint viewer) and
+// the course record's opener; part of registerPrescriptionPages.
+void registerTherapyWindows();

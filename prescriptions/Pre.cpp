@@ -617,11 +617,16 @@ void TPreFrm::pnlSaveClick()
         if (f->Ope_MFrm) {
             QList<TherapyGroup> groups;
             for (const PreLogic::AcuGroup &g : ticked) {
-                TherapyGroup t{g.title, g.method, {}};
+                TherapyGroup t;
+                t.title = g.title;
+                t.oper = g.method;
                 for (const PreLogic::AcuItem &it : g.items) {
-                    const QString price = Rounding::format(it.price, 2);
-                    t.rows << QStringList{it.name, QStringLiteral("1"), QStringLiteral("次"), price, QStringLiteral("0"),
-                                          price, QString(), QString(), QStringLiteral("疾病针灸"), QString(), it.id};
+                    TherapyRow r;
+                    r.name = it.name;
+                    r.price = r.rec = Rounding::format(it.price, 2);
+                    r.cls = QStringLiteral("疾病针灸");
+                    r.itemId = it.id;
+                    t.rows << r;
                 }
                 groups << t;
             }

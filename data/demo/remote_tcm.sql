@@ -39,6 +39,8 @@ INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, 
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '推拿', 14, 7014, '小儿推拿', 60, 0, NULL, NULL, 20);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '推拿', 15, 7015, '颈肩部推拿', 60, 0, NULL, NULL, 20);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '刮痧', 16, 7016, '刮痧', 40, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 17, 7017, '穴位贴敷', 35, 0, NULL, NULL, 20);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 18, 7018, '中药熏洗', 50, 0, NULL, NULL, 30);
 INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7013, '推拿十次卡', 700, 10, '');
 INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7006, '艾灸十次卡', 260, 10, '');
 

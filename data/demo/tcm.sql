@@ -473,10 +473,65 @@ INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, child
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, useTag, depid, depId1) VALUES (6051, 4, '', enc('四缝'), 'SF', '0', '', '3', '0', '0', '1', '0', 0, '', 2, '1', 0, 0);
 INSERT INTO aliases (id, type, ids, name2, pinyin, classid, mutex, gender, childTag, PrimaryTag, stdTag, exTag, mdTag, dosage, strLen, useTag, depid, depId1) VALUES (6052, 4, '', enc('攒竹'), 'ZZ', '0', '', '3', '0', '0', '1', '0', 0, '', 2, '1', 0, 0);
 
+-- The clinic acupoints (texts enciphered) with pictures of the described ones, drawn by the setup
+-- tool from acu_pictures.tsv into the folder of acupoint pictures.
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6001, enc('百会'), enc('督脉穴。主治头痛、眩晕、中风失语、失眠、脱肛。'), enc('在头部，前发际正中直上5寸。'), enc('平刺0.5～0.8寸，可灸。'), 'acu_6001.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6002, enc('四神聪'), enc('四神聪，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6003, enc('风池'), enc('足少阳胆经穴。主治头痛、眩晕、颈项强痛、感冒。'), enc('在项部，枕骨之下，胸锁乳突肌与斜方肌上端之间的凹陷处。'), enc('针尖微下，向鼻尖方向斜刺0.8～1.2寸。'), 'acu_6003.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6004, enc('太阳'), enc('太阳，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6005, enc('印堂'), enc('印堂，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6006, enc('安眠'), enc('安眠，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6007, enc('合谷'), enc('手阳明大肠经原穴。主治头痛、齿痛、目赤肿痛、感冒发热等头面五官及外感病证。'), enc('在手背，第1、2掌骨间，当第2掌骨桡侧的中点处。'), enc('直刺0.5～1寸，孕妇慎用。'), 'acu_6007.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6008, enc('曲池'), enc('手阳明大肠经合穴。主治热病、咽喉肿痛、上肢不遂、腹痛吐泻。'), enc('在肘横纹外侧端，屈肘，当尺泽与肱骨外上髁连线中点。'), enc('直刺1～1.5寸。'), 'acu_6008.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6009, enc('外关'), enc('外关，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6010, enc('列缺'), enc('列缺，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6011, enc('大椎'), enc('大椎，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6012, enc('风门'), enc('风门，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6013, enc('肺俞'), enc('肺俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6014, enc('尺泽'), enc('尺泽，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6015, enc('鱼际'), enc('鱼际，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6016, enc('中脘'), enc('任脉穴，胃募穴，腑会。主治胃痛、呕吐、腹胀、泄泻。'), enc('在上腹部，前正中线上，脐上4寸。'), enc('直刺1～1.5寸。'), 'acu_6016.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6017, enc('足三里'), enc('足阳明胃经合穴，胃下合穴。主治胃痛、呕吐、腹胀、泄泻、虚劳诸证，为强壮保健要穴。'), enc('在小腿前外侧，犊鼻下3寸，距胫骨前缘一横指。'), enc('直刺1～2寸，可灸。'), 'acu_6017.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6018, enc('内关'), enc('手厥阴心包经络穴，八脉交会穴。主治心痛、心悸、胃痛、呕吐、失眠。'), enc('在前臂掌侧，腕横纹上2寸，掌长肌腱与桡侧腕屈肌腱之间。'), enc('直刺0.5～1寸。'), 'acu_6018.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6019, enc('天枢'), enc('天枢，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6020, enc('关元'), enc('任脉穴，小肠募穴。主治虚劳、遗尿、痛经、泄泻，为保健要穴。'), enc('在下腹部，前正中线上，脐下3寸。'), enc('直刺1～1.5寸，多用灸法。'), 'acu_6020.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6021, enc('气海'), enc('气海，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6022, enc('三阴交'), enc('足太阴脾经穴，足三阴经交会穴。主治月经不调、痛经、失眠、腹胀泄泻。'), enc('在小腿内侧，内踝尖上3寸，胫骨内侧缘后方。'), enc('直刺1～1.5寸，孕妇禁针。'), 'acu_6022.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6023, enc('血海'), enc('血海，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6024, enc('太冲'), enc('足厥阴肝经原穴。主治头痛、眩晕、目赤肿痛、月经不调、急躁易怒。'), enc('在足背，第1、2跖骨结合部之前凹陷处。'), enc('直刺0.5～0.8寸。'), 'acu_6024.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6025, enc('行间'), enc('行间，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6026, enc('太溪'), enc('太溪，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6027, enc('肾俞'), enc('足太阳膀胱经穴，肾之背俞穴。主治腰痛、遗尿、月经不调、耳鸣。'), enc('在腰部，第2腰椎棘突下，旁开1.5寸。'), enc('直刺0.5～1寸。'), 'acu_6027.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6028, enc('命门'), enc('命门，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6029, enc('脾俞'), enc('脾俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6030, enc('胃俞'), enc('胃俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6031, enc('肝俞'), enc('肝俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6032, enc('心俞'), enc('心俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6033, enc('神门'), enc('手少阴心经原穴。主治失眠、健忘、心悸、心痛。'), enc('在腕部，腕掌侧横纹尺侧端，尺侧腕屈肌腱的桡侧凹陷处。'), enc('直刺0.3～0.5寸。'), 'acu_6033.png');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6034, enc('阴陵泉'), enc('阴陵泉，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6035, enc('丰隆'), enc('丰隆，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6036, enc('公孙'), enc('公孙，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6037, enc('上巨虚'), enc('上巨虚，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6038, enc('委中'), enc('委中，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6039, enc('阳陵泉'), enc('阳陵泉，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6040, enc('膈俞'), enc('膈俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6041, enc('地机'), enc('地机，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6042, enc('次髎'), enc('次髎，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6043, enc('涌泉'), enc('涌泉，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6044, enc('照海'), enc('照海，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6045, enc('支沟'), enc('支沟，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6046, enc('大肠俞'), enc('大肠俞，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6047, enc('期门'), enc('期门，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6048, enc('膻中'), enc('膻中，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6049, enc('中极'), enc('中极，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6050, enc('腰阳关'), enc('腰阳关，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6051, enc('四缝'), enc('四缝，本诊所常用腧穴。'), '', '', '');
+INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (6052, enc('攒竹'), enc('攒竹，本诊所常用腧穴。'), '', '', '');
+
 -- Therapy items with prices (RMB per session), acupoint items without price, the eight
 -- navel-needle directions, and the disease acupuncture plans.
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7001, enc('普通针刺'), 'PTZC', 30, 0, NULL, NULL, '针灸', '', 0, 4, '', 30);
-INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7002, enc('电针'), 'DZ', 40, 0, NULL, NULL, '针灸', '', 0, 2, '', 30);
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7002, enc('电针'), 'DZ', 40, 25, '{{TODAY-10}} 00:00:00', '{{TODAY+30}} 00:00:00', '针灸', '', 0, 2, '', 30);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7003, enc('温针灸'), 'WZJ', 50, 0, NULL, NULL, '针灸', '', 0, 3, '', 30);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7004, enc('头针'), 'TZ', 35, 0, NULL, NULL, '针灸', '', 0, 2, '', 30);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7005, enc('耳穴压豆'), 'EXYD', 20, 0, NULL, NULL, '针灸', '', 0, 4, '', 10);
@@ -491,6 +546,8 @@ INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, 
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7014, enc('小儿推拿'), 'XETN', 60, 0, NULL, NULL, '推拿', '', 0, 4, '', 20);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7015, enc('颈肩部推拿'), 'JJBTN', 60, 0, NULL, NULL, '推拿', '', 0, 5, '', 20);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7016, enc('刮痧'), 'GS', 40, 0, NULL, NULL, '刮痧', '', 0, 2, '', 20);
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7017, enc('穴位贴敷'), 'XWTF', 35, 0, NULL, NULL, '护理', '', 0, 4, '', 20);
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 7018, enc('中药熏洗'), 'ZYXX', 50, 0, NULL, NULL, '护理', '', 0, 4, '', 30);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 6001, enc('百会'), 'BH', 0, 0, NULL, NULL, '针灸', '', 0, 2, '', 0);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 6002, enc('四神聪'), 'SSC', 0, 0, NULL, NULL, '针灸', '', 0, 3, '', 0);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 6003, enc('风池'), 'FC', 0, 0, NULL, NULL, '针灸', '', 0, 2, '', 0);
@@ -551,14 +608,20 @@ INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, 
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 2285, enc('震雷'), 'ZL', 10, 0, NULL, NULL, '针灸', '', 0, 2, '', 0);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 2286, enc('离火'), 'LH', 10, 0, NULL, NULL, '针灸', '', 0, 2, '', 0);
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times) VALUES (1, 2287, enc('乾天'), 'QT', 10, 0, NULL, NULL, '针灸', '', 0, 2, '', 0);
-INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7101, enc('眩晕针灸方案'), 'XYZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6003,风池|6024,太冲|6026,太溪|-2,毫针泻太冲平补平泻余穴留针30分钟&-1,配穴|6025,行间|6031,肝俞|6027,肾俞|-2,毫针平补平泻'), 2, 6, '', 0, enc('肝阳上亢证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7101, enc('眩晕针灸方案'), 'XYZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6003,风池|6024,太冲|6026,太溪|-2,毫针泻太冲平补平泻余穴留针30分钟&-1,配穴|6025,行间|6031,肝俞|6027,肾俞|-2,毫针平补平泻'), 2, 6, '', 0, enc('肝阳上亢证针灸治疗方案'), '头胀痛|太阳，印堂|清利头目' || char(10) || '失眠|神门、安眠|宁心安神');
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7102, enc('感冒针灸方案'), 'GMZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6010,列缺|6007,合谷|6003,风池|6011,大椎|6004,太阳|-2,毫针泻法风寒者大椎加灸'), 1, 6, '', 0, enc('风寒束表证针灸治疗方案'), '');
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7103, enc('失眠针灸方案'), 'SMZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6006,安眠|6033,神门|6022,三阴交|6044,照海|-2,毫针平补平泻留针30分钟&-1,配穴|6032,心俞|6029,脾俞|6018,内关|-2,毫针补法'), 2, 6, '', 0, enc('心脾两虚证针灸治疗方案'), '');
-INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7104, enc('胃痛针灸方案'), 'WTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6016,中脘|6017,足三里|6018,内关|6036,公孙|-2,毫针平补平泻虚寒者加灸'), 1, 6, '', 0, enc('脾胃虚寒证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7104, enc('胃痛针灸方案'), 'WTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6016,中脘|6017,足三里|6018,内关|6036,公孙|-2,毫针平补平泻虚寒者加灸'), 1, 6, '', 0, enc('脾胃虚寒证针灸治疗方案'), '腹胀|天枢，气海|理气消胀' || char(10) || '呕吐|内关|和胃止呕');
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7105, enc('痛经针灸方案'), 'TJZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6020,关元|6022,三阴交|6041,地机|6042,次髎|-2,经前3至5天开始针刺寒凝者加灸'), 1, 6, '', 0, enc('气滞血瘀证针灸治疗方案'), '');
-INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7106, enc('腰痛针灸方案'), 'YTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6027,肾俞|6046,大肠俞|6038,委中|6050,腰阳关|-2,毫针平补平泻寒湿者加灸或拔罐'), 1, 6, '', 0, enc('寒湿腰痛证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7106, enc('腰痛针灸方案'), 'YTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6027,肾俞|6046,大肠俞|6038,委中|6050,腰阳关|-2,毫针平补平泻寒湿者加灸或拔罐'), 1, 6, '', 0, enc('寒湿腰痛证针灸治疗方案'), '腿麻|阳陵泉，委中|舒筋通络');
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7107, enc('头痛针灸方案'), 'TTZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6003,风池|6004,太阳|6007,合谷|6024,太冲|-2,毫针泻法留针30分钟&-1,配穴|6010,列缺|6005,印堂|6025,行间|-2,毫针平补平泻'), 2, 6, '', 0, enc('肝阳上亢证针灸治疗方案'), '');
 INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7108, enc('咳嗽针灸方案'), 'HSZJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6013,肺俞|6010,列缺|6007,合谷|6014,尺泽|-2,毫针平补平泻风寒者加灸&-1,配穴|6012,风门|6035,丰隆|-2,毫针泻法'), 2, 6, '', 0, enc('风寒袭肺证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7109, enc('眩晕耳穴方案'), 'XYEXFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6001,百会|6024,太冲|6026,太溪|6031,肝俞|-2,毫针平补平泻留针20分钟&-1,配穴|6003,风池|6025,行间|-2,毫针泻法'), 2, 6, '', 0, enc('肝阳上亢证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7110, enc('感冒拔罐方案'), 'GMBGFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6011,大椎|6012,风门|6013,肺俞|-2,闪罐后留罐10分钟&-1,配穴|6007,合谷|6009,外关|-2,毫针泻法'), 2, 6, '', 0, enc('风寒束表证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7111, enc('失眠调神方案'), 'SMTSFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6002,四神聪|6033,神门|6018,内关|6022,三阴交|-2,毫针补法留针30分钟'), 1, 6, '', 0, enc('心脾两虚证针灸治疗方案'), '心悸|内关，心俞|宁心定悸' || char(10) || '健忘|百会|益智');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7112, enc('胃痛温灸方案'), 'WTWJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6016,中脘|6017,足三里|6030,胃俞|6029,脾俞|-2,温和灸每穴10分钟'), 1, 6, '', 0, enc('脾胃虚寒证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7113, enc('痛经温经方案'), 'TJWJFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6020,关元|6021,气海|6022,三阴交|-2,艾条温和灸15分钟&-1,配穴|6023,血海|6041,地机|-2,毫针平补平泻'), 2, 6, '', 0, enc('气滞血瘀证针灸治疗方案'), '');
+INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, disDt2, class, ids, items, strlen, useway, times, content1, adjust) VALUES (1, 7114, enc('腰痛温通方案'), 'YTWTFA', 0, 0, NULL, NULL, '疾病针灸', enc('-1,主穴|6027,肾俞|6028,命门|6050,腰阳关|6038,委中|-2,温针灸留针30分钟'), 1, 6, '', 0, enc('寒湿腰痛证针灸治疗方案'), '');
 -- Links of the plans to chief complaints (symid) and syndromes (synid).
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('眩晕针灸方案'), 1311, 2001, 7101);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('感冒针灸方案'), 1314, 2002, 7102);
@@ -570,6 +633,13 @@ INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('痛经针灸方案
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('腰痛针灸方案'), 1334, 2031, 7106);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('头痛针灸方案'), 1312, 2001, 7107);
 INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('咳嗽针灸方案'), 1315, 2004, 7108);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('眩晕耳穴方案'), 1311, 2001, 7109);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('感冒拔罐方案'), 1314, 2002, 7110);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('感冒拔罐方案'), 1313, 2002, 7110);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('失眠调神方案'), 1326, 2020, 7111);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('胃痛温灸方案'), 1318, 2009, 7112);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('痛经温经方案'), 1343, 2032, 7113);
+INSERT INTO ope_acu (name2, symid, synid, Opeid) VALUES (enc('腰痛温通方案'), 1334, 2031, 7114);
 
 -- The clinic own experience formulas.
 INSERT INTO pre_herb_grp (id, symId, symLen, type, ids, idsNum, taboo, herIds, herIdsSub, pre, preSub, syn, tre, author, acuIds, acuUseway, Useway, PreGrpNum, content, name, remark, usewaysub) VALUES (1, 1311, 1, 9, '(01351-01352-01353)', '1', '', '5034,天麻,10,g|5035,钩藤,12,g|5036,石决明,20,g|5148,夏枯草,15,g|5070,菊花,10,g|5042,牛膝,12,g|5044,杜仲,10,g|5021,白芍,15,g|5001,甘草,6,g', '', '自拟平肝定眩汤', '', '肝阳上亢证', '平肝潜阳，清利头目', '本院', '', '', '', 0, '本诊所经验方，用于高血压头晕头胀属肝阳上亢者。', '头晕', '头胀痛，面红目赤，急躁易怒', '');
@@ -1174,6 +1244,18 @@ INSERT INTO return_visit (shopId, patid, name, gender, age, tel, appDate, appDr,
 INSERT INTO return_visit (shopId, patid, name, gender, age, tel, appDate, appDr, drid, flag, wrDate, rvResult) VALUES (1, 8, '吴磊', '男', '38', enc('13901231234'), '{{TODAY+1}} 00:00:00', '', 2, 0, '{{TODAY-7}} 11:00:00', '');
 INSERT INTO return_visit (shopId, patid, name, gender, age, tel, appDate, appDr, drid, flag, wrDate, rvResult) VALUES (1, 12, '冯晓东', '男', '42', enc('15233334567'), '{{TODAY}} 00:00:00', '王明中', 2, 1, '{{TODAY-7}} 11:00:00', '好转');
 INSERT INTO return_visit (shopId, patid, name, gender, age, tel, appDate, appDr, drid, flag, wrDate, rvResult) VALUES (1, 16, '曹国强', '男', '49', enc('15777778901'), '{{TODAY+4}} 00:00:00', '', 2, 0, '{{TODAY-7}} 11:00:00', '');
+-- A service package with uses left and an open therapy course with its sessions.
+INSERT INTO ope_package_pat (shopid, packageid, patid, itemid, itemname, price, perPrice, times, distimes, feeState, prNo, wrdate) VALUES (1, 2, 5, 7006, '艾灸十次卡', 260, 26, 10, 6, 1, '', '{{TODAY-20}} 10:00:00');
+INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, drId, prType, outState, wrDate) VALUES (1, '000101_00001200830', '000101_00001200834', 5, 1, 3, 2, 0, '{{TODAY-10}} 14:10:00');
+INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemUnit, itemBigUnit, itemNum, itemPrice, itemDisPrice, itemRecPrice, itemSum, itemRemark, remark, prType, grpNo, grpNo1, planName, days, fq, useway, feeState, drId, wrDate) VALUES (1, '000101_00001200830', '000101_00001200834', '推拿', 7015, '颈肩部推拿', '次', '次', 5, 60, 0, 60, 300, '推拿', '', 2, 4, 1, '项痹理疗', 5, '一天1次', '毫针刺法', 1, 3, '{{TODAY-10}} 14:10:00');
+INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemUnit, itemBigUnit, itemNum, itemPrice, itemDisPrice, itemRecPrice, itemSum, itemRemark, remark, prType, grpNo, grpNo1, planName, days, fq, useway, feeState, drId, wrDate) VALUES (1, '000101_00001200830', '000101_00001200834', '艾灸', 7006, '艾条灸', '次', '次', 4, 30, 0, 30, 120, '艾灸', '', 2, 4, 2, '项痹理疗', 4, '一天1次', '毫针刺法', 1, 3, '{{TODAY-10}} 14:10:00');
+INSERT INTO ope_rcd (shopid, OutpatNum, exdate, exname, drid, wrDate) VALUES (1, '000101_00001200830', '{{TODAY-10}}', '赵立伟', 3, '{{TODAY-10}} 15:00:00');
+INSERT INTO ope_rcd (shopid, OutpatNum, exdate, exname, drid, wrDate) VALUES (1, '000101_00001200830', '{{TODAY-8}}', '赵立伟', 3, '{{TODAY-8}} 15:00:00');
+INSERT INTO ope_rcd (shopid, OutpatNum, exdate, exname, drid, wrDate) VALUES (1, '000101_00001200830', '{{TODAY-5}}', '赵立伟', 3, '{{TODAY-5}} 15:00:00');
+
+-- The editors trees: acupoints by region, plans by complaint with the classes of therapy items.
+UPDATE tbltree SET tree = X'CDB7C3E6BEB1CFEE0D0A09B0D9BBE10D0A09CBC4C9F1B4CF0D0A09B7E7B3D80D0A09CCABD1F40D0A09D3A1CCC30D0A09B0B2C3DF0D0A09D4DCD6F10D0AC9CFD6AB0D0A09BACFB9C80D0A09C7FAB3D80D0A09CDE2B9D80D0A09C1D0C8B10D0A09C4DAB9D80D0A09C9F1C3C50D0A09B3DFD4F30D0A09D3E3BCCA0D0AC7FBB8C90D0A09D6D0EBE40D0A09CCECCAE00D0A09B9D8D4AA0D0A09C6F8BAA30D0A09EBFED6D00D0A09D6D0BCAB0D0A09C9F6D3E10D0A09C3FCC3C50D0ACFC2D6AB0D0A09D7E3C8FDC0EF0D0A09C8FDD2F5BDBB0D0A09D1AABAA30D0A09CCABB3E50D0A09CCABCFAA0D0A09D2F5C1EAC8AA0D0A09B7E1C2A10D0A09CEAFD6D00D0A09D1F4C1EAC8AA0D0A09D3BFC8AA0D0A' WHERE tblname = 'acu';
+UPDATE tbltree SET tree = X'B3A3BCFBB2A1D5EBBEC4B7BDB0B80D0A09CDB7D4CE0D0A0909D1A3D4CED5EBBEC4B7BDB0B80D0A0909D1A3D4CEB6FAD1A8B7BDB0B80D0A09B8D0C3B00D0A0909B8D0C3B0D5EBBEC4B7BDB0B80D0A0909B8D0C3B0B0CEB9DEB7BDB0B80D0A09CAA7C3DF0D0A0909CAA7C3DFD5EBBEC4B7BDB0B80D0A0909CAA7C3DFB5F7C9F1B7BDB0B80D0A09CEB8CDB40D0A0909CEB8CDB4D5EBBEC4B7BDB0B80D0A0909CEB8CDB4CEC2BEC4B7BDB0B80D0A09CDB4BEAD0D0A0909CDB4BEADD5EBBEC4B7BDB0B80D0A0909CDB4BEADCEC2BEADB7BDB0B80D0A09D1FCCDB40D0A0909D1FCCDB4D5EBBEC4B7BDB0B80D0A0909D1FCCDB4CEC2CDA8B7BDB0B80D0AC0EDC1C6CFEEC4BF0D0A09D5EBBEC40D0A09B0CEB9DE0D0A09CDC6C4C30D0A09B9CEF0F00D0A' WHERE tblname = 'ope';
 
 -- Suppliers of the demo clinic.
 INSERT INTO shop_cp (shopId, cpname, tel, addr, contact) VALUES (1, '北京同仁堂饮片有限责任公司', '010-67012345', '北京市东城区崇文门外大街42号', '刘海涛');

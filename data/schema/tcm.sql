@@ -263,6 +263,18 @@ CREATE INDEX ix_ope_name2 ON ope (name2, class);
 CREATE INDEX ix_ope_strlen ON ope (strlen);
 CREATE INDEX ix_ope_shop_class ON ope (shopid, class);
 
+-- Acupoints of the clinic: aid is also the dictionary id (type 4) and the opeId of its "针灸" item;
+-- texts enciphered, imgUrl the picture's file name in 舌脉图片/acu/.
+CREATE TABLE acu (
+  aid INTEGER PRIMARY KEY,
+  name2 TEXT NOT NULL,
+  content1 TEXT DEFAULT '',
+  pos1 TEXT DEFAULT '',
+  operator1 TEXT DEFAULT '',
+  imgUrl TEXT DEFAULT ''
+);
+CREATE UNIQUE INDEX ix_acu_name2 ON acu (name2);
+
 -- Links of acupuncture plans to symptom codes.
 CREATE TABLE ope_acu (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,

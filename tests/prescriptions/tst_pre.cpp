@@ -464,8 +464,8 @@ private slots:
         QCOMPARE(therapy->groups.size(), 1);
         QCOMPARE(therapy->groups[0].title, QStringLiteral("主穴"));
         QCOMPARE(therapy->groups[0].rows.size(), 4);
-        QCOMPARE(therapy->groups[0].rows[0].size(), 11);
-        QCOMPARE(therapy->groups[0].rows[0][8], QStringLiteral("疾病针灸"));
+        QCOMPARE(therapy->groups[0].rows[0].cls, QStringLiteral("疾病针灸"));
+        QVERIFY(!therapy->groups[0].rows[0].itemId.isEmpty());
         QVERIFY(pageHerbs(f->Pre_mfrm1).isEmpty());
     }
 

@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -456,6 +459,69 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
     return out;
 }
 
+// The demo's acupoint pictures, drawn here (no picture file of anyone else is shipped): a plain figure,
+// front or back, with the point marked. demo/acu_pictures.tsv: file, view, x, y (parts of the figure).
+static bool drawDemoPictures(const QDir &root, const QString &dataDir, QString *error)
+{
+    QFile list(QDir(dataDir).filePath(QStringLiteral("demo/acu_pictures.tsv")));
+    if (!list.exists())
+        return true;
+    if (!list.open(QIODevice::ReadOnly) || !root.mkpath(QStringLiteral("舌脉图片/acu"))) {
+        *error = QStringLiteral("无法创建穴位图片文件夹");
+        return false;
+    }
+    const QDir out(root.filePath(QStringLiteral("舌脉图片/acu")));
+    for (const QByteArray &raw : list.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        if (f.size() < 4 || f[0].contains(QLatin1Char('/')) || f[0].contains(QStringLiteral("..")))
+            continue;
+        const bool back = f[1] == QLatin1String("back");
+        QImage img(480, 640, QImage::Format_RGB32);
+        img.fill(QColor(252, 250, 245));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor skin = back ? QColor(236, 214, 190) : QColor(244, 224, 200);
+        p.setPen(QPen(QColor(150, 110, 80), 3));
+        p.setBrush(skin);
+        // Figure 300 x 600 at (90, 20): head, neck, trunk, arms, legs.
+        const QRectF fig(90, 20, 300, 600);
+        auto at = [&](double x, double y) { return QPointF(fig.left() + x * fig.width(), fig.top() + y * fig.height()); };
+        p.drawEllipse(QRectF(at(0.40, 0.0), at(0.60, 0.12)));
+        p.drawRect(QRectF(at(0.46, 0.11), at(0.54, 0.15)));
+        QPainterPath trunk;
+        trunk.addRoundedRect(QRectF(at(0.30, 0.15), at(0.70, 0.50)), 18, 18);
+        p.drawPath(trunk);
+        for (double side : {0.0, 1.0}) {
+            const double x0 = side == 0.0 ? 0.13 : 0.72, x1 = side == 0.0 ? 0.28 : 0.87;
+            p.drawRoundedRect(QRectF(at(x0, 0.16), at(x1, 0.52)), 14, 14);
+            const double l0 = side == 0.0 ? 0.33 : 0.52, l1 = side == 0.0 ? 0.48 : 0.67;
+            p.drawRoundedRect(QRectF(at(l0, 0.49), at(l1, 0.97)), 16, 16);
+        }
+        if (back) {
+            p.setPen(QPen(QColor(170, 130, 100), 2, Qt::DashLine));
+            p.drawLine(at(0.50, 0.16), at(0.50, 0.49));
+        } else {
+            p.setPen(QPen(QColor(170, 130, 100), 2));
+            p.drawEllipse(at(0.50, 0.40), 4, 4);
+        }
+        const QPointF pt = at(f[2].toDouble(), f[3].toDouble());
+        p.setPen(QPen(QColor(200, 30, 30), 3));
+        p.setBrush(QColor(230, 60, 50));
+        p.drawEllipse(pt, 9, 9);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(pt, 18, 18);
+        p.end();
+        if (!img.save(out.filePath(f[0]), "PNG")) {
+            *error = QStringLiteral("无法写入穴位图片 %1").arg(f[0]);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error)
 {
     // The demo's visits are dated from the installation day: {{TODAY}}, {{TODAY-14}}, {{TODAY+3}} (days).
@@ -764,6 +830,8 @@ bool createInstallation(const Options &given, QString *error)
                                           root.filePath(QStringLiteral("舌脉图片/tongue")), error))
             return false;
         if (!s.writeNew(data.filePath(QStringLiteral("server.ini")), error))
+            return false;
+        if (o.demo && !drawDemoPictures(root, o.dataDir, error))
             return false;
         return writeSettings(root.path(), error);
     };

@@ -241,7 +241,46 @@ THERAPY = [
     ("拔罐", "拔罐", 30.0, 15), ("走罐", "拔罐", 40.0, 15), ("刺络拔罐", "拔罐", 50.0, 20),
     ("推拿", "推拿", 80.0, 30), ("小儿推拿", "推拿", 60.0, 20), ("颈肩部推拿", "推拿", 60.0, 20),
     ("刮痧", "刮痧", 40.0, 20),
+    ("穴位贴敷", "护理", 35.0, 20), ("中药熏洗", "护理", 50.0, 30),
 ]
+
+# One special price: item, special price, window from N days before to M days after the installation day.
+SPECIAL_PRICE = ("电针", 25.0, 10, 30)
+
+# Acupoint knowledge of the clinic (table acu): meridian and description, location, operation, and the
+# point on the demo picture (view "front" or "back", x and y as parts of the figure's width and height).
+ACU_INFO = {
+    "合谷": ("手阳明大肠经原穴。主治头痛、齿痛、目赤肿痛、感冒发热等头面五官及外感病证。",
+             "在手背，第1、2掌骨间，当第2掌骨桡侧的中点处。", "直刺0.5～1寸，孕妇慎用。", "front", 0.20, 0.50),
+    "曲池": ("手阳明大肠经合穴。主治热病、咽喉肿痛、上肢不遂、腹痛吐泻。",
+             "在肘横纹外侧端，屈肘，当尺泽与肱骨外上髁连线中点。", "直刺1～1.5寸。", "front", 0.16, 0.36),
+    "内关": ("手厥阴心包经络穴，八脉交会穴。主治心痛、心悸、胃痛、呕吐、失眠。",
+             "在前臂掌侧，腕横纹上2寸，掌长肌腱与桡侧腕屈肌腱之间。", "直刺0.5～1寸。", "front", 0.78, 0.45),
+    "足三里": ("足阳明胃经合穴，胃下合穴。主治胃痛、呕吐、腹胀、泄泻、虚劳诸证，为强壮保健要穴。",
+               "在小腿前外侧，犊鼻下3寸，距胫骨前缘一横指。", "直刺1～2寸，可灸。", "front", 0.42, 0.74),
+    "百会": ("督脉穴。主治头痛、眩晕、中风失语、失眠、脱肛。", "在头部，前发际正中直上5寸。",
+             "平刺0.5～0.8寸，可灸。", "front", 0.50, 0.04),
+    "风池": ("足少阳胆经穴。主治头痛、眩晕、颈项强痛、感冒。", "在项部，枕骨之下，胸锁乳突肌与斜方肌上端之间的凹陷处。",
+             "针尖微下，向鼻尖方向斜刺0.8～1.2寸。", "back", 0.44, 0.10),
+    "太冲": ("足厥阴肝经原穴。主治头痛、眩晕、目赤肿痛、月经不调、急躁易怒。", "在足背，第1、2跖骨结合部之前凹陷处。",
+             "直刺0.5～0.8寸。", "front", 0.43, 0.95),
+    "三阴交": ("足太阴脾经穴，足三阴经交会穴。主治月经不调、痛经、失眠、腹胀泄泻。", "在小腿内侧，内踝尖上3寸，胫骨内侧缘后方。",
+               "直刺1～1.5寸，孕妇禁针。", "front", 0.55, 0.86),
+    "关元": ("任脉穴，小肠募穴。主治虚劳、遗尿、痛经、泄泻，为保健要穴。", "在下腹部，前正中线上，脐下3寸。",
+             "直刺1～1.5寸，多用灸法。", "front", 0.50, 0.43),
+    "中脘": ("任脉穴，胃募穴，腑会。主治胃痛、呕吐、腹胀、泄泻。", "在上腹部，前正中线上，脐上4寸。",
+             "直刺1～1.5寸。", "front", 0.50, 0.31),
+    "肾俞": ("足太阳膀胱经穴，肾之背俞穴。主治腰痛、遗尿、月经不调、耳鸣。", "在腰部，第2腰椎棘突下，旁开1.5寸。",
+             "直刺0.5～1寸。", "back", 0.44, 0.40),
+    "神门": ("手少阴心经原穴。主治失眠、健忘、心悸、心痛。", "在腕部，腕掌侧横纹尺侧端，尺侧腕屈肌腱的桡侧凹陷处。",
+             "直刺0.3～0.5寸。", "front", 0.83, 0.48),
+}
+
+# The patient with a package and an open therapy course: customer index, package name, item, uses
+# bought and left; the course is the customer's therapy episode (its first registration's visit), with
+# its items (name, quantity per day, days) and the sessions recorded (days before the installation day).
+PACKAGE_PATIENT = (4, "艾灸十次卡", "艾条灸", 10, 6, 260.0)
+COURSE = (4, [("颈肩部推拿", 1, 5), ("艾条灸", 1, 4)], [10, 8, 5])
 
 # Navel-needle directions: the ids are fixed by the picker's picture.
 NAVEL = [(2280, "坤地"), (2281, "艮山"), (2282, "坎水"), (2283, "巽风"), (2284, "兑泽"),
@@ -332,6 +371,44 @@ def _day(days, sign="-"):
     return "{{TODAY}}" if days == 0 else "{{TODAY%s%d}}" % (sign, days)
 
 
+def visit_numbers():
+    nums = []
+    for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
+        hms = hhmmss.replace(":", "") if days == 0 else "%02d%02d30" % (20 + i // 60, i % 60)
+        nums.append("000101_00001" + hms)
+    return nums
+
+
+def write_course(q, Enc, therapy_ids):
+    """The package of one customer and the open therapy course of that customer's episode."""
+    c, pkg, item, times, left, price = PACKAGE_PATIENT
+    q.comment("A service package with uses left and an open therapy course with its sessions.")
+    q.insert("ope_package_pat", dict(shopid=1, packageid=2, patid=c + 1, itemid=therapy_ids[item], itemname=pkg,
+                                     price=price, perPrice=round(price / times), times=times, distimes=left,
+                                     feeState=1, prNo="", wrdate=_day(20) + " 10:00:00"))
+    nums = visit_numbers()
+    cust, items, sessions = COURSE
+    first = min((i for i, v in enumerate(VISITS) if v[0] == cust and v[3] == 2 and v[6] is None),
+                key=lambda i: -VISITS[i][1])
+    num = nums[first]
+    days_ago = VISITS[first][1]
+    prno = num[:-1] + "4"
+    q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno, patid=cust + 1, feeState=1, drId=3,
+                                  prType=2, outState=0, wrDate=_day(days_ago) + " 14:10:00"))
+    by_name = {t[0]: t for t in THERAPY}
+    for k, (name, per_day, days) in enumerate(items):
+        _n, cls, p, _m = by_name[name]
+        q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno, grpName=cls, itemId=therapy_ids[name],
+                                  itemName=name, itemUnit="次", itemBigUnit="次", itemNum=per_day * days,
+                                  itemPrice=p, itemDisPrice=0.0, itemRecPrice=p, itemSum=p * per_day * days,
+                                  itemRemark=cls, remark="", prType=2, grpNo=4, grpNo1=k + 1, planName="项痹理疗",
+                                  days=days, fq="一天1次", useway="毫针刺法", feeState=1, drId=3,
+                                  wrDate=_day(days_ago) + " 14:10:00"))
+    for d in sessions:
+        q.insert("ope_rcd", dict(shopid=1, OutpatNum=num, exdate=_day(d), exname="赵立伟", drid=3,
+                                 wrDate=_day(d) + " 15:00:00"))
+
+
 def write_customers(q, Enc):
     """Customers, their registrations, appointments and reminders (telephones and addresses enciphered)."""
     q.comment("Demo customers (telephone and address enciphered), added on days around the installation day,\n"
@@ -344,10 +421,7 @@ def write_customers(q, Enc):
     q.comment("Registrations: today the demo doctor (user 2) and therapist (user 3) have theirs, entered by\n"
               "the front desk (user 1), earlier ones fill the registration log. Visit numbers carry the fixed\n"
               "date 000101 so they never meet a number the clock makes.")
-    nums = []
-    for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
-        hms = hhmmss.replace(":", "") if days == 0 else "%02d%02d30" % (20 + i // 60, i % 60)
-        nums.append("000101_00001" + hms)
+    nums = visit_numbers()
     for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
         num = nums[i]
         q.insert("his_reg", dict(outpatNumP=nums[episode] if episode is not None else num, outpatNum=num,

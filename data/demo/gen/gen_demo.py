@@ -580,9 +580,49 @@ ACU_PLANS = [
      ["腰痛"], "寒湿腰痛证"),
 ]
 ACU_PLANS += VA.ACU_PLANS
+# A second plan for each common complaint (new ids after the others).
+ACU_PLANS += [
+    ("眩晕耳穴方案", [("主穴", ["百会", "太冲", "太溪", "肝俞"], "毫针平补平泻留针20分钟"),
+                      ("配穴", ["风池", "行间"], "毫针泻法")], ["头晕"], "肝阳上亢证"),
+    ("感冒拔罐方案", [("主穴", ["大椎", "风门", "肺俞"], "闪罐后留罐10分钟"),
+                      ("配穴", ["合谷", "外关"], "毫针泻法")], ["恶寒", "发热"], "风寒束表证"),
+    ("失眠调神方案", [("主穴", ["四神聪", "神门", "内关", "三阴交"], "毫针补法留针30分钟")],
+     ["失眠"], "心脾两虚证"),
+    ("胃痛温灸方案", [("主穴", ["中脘", "足三里", "胃俞", "脾俞"], "温和灸每穴10分钟")],
+     ["胃痛"], "脾胃虚寒证"),
+    ("痛经温经方案", [("主穴", ["关元", "气海", "三阴交"], "艾条温和灸15分钟"),
+                      ("配穴", ["血海", "地机"], "毫针平补平泻")], ["痛经"], "气滞血瘀证"),
+    ("腰痛温通方案", [("主穴", ["肾俞", "命门", "腰阳关", "委中"], "温针灸留针30分钟")],
+     ["腰痛"], "寒湿腰痛证"),
+]
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
     ACU_PLAN_OF_SYN.setdefault(_p[3], PLAN_IDS[_p[0]])
+
+# Acupoint adjustments of some plans (AdjustLines: symptom|acupoints|effect, one a line).
+PLAN_ADJUST = {
+    "眩晕针灸方案": ["头胀痛|太阳，印堂|清利头目", "失眠|神门、安眠|宁心安神"],
+    "胃痛针灸方案": ["腹胀|天枢，气海|理气消胀", "呕吐|内关|和胃止呕"],
+    "失眠调神方案": ["心悸|内关，心俞|宁心定悸", "健忘|百会|益智"],
+    "腰痛针灸方案": ["腿麻|阳陵泉，委中|舒筋通络"],
+}
+
+
+def adjust_text(name):
+    lines = PLAN_ADJUST.get(name)
+    if not lines:
+        return ""
+    for line in lines:
+        assert "'" not in line
+        for p in re.split("[，、,]", line.split("|")[1]):
+            assert p in ACU_IDS, p
+    return Raw(" || char(10) || ".join("'%s'" % line for line in lines))
+
+
+def tree_blob(lines):
+    """A stored tree (TreeOutline): tabs for the depth, CR LF, GBK bytes."""
+    text = "".join("\t" * depth + caption + "\r\n" for depth, caption in lines)
+    return Raw("X'%s'" % text.encode("gbk").hex().upper())
 
 
 def acu_plan(groups):
@@ -722,11 +762,30 @@ def write_tcm():
     for name in C.ACUPOINTS:
         q.insert("aliases", aliases_row(ACU_IDS[name], 4, name, clinic=True))
     q.blank()
+    q.comment("The clinic acupoints (texts enciphered) with pictures of the described ones, drawn by the setup\n"
+              "tool from acu_pictures.tsv into the folder of acupoint pictures.")
+    pictures = []
+    for name in C.ACUPOINTS:
+        info = C.ACU_INFO.get(name)
+        img = "acu_%d.png" % ACU_IDS[name] if info else ""
+        content, pos, oper = info[:3] if info else (name + "，本诊所常用腧穴。", "", "")
+        q.insert("acu", dict(aid=ACU_IDS[name], name2=Enc(name), content1=Enc(content), pos1=Enc(pos) if pos else "",
+                             operator1=Enc(oper) if oper else "", imgUrl=img))
+        if info:
+            pictures.append("%s\t%s\t%.2f\t%.2f" % (img, info[3], info[4], info[5]))
+    with open(os.path.join(OUT, "acu_pictures.tsv"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("# picture\tview\tx\ty (parts of the figure; drawn by vorn-setup for a demo installation)\n")
+        f.write("\n".join(pictures) + "\n")
+    q.blank()
     q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
               "navel-needle directions, and the disease acupuncture plans.")
+    sp_name, sp_price, sp_from, sp_to = C.SPECIAL_PRICE
     for name, cls, price, minutes in C.THERAPY:
+        special = name == sp_name
         q.insert("ope", dict(shopid=1, opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
-                             price=price, disPrice=0.0, disDt1=None, disDt2=None, **{"class": cls},
+                             price=price, disPrice=sp_price if special else 0.0,
+                             disDt1=C._day(sp_from) + " 00:00:00" if special else None,
+                             disDt2=C._day(sp_to, "+") + " 00:00:00" if special else None, **{"class": cls},
                              ids="", items=0, strlen=len(name), useway="", times=minutes))
     for name in C.ACUPOINTS:
         q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
@@ -741,7 +800,7 @@ def write_tcm():
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
-                             content1=Enc(synname + "针灸治疗方案"), adjust=""))
+                             content1=Enc(synname + "针灸治疗方案"), adjust=adjust_text(name)))
     q.comment("Links of the plans to chief complaints (symid) and syndromes (synid).")
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
         for cc in ccs:
@@ -799,6 +858,23 @@ def write_tcm():
     growth.write(q)
     q.blank()
     C.write_customers(q, Enc)
+    C.write_course(q, Enc, THERAPY_IDS)
+    q.blank()
+    q.comment("The editors trees: acupoints by region, plans by complaint with the classes of therapy items.")
+    acu_tree = [(0, "头面颈项")] + [(1, n) for n in ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]]
+    acu_tree += [(0, "上肢")] + [(1, n) for n in ["合谷", "曲池", "外关", "列缺", "内关", "神门", "尺泽", "鱼际"]]
+    acu_tree += [(0, "躯干")] + [(1, n) for n in ["中脘", "天枢", "关元", "气海", "膻中", "中极", "肾俞", "命门"]]
+    acu_tree += [(0, "下肢")] + [(1, n) for n in ["足三里", "三阴交", "血海", "太冲", "太溪", "阴陵泉", "丰隆",
+                                                   "委中", "阳陵泉", "涌泉"]]
+    for _d, n in acu_tree:
+        assert _d == 0 or n in ACU_IDS, n
+    ope_tree = [(0, "常见病针灸方案")]
+    for cc in ["头晕", "感冒", "失眠", "胃痛", "痛经", "腰痛"]:
+        ope_tree.append((1, cc))
+        ope_tree += [(2, p[0]) for p in ACU_PLANS if p[0].startswith(cc[:2]) or cc in p[2]]
+    ope_tree += [(0, "理疗项目")] + [(1, c) for c in ["针灸", "拔罐", "推拿", "刮痧"]]
+    q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'acu';" % tree_blob(acu_tree))
+    q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
     q.blank()
     write_suppliers(q)
     q.write("tcm.sql")

@@ -1,0 +1,192 @@
+#include "knowledge/AcuUptLogic.h"
+
+#include "core/GetPY.h"
+#include "core/UDMServer.h"
+#include "knowledge/KnowledgeIds.h"
+
+#include <QDir>
+
+namespace AcuUpt {
+
+namespace {
+// Enciphered text; nullopt when the cipher cannot hold it.
+std::optional<QString> enc(TDMServer &dm, const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    bool ok = false;
+    const QString e = dm.cipher().EnCrypt(text, &ok);
+    return ok ? std::optional<QString>(e) : std::nullopt;
+}
+
+QString dec(TDMServer &dm, const QString &text)
+{
+    bool ok = false;
+    const QString d = dm.cipher().DeCrypt(text, &ok);
+    return ok ? d : QString();
+}
+
+Found read(TDMServer &dm, const QString &where, const QVariant &value)
+{
+    Found f;
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT aid, name2, content1, pos1, operator1, imgUrl FROM acu WHERE ") + where, {value});
+    if (!r)
+        return f;
+    f.ok = true;
+    if (r->rowCount() == 0)
+        return f;
+    Acupoint a;
+    a.aid = r->toInt(0, 0);
+    a.name = dec(dm, r->text(0, 1));
+    a.content = dec(dm, r->text(0, 2));
+    a.pos = dec(dm, r->text(0, 3));
+    a.oper = dec(dm, r->text(0, 4));
+    a.imgUrl = r->text(0, 5);
+    f.point = a;
+    return f;
+}
+
+struct Texts {
+    QString name, content, pos, oper;
+};
+std::optional<Texts> encipher(TDMServer &dm, const Acupoint &a, const QString &name, QString *message)
+{
+    Texts t;
+    const auto n = enc(dm, name), c = enc(dm, a.content), p = enc(dm, a.pos), o = enc(dm, a.oper);
+    if (!n || !c || !p || !o) {
+        if (message)
+            *message = kMsgBadName;
+        return std::nullopt;
+    }
+    return Texts{*n, *c, *p, *o};
+}
+} // namespace
+
+QString lookupKey(const QString &nodeText)
+{
+    QString k = nodeText;
+    const int p = k.indexOf(QLatin1Char('('));
+    if (p >= 0)
+        k = k.left(p);
+    const int b = k.indexOf(QLatin1Char('['));
+    if (b >= 0)
+        k = k.left(b);
+    return k;
+}
+
+bool plainFileName(const QString &name)
+{
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+}
+
+QString picturePath(const QString &programDir, const QString &imgUrl)
+{
+    if (imgUrl.trimmed().isEmpty() || !plainFileName(imgUrl))
+        return {};
+    return QDir(programDir).filePath(kPictureFolder + QLatin1Char('/') + imgUrl.trimmed());
+}
+
+Found FindByName(TDMServer &dm, const QString &name)
+{
+    const auto e = enc(dm, name.trimmed());
+    if (!e || e->isEmpty())
+        return Found{true, std::nullopt};
+    return read(dm, QStringLiteral("name2 = ?"), *e);
+}
+
+Found FindById(TDMServer &dm, int aid)
+{
+    return read(dm, QStringLiteral("aid = ?"), aid);
+}
+
+Result Add(TDMServer &dm, Acupoint &a, QString *message)
+{
+    const QString name = a.name.trimmed();
+    auto say = [message](const QString &m) {
+        if (message)
+            *message = m;
+    };
+    if (name.isEmpty()) {
+        say(kMsgEmptyName);
+        return Result::Refused;
+    }
+    if (!plainFileName(a.imgUrl)) {
+        say(kMsgBadPicture);
+        return Result::Refused;
+    }
+    const auto t = encipher(dm, a, name, message);
+    if (!t)
+        return Result::Refused;
+    const Found f = FindByName(dm, name);
+    if (!f.ok)
+        return Result::Failed;
+    if (f.point) {
+        say(kMsgExists);
+        return Result::Exists;
+    }
+    const auto id = KnowledgeIds::nextOpeId(dm);
+    if (!id)
+        return Result::Failed;
+    const QString py = GetHZPYStr(name);
+    const int len = int(name.size());
+    QList<SqlStatement> l;
+    l << SqlStatement{QStringLiteral("INSERT INTO acu (aid, name2, content1, pos1, operator1, imgUrl) VALUES (?, ?, ?, ?, ?, ?)"),
+                      {*id, t->name, t->content, t->pos, t->oper, a.imgUrl.trimmed()}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (4, ?, ?, ?, ?)"),
+                      {*id, t->name, py, len}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("INSERT INTO ope (opeId, name2, pinyin, class, strlen) VALUES (?, ?, ?, ?, ?)"),
+                      {*id, t->name, py, QStringLiteral("针灸"), len}, SqlStatement::ExactlyOne};
+    if (!dm.ExecLstSql(l)) {
+        say(kMsgSaveFailed);
+        return Result::Failed;
+    }
+    a.aid = *id;
+    a.name = name;
+    return Result::Done;
+}
+
+Result Update(TDMServer &dm, const Acupoint &a, QString *message)
+{
+    const QString name = a.name.trimmed();
+    auto say = [message](const QString &m) {
+        if (message)
+            *message = m;
+    };
+    if (name.isEmpty()) {
+        say(kMsgEmptyName);
+        return Result::Refused;
+    }
+    if (!plainFileName(a.imgUrl)) {
+        say(kMsgBadPicture);
+        return Result::Refused;
+    }
+    const auto t = encipher(dm, a, name, message);
+    if (!t)
+        return Result::Refused;
+    const Found f = FindByName(dm, name);
+    if (!f.ok)
+        return Result::Failed;
+    if (f.point && f.point->aid != a.aid) {
+        say(kMsgDuplicate);
+        return Result::Exists;
+    }
+    SqlStatement s{QStringLiteral("UPDATE acu SET name2 = ?, pos1 = ?, operator1 = ?, content1 = ?, imgUrl = ? WHERE aid = ?"),
+                   {t->name, t->pos, t->oper, t->content, a.imgUrl.trimmed(), a.aid}, SqlStatement::ExactlyOne};
+    if (!dm.ExecLstSql({s})) {
+        say(kMsgSaveFailed);
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+bool Delete(TDMServer &dm, int aid)
+{
+    QList<SqlStatement> l;
+    l << SqlStatement{QStringLiteral("DELETE FROM aliases WHERE type = 4 AND id = ?"), {aid}};
+    l << SqlStatement{QStringLiteral("DELETE FROM acu WHERE aid = ?"), {aid}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("DELETE FROM ope WHERE opeId = ? AND class = ?"), {aid, QStringLiteral("针灸")}};
+    return dm.ExecLstSql(l);
+}
+
+} // namespace AcuUpt

@@ -1,0 +1,235 @@
+#include "prescriptions/OpeTree.h"
+
+#include "core/Icons.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/UDMServer.h"
+#include "prescriptions/Ope_M.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+// Item data of a loaded item node (the TOpeAndHerb record of the node).
+enum Role { RoleItem = Qt::UserRole + 1, RoleOpeId, RolePrice, RoleDisPrice, RoleDt2, RoleTimes };
+const QString kOwn = QStringLiteral("自定义");
+}
+
+TOpeTreeFrm *TOpeTreeFrm::instance(QWidget *parent)
+{
+    static QPointer<TOpeTreeFrm> frm;
+    if (!frm) {
+        frm = new TOpeTreeFrm(parent);
+        frm->Init();
+        frm->tmr1->start();
+    }
+    return frm;
+}
+
+TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("OpeTreeFrm"));
+    setWindowTitle(QStringLiteral("针灸方案"));
+    resize(412, 698);
+    Gui::fill(this, Qt::white);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+
+    auto *top = new QWidget(this);
+    top->setObjectName(QStringLiteral("pnlTop"));
+    top->setFixedHeight(70);
+    Gui::fill(top, Gui::winColor(Gui::kBlue));
+    imgClose = new TPanel(QStringLiteral("imgClose"), top);
+    imgClose->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("window-close")), 20, Qt::white));
+    imgClose->setGeometry(15, 25, 20, 20);
+    imgClose->setCursor(Qt::PointingHandCursor);
+    auto *cap = new QLabel(QStringLiteral("针灸方案"), top);
+    QFont fc = font();
+    fc.setPointSize(15);
+    cap->setFont(fc);
+    cap->setStyleSheet(QStringLiteral("color: white;"));
+    cap->adjustSize();
+    cap->move((412 - cap->width()) / 2, (70 - cap->height()) / 2);
+    lay->addWidget(top);
+
+    auto *bar = new QWidget(this);
+    bar->setFixedHeight(50);
+    auto *box = new QFrame(bar);
+    box->setObjectName(QStringLiteral("pnlSearch"));
+    box->setStyleSheet(QStringLiteral("#pnlSearch { background: rgb(238,238,238); border-radius: 6px; }"));
+    box->setGeometry(10, 8, 250, 35);
+    auto *icon = new QLabel(box);
+    icon->setPixmap(Gui::iconPixmap(QStringLiteral("edit-find"), 18));
+    icon->setGeometry(10, 8, 18, 18);
+    edtSearch = new QLineEdit(box);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setFrame(false);
+    edtSearch->setStyleSheet(QStringLiteral("background: transparent;"));
+    edtSearch->setGeometry(36, 3, 200, 29);
+    pnlNext = new TPanel(QStringLiteral("pnlNext"), bar, QStringLiteral("下一个"));
+    pnlNext->setGeometry(270, 8, 100, 35);
+    pnlNext->setColors(QColor(238, 238, 238), Qt::black);
+    pnlNext->setCursor(Qt::PointingHandCursor);
+    connect(pnlNext, &TPanel::mouseEntered, this, [this] { pnlNext->setColors(QColor(222, 222, 222)); });
+    connect(pnlNext, &TPanel::mouseLeft, this, [this] { pnlNext->setColors(QColor(238, 238, 238)); });
+    lay->addWidget(bar);
+
+    tvOpe = new QTreeWidget(this);
+    tvOpe->setObjectName(QStringLiteral("tvOpe"));
+    tvOpe->setHeaderHidden(true);
+    tvOpe->setIndentation(19);
+    tvOpe->setFrameShape(QFrame::NoFrame);
+    lay->addWidget(tvOpe, 1);
+    auto *note = new QLabel(QStringLiteral("提示：双击添加方案到理疗/针灸模块"), this);
+    note->setObjectName(QStringLiteral("lblNote"));
+    note->setContentsMargins(10, 8, 10, 8);
+    note->setStyleSheet(QStringLiteral("color: #7a869a;"));
+    lay->addWidget(note);
+
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setSingleShot(true);
+    tmr1->setInterval(100);
+    connect(tmr1, &QTimer::timeout, this, &TOpeTreeFrm::tmr1Timer);
+    connect(imgClose, &TPanel::clicked, this, &QWidget::close);
+    connect(edtSearch, &QLineEdit::textEdited, this, &TOpeTreeFrm::edtSearchChange);
+    connect(pnlNext, &TPanel::clicked, this, &TOpeTreeFrm::pnlNextClick);
+    connect(tvOpe, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvOpeClick(n); });
+    connect(tvOpe, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *n) { tvOpeDblClick(n); });
+}
+
+void TOpeTreeFrm::Init()
+{
+    QFont f = tvOpe->font();
+    f.setPointSize(12);
+    tvOpe->setFont(f);
+}
+
+void TOpeTreeFrm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    Init();
+    tvOpe->clearSelection();
+}
+
+void TOpeTreeFrm::tmr1Timer()
+{
+    tmr1->stop();
+    tvOpe->clear();
+    if (TDMServer *dm = TDMServer::current()) {
+        if (const auto nodes = dm->getTree(QStringLiteral("ope"))) {
+            QList<QTreeWidgetItem *> stack;
+            for (const OutlineNode &n : *nodes) {
+                while (stack.size() > n.depth)
+                    stack.removeLast();
+                auto *item = stack.isEmpty() ? new QTreeWidgetItem(tvOpe) : new QTreeWidgetItem(stack.last());
+                item->setText(0, n.text);
+                stack << item;
+            }
+        }
+    }
+    auto *own = new QTreeWidgetItem(tvOpe, {kOwn});
+    new QTreeWidgetItem(own, {QStringLiteral("护理")});
+    new QTreeWidgetItem(own, {QStringLiteral("艾灸")});
+}
+
+void TOpeTreeFrm::tvOpeClick(QTreeWidgetItem *node)
+{
+    // A class node (level 1: a root's child) reads its items once.
+    if (!node || !node->parent() || node->parent()->parent() || node->childCount() > 0)
+        return;
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    const auto r = dm->GetDBSqlLite_Self(QStringLiteral("SELECT aid, opeId, name2, price, disPrice, disDt1, disDt2, times "
+                                                        "FROM ope WHERE class = ? ORDER BY opeId"),
+                                         {node->text(0)});
+    if (!r)
+        return;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        bool ok = false;
+        const QString name = dm->cipher().DeCrypt(r->text(i, 2), &ok);
+        if (!ok || name.isEmpty())
+            continue;
+        auto *c = new QTreeWidgetItem(node, {name});
+        c->setData(0, RoleItem, true);
+        c->setData(0, RoleOpeId, r->text(i, 1));
+        c->setData(0, RolePrice, r->toDouble(i, 3));
+        c->setData(0, RoleDisPrice, r->toDouble(i, 4));
+        c->setData(0, RoleDt2, r->text(i, 6));
+        c->setData(0, RoleTimes, r->toInt(i, 7));
+    }
+    node->setExpanded(true);
+}
+
+void TOpeTreeFrm::tvOpeDblClick(QTreeWidgetItem *node)
+{
+    PrescriptionHost *host = m_page ? m_page->host() : nullptr;
+    if (!host || host->visit().patId == 0) {
+        TMainWinFrm::ShowMessage(QStringLiteral("未选择客户"));
+        return;
+    }
+    if (!node || !m_page)
+        return;
+    if (node->data(0, RoleItem).toBool()) {
+        OpeM::TherapyPlan::TreeItem it;
+        it.name = node->text(0);
+        it.cls = node->parent() ? node->parent()->text(0) : QString();
+        it.opeId = node->data(0, RoleOpeId).toString();
+        it.price = node->data(0, RolePrice).toDouble();
+        it.disPrice = node->data(0, RoleDisPrice).toDouble();
+        it.disDt2 = node->data(0, RoleDt2).toString();
+        m_page->addTreeItem(it);
+        return;
+    }
+    if (node->parent() && node->childCount() == 0 && node->parent()->text(0) != kOwn)
+        m_page->GetAcu(node->text(0));
+}
+
+QList<QTreeWidgetItem *> TOpeTreeFrm::allNodes() const
+{
+    QList<QTreeWidgetItem *> out;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *n) {
+        out << n;
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i));
+    };
+    for (int i = 0; i < tvOpe->topLevelItemCount(); ++i)
+        walk(tvOpe->topLevelItem(i));
+    return out;
+}
+
+void TOpeTreeFrm::edtSearchChange()
+{
+    m_pos = 0;
+    const QString t = edtSearch->text();
+    if (t.isEmpty())
+        return;
+    const auto nodes = allNodes();
+    for (int i = 1; i < nodes.size(); ++i)
+        if (nodes[i]->text(0).contains(t)) {
+            tvOpe->setCurrentItem(nodes[i]);
+            tvOpe->setFocus();
+            return;
+        }
+}
+
+void TOpeTreeFrm::pnlNextClick()
+{
+    const QString t = edtSearch->text();
+    if (t.isEmpty())
+        return;
+    const auto nodes = allNodes();
+    for (int i = m_pos + 1; i < nodes.size(); ++i)
+        if (nodes[i]->text(0).contains(t)) {
+            m_pos = i;
+            tvOpe->setCurrentItem(nodes[i]);
+            tvOpe->setFocus();
+            return;
+        }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The therapy item tree TOpeTreeFrm ("针灸方案"): the clinic's stored tree of acupuncture plans (tbltree
+// "ope") and the branch "自定义" with "护理" and "艾灸". A class node reads its items on its first
+// click; a double click puts an item into the consultation's therapy page (drawn from the patient's
+// package when one holds uses of it) or opens a plan in the preview. Items are named by their opeId.
+#include <QWidget>
+
+class QLineEdit;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TOpe_MFrm;
+class TPanel;
+
+class TOpeTreeFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TOpeTreeFrm(QWidget *parent = nullptr);
+    static TOpeTreeFrm *instance(QWidget *parent);
+
+    // The page the tree feeds (the consultation's main instance).
+    void setPage(TOpe_MFrm *page) { m_page = page; }
+    void Init();
+    void tmr1Timer();
+    void tvOpeClick(QTreeWidgetItem *node);
+    void tvOpeDblClick(QTreeWidgetItem *node);
+    void edtSearchChange();
+    void pnlNextClick();
+
+    QTreeWidget *tvOpe = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    TPanel *pnlNext = nullptr;
+    TPanel *imgClose = nullptr;
+    QTimer *tmr1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    QList<QTreeWidgetItem *> allNodes() const;
+    int m_pos = 0;
+    TOpe_MFrm *m_page = nullptr;
+};

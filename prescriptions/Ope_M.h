@@ -1,0 +1,162 @@
+#pragma once
+// The acupuncture and therapy page TOpe_MFrm (tab "针灸"/"理疗" of the consultation) with its twelve
+// groups TOpe_MModFra, the search list pnlLst over the therapy part of the price list, the adjustment
+// panel pnlAdjust and the row menu pm1. Created once by the consultation through the editor factory
+// of Pages.cpp (main instance, OpeTag 1) and once inside the plan preview (OpeTag 0); everything it
+// decides lives in OpeM::TherapyPlan.
+//
+// Stored rows change only with the visit's save; paid rows never. A package-paid row draws on its own
+// package row, quantity x days; rows are named by row id and item id.
+#include "consultation/PrescriptionEditor.h"
+#include "prescriptions/Ope_MLogic.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QScrollArea;
+class QTableWidget;
+class TDictionary;
+class TPanel;
+class TOpe_MFrm;
+
+// One group of the page: title bar, item grid, operation text, days/frequency/usage bar.
+class TOpe_MModFra : public QWidget {
+    Q_OBJECT
+public:
+    TOpe_MModFra(int idx, QWidget *parent = nullptr);
+    void Init();
+    // The height for n named rows.
+    void SetHeight(int namedRows);
+    // Places the parts for the current size and the shown title buttons.
+    void place();
+
+    int OpeIdx = 0;
+    QLabel *imgChk1 = nullptr;
+    QLabel *imgChk2 = nullptr;
+    QLineEdit *edtTitle = nullptr;
+    TPanel *pnlAdd = nullptr;
+    TPanel *pnlBGQZ = nullptr;
+    TPanel *pnlAcuLst = nullptr;
+    QTableWidget *sgItem = nullptr;
+    QWidget *pnlOper = nullptr;
+    QPlainTextEdit *edtUseway = nullptr;
+    QComboBox *cbbDay = nullptr;
+    QComboBox *cbbFQ = nullptr;
+    QComboBox *cbbUseway = nullptr;
+    QLabel *lblHint = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    QWidget *m_bar = nullptr;
+    QWidget *m_bottom = nullptr;
+};
+
+class TOpe_MFrm : public QWidget, public TherapyEditor {
+    Q_OBJECT
+public:
+    // host: the consultation (null for the preview instance).
+    TOpe_MFrm(PrescriptionHost *host, const TDictionary &dict, QWidget *parent = nullptr);
+
+    // The print preview of the blocks with the fee; unset, "打印" says the module is not installed.
+    using PrintHook = std::function<void(const QList<TPerFood> &blocks, double fee)>;
+    static void setPrintHook(PrintHook hook);
+    // Windows of the page, set by Pages.cpp: plan preview (name), item tree, navel-needle picker for a
+    // group, acupoint viewer for an item id.
+    struct Windows {
+        std::function<void(TOpe_MFrm &page, const QString &name, const QString &content, const QString &ids,
+                           const QString &adjust)> planPreview;
+        std::function<void(TOpe_MFrm &page)> itemTree;
+        std::function<void(TOpe_MFrm &page, int opeIdx)> navel;
+        std::function<void(const QString &itemId)> acuViewer;
+    };
+    static void setWindows(Windows w);
+    static const Windows &windows();
+
+    // ---- TherapyEditor ----
+    QWidget *page() override { return this; }
+    QString ChkDosage() override { return model.ChkDosage(); }
+    QString GetPr() override { return model.GetPr(); }
+    QList<SqlStatement> GetSQL() override { return GetSql(); }
+    void SetSaveTag(int tag) override;
+    void Clear() override;
+    void Clear_1() override;
+    double CalaFee() override;
+    void Print() override { pnlPRTClick(); }
+    QString prNo() const override { return model.prno; }
+    int saveFlag() const override { return model.SaveFlag; }
+    void setSaveFlag(int flag) override { model.SaveFlag = flag; }
+    void SetOpe(const StoredItem &row) override;
+    void SetOpe_MModFraPnlAdd() override;
+    bool chk(const QString &itemId) const override { return model.chk(itemId); }
+    bool AddGroup(const TherapyGroup &group) override;
+    void GetAcu(const QString &planName) override;
+
+    void Init(int tag);
+    QList<SqlStatement> GetSql();
+    void SearchOpe(const QString &text, int tag);
+    void pickLine(int line);
+    void pnlCloseSearchClick();
+    void AdjustAcu(const QString &text);
+    void pnlPRTClick();
+    // Plan load into this (preview) instance.
+    void loadPlan(const QString &name, const QString &ids, const QString &adjust);
+    // The item tree's item (package lookup for the open patient).
+    bool addTreeItem(const OpeM::TherapyPlan::TreeItem &item);
+    // The checked groups of a preview copied here; false when none is checked (message shown).
+    bool copyFrom(TOpe_MFrm &preview, const QString &planName);
+    // Check mark of a group: the main page answers whether the group's points are there already.
+    void setCheckRule(std::function<bool(const OpeM::Group &)> rule) { m_checkRule = std::move(rule); }
+    void imgChkClick(int idx);
+    // Row menu
+    void addGroupClick();  // 添加一组方案 / 添加一组
+    void addRowClick();    // 添加一行
+    void deleteRowClick(); // 删除
+    void deleteAllClick(); // 全部删除
+    // Re-reads the model into the widgets (after another window changed it).
+    void syncAll();
+    void SetPMPos();
+    PrescriptionHost *host() const { return m_host; }
+    const TDictionary &dict() const { return m_dict; }
+
+    OpeM::TherapyPlan model;
+    std::array<TOpe_MModFra *, OpeM::kGroups + 1> arrOpe_MModFra{};
+    QTableWidget *sgTMP = nullptr;
+    QScrollArea *sb = nullptr;
+    QWidget *pnlLst = nullptr;
+    QListWidget *lstOpe = nullptr;
+    TPanel *pnlCloseSearch = nullptr;
+    QWidget *pnlAdjust = nullptr;
+    QTableWidget *sgAdjust = nullptr;
+    QPlainTextEdit *memAdjust = nullptr;
+    QMenu *pm1 = nullptr;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void build();
+    void wireGroup(TOpe_MModFra *f);
+    void syncGroup(int idx);
+    void syncRow(int idx, int row);
+    int groupOf(const QObject *o) const;
+    void cellChanged(int idx, int row, int col);
+    void showAdjust();
+
+    PrescriptionHost *m_host;
+    const TDictionary &m_dict;
+    QWidget *m_content = nullptr;
+    QList<TAliease> m_hits;
+    std::function<bool(const OpeM::Group &)> m_checkRule;
+    bool m_syncing = false;
+    int m_menuGroup = 1;
+};

@@ -1,0 +1,159 @@
+// The acupuncture plan and acupoint editors on a demo installation, and their menu entries, which only
+// the manager sees; grabs (VORN_GRAB_DIR).
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "core/Dictionary.h"
+#include "core/Icons.h"
+#include "core/LoginLogic.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "knowledge/AcuUpt.h"
+#include "knowledge/OpeUpt.h"
+#include "knowledge/Pages.h"
+#include "knowledge/Search.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TestKnowledgeEditors : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<TDictionary> dict;
+
+    static QTreeWidgetItem *node(QTreeWidget *tv, const QString &text)
+    {
+        const auto hits = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return hits.isEmpty() ? nullptr : hits[0];
+    }
+    int count(const QString &sql)
+    {
+        const auto r = inst->query("tcm", sql);
+        return r ? r->toInt(0, 0) : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::initIcons();
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases());
+        QVERIFY(dict->GetHerbPriceList());
+    }
+
+    void menuForTheManagerOnly_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("管理") << QStringLiteral("管理") << true;
+        QTest::newRow("中医师") << QStringLiteral("中医师") << false;
+        QTest::newRow("前台") << QStringLiteral("前台") << false;
+    }
+    void menuForTheManagerOnly()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, shown);
+        TMainWinFrm w;
+        SignedInUser u{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("维恩示范中医诊所"),
+                       QStringLiteral("陈建国"), QString(), role};
+        w.setUser(u);
+        QCOMPARE(w.N27->isVisible(), shown);
+        if (!shown)
+            return;
+        registerKnowledgePages();
+        w.nOpeUptClick();
+        auto *ope = qobject_cast<TOpeUptFrm *>(w.form(QStringLiteral("TOpeUptFrm")));
+        QVERIFY(ope && ope->isVisible());
+        QVERIFY(ope->tvOperator->topLevelItemCount() > 0);
+        w.nAcuUptClick();
+        QVERIFY(qobject_cast<TAcuUptFrm *>(w.form(QStringLiteral("TAcuUptFrm"))));
+    }
+
+    void planEditor()
+    {
+        TOpeUptFrm f(*dict);
+        f.show();
+        f.FormShow();
+        QTreeWidgetItem *leaf = node(f.tvOperator, QStringLiteral("胃痛针灸方案"));
+        QVERIFY(leaf);
+        f.tvOperatorClick(leaf);
+        QCOMPARE(f.edtId->text(), QStringLiteral("7104"));
+        QCOMPARE(f.sgAcu->item(1, 1)->text(), QStringLiteral("主穴"));
+        QCOMPARE(f.sgAcu->item(1, 3)->text(), QStringLiteral("足三里"));
+        QVERIFY(f.memAdjust->toPlainText().contains(QStringLiteral("腹胀")));
+        QCOMPARE(f.ope_sgSym->item(1, 2)->text(), QStringLiteral("胃痛"));
+        testsupport::grabIfAsked(&f, QStringLiteral("knowledge_opeupt"));
+
+        // An unknown acupoint name carries no id and is left out of the plan; a known one is taken.
+        QVERIFY(!f.setAcupoint(1, 6, QStringLiteral("无此穴")));
+        QVERIFY(f.setAcupoint(1, 7, QStringLiteral("天枢")));
+        f.sgAcu->setItem(1, 14, new QTableWidgetItem(QStringLiteral("平补平泻&加灸")));
+        inst->recorder().clear();
+        f.btn1Click();
+        QCOMPARE(inst->recorder().messages(), QStringList{QStringLiteral("用法中不能有符号 | 或 符号 &")});
+        f.sgAcu->item(1, 14)->setText(QStringLiteral("平补 平泻, 加灸"));
+        inst->recorder().clear();
+        f.btn1Click();
+        QVERIFY(inst->recorder().messages().isEmpty());
+        // A key in an acupoint cell opens the lookup popup for acupoints; a pick fills the cell with its id.
+        f.sgAcu->setCurrentCell(2, 2);
+        QTest::keyClick(f.sgAcu, Qt::Key_Z);
+        auto *search = f.findChild<TSearchFrm *>(QStringLiteral("SearchFrm"));
+        QVERIFY(search && search->isVisible());
+        const auto hit = search->lstSym->findItems(QStringLiteral("足三里"), Qt::MatchStartsWith);
+        QVERIFY(!hit.isEmpty());
+        search->lstSym->setCurrentItem(hit[0]);
+        search->pick();
+        QCOMPARE(f.sgAcu->item(2, 2)->text(), QStringLiteral("足三里"));
+        QCOMPARE(f.sgAcu->item(2, 2)->data(Qt::UserRole).toString(), QStringLiteral("6017"));
+        const auto l = OpeUpt::Load(inst->dm(), QStringLiteral("胃痛针灸方案"));
+        QVERIFY(l.plan);
+        const auto g = AcuPlan::groups(l.plan->ids);
+        QCOMPARE(g[0].points.size(), 5);
+        QCOMPARE(g[0].oper, QStringLiteral("平补平泻加灸"));
+    }
+
+    void acupointEditor()
+    {
+        TAcuUptFrm f;
+        f.show();
+        f.FormShow();
+        QTreeWidgetItem *leaf = node(f.tvAcu, QStringLiteral("足三里"));
+        QVERIFY(leaf);
+        f.tvAcu->setCurrentItem(leaf);
+        f.tvAcuClick(leaf);
+        QCOMPARE(f.edtId->text(), QStringLiteral("6017"));
+        QVERIFY(f.edtPOS->toPlainText().contains(QStringLiteral("犊鼻")));
+        QCOMPARE(f.edtImgName->text(), QStringLiteral("acu_6017.png"));
+        testsupport::grabIfAsked(&f, QStringLiteral("knowledge_acuupt"));
+
+        // Adding a name that exists is refused; a new one gets one id in all three tables and a node.
+        f.N6Click();
+        f.edtNode->setText(QStringLiteral("合谷"));
+        inst->recorder().clear();
+        f.Button1Click();
+        QCOMPARE(inst->recorder().messages(), QStringList{QStringLiteral("名称重新")});
+        f.edtNode->setText(QStringLiteral("手三里"));
+        f.Button1Click();
+        const int id = f.edtId->text().toInt();
+        QVERIFY(id >= 7113); // above every acupoint, item and plan id
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM acu WHERE aid = %1").arg(id)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM aliases WHERE type = 4 AND id = %1").arg(id)), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ope WHERE class = '针灸' AND opeId = %1").arg(id)), 1);
+        QVERIFY(node(f.tvAcu, QStringLiteral("手三里")));
+    }
+};
+
+QTEST_MAIN(TestKnowledgeEditors)
+#include "tst_knowledgeeditors.moc"

@@ -1,0 +1,365 @@
+// The therapy page without widgets: picks and special prices, the check, the fee, the save statements
+// with the package draw-down, the reload, and the course record's logic on a clinic file.
+#include "common/TestInstall.h"
+#include "core/Clock.h"
+#include "prescriptions/Ope_MLogic.h"
+#include "prescriptions/OpeRcdLogic.h"
+
+#include <QtTest>
+
+using namespace OpeM;
+
+namespace {
+const QDate kToday(2024, 5, 10);
+
+TAliease item(const QString &id, const QString &name, double price, const QString &dis = {}, const QString &end = {})
+{
+    TAliease a;
+    a.id = id;
+    a.name = name;
+    a.classId = QStringLiteral("3");
+    a.price = price;
+    a.disPrice = dis;
+    a.disDt2 = end;
+    a.className = QStringLiteral("针灸");
+    return a;
+}
+
+PrItems::Visit visit(int saveFlag = 0)
+{
+    VisitContext v;
+    v.prNo = QStringLiteral("240510_0000112345");
+    v.outpatNum = QStringLiteral("240510_00001123456");
+    v.patId = 7;
+    v.shopId = 1;
+    v.drId = 3;
+    v.saveFlag = saveFlag;
+    return PrItems::Visit(v, kToday, nullptr);
+}
+
+bool has(const QList<SqlStatement> &l, const QString &part)
+{
+    for (const SqlStatement &s : l)
+        if (s.sql.contains(part))
+            return true;
+    return false;
+}
+} // namespace
+
+class TestOpeMLogic : public QObject {
+    Q_OBJECT
+
+    // A package-paid row of quantity q in group 1 over `days`, drawing on package row pkgId.
+    static void packageRow(TherapyPlan &p, int q, int days, int remaining, qint64 pkgId)
+    {
+        Package pkg{pkgId, remaining, 25};
+        TherapyPlan::TreeItem it{QStringLiteral("推拿"), QStringLiteral("推拿"), QStringLiteral("7013"), 80, 0, {}};
+        QVERIFY(p.addTreeItem(it, pkg, kToday));
+        p.group(1).rows[1][ColNum] = QString::number(q);
+        p.group(1).days = QString::number(days);
+    }
+
+private slots:
+    void initTestCase() { Clock::setFixed(QDateTime(kToday, QTime(10, 0))); }
+    void cleanupTestCase() { Clock::reset(); }
+
+    void pickShowsSpecialPrice_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QString>("dis");
+        QTest::addColumn<QString>("rec");
+        QTest::newRow("valid today") << "2024-05-10" << "15" << "25";
+        QTest::newRow("valid later") << "2024-06-01" << "15" << "25";
+        QTest::newRow("until yesterday") << "2024-05-09" << "0" << "40.0";
+        QTest::newRow("no window") << "" << "0" << "40.0";
+    }
+    void pickShowsSpecialPrice()
+    {
+        QFETCH(QString, end);
+        QFETCH(QString, dis);
+        QFETCH(QString, rec);
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("7001", QStringLiteral("普通针刺"), 40, "25", end), kToday));
+        const Row &r = p.group(1).rows[1];
+        QCOMPARE(r[ColDis], dis);
+        QCOMPARE(r[ColRec], rec);
+        QCOMPARE(r[ColNum], QStringLiteral("1"));
+        QCOMPARE(r[ColItemId], QStringLiteral("7001"));
+        // The same item again is not added.
+        QVERIFY(!p.pick(p.group(1), 2, item("7001", QStringLiteral("普通针刺"), 40), kToday));
+        // A special price of 0 leaves the list price.
+        QVERIFY(p.pick(p.group(1), 2, item("7002", QStringLiteral("电针"), 40, "0", "2024-06-01"), kToday));
+        QCOMPARE(p.group(1).rows[2][ColDis], QStringLiteral("0"));
+    }
+
+    void feeAndStatementsOfOneRow()
+    {
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("7001", QStringLiteral("普通针刺"), 40, "25", "2024-05-10"), kToday));
+        p.group(1).days = QStringLiteral("5");
+        p.group(1).rows[1][ColNum] = QStringLiteral("2");
+        int n = 0;
+        QCOMPARE(p.CalaFee(&n), 250.0);
+        QCOMPARE(n, 1);
+        QCOMPARE(p.GetPr(), QStringLiteral("普通针刺 2次"));
+        QCOMPARE(p.ChkDosage(), QString());
+        const auto l = p.GetSql(visit());
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l[0].sql.startsWith(QStringLiteral("INSERT INTO his_item ")));
+        QVERIFY(l[0].values.contains(QVariant(qint64(10))));  // itemNum
+        QVERIFY(l[0].values.contains(QVariant(250.0)));       // itemSum
+        QVERIFY(l[1].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
+        QCOMPARE(p.prno, QString()); // taken only with the successful save
+        p.SetSaveTag(1);
+        QCOMPARE(p.prno, QStringLiteral("240510_00001123454"));
+        QVERIFY(p.GetSql(visit(1)).isEmpty());
+    }
+
+    void sumRoundsHalfAway_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<double>("sum");
+        QTest::newRow("12.5") << "12.5" << 38.0;
+        QTest::newRow("12.4") << "12.4" << 37.0;
+    }
+    void sumRoundsHalfAway()
+    {
+        QFETCH(QString, price);
+        QFETCH(double, sum);
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("7001", QStringLiteral("普通针刺"), 12.5), kToday));
+        p.group(1).rows[1][ColRec] = price;
+        p.group(1).days = QStringLiteral("3");
+        const auto l = p.GetSql(visit());
+        QVERIFY(l[0].values.contains(QVariant(sum)));
+    }
+
+    void checkRefuses_data()
+    {
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("30") << "30" << "1" << "";
+        QTest::newRow("31") << "31" << "1" << "数量不能超过30";
+        QTest::newRow("1.5") << "1.5" << "1" << "数量只能填写数字";
+        QTest::newRow("0") << "0" << "1" << "数量只能填写数字";
+        QTest::newRow("days") << "1" << "x" << "天数只能是数字";
+    }
+    void checkRefuses()
+    {
+        QFETCH(QString, num);
+        QFETCH(QString, days);
+        QFETCH(QString, message);
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("7001", QStringLiteral("普通针刺"), 30), kToday));
+        p.group(1).rows[1][ColNum] = num;
+        p.group(1).days = days;
+        QCOMPARE(p.ChkDosage(), message);
+    }
+
+    void checkNamesUnknownItem()
+    {
+        TherapyPlan p;
+        QVERIFY(!p.cellEdited(p.group(1), 1, ColNum, QStringLiteral("1")));
+        QVERIFY(p.cellEdited(p.group(1), 1, ColName, QStringLiteral("刮")));
+        QCOMPARE(p.ChkDosage(), QStringLiteral("刮没有收录"));
+    }
+
+    void packageRowDrawsByItsId()
+    {
+        TherapyPlan p;
+        packageRow(p, 2, 3, 6, 42);
+        const Row &r = p.group(1).rows[1];
+        QCOMPARE(r[ColRemark], kPackagePaid);
+        QCOMPARE(r[ColRec], QStringLiteral("25"));
+        QCOMPARE(r[ColDis], QStringLiteral("55"));
+        QCOMPARE(p.ChkDosage(), QString());
+        const auto l = p.GetSql(visit());
+        QCOMPARE(l.size(), 3);
+        QVERIFY(l[0].sql.startsWith(QStringLiteral("UPDATE ope_package_pat")));
+        QCOMPARE(l[0].values, (QVariantList{qint64(6), qint64(42), 7, qint64(6)}));
+        QCOMPARE(l[0].guard, SqlStatement::ExactlyOne);
+        QVERIFY(l[1].sql.contains(QStringLiteral("feeState, packageId")));
+        QVERIFY(l[2].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
+        QCOMPARE(l[2].values.at(5), QVariant(1)); // every row package-paid: header paid
+
+        // One normal row beside it: the header stays unpaid.
+        QVERIFY(p.pick(p.group(1), 2, item("7001", QStringLiteral("普通针刺"), 30), kToday));
+        const auto m = p.GetSql(visit());
+        QCOMPARE(m.last().values.at(5), QVariant(0));
+
+        // Quantity x days above the remaining uses is refused.
+        TherapyPlan q;
+        packageRow(q, 2, 3, 5, 42);
+        QCOMPARE(q.ChkDosage(), QStringLiteral("套餐剩余次数小于当前数量"));
+    }
+
+    void packageDrawDownOnTheClinicFile()
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(inst.exec("tcm", "INSERT INTO ope_package_pat (shopid, patid, itemid, itemname, perPrice, times, "
+                                     "distimes, feeState) VALUES (1, 7, 7013, '推拿十次卡', 70, 10, 7, 1)"));
+        const auto pkg = GetPackage(inst.dm(), 7, QStringLiteral("7013"));
+        QVERIFY(pkg);
+        QCOMPARE(pkg->id, qint64(1));
+        QCOMPARE(pkg->remaining, 7);
+
+        TherapyPlan p;
+        packageRow(p, 2, 3, pkg->remaining, pkg->id);
+        QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit())));
+        p.SetSaveTag(1);
+        const auto r = inst.query("tcm", "SELECT distimes FROM ope_package_pat ORDER BY id");
+        QCOMPARE(r->toInt(0, 0), 1);
+        QCOMPARE(r->toInt(1, 0), 7); // the other package of the same name is not drawn
+        const auto it = inst.query("tcm", "SELECT itemNum, feeState, packageId, itemRemark FROM his_item");
+        QCOMPARE(it->toInt(0, 0), 6);
+        QCOMPARE(it->toInt(0, 1), 1);
+        QCOMPARE(it->toInt(0, 2), 1);
+        QCOMPARE(it->text(0, 3), kPackagePaid);
+        QCOMPARE(inst.query("tcm", "SELECT feeState FROM his_item_lst")->toInt(0, 0), 1);
+
+        // A draw beyond what is left fails the whole save (the guard), nothing stored.
+        TherapyPlan q;
+        packageRow(q, 2, 3, 7, 1); // stale count on the page: only 1 left
+        QVERIFY(!inst.dm().ExecLstSql(q.GetSql(visit())));
+        QCOMPARE(inst.query("tcm", "SELECT COUNT(*) FROM his_item")->toInt(0, 0), 1);
+    }
+
+    void reloadAndChangedRow()
+    {
+        TherapyPlan p;
+        StoredItem s;
+        s.id = 55;
+        s.prNo = QStringLiteral("PR4");
+        s.itemId = QStringLiteral("7001");
+        s.itemName = QStringLiteral("普通针刺");
+        s.itemNum = 7;
+        s.days = 3;
+        s.itemBigUnit = QStringLiteral("次");
+        s.itemPrice = 30;
+        s.itemRecPrice = 30;
+        s.grpNo1 = 1;
+        s.planName = QStringLiteral("主穴");
+        p.SetOpe(s, QStringLiteral("OUT1"));
+        QCOMPARE(p.prno, QStringLiteral("PR4"));
+        QCOMPARE(p.SaveFlag, 1);
+        QCOMPARE(p.group(1).rows[1][ColNum], QStringLiteral("2"));
+        QCOMPARE(p.group(1).title, QStringLiteral("主穴"));
+        QVERIFY(p.GetSql(visit(1)).isEmpty());
+
+        p.cellEdited(p.group(1), 1, ColNum, QStringLiteral("3"));
+        const auto l = p.GetSql(visit(1));
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l[0].sql.startsWith(QStringLiteral("UPDATE his_item SET")));
+        QVERIFY(l[0].sql.endsWith(QStringLiteral("id = ?")));
+        QCOMPARE(l[0].values.last(), QVariant(qlonglong(55)));
+        QVERIFY(has(l, QStringLiteral("UPDATE his_reg")));
+        QVERIFY(!has(l, QStringLiteral("his_item_lst")));
+
+        // Deleting the stored row is queued for the save, by its row id.
+        QCOMPARE(p.deleteRow(p.group(1), 1), QString());
+        const auto d = p.GetSql(visit(1));
+        QVERIFY(d[0].sql.startsWith(QStringLiteral("DELETE FROM his_item")));
+        QVERIFY(has(d, QStringLiteral("DELETE FROM his_item_lst")));
+
+        // A paid row cannot be deleted.
+        TherapyPlan paid;
+        s.feeState = 1;
+        paid.SetOpe(s, QStringLiteral("OUT1"));
+        QCOMPARE(paid.deleteRow(paid.group(1), 1), QStringLiteral("不能删除已收费项"));
+    }
+
+    void importedPrescriptionGetsItsHeader()
+    {
+        TherapyPlan p;
+        StoredItem s;
+        s.id = 55;
+        s.prNo = QStringLiteral("OLD4");
+        s.itemId = QStringLiteral("7001");
+        s.itemName = QStringLiteral("普通针刺");
+        s.itemNum = 1;
+        s.days = 1;
+        s.itemRecPrice = 30;
+        s.grpNo1 = 1;
+        p.SetOpe(s, QStringLiteral("OUT0"));
+        p.SetSaveTag(0);
+        const auto l = p.GetSql(visit());
+        QCOMPARE(l.size(), 2);
+        QVERIFY(l[1].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
+        QVERIFY(l[0].values.contains(QVariant(QStringLiteral("240510_00001123454"))));
+    }
+
+    void groupsAndOrdinals()
+    {
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("1", "a", 1), kToday));
+        Group *g2 = p.GetOpe_MModFra(1);
+        QCOMPARE(g2->OpeIdx, 2);
+        Group *g3 = p.GetOpe_MModFra(1);
+        QCOMPARE(g3, g2); // group 2 still has no item in row 1
+        QVERIFY(p.pick(*g2, 1, item("2", "b", 1), kToday));
+        Group *g3b = p.GetOpe_MModFra(1);
+        QCOMPARE(g3b->OpeIdx, 3);
+        QVERIFY(p.pick(*g3b, 1, item("3", "c", 1), kToday));
+        p.group(2).rows[1].clear(); // group 2 visible but empty
+        const auto l = p.GetSql(visit());
+        // group 3's row is written with ordinal 3
+        QCOMPARE(l[1].values.at(15), QVariant(3));
+        p.Clear();
+        QVERIFY(!p.group(2).visible);
+        QCOMPARE(p.group(1).rows.size(), 3);
+    }
+
+    void searchTakesElevenInOrder()
+    {
+        TObjList<TAliease> list;
+        for (int i = 0; i < 15; ++i)
+            list.add(QString::number(i), item(QString::number(i), QStringLiteral("灸%1").arg(i), 1));
+        TAliease plan = item("99", QStringLiteral("灸方案"), 0);
+        plan.ids = QStringLiteral("-1,x|1,a|-2,");
+        list.add(QStringLiteral("p"), plan);
+        const auto hits = SearchOpe(list, QStringLiteral("灸"), 0);
+        QCOMPARE(hits.size(), 11);
+        QCOMPARE(hits[0].id, QStringLiteral("0"));
+        QCOMPARE(SearchOpe(list, QStringLiteral("灸"), 1).size(), 1);
+        QVERIFY(SearchOpe(list, QString(), 0).isEmpty());
+    }
+
+    void adjustmentsAddPoints()
+    {
+        TObjList<TAliease> list;
+        list.add("a", item("6017", QStringLiteral("足三里"), 0));
+        list.add("b", item("6018", QStringLiteral("内关"), 0));
+        TherapyPlan p;
+        QCOMPARE(p.AdjustAcu(list, QStringLiteral("足三里，内关")), QStringLiteral("未选择一组方案"));
+        p.group(1).checked = true;
+        QCOMPARE(p.AdjustAcu(list, QStringLiteral("足三里，内关")), QString());
+        QCOMPARE(p.group(1).names(), (QStringList{"足三里", "内关"}));
+        QCOMPARE(p.AdjustAcu(list, QStringLiteral("内关")), QString());
+        QCOMPARE(p.group(1).namedCount(), 2);
+    }
+
+    void courseRecord()
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const QDateTime now(kToday, QTime(9, 0));
+        QVERIFY(OpeRcd::Add(inst.dm(), 1, "OUT1", kToday.addDays(-1), QStringLiteral("赵立伟"), 3, now));
+        QVERIFY(OpeRcd::Add(inst.dm(), 1, "OUT1", kToday, QStringLiteral("赵立伟"), 3, now));
+        const auto l = OpeRcd::List(inst.dm(), "OUT1");
+        QCOMPARE(l->size(), 2);
+        QCOMPARE(l->at(0).date, QStringLiteral("2024-05-09"));
+        QCOMPARE(inst.query("tcm", "SELECT exdate FROM ope_rcd ORDER BY id")->text(0, 0), QStringLiteral("2024-05-09"));
+
+        QCOMPARE(OpeRcd::End(inst.dm(), "PR4", "OUT1"), OpeRcd::EndResult::NothingOpen);
+        QVERIFY(inst.exec("tcm", "INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState) "
+                                 "VALUES (1, 'OUT1', 'PR4', 7, 2, 0)"));
+        QCOMPARE(OpeRcd::End(inst.dm(), "PR4", "OUT1"), OpeRcd::EndResult::Closed);
+        QCOMPARE(OpeRcd::End(inst.dm(), "PR4", "OUT1"), OpeRcd::EndResult::NothingOpen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpeMLogic)
+#include "tst_opemlogic.moc"

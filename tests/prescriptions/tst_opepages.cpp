@@ -1,0 +1,233 @@
+// The therapy page inside the consultation form on a demo installation: a pick at its special price, a
+// package-paid item, the save with the package drawn down, the course record, the plan preview, the
+// item tree, the navel-needle picker and the acupoint viewer; grabs of each (VORN_GRAB_DIR).
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "consultation/AIMain.h"
+#include "core/Dictionary.h"
+#include "core/Icons.h"
+#include "core/Panel.h"
+#include "prescriptions/BGQZ.h"
+#include "prescriptions/OpeRcd.h"
+#include "prescriptions/OpeTree.h"
+#include "prescriptions/OpeView.h"
+#include "prescriptions/Ope_M.h"
+#include "prescriptions/Pages.h"
+#include "prescriptions/ViewAcu.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+const QString kToday = QStringLiteral("000101_00001103000"); // 陈静, today, therapist 3
+const QString kCourse = QStringLiteral("000101_00001200830"); // 陈静's therapy episode, 10 days ago
+}
+
+class TestOpePages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<TDictionary> dict;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+    int count(const QString &sql, const QVariantList &values = {})
+    {
+        const auto r = inst->query("tcm", sql, values);
+        return r ? r->toInt(0, 0) : -1;
+    }
+    std::unique_ptr<TAiMainFrm> form()
+    {
+        auto f = std::make_unique<TAiMainFrm>(*dict);
+        f->setUser(1, QStringLiteral("维恩示范中医诊所"), 3, QStringLiteral("赵立伟"), QStringLiteral("理疗师"));
+        f->resize(1500, 950);
+        f->show();
+        f->Init();
+        f->tmr1Timer();
+        VisitContext v;
+        v.outpatNum = v.outpatNumP = kToday;
+        v.prNo = kToday.left(17);
+        v.patId = 5;
+        v.telNo = QStringLiteral("13555556666");
+        f->OpenVisit(v, QStringLiteral("陈静"), QStringLiteral("女"), QStringLiteral("34"));
+        return f;
+    }
+    static QString cell(TOpe_MFrm *p, int g, int r, int c)
+    {
+        auto *it = p->arrOpe_MModFra[size_t(g)]->sgItem->item(r, c);
+        return it ? it->text() : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::initIcons();
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases());
+        QVERIFY(dict->GetHerbPriceList());
+        dict->GetDrInfo(QStringLiteral("1"));
+        PrescriptionEditors::setHerbalFactory({});
+        PrescriptionEditors::setPatentFactory({});
+        PrescriptionEditors::setTherapyFactory(
+            [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
+        registerTherapyWindows();
+    }
+
+    void writeSaveWithPackage()
+    {
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        QVERIFY(page);
+        QVERIFY(!f->pnlPr4->isHidden());
+
+        // 电针: list price 40, special price 25 in its window.
+        page->sgTMP = page->arrOpe_MModFra[1]->sgItem;
+        page->SearchOpe(QStringLiteral("电针"), 0);
+        QVERIFY(!page->pnlLst->isHidden());
+        page->pickLine(0);
+        QCOMPARE(cell(page, 1, 1, OpeM::ColName), QStringLiteral("电针"));
+        QCOMPARE(cell(page, 1, 1, OpeM::ColDis), QStringLiteral("15"));
+        QCOMPARE(cell(page, 1, 1, OpeM::ColRec), QStringLiteral("25"));
+        page->arrOpe_MModFra[1]->cbbDay->setCurrentText(QStringLiteral("5"));
+        page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
+        QCOMPARE(page->CalaFee(), 250.0);
+        QCOMPARE(f->pnlPr4->text(), f->pnlPr4->toolTip() + QStringLiteral("(1项)"));
+        page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("31"));
+        QCOMPARE(page->ChkDosage(), QStringLiteral("数量不能超过30"));
+        page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
+
+        // 艾条灸 from the patient's package (6 uses left): a group of its own, 2 a day for 3 days.
+        QVERIFY(page->addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}}));
+        QCOMPARE(cell(page, 2, 1, OpeM::ColRemark), QStringLiteral("套餐支付"));
+        QCOMPARE(cell(page, 2, 1, OpeM::ColNum), QStringLiteral("6"));
+        page->arrOpe_MModFra[2]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
+        page->arrOpe_MModFra[2]->cbbDay->setCurrentText(QStringLiteral("4"));
+        QCOMPARE(page->ChkDosage(), QStringLiteral("套餐剩余次数小于当前数量"));
+        page->arrOpe_MModFra[2]->cbbDay->setCurrentText(QStringLiteral("3"));
+        QCOMPARE(page->ChkDosage(), QString());
+
+        Chips::Chip chip;
+        chip.caption = QStringLiteral("颈肩酸痛");
+        QVERIFY(f->AddSelSym(Chips::Group::SelSym, chip));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("therapy_page"));
+        rec().clear();
+        testsupport::click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(count("SELECT distimes FROM ope_package_pat WHERE patid = 5"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 4", {kToday}), 2);
+        QCOMPARE(count("SELECT itemNum FROM his_item WHERE outpatNum = ? AND packageId > 0 AND feeState = 1", {kToday}), 6);
+        QCOMPARE(count("SELECT itemSum FROM his_item WHERE outpatNum = ? AND itemName = '电针'", {kToday}), 250);
+        QCOMPARE(count("SELECT feeState FROM his_item_lst WHERE outpatNum = ? AND prType = 2", {kToday}), 0);
+        QCOMPARE(page->prNo(), kToday.left(17) + "4");
+
+        // Opened again: the rows come back stored; nothing to write.
+        f.reset();
+        auto g = form();
+        page = dynamic_cast<TOpe_MFrm *>(g->Ope_MFrm);
+        QCOMPARE(cell(page, 1, 1, OpeM::ColNum), QStringLiteral("2"));
+        QCOMPARE(page->arrOpe_MModFra[1]->cbbDay->currentText(), QStringLiteral("5"));
+        QVERIFY(page->GetSQL().isEmpty());
+    }
+
+    void courseRecord()
+    {
+        TOpeRcdFrm rcd(*dict);
+        bool marked = false;
+        rcd.open({kCourse, kCourse.left(17) + "4", QStringLiteral("陈静"), QStringLiteral("13555556666"),
+                  [&marked] { marked = true; }});
+        rcd.tmrTimer();
+        QCOMPARE(rcd.sgRcd->rowCount(), 5); // three sessions, the title row and a spare row
+        QCOMPARE(rcd.sgRcd->item(1, 1)->text(), QStringLiteral("赵立伟"));
+        rec().clear();
+        rcd.cbbDr->setCurrentText(QStringLiteral("无此人"));
+        testsupport::click(rcd.pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("执行人未填写")});
+        rcd.cbbDr->setCurrentIndex(rcd.cbbDr->findText(QStringLiteral("赵立伟")));
+        rec().clear();
+        testsupport::click(rcd.pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(rcd.sgRcd->item(4, 1)->text(), QStringLiteral("赵立伟"));
+        QCOMPARE(count("SELECT COUNT(*) FROM ope_rcd WHERE OutpatNum = ?", {kCourse}), 4);
+        testsupport::grabIfAsked(&rcd, QStringLiteral("therapy_course"));
+        rec().clear();
+        testsupport::click(rcd.pnlComp);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("本疗程记录已完成")});
+        QVERIFY(marked);
+        QCOMPARE(count("SELECT outState FROM his_item_lst WHERE prNo = ?", {kCourse.left(17) + "4"}), 1);
+        marked = false;
+        rec().clear();
+        rcd.pnlCompClick();
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("没有未结束的疗程")});
+        QVERIFY(!marked);
+    }
+
+    void previewTreePickerViewer()
+    {
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        page->GetAcu(QStringLiteral("胃痛针灸方案"));
+        TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
+        QVERIFY(v->isVisible());
+        QCOMPARE(v->Ope_MFrm3->model.group(1).names(), (QStringList{"中脘", "足三里", "内关", "公孙"}));
+        QVERIFY(!v->Ope_MFrm3->pnlAdjust->isHidden());
+        v->resize(1100, 800);
+        testsupport::grabIfAsked(v, QStringLiteral("therapy_preview"));
+        rec().clear();
+        v->pnlOKClick();
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("至少选择一组方案")});
+        v->Ope_MFrm3->imgChkClick(1);
+        v->pnlOKClick();
+        QVERIFY(!v->isVisible());
+        // The visit holds the two stored groups of the first case: the plan's group comes third.
+        QCOMPARE(page->model.group(3).title, QStringLiteral("胃痛针灸方案"));
+        QCOMPARE(page->model.group(3).namedCount(), 4);
+
+        TOpeTreeFrm *t = TOpeTreeFrm::instance(nullptr);
+        t->setPage(page);
+        t->tmr1Timer();
+        t->show();
+        QVERIFY(t->tvOpe->topLevelItemCount() >= 3);
+        t->edtSearch->setText(QStringLiteral("推拿"));
+        t->edtSearchChange();
+        QTreeWidgetItem *cls = t->tvOpe->currentItem();
+        QVERIFY(cls);
+        t->tvOpeClick(cls);
+        QVERIFY(cls->childCount() >= 3);
+        t->tvOpeDblClick(cls->child(0));
+        QCOMPARE(page->model.group(4).rows[1][OpeM::ColName], cls->child(0)->text(0));
+        testsupport::grabIfAsked(t, QStringLiteral("therapy_tree"));
+
+        TBGQZFrm *b = TBGQZFrm::instance(nullptr);
+        b->open(page, 4);
+        b->areaClick(2286);
+        QVERIFY(page->model.chk(QStringLiteral("2286")));
+        QVERIFY(b->ticked(2286));
+        testsupport::grabIfAsked(b, QStringLiteral("therapy_navel"));
+        b->areaClick(2286);
+        QVERIFY(!page->model.chk(QStringLiteral("2286")));
+
+        TViewAcuFrm *va = TViewAcuFrm::instance(nullptr);
+        va->show();
+        va->GetAcu(QStringLiteral("6017"));
+        QVERIFY(va->title().contains(QStringLiteral("足三里")));
+        QVERIFY(!va->imgAcu->isHidden());
+        QVERIFY(va->edtContent->toPlainText().contains(QStringLiteral("犊鼻下3寸")));
+        testsupport::grabIfAsked(va, QStringLiteral("therapy_acuview"));
+        va->GetAcu(QStringLiteral("7001")); // a therapy item: no acupoint
+        QVERIFY(va->imgAcu->isHidden());
+        QVERIFY(va->edtContent->toPlainText().isEmpty());
+        testsupport::grabIfAsked(f.get(), QStringLiteral("therapy_page_plan"));
+    }
+};
+
+QTEST_MAIN(TestOpePages)
+#include "tst_opepages.moc"
