@@ -5,6 +5,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "prescriptions/CF.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
 
 namespace {
@@ -23,5 +24,16 @@ void registerPrescriptionPages()
     });
     PrescriptionEditors::setPatentFactory([](PrescriptionHost &host) -> PatentEditor * {
         return new TCFFrm(host, dictionary());
+    });
+    // "打印" of the pages: their blocks to the print form.
+    TPre_mfrm::setPrintHook([](TPre_mfrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Herbal, {PrintRP::herbalBlock(page.model, &dictionary())}, fee,
+                         QString::number(page.pageNo()));
+    });
+    TCFFrm::setPrintHook([](TCFFrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
+                         QStringLiteral("3"));
     });
 }
