@@ -40,6 +40,7 @@ public:
     void Clear_1() override;
     double CalaFee() override;
     void Print() override { pnlPRTClick(); }
+    bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     QString prNo() const override { return model.prNo3; }
     void SetFMU(const StoredItem &row) override;
 
