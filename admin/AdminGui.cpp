@@ -30,18 +30,6 @@ QLineEdit *edit(QWidget *parent, const char *name, const QRect &geo)
     return e;
 }
 
-QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
-                  const QRect &geo)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    c->setCurrentText(current);
-    c->setGeometry(geo);
-    return c;
-}
-
 TPanel *button(QWidget *parent, const char *name, const QString &text, const QRect &geo)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent, text);

@@ -1,6 +1,8 @@
 #pragma once
 // The pieces the manager's dialogs are built from: captions, edits, choices, blue buttons, string grids
 // whose title row is the header, and the busy cursor.
+#include "core/GuiParts.h"
+
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -17,8 +19,7 @@ namespace AdminGui {
 
 QLabel *caption(QWidget *parent, const QString &text, const QRect &geo, Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
 QLineEdit *edit(QWidget *parent, const char *name, const QRect &geo);
-QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
-                  const QRect &geo);
+using Gui::choice;
 TPanel *button(QWidget *parent, const char *name, const QString &text, const QRect &geo);
 
 // A grid of the titled columns with their widths, one empty row, no row header.

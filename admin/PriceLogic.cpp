@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Dates.h"
 #include "core/GetPY.h"
+#include "core/ItemName.h"
 #include "core/Rounding.h"
 
 #include <QRegularExpression>
@@ -84,22 +85,6 @@ bool changed(const HerbEdit &e)
     return false;
 }
 
-QString storedName(const QString &typed)
-{
-    QString s = typed.trimmed();
-    const int i = s.indexOf(QChar(0xFF08)); // （
-    if (i >= 0)
-        s[i] = QLatin1Char('(');
-    return s;
-}
-
-int strLen(const QString &name)
-{
-    const QString t = name.trimmed();
-    const int i = t.indexOf(QLatin1Char('('));
-    return i >= 0 ? i : int(t.size());
-}
-
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out)
 {
     QList<SqlStatement> list;
@@ -114,7 +99,7 @@ QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QLis
             return kMsgHerbPriceHigh;
         if (price < 0)
             return kMsgHerbPriceLow;
-        const QString name = storedName(e.cells.value(CellName));
+        const QString name = ItemName::normalised(e.cells.value(CellName)).trimmed();
         if (name.isEmpty())
             return kMsgNoName;
 
@@ -123,7 +108,7 @@ QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QLis
         // Searches and the price list's order follow the name.
         if (e.cells.value(CellName) != e.loaded.value(CellName)) {
             sets += QStringLiteral(", pinyin = ?, strlen = ?");
-            values << GetHZPYStr(name) << strLen(name);
+            values << GetHZPYStr(name) << ItemName::strLen(name);
         }
         // Stock is written only when its own cell changed, so a save never undoes a movement made since.
         if (e.cells.value(CellStock) != e.loaded.value(CellStock)) {
@@ -309,7 +294,7 @@ OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in)
         QVariantList values{price, dis, in.times, out.item.dt1, out.item.dt2};
         if (renamed) {
             sets.prepend(QStringLiteral("name2 = ?, pinyin = ?, strlen = ?, "));
-            values.prepend(strLen(name));
+            values.prepend(ItemName::strLen(name));
             values.prepend(GetHZPYStr(name));
             values.prepend(cipherName);
         }
@@ -337,7 +322,7 @@ OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in)
                            "SELECT MAX(opeId) AS m FROM ope "
                            "UNION ALL SELECT MAX(itemId) FROM his_item WHERE prType = 2 AND grpNo = 4 "
                            "UNION ALL SELECT MAX(itemid) FROM ope_package_pat)"),
-            {shop, in.cls, cipherName, GetHZPYStr(name), strLen(name), price, dis, out.item.dt1, out.item.dt2},
+            {shop, in.cls, cipherName, GetHZPYStr(name), ItemName::strLen(name), price, dis, out.item.dt1, out.item.dt2},
             SqlStatement::ExactlyOne};
         if (!dm.ExecLstSql(list)) {
             out.message = kMsgFailed;

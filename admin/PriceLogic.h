@@ -60,11 +60,6 @@ struct HerbEdit {
 };
 bool changed(const HerbEdit &e);
 
-// The stored name of a typed one: trimmed, its first full-width "（" made "(".
-QString storedName(const QString &typed);
-// Characters of the name before its first "(", or of the whole name.
-int strLen(const QString &name);
-
 // The statements of the changed rows; the first failing row's message, or empty.
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out);
 // Saves the changed rows in one transaction. Empty when no row changed (nothing is shown then).

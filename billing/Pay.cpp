@@ -5,6 +5,7 @@
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
 #include "core/DocNumbers.h"
+#include "core/GuiParts.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -13,19 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
-                  const QRect &geo)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(editable);
-    c->addItems(items);
-    c->setCurrentText(current);
-    c->setGeometry(geo);
-    return c;
-}
-} // namespace
+using Gui::choice;
 
 TPayFrm::TPayFrm(QWidget *parent)
     : TBaseFrm(parent, QStringLiteral("会员充值"))

@@ -1,10 +1,38 @@
 #include "knowledge/Pages.h"
 
+#include "consultation/ConsultationHooks.h"
+#include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "knowledge/AcuUpt.h"
 #include "knowledge/OpeUpt.h"
+#include "knowledge/SymMM.h"
 #include "knowledge/SymTree.h"
+
+#include <QPointer>
+
+namespace {
+// "共享当前诊疗经验": the personal plan window, created once beside the main window and kept.
+void openPersonalPlan(const ConsultationHooks::CaseShare &share)
+{
+    const SymTreeLogic::CaseInput c = SymTreeLogic::CaseFromShare(share);
+    const QString refusal = SymTreeLogic::CheckCase(c);
+    if (!refusal.isEmpty()) {
+        Interaction::current().showMessage(refusal);
+        return;
+    }
+    if (!MainWinFrm)
+        return;
+    static QPointer<TSymMMFrm> window;
+    if (!window)
+        window = new TSymMMFrm(&MainWinFrm->Dict, MainWinFrm);
+    window->UserName = MainWinFrm->UserName;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    window->Prefill(c);
+}
+} // namespace
 
 void registerKnowledgePages()
 {
@@ -29,4 +57,5 @@ void registerKnowledgePages()
         if (auto *frm = qobject_cast<TAcuUptFrm *>(f))
             frm->FormShow();
     });
+    ConsultationHooks::setExperienceEditor(openPersonalPlan);
 }

@@ -1,5 +1,6 @@
 #include "knowledge/SymTreeLogic.h"
 
+#include "consultation/ConsultationHooks.h"
 #include "core/Dictionary.h"
 
 namespace SymTreeLogic {
@@ -214,6 +215,24 @@ QList<HerbRow> CaseHerbs(const QList<HerbRow> &herbs)
         if (!h.name.trimmed().isEmpty() && !h.dosage.trimmed().isEmpty() && !h.id.trimmed().isEmpty())
             out << h;
     return out;
+}
+
+CaseInput CaseFromShare(const ConsultationHooks::CaseShare &share)
+{
+    CaseInput c;
+    c.primaryName = share.primaryName;
+    c.primaryId = share.PrimaryId;
+    c.diagnoses = share.diagnoses;
+    c.preName = share.edtPre;
+    c.rule.symptomIds = share.symptomIds;
+    c.rule.tongueNames = share.tongueNames;
+    c.rule.pulseNames = share.pulseNames;
+    for (const ConsultationHooks::CaseShare::Herb &h : share.sgHerb)
+        c.herbs << HerbRow{h.id, h.name, h.dosage, h.unit};
+    // The primary chip is itself a symptom chip.
+    c.hasPrimary = !share.primaryName.trimmed().isEmpty();
+    c.hasSymptom = c.hasPrimary || !share.symptomIds.isEmpty();
+    return c;
 }
 
 QString CheckCase(const CaseInput &in)

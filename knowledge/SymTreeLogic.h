@@ -14,6 +14,9 @@
 #include <variant>
 
 class TDictionary;
+namespace ConsultationHooks {
+struct CaseShare;
+}
 
 namespace SymTreeLogic {
 
@@ -165,5 +168,7 @@ QString CaseMainName(const QString &primaryName);
 QString CaseSyndrome(const QStringList &diagnoses);
 // Herbs with name, dosage and id.
 QList<KnowledgeFormats::HerbRow> CaseHerbs(const QList<KnowledgeFormats::HerbRow> &herbs);
+// The consultation's case as the window reads it; CheckCase still decides whether it opens.
+CaseInput CaseFromShare(const ConsultationHooks::CaseShare &share);
 
 } // namespace SymTreeLogic

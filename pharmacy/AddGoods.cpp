@@ -1,6 +1,7 @@
 #include "pharmacy/AddGoods.h"
 
 #include "core/Interaction.h"
+#include "core/ItemName.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -84,7 +85,7 @@ void TAddGoodsFrm::pnl14Click()
     in.saleUnit = cbbSaleUint->currentText();
     in.stock = edtStock->text();
     if (!in.name.trimmed().isEmpty())
-        edtName->setText(AddGoodsLogic::normalised(in.name));
+        edtName->setText(ItemName::normalised(in.name));
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;

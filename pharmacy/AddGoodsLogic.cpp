@@ -1,6 +1,7 @@
 #include "pharmacy/AddGoodsLogic.h"
 
 #include "core/GetPY.h"
+#include "core/ItemName.h"
 #include "core/Helpers.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -20,27 +21,11 @@ const QStringList &saleUnits()
     return u;
 }
 
-QString normalised(const QString &nameBox)
-{
-    QString s = nameBox;
-    const int i = s.indexOf(QChar(0xFF08)); // （
-    if (i >= 0)
-        s[i] = QLatin1Char('(');
-    return s;
-}
-
-int strLen(const QString &name)
-{
-    const QString t = name.trimmed();
-    const int i = t.indexOf(QLatin1Char('('));
-    return i >= 0 ? i : int(t.size());
-}
-
 QString check(const Input &in)
 {
     if (in.name.trimmed().isEmpty())
         return kMsgNoName;
-    const QString name = normalised(in.name).trimmed();
+    const QString name = ItemName::normalised(in.name).trimmed();
     if (name.startsWith(QLatin1Char('(')))
         return kMsgBracketFirst;
     if (ChkChr(name))
@@ -63,7 +48,7 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
     const QString problem = check(in);
     if (!problem.isEmpty())
         return {Saved::Failed, problem, 0};
-    const QString name = normalised(in.name).trimmed();
+    const QString name = ItemName::normalised(in.name).trimmed();
     const QString spec = in.spec.trimmed();
     const QVariant s = StockLogic::shop(shopId);
     const QString same = QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND trim(name) = ? AND COALESCE(trim(spec), '') = ? "
@@ -81,7 +66,7 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
                         "WHERE NOT EXISTS (%1)").arg(same),
          {s, name, StockLogic::txt(GetHZPYStr(name, QString())), in.price.trimmed().toDouble(),
           StockLogic::txt(in.useUnit), StockLogic::txt(in.spec), in.stock.trimmed().toDouble(),
-          StockLogic::classIdOf(in.classIndex), StockLogic::txt(in.saleUnit), strLen(name), s, s, name,
+          StockLogic::classIdOf(in.classIndex), StockLogic::txt(in.saleUnit), ItemName::strLen(name), s, s, name,
           StockLogic::txt(spec)},
          SqlStatement::ExactlyOne}};
     if (!dm.ExecLstSql(list)) {

@@ -23,11 +23,6 @@ inline const QString kMsgFailed = QStringLiteral("保存失败");
 const QStringList &useUnits();
 const QStringList &saleUnits();
 
-// The name box after its first full-width "（" became "(".
-QString normalised(const QString &nameBox);
-// Characters of the trimmed name before its first "(", or of the whole name without one.
-int strLen(const QString &name);
-
 struct Input {
     int classIndex = 0; // 0 中药, 1 成药, 2 耗材
     QString name;       // the name box as typed

@@ -27,11 +27,13 @@ void registerPharmacyPages()
         if (auto *f = qobject_cast<TpharmacyFrm *>(form))
             signIn(f, w);
     });
+    // The price settings' "添加新物品" shows this one dialog.
+    setFactory(QStringLiteral("TAddGoodsFrm"), [](TMainWinFrm &) -> QWidget * { return Pharmacy::addGoods(); });
 }
 
 namespace Pharmacy {
 
-TAddGoodsFrm *openAddGoods()
+TAddGoodsFrm *addGoods()
 {
     static QPointer<TAddGoodsFrm> dialog;
     if (!MainWinFrm)
@@ -39,6 +41,14 @@ TAddGoodsFrm *openAddGoods()
     if (!dialog)
         dialog = new TAddGoodsFrm(MainWinFrm);
     dialog->ShopId = MainWinFrm->ShopId;
+    return dialog;
+}
+
+TAddGoodsFrm *openAddGoods()
+{
+    TAddGoodsFrm *dialog = addGoods();
+    if (!dialog)
+        return nullptr;
     dialog->show();
     dialog->raise();
     return dialog;

@@ -6,6 +6,8 @@ class TAddGoodsFrm;
 void registerPharmacyPages();
 
 namespace Pharmacy {
+// The one new-item dialog for other openers, not shown; null without a main window.
+TAddGoodsFrm *addGoods();
 // The new-item dialog for other openers (the price settings): created once and shown without waiting;
 // null without a main window.
 TAddGoodsFrm *openAddGoods();

@@ -8,6 +8,8 @@
 #include "core/GetPY.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "pharmacy/AddGoods.h"
+#include "pharmacy/Pages.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -234,6 +236,25 @@ private slots:
         type(*f, rowOf(*f, QStringLiteral("人参")), kPrice, QStringLiteral("14.5"));
         click(f->pnl10);
         QCOMPARE(w.GetHerbPriceById(QStringLiteral("3"), QStringLiteral("1")), 14.5);
+    }
+
+    // "添加新物品" shows the pharmacy's one new-item dialog, signed in to the clinic.
+    void addGoodsOpensPharmacyDialog()
+    {
+        registerPharmacyPages();
+        TMainWinFrm w;
+        w.ShopId = kShop;
+        auto f = pricesForm();
+        click(f->pnlAdd);
+        TAddGoodsFrm *d = Pharmacy::addGoods();
+        QVERIFY(d);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->ShopId, kShop);
+        QVERIFY(rec().messages().isEmpty());
+        d->hide();
+        click(f->pnlAdd);
+        QVERIFY(d->isVisible());
+        QCOMPARE(w.findChildren<TAddGoodsFrm *>().size(), 1);
     }
 
     // "删除" asks first and withdraws the item: its row and id stay in the table.

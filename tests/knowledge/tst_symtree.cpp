@@ -3,6 +3,7 @@
 // the adjustment editor and the personal plan window; and "经验收集" of the main window.
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "consultation/ConsultationHooks.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -23,6 +24,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(ConsultationHooks::CaseShare)
 
 using testsupport::click;
 using EditorGrid::setText;
@@ -109,6 +112,9 @@ private slots:
         fillDict(dict);
     }
     void cleanup() { inst.reset(); }
+    void sharedCase();
+    void sharedCaseRefused_data();
+    void sharedCaseRefused();
 
     void refusalsWriteNothing_data();
     void refusalsWriteNothing();
@@ -512,6 +518,90 @@ void TestSymTree::personalPlan()
     w.imgCloseClick();
     QVERIFY(!w.isVisible());
     QCOMPARE(text(w.sgHerb, 1, 1), QString());
+}
+
+namespace {
+// What the consultation's "共享当前诊疗经验" hands over for a headache case.
+ConsultationHooks::CaseShare headacheShare()
+{
+    ConsultationHooks::CaseShare s;
+    s.primaryName = "头痛，偏头";
+    s.edtName = "头痛";
+    s.PrimaryId = "77";
+    s.diagnoses = {"头风 病"};
+    s.edtPre = "川芎茶调散";
+    s.symptomIds = {{"12"}, {"345"}};
+    s.tongueNames = {"舌红"};
+    s.sgHerb = {{"5020", "川芎", "12", "g"}, {"5003", "黄芪", "15", "g"}};
+    return s;
+}
+} // namespace
+
+void TestSymTree::sharedCase()
+{
+    registerKnowledgePages();
+    TMainWinFrm w;
+    w.UserName = "王医生";
+    w.Dict.LstAliases.clear();
+    fillDict(w.Dict);
+    w.Dict.reindex();
+    QVERIFY(ConsultationHooks::openExperienceEditor(headacheShare()));
+    auto *plan = w.findChild<TSymMMFrm *>();
+    QVERIFY(plan);
+    QVERIFY(plan->isVisible());
+    QVERIFY(rec().messages().isEmpty());
+    QCOMPARE(plan->UserName, QStringLiteral("王医生"));
+    QCOMPARE(plan->PrimaryId, QStringLiteral("77"));
+    QCOMPARE(plan->edtName->text(), QStringLiteral("头痛"));
+    QCOMPARE(plan->edtSyn->text(), QStringLiteral("头风"));
+    QCOMPARE(plan->edtPre->text(), QStringLiteral("川芎茶调散"));
+    QCOMPARE(text(plan->sgSyms, 1, 0), QStringLiteral("2"));
+    QCOMPARE(text(plan->sgSyms, 1, 1), QStringLiteral("恶寒"));
+    QCOMPARE(text(plan->sgSyms, 1, 2), QStringLiteral("发热"));
+    QCOMPARE(text(plan->sgSyms, 2, 1), QStringLiteral("舌红"));
+    QCOMPARE(text(plan->sgHerb, 1, 1), QStringLiteral("川芎"));
+    QCOMPARE(text(plan->sgHerb, 2, 2), QStringLiteral("15"));
+    QCOMPARE(plan->lblNum->text(), QStringLiteral("2味"));
+    testsupport::grabIfAsked(plan, "symmm-shared");
+    // A second case reuses the window and replaces the case.
+    plan->imgCloseClick();
+    ConsultationHooks::CaseShare other = headacheShare();
+    other.primaryName = "头晕";
+    other.PrimaryId = "78";
+    other.sgHerb = {{"5019", "当归", "9", "g"}};
+    QVERIFY(ConsultationHooks::openExperienceEditor(other));
+    QCOMPARE(w.findChildren<TSymMMFrm *>().size(), 1);
+    QVERIFY(plan->isVisible());
+    QCOMPARE(plan->edtName->text(), QStringLiteral("头晕"));
+    QCOMPARE(text(plan->sgHerb, 1, 1), QStringLiteral("当归"));
+    QCOMPARE(text(plan->sgHerb, 2, 1), QString());
+}
+
+void TestSymTree::sharedCaseRefused_data()
+{
+    QTest::addColumn<ConsultationHooks::CaseShare>("share");
+    QTest::addColumn<QString>("message");
+    ConsultationHooks::CaseShare noHerb = headacheShare();
+    noHerb.sgHerb.clear();
+    QTest::newRow("no prescription") << noHerb << QStringLiteral("未录入处方");
+    ConsultationHooks::CaseShare nameless = headacheShare();
+    nameless.sgHerb = {{"", "手写药", "3", "g"}};
+    QTest::newRow("no herb with an id") << nameless << QStringLiteral("未录入处方");
+    ConsultationHooks::CaseShare noPrimary = headacheShare();
+    noPrimary.primaryName.clear();
+    QTest::newRow("no primary") << noPrimary << QStringLiteral("选择一个【症状】或【病名】作为主症");
+    QTest::newRow("nothing") << ConsultationHooks::CaseShare{} << QStringLiteral("未录入症状");
+}
+
+void TestSymTree::sharedCaseRefused()
+{
+    QFETCH(ConsultationHooks::CaseShare, share);
+    QFETCH(QString, message);
+    registerKnowledgePages();
+    TMainWinFrm w;
+    QVERIFY(ConsultationHooks::openExperienceEditor(share));
+    QCOMPARE(rec().messages(), QStringList{message});
+    QVERIFY(!w.findChild<TSymMMFrm *>());
 }
 
 void TestSymTree::openedFromMainWindow()

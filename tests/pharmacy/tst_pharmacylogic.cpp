@@ -3,6 +3,7 @@
 #include "PharmacyData.h"
 #include "common/TestInstall.h"
 #include "core/Clock.h"
+#include "core/ItemName.h"
 #include "core/Rounding.h"
 #include "pharmacy/AddGoodsLogic.h"
 #include "pharmacy/CPLogic.h"
@@ -137,7 +138,7 @@ void TestPharmacyLogic::goodsSaved()
     QVERIFY(addHerb(*inst, 40, QStringLiteral("别家"), 10, 1, 1, 2)); // another clinic's larger id
     AddGoodsLogic::Input in{0, QStringLiteral(" 甘草（炙） "), QStringLiteral("0.35"), QStringLiteral("饮片"),
                             QStringLiteral("g"), QStringLiteral("袋"), QStringLiteral("12.5")};
-    QCOMPARE(AddGoodsLogic::normalised(in.name), QStringLiteral(" 甘草(炙） "));
+    QCOMPARE(ItemName::normalised(in.name), QStringLiteral(" 甘草(炙） "));
     const auto out = AddGoodsLogic::save(dm(), kShop, in);
     QCOMPARE(out.message, AddGoodsLogic::kMsgSaved);
     QCOMPARE(out.id, 8LL);
@@ -170,7 +171,7 @@ void TestPharmacyLogic::goodsSaved()
     QCOMPARE(AddGoodsLogic::save(dm(), kShop, one).id, 10LL);
     QCOMPARE(scalar(*inst, QStringLiteral("SELECT classId || '/' || strlen FROM herb WHERE id = 10")).toString(),
              QStringLiteral("3/1"));
-    QCOMPARE(AddGoodsLogic::strLen(QStringLiteral("逍遥丸(浓缩丸)")), 3);
+    QCOMPARE(ItemName::strLen(QStringLiteral("逍遥丸(浓缩丸)")), 3);
 }
 
 void TestPharmacyLogic::goodsIdsNeverReused()

@@ -1,0 +1,16 @@
+#pragma once
+// Small builders of the forms' controls, shared by the folders that lay out their dialogs by hand.
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+namespace Gui {
+
+// A combo box named name at geo with the items, showing current.
+QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
+                  const QRect &geo);
+
+} // namespace Gui
