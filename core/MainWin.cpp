@@ -396,6 +396,8 @@ void TMainWinFrm::buildMenu()
     N27->setObjectName(QStringLiteral("N27"));
     N27->setVisible(false);
     N23 = add(mnuKnowledge, "N23", QStringLiteral("名医验方维护"));
+    nHerbUpt = add(mnuKnowledge, "nHerbUpt", QStringLiteral("中药维护"));
+    nQKFDb = add(mnuKnowledge, "nQKFDb", QStringLiteral("专科验方"));
     pm->addSeparator();
     nUser1 = add(pm, "nUser1", QStringLiteral("员工管理"));
     pm->addSeparator();
@@ -421,6 +423,8 @@ void TMainWinFrm::buildMenu()
     connect(N13, &QAction::triggered, this, &TMainWinFrm::N13Click);
     connect(nExp1, &QAction::triggered, this, &TMainWinFrm::nExp1Click);
     connect(N23, &QAction::triggered, this, &TMainWinFrm::N23Click);
+    connect(nHerbUpt, &QAction::triggered, this, [this] { openManagerEntry(MainWinPages::Entry::HerbEditor, nHerbUpt); });
+    connect(nQKFDb, &QAction::triggered, this, [this] { openManagerEntry(MainWinPages::Entry::ClassicLibrary, nQKFDb); });
     connect(N16, &QAction::triggered, this, &TMainWinFrm::N16Click);
     connect(nUser1, &QAction::triggered, this, &TMainWinFrm::nUser1Click);
     connect(N19, &QAction::triggered, this, &TMainWinFrm::N19Click);
@@ -836,6 +840,15 @@ void TMainWinFrm::N23Click()
         return;
     }
     openEntry(MainWinPages::Entry::FormulaTree, N23);
+}
+
+void TMainWinFrm::openManagerEntry(MainWinPages::Entry e, QObject *obj)
+{
+    if (role != kManagerRole) {
+        ShowMessage(kDenied);
+        return;
+    }
+    openEntry(e, obj);
 }
 
 void TMainWinFrm::N11Click()

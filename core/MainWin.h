@@ -173,6 +173,8 @@ public:
     void N22Click();    // 处方打印字体设置
     void N18Click();    // 更新AI数据
     void N23Click();    // 知识库维护 > 名医验方维护 (the manager's)
+    // An entry of "知识库维护": the manager role only.
+    void openManagerEntry(MainWinPages::Entry e, QObject *obj);
 
     // Opens an entry after its rights test through obj; false when denied.
     bool openEntry(MainWinPages::Entry e, QObject *obj);
@@ -227,7 +229,7 @@ public:
     QAction *N19 = nullptr, *N20 = nullptr, *N21 = nullptr, *nUser = nullptr, *N22 = nullptr, *N18 = nullptr;
     // "知识库维护": the knowledge editors the menu keeps for the manager role.
     QMenu *mnuKnowledge = nullptr;
-    QAction *N27 = nullptr, *N23 = nullptr;
+    QAction *N27 = nullptr, *N23 = nullptr, *nHerbUpt = nullptr, *nQKFDb = nullptr;
     QTimer *tmr1 = nullptr;
 
 protected:

@@ -42,6 +42,8 @@ const EntryInfo &info(Entry e)
         {QString(), QStringLiteral("TDpInfoFrm"), QString()},
         {QString(), QStringLiteral("TSetPrtFontSizeFrm"), QString()},
         {QString(), QStringLiteral("TDiseaseTreeFrm"), QString()},
+        {QString(), QStringLiteral("THerbUptFrm"), QString()},
+        {QString(), QStringLiteral("TQKFDbFrm"), QString()},
     };
     return table[int(e)];
 }

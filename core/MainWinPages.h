@@ -25,6 +25,8 @@ enum class Entry {
     Clinic,     // menu "其他" > "医疗机构"
     PrintFont,  // menu "其他" > "处方打印字体设置"
     FormulaTree, // menu "知识库维护" > "名医验方维护" (the manager's only)
+    HerbEditor,  // menu "知识库维护" > "中药维护" (the manager's only)
+    ClassicLibrary, // menu "知识库维护" > "专科验方" (the manager's only)
 };
 
 struct EntryInfo {

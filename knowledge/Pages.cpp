@@ -2,6 +2,8 @@
 
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "knowledge/HerbUpt.h"
+#include "knowledge/QKFDb.h"
 #include "knowledge/SymTree.h"
 
 void registerKnowledgePages()
@@ -16,4 +18,7 @@ void registerKnowledgePages()
         editor->UserName = w.UserName;
         editor->btnAllClick();
     });
+    // "中药维护" and "专科验方": separate windows, created once; showing them loads their trees.
+    setFactory(QStringLiteral("THerbUptFrm"), [](TMainWinFrm &) -> QWidget * { return new THerbUptFrm; });
+    setFactory(QStringLiteral("TQKFDbFrm"), [](TMainWinFrm &) -> QWidget * { return new TQKFDbFrm; });
 }
