@@ -9,6 +9,8 @@
 #include "knowledge/Pages.h"
 #include "knowledge/QKFDb.h"
 #include "knowledge/QKFDbLogic.h"
+#include "prescriptions/Pages.h"
+#include "prescriptions/Pre.h"
 
 #include <QAction>
 #include <QLabel>
@@ -158,6 +160,43 @@ private slots:
         f.Button1Click();
         QCOMPARE(herbs, QStringLiteral(",,,"));
         QCOMPARE(name, QStringLiteral("吴茱萸汤"));
+    }
+
+    // Through the program's own formula window: "桂枝汤 （伤寒论）" opens as "桂枝汤" with its five herbs; a
+    // formula without herbs as one empty chip.
+    void formulaWindow()
+    {
+        registerPrescriptionPages();
+        TQKFDbFrm f;
+        f.show();
+        QTreeWidgetItem *classics = top(f.tv, "伤寒名方");
+        f.tvClick(classics);
+        QTreeWidgetItem *ext = child(classics, "解表剂-1");
+        f.tvClick(ext);
+        f.tvClick(child(ext, "桂枝汤 （伤寒论）"));
+        f.Button1Click();
+        QVERIFY(PreFrm && PreFrm->isVisible());
+        PreFrm->tmr1Timer();
+        QCOMPARE(PreFrm->model.preName, QStringLiteral("桂枝汤"));
+        auto shown = [] {
+            QStringList names;
+            for (const auto &c : PreFrm->model.herbs.chips)
+                if (c.shown)
+                    names << c.name;
+            return names;
+        };
+        QCOMPARE(shown(), (QStringList{"桂枝", "白芍", "生姜", "大枣", "炙甘草"}));
+        testsupport::grabIfAsked(PreFrm, QStringLiteral("classic-library-prescribed"));
+
+        f.show();
+        QTreeWidgetItem *warm = top(f.tv, "温里剂");
+        f.tvClick(warm);
+        f.tvClick(child(warm, "吴茱萸汤 （伤寒论）"));
+        f.Button1Click();
+        PreFrm->tmr1Timer();
+        QCOMPARE(PreFrm->model.preName, QStringLiteral("吴茱萸汤"));
+        QCOMPARE(shown(), QStringList{QString()});
+        delete PreFrm;
     }
 
     // "保存修改" stores both texts of the formula shown; before any formula it stores nothing.
