@@ -211,6 +211,7 @@ void THerbUptFrm::build()
     sgAliase = new QTableWidget(10, 4, tsAlias);
     sgAliase->setObjectName(QStringLiteral("sgAliase"));
     sgAliase->setHorizontalHeaderLabels({QString(), QStringLiteral("别名"), QStringLiteral("aId"), QString()});
+    sgAliase->horizontalHeader()->setMinimumSectionSize(3);
     sgAliase->setColumnWidth(0, 3);
     sgAliase->setColumnWidth(1, 260);
     sgAliase->setColumnHidden(2, true);

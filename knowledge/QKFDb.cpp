@@ -51,10 +51,12 @@ void TQKFDbFrm::build()
     memFunction = new QPlainTextEdit(this);
     memFunction->setObjectName(QStringLiteral("memFunction"));
     memFunction->setFixedHeight(76);
+    memFunction->setPlaceholderText(QStringLiteral("功用"));
     left->addWidget(memFunction);
     memMainFunction = new QPlainTextEdit(this);
     memMainFunction->setObjectName(QStringLiteral("memMainFunction"));
     memMainFunction->setFixedHeight(120);
+    memMainFunction->setPlaceholderText(QStringLiteral("主治"));
     left->addWidget(memMainFunction);
 
     auto *bar = new QHBoxLayout;
@@ -76,9 +78,11 @@ void TQKFDbFrm::build()
     sgHerb->verticalHeader()->hide();
     sgHerb->horizontalHeader()->hide();
     sgHerb->verticalHeader()->setDefaultSectionSize(30);
-    const int widths[] = {33, 118, 99, 143};
+    // The id column is wide enough for a four-digit herb id.
+    const int widths[] = {48, 118, 99, 143};
     for (int c = 0; c < 4; ++c)
         sgHerb->setColumnWidth(c, widths[c]);
+    sgHerb->horizontalHeader()->setStretchLastSection(true);
     left->addWidget(sgHerb, 1);
 
     auto *bottom = new QHBoxLayout;
