@@ -11,6 +11,7 @@
 #include "prescriptions/DiseaseTree.h"
 #include "prescriptions/DiseaseTreeLogic.h"
 #include "prescriptions/Pre.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
 
 #include "core/Panel.h"
@@ -108,4 +109,15 @@ void registerPrescriptionPages()
     // "知识库维护" > "名医验方维护": the tree's maintenance, the manager's only.
     MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), [](TMainWinFrm &) -> QWidget * { return formulaTree(); });
     MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [](TMainWinFrm &, QWidget *, bool) { openFormulaTree(true); });
+    // "打印" of the pages: their blocks to the print form.
+    TPre_mfrm::setPrintHook([](TPre_mfrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Herbal, {PrintRP::herbalBlock(page.model, &dictionary())}, fee,
+                         QString::number(page.pageNo()));
+    });
+    TCFFrm::setPrintHook([](TCFFrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
+                         QStringLiteral("3"));
+    });
 }

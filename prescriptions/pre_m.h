@@ -35,6 +35,8 @@ public:
     // The print preview of the page; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(TPre_mfrm &page)>;
     static void setPrintHook(PrintHook hook);
+    // The consultation the page belongs to (its visit, for prints).
+    const PrescriptionHost &host() const { return m_host; }
 
     // ---- HerbalEditor ----
     QWidget *page() override { return this; }
