@@ -110,15 +110,15 @@ void THerbUptFrm::build()
     left->addWidget(tvDrug, 1);
     pmTree = new QMenu(this);
     pmTree->setObjectName(QStringLiteral("pmTree"));
-    auto addAct = [](QMenu *m, const char *name, const QString &t, const char *icon) {
-        QAction *a = m->addAction(Gui::icon(icon), t);
+    auto addAct = [](QMenu *m, const char *name, const QString &t, const QIcon &icon) {
+        QAction *a = m->addAction(icon, t);
         a->setObjectName(QString::fromLatin1(name));
         return a;
     };
-    connect(addAct(pmTree, "N1", QStringLiteral("添加"), "list-add"), &QAction::triggered, this, [this] { N1Click(); });
-    connect(addAct(pmTree, "N2", QStringLiteral("保存"), "document-save"), &QAction::triggered, this, [this] { N2Click(); });
-    connect(addAct(pmTree, "N3", QStringLiteral("删除"), "edit-delete"), &QAction::triggered, this, [this] { N3Click(); });
-    connect(addAct(pmTree, "Save1", QStringLiteral("Save"), "document-export"), &QAction::triggered, this, [this] { Save1Click(); });
+    connect(addAct(pmTree, "N1", QStringLiteral("添加"), Gui::icon("list-add")), &QAction::triggered, this, [this] { N1Click(); });
+    connect(addAct(pmTree, "N2", QStringLiteral("保存"), Gui::icon("document-save")), &QAction::triggered, this, [this] { N2Click(); });
+    connect(addAct(pmTree, "N3", QStringLiteral("删除"), Gui::icon("edit-delete")), &QAction::triggered, this, [this] { N3Click(); });
+    connect(addAct(pmTree, "Save1", QStringLiteral("Save"), Gui::icon("document-export")), &QAction::triggered, this, [this] { Save1Click(); });
     connect(tvDrug, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmTree->popup(tvDrug->viewport()->mapToGlobal(p)); });
 
@@ -221,9 +221,9 @@ void THerbUptFrm::build()
     al->addWidget(sgAliase, 1);
     pmAlias = new QMenu(this);
     pmAlias->setObjectName(QStringLiteral("pmAlias"));
-    connect(addAct(pmAlias, "N5", QStringLiteral("删除"), "edit-delete"), &QAction::triggered, this, [this] { DelAliasClick(); });
-    connect(addAct(pmAlias, "N6", QStringLiteral("添加一行"), "list-add"), &QAction::triggered, this, [this] { AddRowClick(1); });
-    connect(addAct(pmAlias, "N7", QStringLiteral("添加五行"), "list-add"), &QAction::triggered, this, [this] { AddRowClick(5); });
+    connect(addAct(pmAlias, "N5", QStringLiteral("删除"), Gui::icon("edit-delete")), &QAction::triggered, this, [this] { DelAliasClick(); });
+    connect(addAct(pmAlias, "N6", QStringLiteral("添加一行"), Gui::icon("list-add")), &QAction::triggered, this, [this] { AddRowClick(1); });
+    connect(addAct(pmAlias, "N7", QStringLiteral("添加五行"), Gui::icon("list-add")), &QAction::triggered, this, [this] { AddRowClick(5); });
     connect(sgAliase, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pmAlias->popup(sgAliase->viewport()->mapToGlobal(p)); });
     // The alias save sits under the grid it saves.

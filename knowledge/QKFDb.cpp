@@ -28,7 +28,7 @@ QTreeWidgetItem *addNode(QTreeWidget *tv, QTreeWidgetItem *parent, const QKFDbLo
     it->setText(0, r.name);
     it->setData(0, RoleKey, r.id);
     it->setData(0, RoleKind, kind);
-    it->setIcon(0, Gui::icon(kind == QKFDbLogic::Formula ? "text-x-generic" : "folder"));
+    it->setIcon(0, kind == QKFDbLogic::Formula ? Gui::icon("text-x-generic") : Gui::icon("folder"));
     return it;
 }
 } // namespace

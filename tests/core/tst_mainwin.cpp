@@ -204,7 +204,7 @@ private slots:
                                            "数据备份", "-", "数据维护", "知识库维护", "-", "员工管理", "-", "其他",
                                            "更新AI数据"}));
         QCOMPARE(texts(w.N15->menu()), (QStringList{"经验收集", "价格维护"}));
-        QCOMPARE(texts(w.mnuKnowledge), QStringList{"名医验方维护"});
+        QCOMPARE(texts(w.mnuKnowledge), (QStringList{"名医验方维护", "中药维护", "专科验方"}));
         QCOMPARE(texts(w.N17->menu()).size(), 8);
         QCOMPARE(texts(w.N17->menu()).first(), QStringLiteral("帮助"));
         QCOMPARE(texts(w.N17->menu()).last(), QStringLiteral("处方打印字体设置"));
