@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
 #include "consultation/ConsultationHooks.h"
+#include "consultation/diseaseFra.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
@@ -238,20 +239,14 @@ private slots:
         auto f = form();
         headache(*f);
         testsupport::click(f->pnlAI);
-        const auto &rows = f->lastRun().proposals.rows();
-        auto own = std::find_if(rows.begin(), rows.end(), [](const AiRun::PreRow &r) { return r.PrSelf == 1; });
-        QVERIFY(own != rows.end());
-        QVERIFY(own->Caption.startsWith(QStringLiteral("自拟平肝止痛汤")));
-
-        // The proposal row's click, as the consultation's hook hands it over.
-        QList<AiRun::SynCard> cards = f->lastRun().cards;
-        Hook o;
-        o.from = Hook::From::Proposal;
-        o.args = AiRun::PreRowArgs(*own, AiRun::GeySynName(cards));
-        o.patId = f->Visit.patId;
-        o.PrimaryId = f->PrimaryId;
-        o.showHF = f->Pre_mfrm1->ChkHerb();
-        QVERIFY(ConsultationHooks::openPreWindow(o));
+        // The clinic's own proposal row of the result column.
+        TPreNameFrame *own = nullptr;
+        for (TPreNameFrame *row : f->ArrPre)
+            if (row->isVisibleTo(f.get()) && row->proposal().PrSelf == 1)
+                own = row;
+        QVERIFY(own);
+        QVERIFY(own->lblName->text().startsWith(QStringLiteral("自拟平肝止痛汤")));
+        testsupport::click(own);
         waitLoaded();
         QCOMPARE(chips(win->ArrHer).size(), 8);
         QCOMPARE(win->pgPR->tabText(0), QStringLiteral("自拟平肝止痛汤(8味/95克)"));
