@@ -400,6 +400,8 @@ void TMainWinFrm::buildMenu()
     nAcuUpt = add(mnuKnowledge, "nAcuUpt", QStringLiteral("穴位维护"));
     connect(nOpeUpt, &QAction::triggered, this, &TMainWinFrm::nOpeUptClick);
     connect(nAcuUpt, &QAction::triggered, this, &TMainWinFrm::nAcuUptClick);
+    nHerbUpt = add(mnuKnowledge, "nHerbUpt", QStringLiteral("中药维护"));
+    nQKFDb = add(mnuKnowledge, "nQKFDb", QStringLiteral("专科验方"));
     pm->addSeparator();
     nUser1 = add(pm, "nUser1", QStringLiteral("员工管理"));
     pm->addSeparator();
@@ -425,6 +427,8 @@ void TMainWinFrm::buildMenu()
     connect(N13, &QAction::triggered, this, &TMainWinFrm::N13Click);
     connect(nExp1, &QAction::triggered, this, &TMainWinFrm::nExp1Click);
     connect(N23, &QAction::triggered, this, &TMainWinFrm::N23Click);
+    connect(nHerbUpt, &QAction::triggered, this, [this] { openKnowledgeEditor(MainWinPages::Entry::HerbEditor, nHerbUpt); });
+    connect(nQKFDb, &QAction::triggered, this, [this] { openKnowledgeEditor(MainWinPages::Entry::ClassicLibrary, nQKFDb); });
     connect(N16, &QAction::triggered, this, &TMainWinFrm::N16Click);
     connect(nUser1, &QAction::triggered, this, &TMainWinFrm::nUser1Click);
     connect(N19, &QAction::triggered, this, &TMainWinFrm::N19Click);

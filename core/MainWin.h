@@ -231,7 +231,7 @@ public:
     QAction *N19 = nullptr, *N20 = nullptr, *N21 = nullptr, *nUser = nullptr, *N22 = nullptr, *N18 = nullptr;
     // "知识库维护": the knowledge editors the menu keeps for the manager role.
     QMenu *mnuKnowledge = nullptr;
-    QAction *N27 = nullptr, *N23 = nullptr;
+    QAction *N27 = nullptr, *N23 = nullptr, *nHerbUpt = nullptr, *nQKFDb = nullptr;
     QTimer *tmr1 = nullptr;
 
 protected:

@@ -44,6 +44,8 @@ const EntryInfo &info(Entry e)
         {QString(), QStringLiteral("TDiseaseTreeFrm"), QString()},
         {QString(), QStringLiteral("TOpeUptFrm"), QString()},
         {QString(), QStringLiteral("TAcuUptFrm"), QString()},
+        {QString(), QStringLiteral("THerbUptFrm"), QString()},
+        {QString(), QStringLiteral("TQKFDbFrm"), QString()},
     };
     return table[int(e)];
 }

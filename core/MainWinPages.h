@@ -27,6 +27,8 @@ enum class Entry {
     FormulaTree, // menu "知识库维护" > "名医验方维护" (the manager's only)
     OpePlans,   // menu "知识库维护" > "针灸方案维护" (管理 only)
     Acupoints,  // menu "知识库维护" > "穴位维护" (管理 only)
+    HerbEditor,  // menu "知识库维护" > "中药维护" (the manager's only)
+    ClassicLibrary, // menu "知识库维护" > "专科验方" (the manager's only)
 };
 
 struct EntryInfo {

@@ -7,6 +7,8 @@
 #include "knowledge/AcuUpt.h"
 #include "knowledge/OpeUpt.h"
 #include "knowledge/SymMM.h"
+#include "knowledge/HerbUpt.h"
+#include "knowledge/QKFDb.h"
 #include "knowledge/SymTree.h"
 
 #include <QPointer>
@@ -58,4 +60,7 @@ void registerKnowledgePages()
             frm->FormShow();
     });
     ConsultationHooks::setExperienceEditor(openPersonalPlan);
+    // "中药维护" and "专科验方": separate windows, created once; showing them loads their trees.
+    setFactory(QStringLiteral("THerbUptFrm"), [](TMainWinFrm &) -> QWidget * { return new THerbUptFrm; });
+    setFactory(QStringLiteral("TQKFDbFrm"), [](TMainWinFrm &) -> QWidget * { return new TQKFDbFrm; });
 }

@@ -7,6 +7,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "prescriptions/BGQZ.h"
+#include "knowledge/KnowledgeHooks.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/DiseaseTree.h"
 #include "prescriptions/DiseaseTreeLogic.h"
@@ -84,6 +85,15 @@ void openFormulaTree(bool maintenance)
 
 void registerPrescriptionPages()
 {
+    // "生成处方" of the classical library: its herbs as handed in, under the formula's name.
+    KnowledgeHooks::setFormulaOpener([](const QString &herbIds, const QString &preName) {
+        PreLogic::OpenRequest r;
+        r.FromType = 0;
+        r.gHerbIds = herbIds;
+        r.SynId = QStringLiteral("0");
+        r.preName = preName;
+        openFormulaWindow(r);
+    });
     PrescriptionEditors::setHerbalFactory([](PrescriptionHost &host, int pageNo) -> HerbalEditor * {
         return new TPre_mfrm(host, pageNo, dictionary());
     });

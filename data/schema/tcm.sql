@@ -642,3 +642,30 @@ CREATE TABLE bk_db (
   path TEXT DEFAULT '',
   fname TEXT DEFAULT ''
 );
+
+-- Classical formula library ("专科验方"): directories (parentid 0 at the top), formulas with their
+-- function and indication texts, and each formula's herbs.
+CREATE TABLE DirChsFormulae (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  parentid INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_dirchsformulae_parent ON DirChsFormulae (parentid, id);
+CREATE TABLE ChsFormulae (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  ParentID INTEGER NOT NULL DEFAULT 0,
+  Function TEXT DEFAULT '',
+  MainFunction TEXT DEFAULT ''
+);
+CREATE INDEX ix_chsformulae_parent ON ChsFormulae (ParentID, id);
+-- id: the herb's id in the price list, which "生成处方" hands on.
+CREATE TABLE ChsFormulaeDetail (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER NOT NULL DEFAULT 0,
+  name TEXT NOT NULL,
+  count TEXT DEFAULT '',
+  unit TEXT DEFAULT '',
+  FormulaeID INTEGER NOT NULL
+);
+CREATE INDEX ix_chsformulaedetail_formula ON ChsFormulaeDetail (FormulaeID, aid);

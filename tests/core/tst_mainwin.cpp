@@ -205,7 +205,7 @@ private slots:
                                            "更新AI数据"}));
         QCOMPARE(texts(w.N15->menu()), (QStringList{"经验收集", "价格维护"}));
         // The knowledge editors: shown to the manager only (set with the signed-in user).
-        QCOMPARE(texts(w.mnuKnowledge), (QStringList{"名医验方维护", "针灸方案维护", "穴位维护"}));
+        QCOMPARE(texts(w.mnuKnowledge), (QStringList{"名医验方维护", "针灸方案维护", "穴位维护", "中药维护", "专科验方"}));
         QVERIFY(!w.N27->isVisible());
         QCOMPARE(texts(w.N17->menu()).size(), 8);
         QCOMPARE(texts(w.N17->menu()).first(), QStringLiteral("帮助"));

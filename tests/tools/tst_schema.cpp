@@ -164,6 +164,9 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm ope") << "tcm" << "ope"
         << l("aid shopid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
     QTest::newRow("tcm bk_db") << "tcm" << "bk_db" << l("id bkdate userName path fname");
+    QTest::newRow("tcm DirChsFormulae") << "tcm" << "DirChsFormulae" << l("id name parentid");
+    QTest::newRow("tcm ChsFormulae") << "tcm" << "ChsFormulae" << l("id name ParentID Function MainFunction");
+    QTest::newRow("tcm ChsFormulaeDetail") << "tcm" << "ChsFormulaeDetail" << l("id name count unit FormulaeID");
     QTest::newRow("tcm ope_acu") << "tcm" << "ope_acu" << l("aid name2 symid synid Opeid");
     QTest::newRow("tcm pre_herb_grp") << "tcm" << "pre_herb_grp"
         << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content "

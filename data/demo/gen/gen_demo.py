@@ -23,6 +23,7 @@ import growth  # noqa: E402
 import engine_model  # noqa: E402
 from cases import CASES  # noqa: E402
 import visit_aids as VA  # noqa: E402
+import classics  # noqa: E402
 
 
 class Enc(str):
@@ -877,6 +878,8 @@ def write_tcm():
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
     q.blank()
     write_suppliers(q)
+    q.blank()
+    classics.write(q, Enc, Raw, HERB_IDS)
     q.write("tcm.sql")
 
 

@@ -1,0 +1,177 @@
+#include "knowledge/HerbUptLogic.h"
+#include <cmath>
+
+#include "core/GetPY.h"
+#include "core/FieldCipher.h"
+#include "core/UDMServer.h"
+#include "pharmacy/AddGoodsLogic.h"
+
+namespace HerbUptLogic {
+
+namespace {
+QString enc(TDMServer &dm, const QString &s) { return dm.cipher().EnCrypt(s); }
+QString dec(TDMServer &dm, const QString &s) { return dm.cipher().DeCrypt(s); }
+
+// Whether any type-5 entry holds the name; nullopt when the read failed.
+std::optional<bool> aliasTaken(TDMServer &dm, const QString &name)
+{
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT id FROM aliases WHERE type = 5 AND name2 = ? LIMIT 1"),
+                                {enc(dm, name)}, false);
+    if (!r)
+        return std::nullopt;
+    return !r->isEmpty();
+}
+} // namespace
+
+std::optional<double> price(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0.0;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+QString priceText(double price) { return QString::number(price, 'f', 2); }
+
+std::optional<Herb> findByName(TDMServer &dm, const QString &name)
+{
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT id, name, content1, dosage, price FROM herb "
+                                               "WHERE name = ? ORDER BY flag DESC, aid LIMIT 1"),
+                                {name}, false);
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    Herb h;
+    h.id = r->text(0, 0);
+    h.name = r->text(0, 1);
+    h.explain = dec(dm, r->text(0, 2));
+    h.dosage = r->text(0, 3);
+    h.price = r->toDouble(0, 4);
+    return h;
+}
+
+QList<Alias> aliases(TDMServer &dm, const QString &herbId)
+{
+    QList<Alias> out;
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT rowid, name2 FROM aliases WHERE type = 5 AND id = ? ORDER BY rowid"),
+                                {herbId.toLongLong()}, false);
+    if (!r)
+        return out;
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << Alias{r->text(i, 0), dec(dm, r->text(i, 1))};
+    return out;
+}
+
+Added add(TDMServer &dm, const QString &shopId, const QString &name, const QString &explain,
+          const QString &dosage, const QString &priceText)
+{
+    Added out;
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        out.message = AddGoodsLogic::kMsgNoName;
+        return out;
+    }
+    const auto p = price(priceText);
+    if (!p) {
+        out.message = kMsgPriceNumber;
+        return out;
+    }
+    const auto same = dm.GetDB_Loc(QStringLiteral("SELECT id FROM herb WHERE name = ? LIMIT 1"), {trimmed}, false);
+    const auto taken = aliasTaken(dm, trimmed);
+    const auto top = dm.GetDB_Loc(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM herb"), {}, false);
+    if (!same || !taken || !top || top->isEmpty()) {
+        out.message = kMsgQueryFailed;
+        return out;
+    }
+    if (!same->isEmpty() || *taken) {
+        out.message = kMsgDuplicate;
+        return out;
+    }
+    const qlonglong id = top->value(0, 0).toLongLong() + 1;
+    const QString py = GetHZPYStr(trimmed);
+    const QList<SqlStatement> list{
+        {QStringLiteral("INSERT INTO herb (id, shopId, name, pinyin, content1, dosage, price, classId, strlen) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+         {id, shopId.toLongLong(), trimmed, py, enc(dm, explain), dosage, *p, AddGoodsLogic::strLen(trimmed)}},
+        {QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
+         {id, enc(dm, trimmed), py, int(trimmed.size())}},
+    };
+    if (!dm.ExecLstSql(list, false)) {
+        out.message = kMsgAddFailed;
+        return out;
+    }
+    out.id = QString::number(id);
+    out.name = trimmed;
+    return out;
+}
+
+QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const QString &explain,
+                    const QString &dosage, const QString &priceText)
+{
+    const auto p = price(priceText);
+    if (!p)
+        return kMsgPriceNumber;
+    if (id.trimmed().isEmpty())
+        return {};
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return AddGoodsLogic::kMsgNoName;
+    const auto same = dm.GetDB_Loc(QStringLiteral("SELECT id FROM herb WHERE name = ? AND id <> ? LIMIT 1"),
+                                   {trimmed, id.toLongLong()}, false);
+    if (!same)
+        return kMsgQueryFailed;
+    if (!same->isEmpty())
+        return kMsgDuplicate;
+    if (!dm.ExecLstSql({{QStringLiteral("UPDATE herb SET dosage = ?, price = ?, name = ?, pinyin = ?, strlen = ?, "
+                                        "content1 = ? WHERE id = ?"),
+                         {dosage, *p, trimmed, GetHZPYStr(trimmed), AddGoodsLogic::strLen(trimmed), enc(dm, explain),
+                          id.toLongLong()}}},
+                       false))
+        return kMsgQueryFailed;
+    return {};
+}
+
+bool remove(TDMServer &dm, const QString &id)
+{
+    const qlonglong n = id.toLongLong();
+    return dm.ExecLstSql({{QStringLiteral("DELETE FROM aliases WHERE type = 5 AND id = ?"), {n}},
+                          {QStringLiteral("DELETE FROM herb WHERE id = ?"), {n}}},
+                         false);
+}
+
+bool removeAlias(TDMServer &dm, const QString &aId)
+{
+    return dm.ExecSqlTCM(QStringLiteral("DELETE FROM aliases WHERE rowid = ? AND type = 5"), {aId.toLongLong()});
+}
+
+int saveAliases(TDMServer &dm, const QString &herbId, const QList<AliasRow> &rows)
+{
+    if (herbId.trimmed().isEmpty())
+        return 0;
+    int written = 0;
+    for (const AliasRow &r : rows) {
+        const QString name = r.name.trimmed();
+        if (name.isEmpty())
+            continue;
+        const bool stored = !r.herbId.trimmed().isEmpty() && !r.aId.isEmpty();
+        if (stored && name == r.loaded)
+            continue;
+        const auto taken = aliasTaken(dm, name);
+        if (!taken || *taken)
+            continue;
+        const QString py = GetHZPYStr(name);
+        bool ok;
+        if (stored)
+            ok = dm.ExecSqlTCM(QStringLiteral("UPDATE aliases SET name2 = ?, pinyin = ?, strLen = ? WHERE rowid = ? AND type = 5"),
+                               {enc(dm, name), py, int(name.size()), r.aId.toLongLong()});
+        else
+            ok = dm.ExecSqlTCM(QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
+                               {herbId.toLongLong(), enc(dm, name), py, int(name.size())});
+        written += ok ? 1 : 0;
+    }
+    return written;
+}
+}
