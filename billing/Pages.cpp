@@ -1,8 +1,11 @@
 #include "billing/Pages.h"
 
 #include "billing/BackFee.h"
+#include "billing/BuyVip.h"
 #include "billing/Fee.h"
+#include "billing/OpePackage.h"
 #include "billing/Pay.h"
+#include "billing/SetPackage.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
@@ -13,6 +16,7 @@
 namespace {
 QPointer<TPayFrm> g_pay;
 QPointer<TBackFeeFrm> g_backFee;
+QPointer<TBuyVipFrm> g_buyVip;
 
 // The signed-in user's clinic and id, when a main window is there.
 void signedIn(QString &shopId, QString &userId)
@@ -67,6 +71,29 @@ void registerBillingPages()
             f->Power = w.Power;
         }
     });
+    setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
+    setPackageHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openPackages(c.patId, c.name, c.lblVIP); });
+
+    // Until the settings form with its therapy price tab is installed, "价格维护" opens the package
+    // settings on their own; the settings form, registered before or after this, replaces them.
+    const QString settings = QStringLiteral("TSetParamFrm");
+    if (!factory(settings)) {
+        setFactory(settings, [](TMainWinFrm &w) -> QWidget * {
+            auto *f = new TSetPackageFrm;
+            f->setUser(w.ShopId, w.UserName);
+            return f;
+        });
+        setOpenHook(Entry::Prices, [](TMainWinFrm &w, QWidget *form, bool) {
+            if (auto *f = qobject_cast<TSetPackageFrm *>(form))
+                f->setUser(w.ShopId, w.UserName);
+        });
+        setOpenHook(Entry::Staff, [](TMainWinFrm &, QWidget *form, bool) {
+            if (qobject_cast<TSetPackageFrm *>(form)) {
+                form->hide();
+                TMainWinFrm::ShowMessage(QStringLiteral("该功能模块未安装"));
+            }
+        });
+    }
 }
 
 namespace Billing {
@@ -115,6 +142,29 @@ TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemN
     return f;
 }
 
+TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP)
+{
+    TBuyVipFrm *f = dialog(g_buyVip);
+    if (MainWinFrm) {
+        f->role = MainWinFrm->role;
+        MainWinFrm->noteForm(QStringLiteral("TBuyVipFrm"), f);
+    }
+    f->onBought = [](int pat, const QString &outpatNum) {
+        if (!MainWinFrm)
+            return;
+        MainWinFrm->N9Click();
+        if (auto *fee = qobject_cast<TFeeFrm *>(MainWinFrm->form(QStringLiteral("TFeeFrm"))))
+            fee->showPurchase(QString::number(pat), outpatNum);
+    };
+    f->patId = patId;
+    f->show();
+    f->raise();
+    f->lblPay = lblVIP;
+    f->setTitle(name + QStringLiteral("_购买服务套餐"));
+    f->tmr1->start();
+    return f;
+}
+
 TPayFrm *payForm()
 {
     return g_pay;
@@ -123,6 +173,11 @@ TPayFrm *payForm()
 TBackFeeFrm *backFeeForm()
 {
     return g_backFee;
+}
+
+TBuyVipFrm *buyVipForm()
+{
+    return g_buyVip;
 }
 
 } // namespace Billing

@@ -188,6 +188,19 @@ CREATE TABLE ope_rcd (
 );
 CREATE INDEX ix_ope_rcd_outpatnum ON ope_rcd (OutpatNum);
 
+-- Service packages the clinic sells: one therapy item, a number of uses, a fee (one package per fee).
+CREATE TABLE ope_package (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  itemid INTEGER NOT NULL DEFAULT 0,
+  itemname TEXT NOT NULL,
+  price REAL NOT NULL DEFAULT 0,
+  times INTEGER NOT NULL DEFAULT 0,
+  employee TEXT DEFAULT '',
+  wrdate DATETIME
+);
+CREATE INDEX ix_ope_package_shop_item ON ope_package (shopid, itemid);
+
 -- Service packages bought by patients, with the uses left.
 CREATE TABLE ope_package_pat (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
