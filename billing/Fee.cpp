@@ -743,6 +743,7 @@ QWidget *TFeeFrm::buildDayTab()
     Chart1 = new QChartView(chart, ts);
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setBackgroundBrush(Qt::white);
     Chart1->resize(1022, 442);
     Chart1->setFrameShape(QFrame::Box);
     Chart1->setStyleSheet(QStringLiteral("#Chart1 { border: 1px solid rgb(201, 203, 205); }"));
@@ -800,6 +801,7 @@ void TFeeFrm::formShowReports()
     }
     cbbDR->setCurrentIndex(0);
     ClearSg(sgFeeYear, int(staff.size()) + 1, 0);
+    markTotals(sgFeeYear);
     for (int r = 0; r < staff.size(); ++r) {
         auto *it = new QTableWidgetItem(staff.at(r).name);
         it->setData(kTiersRole, staff.at(r).tiers);
@@ -839,6 +841,7 @@ void TFeeFrm::SetDay(QTableWidget *sg, int year, int month)
     setCell(sg, 0, 0, FeeReport::kTotalRow);
     for (int d = 0; d < days.size(); ++d)
         setCell(sg, d + 1, 0, days.at(d));
+    markTotals(sg);
 }
 
 void TFeeFrm::MonthSales(const QString &yearText, const QString &monthText, QTableWidget *sg)
@@ -863,6 +866,24 @@ void TFeeFrm::fill(QTableWidget *sg, const FeeReport::Table &t)
     for (int r = 0; r < t.cells.size(); ++r)
         for (int c = 0; c < t.cells.at(r).size() && c < sg->columnCount(); ++c)
             setCell(sg, r, c, t.cells.at(r).at(c));
+    markTotals(sg);
+}
+
+void TFeeFrm::markTotals(QTableWidget *sg)
+{
+    // The totals row stands out: the first row of a day grid, the last of the yearly report.
+    const int row = sg == sgFeeYear ? sg->rowCount() - 1 : 0;
+    if (row < 0)
+        return;
+    for (int c = 0; c < sg->columnCount(); ++c) {
+        if (!sg->item(row, c))
+            sg->setItem(row, c, new QTableWidgetItem);
+        QTableWidgetItem *it = sg->item(row, c);
+        QFont f = it->font();
+        f.setBold(true);
+        it->setFont(f);
+        it->setBackground(Gui::winColor(16447477));
+    }
 }
 
 void TFeeFrm::fillChart(const QList<double> &bars)

@@ -144,6 +144,7 @@ private:
     QWidget *buildBackTab();
     void formShowReports();
     void fill(QTableWidget *sg, const FeeReport::Table &t);
+    void markTotals(QTableWidget *sg);
     void fillChart(const QList<double> &bars);
     void placeChart();
     void settle();

@@ -41,6 +41,7 @@ TOpePackageFra::TOpePackageFra(QWidget *parent)
 {
     setObjectName(QStringLiteral("TOpePackageFra"));
     resize(620, 400);
+    Gui::fill(this, Qt::white);
     build();
     buildAddPanel();
     connect(pnlAddGrpBtn, &TPanel::clicked, this, &TOpePackageFra::pnlAddGrpBtnClick);
@@ -61,6 +62,8 @@ void TOpePackageFra::build()
     lay->setContentsMargins(0, 0, 0, 0);
     grpTitle = new QGroupBox(QStringLiteral("【】套餐"), this);
     grpTitle->setObjectName(QStringLiteral("grpTitle"));
+    // The full-width brackets come from a fallback font, wider than the title's measure.
+    grpTitle->setStyleSheet(QStringLiteral("QGroupBox::title { padding-right: 12px; }"));
     lay->addWidget(grpTitle);
     auto *gl = new QVBoxLayout(grpTitle);
     gl->setContentsMargins(8, 12, 8, 8);
@@ -114,6 +117,7 @@ void TOpePackageFra::buildAddPanel()
     auto *title = new TPanel(QStringLiteral("pnlAddGrpTitle"), pnlAddGrp, QStringLiteral("添加新套餐"));
     title->setGeometry(1, 1, 338, 40);
     title->setColors(Gui::winColor(Gui::kBlue), Qt::white);
+    title->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     title->setIndent(12);
     QFont f = title->font();
     f.setPixelSize(15);
@@ -121,6 +125,9 @@ void TOpePackageFra::buildAddPanel()
     pnlCloseGrp = new TPanel(QStringLiteral("pnlCloseGrp"), title);
     pnlCloseGrp->setGeometry(298, 0, 40, 40);
     pnlCloseGrp->setAlignment(Qt::AlignCenter);
+    pnlCloseGrp->setColors(Gui::winColor(Gui::kBlue));
+    connect(pnlCloseGrp, &TPanel::mouseEntered, this, [this] { pnlCloseGrp->setColors(Gui::winColor(Gui::kBlueHover)); });
+    connect(pnlCloseGrp, &TPanel::mouseLeft, this, [this] { pnlCloseGrp->setColors(Gui::winColor(Gui::kBlue)); });
     pnlCloseGrp->setPixmap(Gui::tinted(Gui::icon(QStringLiteral("edit-delete-remove")), 16, Qt::white));
     pnlCloseGrp->setCursor(Qt::PointingHandCursor);
     pnlCloseGrp->setToolTip(QStringLiteral("关闭"));
