@@ -159,6 +159,8 @@ CREATE TABLE his_item (
 CREATE INDEX ix_his_item_outpatnum ON his_item (outpatNum, drId);
 CREATE INDEX ix_his_item_prno ON his_item (prNo);
 CREATE INDEX ix_his_item_shop_wrdate ON his_item (shopid, wrDate);
+-- The money reports read only this index: paid or refunded items of a clinic in a period by kind and staff.
+CREATE INDEX ix_his_item_report ON his_item (shopid, feeState, wrDate, grpName, drId, itemSum);
 
 -- Decoction requests of herbal prescriptions.
 CREATE TABLE his_decoction_room (
