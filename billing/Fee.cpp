@@ -864,8 +864,12 @@ void TFeeFrm::fill(QTableWidget *sg, const FeeReport::Table &t)
 {
     sg->setRowCount(int(t.cells.size()));
     for (int r = 0; r < t.cells.size(); ++r)
-        for (int c = 0; c < t.cells.at(r).size() && c < sg->columnCount(); ++c)
+        for (int c = 0; c < t.cells.at(r).size() && c < sg->columnCount(); ++c) {
             setCell(sg, r, c, t.cells.at(r).at(c));
+            QTableWidgetItem *it = sg->item(r, c);
+            it->setFont(sg->font());
+            it->setBackground(QBrush());
+        }
     markTotals(sg);
 }
 

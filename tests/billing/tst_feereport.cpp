@@ -404,6 +404,50 @@ private slots:
         QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("60"));
     }
 
+    void demoShowsFigures_data()
+    {
+        QTest::addColumn<QDateTime>("installed");
+        QTest::newRow("first of a month") << QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+        QTest::newRow("middle of a month") << QDateTime(QDate(2025, 11, 18), QTime(10, 0));
+    }
+    void demoShowsFigures()
+    {
+        QFETCH(QDateTime, installed);
+        Clock::setFixed(installed);
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        auto f = page();
+        f->staff = {{QStringLiteral("1"), QStringLiteral("周晓梅"), QString()},
+                    {QStringLiteral("2"), QStringLiteral("王明中"), kTiers},
+                    {QStringLiteral("3"), QStringLiteral("赵立伟"), kTiers},
+                    {QStringLiteral("6"), QStringLiteral("刘思远"), kTiers}};
+        click(f->pnlDRp);
+        const QStringList &t = FeeReport::dailyTitles();
+        QVERIFY(cellText(f->sgItemDr, 0, col(t, "合计")).toDouble() > 0);
+        int bars = 0;
+        for (const auto &b : f->chartValues())
+            bars += b.second > 0 ? 1 : 0;
+        QVERIFY(bars >= 2);
+        f->pg->setCurrentWidget(f->tsDay);
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_daily_demo"));
+        f->Image1Click();
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_chart_demo"));
+        f->Image2Click();
+        // Three months back every kind of item and the package sales have figures.
+        f->cbb1->setCurrentIndex((installed.date().month() + 9) % 12);
+        if (installed.date().month() <= 2)
+            return;
+        click(f->pnlDRp);
+        for (const char *kind : {"中药", "成药", "护理", "艾灸", "针灸", "挂号费"})
+            QVERIFY2(cellText(f->sgItemDr, 0, col(t, kind)).toDouble() > 0, kind);
+        f->pg->setCurrentWidget(f->tsYear);
+        click(f->pnlYRP);
+        QVERIFY(cellText(f->sgFeeYear, 4, col(FeeReport::yearlyTitles(), "小计")).toDouble() > 0);
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly_demo"));
+    }
+
     void rightsOfTheTabs()
     {
         auto f = page(QStringLiteral("收费:1,日报表:0,年报表:1"));
