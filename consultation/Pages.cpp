@@ -1,6 +1,7 @@
 #include "consultation/Pages.h"
 
 #include "consultation/AIMain.h"
+#include "consultation/ConsultationAids.h"
 #include "consultation/TodayVisits.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -31,6 +32,11 @@ void registerConsultationPages()
     // its visit in the consultation form.
     MainWinPages::setFactory(QStringLiteral("TRegListFrm"),
                              [](TMainWinFrm &mw) -> QWidget * { return new TTodayVisitsFrm(mw); });
+    // The quick search's "个人经验方": the related formulas of the entry, beside the main window's corner.
+    MainWinPages::setPersonalFormulaHook([](TMainWinFrm &mw, const QString &id, const QString &name) {
+        if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))
+            aids->GetSynPreSelf(id, name);
+    });
     MainWinPages::setResizeHook([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;
