@@ -10,6 +10,7 @@
 #include "core/Rounding.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,9 +110,8 @@ void TOpePackageFra::buildAddPanel()
 {
     pnlAddGrp = new QWidget(this);
     pnlAddGrp->setObjectName(QStringLiteral("pnlAddGrp"));
-    pnlAddGrp->setAutoFillBackground(true);
-    Gui::fill(pnlAddGrp, Qt::white);
-    pnlAddGrp->setStyleSheet(QStringLiteral("#pnlAddGrp { border: 1px solid rgb(190, 200, 215); }"));
+    pnlAddGrp->setAttribute(Qt::WA_StyledBackground);
+    pnlAddGrp->setStyleSheet(QStringLiteral("#pnlAddGrp { background: white; border: 1px solid rgb(190, 200, 215); }"));
     pnlAddGrp->resize(340, 250);
 
     auto *title = new TPanel(QStringLiteral("pnlAddGrpTitle"), pnlAddGrp, QStringLiteral("添加新套餐"));
@@ -168,7 +168,26 @@ void TOpePackageFra::resizeEvent(QResizeEvent *e)
 
 void TOpePackageFra::placeAddPanel()
 {
-    pnlAddGrp->move(qMax(0, (width() - pnlAddGrp->width()) / 2), qMax(0, (height() - pnlAddGrp->height()) / 2));
+    const QWidget *host = pnlAddGrp->parentWidget();
+    pnlAddGrp->move(qMax(0, (host->width() - pnlAddGrp->width()) / 2), qMax(0, (host->height() - pnlAddGrp->height()) / 2));
+}
+
+void TOpePackageFra::setAddPanelHost(QWidget *host)
+{
+    if (!host || host == pnlAddGrp->parentWidget())
+        return;
+    const bool shown = pnlAddGrp->isVisible();
+    pnlAddGrp->setParent(host);
+    host->installEventFilter(this);
+    placeAddPanel();
+    pnlAddGrp->setVisible(shown);
+}
+
+bool TOpePackageFra::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == pnlAddGrp->parentWidget() && e->type() == QEvent::Resize)
+        placeAddPanel();
+    return QWidget::eventFilter(watched, e);
 }
 
 void TOpePackageFra::selectRoot(const QString &rootText)

@@ -1,8 +1,8 @@
 #pragma once
 // The service packages of one therapy item ("【item】套餐"): the package grid, "添加套餐" with its add
-// panel and "删除" of the grid's menu (OpePackageLogic). A frame without a tree of its own: the host's
-// therapy item tree tells it what is selected (selectRoot / selectItem), so it docks into the therapy
-// price tab of the settings form as it docks into TSetPackageFrm.
+// panel and "删除" of the grid's menu (OpePackageLogic). A frame without a tree of its own, docked into
+// the therapy price tab of the settings form TSetParamFrm: the host's therapy item tree tells it what is
+// selected (selectRoot / selectItem), and the name written with a package is the host's name edit.
 #include "core/ClassUnit.h"
 
 #include <QWidget>
@@ -33,6 +33,8 @@ public:
     // The host's tree: a class root ("护理", "艾灸", "针灸"...) or an item of a class was selected.
     void selectRoot(const QString &rootText);
     void selectItem(const TOpeAndHerb &item, const QString &rootText);
+    // The add panel shows in front of host (the host's tab), centred; by default in front of the frame.
+    void setAddPanelHost(QWidget *host);
 
     void GetOpePackage(const QString &itemId);
     void pnlAddGrpBtnClick();
@@ -60,6 +62,7 @@ private:
     void build();
     void buildAddPanel();
     void placeAddPanel();
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
     QString m_root;     // the selected class root, empty when an item (or nothing) is selected
     QString m_itemName; // the selected item's name

@@ -28,34 +28,6 @@ std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId,
     return out;
 }
 
-std::optional<QList<TOpeAndHerb>> readItems(TDMServer &dm, const QString &cls)
-{
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT aid, opeId, name2, price, disPrice, disDt1, disDt2, times, "
-                                                       "class FROM ope WHERE class = ? ORDER BY aid"),
-                                        {cls});
-    if (!r)
-        return std::nullopt;
-    QList<TOpeAndHerb> out;
-    for (int i = 0; i < r->rowCount(); ++i) {
-        bool ok = false;
-        const QString name = dm.cipher().DeCrypt(r->text(i, 2), &ok);
-        if (!ok || name.isEmpty())
-            continue; // a name that does not decipher names no item
-        TOpeAndHerb o;
-        o.id = r->toInt(i, 0);
-        o.OpeId = r->toInt(i, 1);
-        o.name = name;
-        o.price = r->toDouble(i, 3);
-        o.disPrice = r->toDouble(i, 4);
-        o.dt1 = r->text(i, 5);
-        o.dt2 = r->text(i, 6);
-        o.times = r->toInt(i, 7);
-        o.cls = r->text(i, 8);
-        out << o;
-    }
-    return out;
-}
-
 std::optional<qint64> wholeNumber(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));

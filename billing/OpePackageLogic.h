@@ -1,8 +1,7 @@
 #pragma once
 // The clinic's service packages (ope_package) without widgets: the packages of one therapy item, the
-// checks of a new package, its insert (one package per fee and item) and its delete; the items of the
-// classes that sell packages. TOpePackageFra sits on top.
-#include "core/ClassUnit.h"
+// checks of a new package, its insert (one package per fee and item) and its delete. TOpePackageFra sits
+// on top.
 #include "core/UDMServer.h"
 
 #include <QDateTime>
@@ -44,9 +43,6 @@ struct Package {
 };
 // The clinic's packages of one item, in the order stored. nullopt: the read failed (reported).
 std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId, qint64 itemId);
-
-// The items of one class of the clinic file's therapy items (names deciphered), in the order stored.
-std::optional<QList<TOpeAndHerb>> readItems(TDMServer &dm, const QString &cls);
 
 // A whole number as typed (blanks around it allowed); nullopt when it is none. Numbers too long for
 // 64 bits read as the largest of their sign.

@@ -3,9 +3,7 @@
 #include "billing/BackFee.h"
 #include "billing/BuyVip.h"
 #include "billing/Fee.h"
-#include "billing/OpePackage.h"
 #include "billing/Pay.h"
-#include "billing/SetPackage.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
@@ -74,26 +72,6 @@ void registerBillingPages()
     setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
     setPackageHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openPackages(c.patId, c.name, c.lblVIP); });
 
-    // Until the settings form with its therapy price tab is installed, "价格维护" opens the package
-    // settings on their own; the settings form, registered before or after this, replaces them.
-    const QString settings = QStringLiteral("TSetParamFrm");
-    if (!factory(settings)) {
-        setFactory(settings, [](TMainWinFrm &w) -> QWidget * {
-            auto *f = new TSetPackageFrm;
-            f->setUser(w.ShopId, w.UserName);
-            return f;
-        });
-        setOpenHook(Entry::Prices, [](TMainWinFrm &w, QWidget *form, bool) {
-            if (auto *f = qobject_cast<TSetPackageFrm *>(form))
-                f->setUser(w.ShopId, w.UserName);
-        });
-        setOpenHook(Entry::Staff, [](TMainWinFrm &, QWidget *form, bool) {
-            if (qobject_cast<TSetPackageFrm *>(form)) {
-                form->hide();
-                TMainWinFrm::ShowMessage(QStringLiteral("该功能模块未安装"));
-            }
-        });
-    }
 }
 
 namespace Billing {

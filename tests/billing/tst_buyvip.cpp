@@ -2,6 +2,8 @@
 // the sale to a customer (the unpaid package row and its "套餐" item in today's visit, registered when
 // needed), its settlement on the fee page, the delete of an unpaid purchase, and the pages' openers.
 #include "FeeData.h"
+#include "admin/Pages.h"
+#include "admin/SetParam.h"
 #include "billing/BackFee.h"
 #include "billing/BuyVip.h"
 #include "billing/BuyVipLogic.h"
@@ -10,7 +12,6 @@
 #include "billing/OpePackage.h"
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
-#include "billing/SetPackage.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -251,31 +253,51 @@ private slots:
         QVERIFY(!f.pnlAddGrp->isVisible());
     }
 
-    void settingsPageListsTheItems()
+    void packagesOnTheTherapyPriceTab()
     {
         TDMServer &dm = inst->dm();
-        for (const auto &o : QList<QPair<int, QString>>{{kSteam, QStringLiteral("中药熏蒸")}, {7018, QStringLiteral("穴位贴敷")}})
-            QVERIFY(inst->exec("tcm", "INSERT INTO ope (opeId, name2, price, class) VALUES (?, ?, 80, '护理')",
-                               {o.first, dm.cipher().EnCrypt(o.second)}));
-        QVERIFY(inst->exec("tcm", "INSERT INTO ope (opeId, name2, price, class) VALUES (?, ?, 30, '艾灸')",
-                           {kMoxa, dm.cipher().EnCrypt(QStringLiteral("艾条灸"))}));
+        const QList<std::tuple<int, QString, QString>> items{{kSteam, QStringLiteral("中药熏蒸"), QStringLiteral("护理")},
+                                                             {7018, QStringLiteral("穴位贴敷"), QStringLiteral("护理")},
+                                                             {kMoxa, QStringLiteral("艾条灸"), QStringLiteral("艾灸")},
+                                                             {7001, QStringLiteral("普通针刺"), QStringLiteral("针灸")}};
+        for (const auto &[id, name, cls] : items)
+            QVERIFY(inst->exec("tcm", "INSERT INTO ope (shopid, opeId, name2, price, class) VALUES (1, ?, ?, 80, ?)",
+                               {id, dm.cipher().EnCrypt(name), cls}));
         addPackage(kSteam, QStringLiteral("中药熏蒸"), 1000, 10);
-        TSetPackageFrm f;
-        f.setUser(QStringLiteral("1"), QStringLiteral("陈建国"));
+        TSetParamFrm f;
+        f.ShopId = QStringLiteral("1");
         f.show();
-        QTreeWidgetItem *nursing = f.tvOpe->topLevelItem(0);
+        f.showPrices();
+        f.pgParam->setCurrentWidget(f.tsOpe);
+        TOpePackageFra *fra = f.fraPackage;
+        QCOMPARE(fra->ShopId, QStringLiteral("1"));
+        QTreeWidgetItem *nursing = f.root(QStringLiteral("护理"));
         f.tvOpeClick(nursing);
-        QCOMPARE(nursing->childCount(), 2);
-        QCOMPARE(nursing->child(1)->text(0), QStringLiteral("穴位贴敷"));
-        f.tvOpeClick(nursing);
-        QCOMPARE(nursing->childCount(), 2); // read once
-        f.tvOpe->setCurrentItem(nursing->child(0));
-        QCOMPARE(f.fraPackage->OpeId, qint64(kSteam));
-        QCOMPARE(cellText(f.fraPackage->sgPackage, 0, 1), QStringLiteral("1000"));
-        testsupport::grabIfAsked(&f, QStringLiteral("package_settings_page"));
-        f.tvOpe->setCurrentItem(f.tvOpe->topLevelItem(1));
-        QCOMPARE(f.fraPackage->OpeId, qint64(0));
-        QCOMPARE(f.tvOpe->topLevelItem(1)->childCount(), 1);
+        QVERIFY(!fra->grpTitle->isVisible());
+        rec().clear();
+        fra->pnlAddGrpBtnClick();
+        QCOMPARE(rec().messages(), QStringList{OpePackage::kMsgPickNursing});
+        f.tvOpeClick(nursing->child(0));
+        QCOMPARE(fra->OpeId, qint64(kSteam));
+        QVERIFY(fra->grpTitle->isVisible());
+        QCOMPARE(cellText(fra->sgPackage, 0, 1), QStringLiteral("1000"));
+        QCOMPARE(fra->edtPackgeName->text(), QStringLiteral("中药熏蒸"));
+        // The add panel stands in front of the tab; a package takes the name in the item's name edit.
+        click(fra->pnlAddGrpBtn);
+        QCOMPARE(fra->pnlAddGrp->parentWidget(), f.tsOpe);
+        QVERIFY(fra->pnlAddGrp->isVisible());
+        testsupport::grabIfAsked(&f, QStringLiteral("package_settings_tab_add"));
+        f.edtOpeName->setText(QStringLiteral("中药熏蒸疗法"));
+        fra->cbbPackage->setCurrentText(QStringLiteral("1500"));
+        click(fra->pnl20);
+        QCOMPARE(fra->sgPackage->rowCount(), 2);
+        QCOMPARE(cellText(fra->sgPackage, 1, 0), QStringLiteral("中药熏蒸疗法"));
+        testsupport::grabIfAsked(&f, QStringLiteral("package_settings_tab"));
+        // An acupuncture item sells no packages.
+        QTreeWidgetItem *acupuncture = f.root(QStringLiteral("针灸"));
+        f.tvOpeClick(acupuncture);
+        f.tvOpeClick(acupuncture->child(0));
+        QVERIFY(!fra->grpTitle->isVisible());
     }
 
     // ---- the sale ---------------------------------------------------------------------------
@@ -568,17 +590,14 @@ private slots:
         QCOMPARE(cellText(fee->sgItem, 0, 6), QStringLiteral("1000.00"));
         QVERIFY(MainWinPages::topUpHook());
 
-        // Without the settings form, "价格维护" opens the package settings; "员工管理" is not there yet.
-        rec().clear();
+        // "价格维护" shows the packages on the settings form's therapy price tab.
+        registerAdminPages();
         QVERIFY(w.openEntry(MainWinPages::Entry::Prices, nullptr));
-        if (auto *page = qobject_cast<TSetPackageFrm *>(w.form(QStringLiteral("TSetParamFrm")))) {
-            QVERIFY(page->isVisible());
-            QCOMPARE(page->fraPackage->ShopId, QStringLiteral("1"));
-            QCOMPARE(page->fraPackage->UserName, QStringLiteral("周晓梅"));
-            w.openEntry(MainWinPages::Entry::Staff, nullptr);
-            QCOMPARE(rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
-            QVERIFY(!page->isVisible());
-        }
+        auto *settings = qobject_cast<TSetParamFrm *>(w.form(QStringLiteral("TSetParamFrm")));
+        QVERIFY(settings && settings->isVisible());
+        QCOMPARE(settings->fraPackage->ShopId, QStringLiteral("1"));
+        QCOMPARE(settings->fraPackage->UserName, QStringLiteral("周晓梅"));
+        QVERIFY(settings->findChild<QTableWidget *>(QStringLiteral("sgPackage")));
     }
 };
 
