@@ -669,12 +669,12 @@ TPanel *reportButton(QWidget *parent, QHBoxLayout *bar, const char *name, const 
     return b;
 }
 
-TPanel *viewIcon(QWidget *parent, QHBoxLayout *bar, const char *name, const QString &icon, const QString &hint)
+TPanel *viewIcon(QWidget *parent, QHBoxLayout *bar, const char *name, const QIcon &icon, const QString &hint)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent);
     b->setFixedSize(32, 28);
     b->setAlignment(Qt::AlignCenter);
-    b->setPixmap(Gui::tinted(Gui::icon(icon), 22, Gui::winColor(Gui::kBlue)));
+    b->setPixmap(Gui::tinted(icon, 22, Gui::winColor(Gui::kBlue)));
     b->setCursor(Qt::PointingHandCursor);
     b->setToolTip(hint);
     bar->addWidget(b);
@@ -715,8 +715,8 @@ QWidget *TFeeFrm::buildDayTab()
     pnlDRp = reportButton(ts, bar, "pnlDRp", QStringLiteral("查询"), 80);
     pnlERT1 = reportButton(ts, bar, "pnlERT1", QStringLiteral("导出到Excel"), 110);
     bar->addStretch();
-    Image1 = viewIcon(ts, bar, "Image1", QStringLiteral("office-chart-bar"), QStringLiteral("月统计图"));
-    Image2 = viewIcon(ts, bar, "Image2", QStringLiteral("table"), QStringLiteral("日报表"));
+    Image1 = viewIcon(ts, bar, "Image1", Gui::icon(QStringLiteral("office-chart-bar")), QStringLiteral("月统计图"));
+    Image2 = viewIcon(ts, bar, "Image2", Gui::icon(QStringLiteral("table")), QStringLiteral("日报表"));
     sgItemDr = reportGrid(ts, lay, "sgItemDr", FeeReport::dailyTitles());
 
     auto *chart = new QChart;

@@ -429,7 +429,7 @@ private slots:
         int bars = 0;
         for (const auto &b : f->chartValues())
             bars += b.second > 0 ? 1 : 0;
-        QVERIFY(bars >= 2);
+        QVERIFY(bars >= 1);
         f->pg->setCurrentWidget(f->tsDay);
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_daily_demo"));
         f->Image1Click();

@@ -1,6 +1,7 @@
 """The demo clinic's money: the service packages it sells and has sold, the top-ups behind some member
-balances, and three months of paid visits over the demo staff, so that the fee page's reports and
-chart show figures on the first start. Everything is dated relative to the installation day."""
+balances, and three months of paid visits over the demo staff up to the day before the installation
+(today's registrations stay those of the customer list), so that the fee page's reports and chart show
+figures on the first start. Everything is dated relative to the installation day."""
 import random
 
 import clinic as C
@@ -10,7 +11,8 @@ PACKAGES = [("中药熏蒸", 700.0, 10), ("中药熏蒸", 1300.0, 20), ("艾条�
 # Packages sold and paid, to the customers marked as holding one: customer, package, days before.
 SOLD = [(0, 2, 12), (4, 0, 9), (12, 3, 18), (24, 1, 60)]
 # Top-ups that make up member balances (the amount is the customer's balance): customer, days before.
-TOPUPS = [(0, 13), (6, 38), (14, 30), (24, 75)]
+# The one of this morning gives the month of the installation day a figure even on its 1st.
+TOPUPS = [(0, 13), (6, 38), (14, 30), (24, 75), (4, 0)]
 DAYS = 90
 FRONT_DESK = 1
 THERAPIST = 3
@@ -51,17 +53,12 @@ def write(q, therapy_ids, herb_ids, patent_ids):
     herbs = [h for h in C.HERBS if h[1] > 0 and h[2].isdigit()]
     therapy = [t for t in C.THERAPY if t[1] in THERAPY_CLASSES]
     sold = {days: (c, p) for c, p, days in SOLD}
-    for days in range(DAYS, -1, -1):
-        if days == 0:
-            # This morning, before the registrations of the day: two paid consultations of 刘思远.
-            plan = [(c, 1, 6) for c in (9, 15)]
-            times = ["08:10:00", "08:40:00"]
-        else:
-            count = rng.choice([1, 2, 2, 3])
-            able = [i for i, c in enumerate(C.CUSTOMERS) if c[6] >= days and i not in (s[0] for s in SOLD if s[2] == days)]
-            plan = [(c, 1, rng.choice(DOCTORS)) if rng.random() < 0.6 else (c, 2, THERAPIST)
-                    for c in rng.sample(able, min(count, len(able)))]
-            times = sorted("%02d:%02d:00" % (rng.randint(9, 16), rng.choice((0, 10, 20, 30, 40, 50))) for _ in plan)
+    for days in range(DAYS, 0, -1):
+        count = rng.choice([1, 2, 2, 3])
+        able = [i for i, c in enumerate(C.CUSTOMERS) if c[6] >= days and i not in (s[0] for s in SOLD if s[2] == days)]
+        plan = [(c, 1, rng.choice(DOCTORS)) if rng.random() < 0.6 else (c, 2, THERAPIST)
+                for c in rng.sample(able, min(count, len(able)))]
+        times = sorted("%02d:%02d:00" % (rng.randint(9, 16), rng.choice((0, 10, 20, 30, 40, 50))) for _ in plan)
         if days in sold:
             plan.append((sold[days][0], 2, THERAPIST))
             times.append("15:10:00")
@@ -134,7 +131,7 @@ def write(q, therapy_ids, herb_ids, patent_ids):
         amount = C.CUSTOMERS[c][7]
         num = nums.next(15)
         pr = num[:-1] + "3"
-        at = _day(days) + " 11:15:00"
+        at = _day(days) + (" 08:05:00" if days == 0 else " 11:15:00")
         q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=pr, grpName="会员充值", itemId=0, itemName="会员充值",
                                   itemDosage="1", itemUnit="", itemBigUnit="", itemNum=1, itemPrice=amount,
                                   itemDisPrice=0.0, itemRecPrice=amount, itemSum=amount, feeState=1, prType=1,
