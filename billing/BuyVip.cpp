@@ -3,7 +3,6 @@
 #include "billing/BuyVipLogic.h"
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
-#include "core/AppSetup.h"
 #include "core/ClearSg.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
@@ -11,7 +10,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Rounding.h"
-#include "core/Settings.h"
+#include "pharmacy/PharmacyGrid.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -33,38 +32,11 @@ const QString kStored = QStringLiteral("1");
 
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths)
 {
-    auto *sg = new QTableWidget(1, ColCount, parent);
-    sg->setObjectName(QString::fromLatin1(name));
-    sg->setHorizontalHeaderLabels(titles);
-    sg->verticalHeader()->hide();
-    sg->verticalHeader()->setDefaultSectionSize(26);
-    sg->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sg->horizontalHeader()->setHighlightSections(false);
-    sg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sg->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int c = 0; c < ColCount; ++c) {
-        if (c < widths.size())
-            sg->setColumnWidth(c, widths.at(c));
-        else
-            sg->setColumnHidden(c, true);
-    }
-    return sg;
+    return PharmacyGrid::make(parent, name, titles, widths, ColCount);
 }
 
-QString cell(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
-}
-
-void setCell(QTableWidget *sg, int row, int col, const QString &text)
-{
-    if (QTableWidgetItem *it = sg->item(row, col))
-        it->setText(text);
-    else
-        sg->setItem(row, col, new QTableWidgetItem(text));
-}
+using PharmacyGrid::cell;
+using PharmacyGrid::setCell;
 
 void emptyRow(QTableWidget *sg, int row)
 {
@@ -169,9 +141,8 @@ void TBuyVipFrm::build()
 void TBuyVipFrm::showEvent(QShowEvent *e)
 {
     TBaseFrm::showEvent(e);
-    const Settings settings(AppSetup::programDir());
-    TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("BuyVipPackage")), sgPackage);
-    TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("BuyVipPackageSel")), sgPackageSel);
+    PharmacyGrid::applyWidths(sgPackage, QStringLiteral("BuyVipPackage"));
+    PharmacyGrid::applyWidths(sgPackageSel, QStringLiteral("BuyVipPackageSel"));
     ClearSg(sgPackage, 1, 0);
     ClearSg(sgPackageSel, 9, 0);
     TMainWinFrm::SetPnlRgn(pnlSave);

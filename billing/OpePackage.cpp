@@ -8,6 +8,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Rounding.h"
+#include "pharmacy/PharmacyGrid.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -69,17 +70,10 @@ void TOpePackageFra::build()
     auto *gl = new QVBoxLayout(grpTitle);
     gl->setContentsMargins(8, 12, 8, 8);
 
-    sgPackage = new QTableWidget(1, 4, grpTitle);
-    sgPackage->setObjectName(QStringLiteral("sgPackage"));
-    sgPackage->setHorizontalHeaderLabels(
-        {QStringLiteral("套餐名称"), QStringLiteral("套餐费用"), QStringLiteral("服务次数"), QStringLiteral("设置人")});
-    sgPackage->verticalHeader()->hide();
-    sgPackage->verticalHeader()->setDefaultSectionSize(26);
-    sgPackage->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sgPackage->horizontalHeader()->setHighlightSections(false);
-    sgPackage->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sgPackage->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgPackage->setSelectionMode(QAbstractItemView::SingleSelection);
+    sgPackage = PharmacyGrid::make(grpTitle, "sgPackage",
+                                   {QStringLiteral("套餐名称"), QStringLiteral("套餐费用"), QStringLiteral("服务次数"),
+                                    QStringLiteral("设置人")},
+                                   {166, 131, 133, 143}, 4);
     sgPackage->setContextMenuPolicy(Qt::CustomContextMenu);
     const int widths[] = {166, 131, 133, 143};
     for (int c = 0; c < 4; ++c)
