@@ -117,17 +117,6 @@ double GetPer(const QString &tiers, double amount)
     return s;
 }
 
-bool tiersReadable(const QString &tiers)
-{
-    if (tiers.isEmpty())
-        return true;
-    for (const QString &tier : tiers.split(QLatin1Char('|')))
-        for (const QString &part : tier.split(QLatin1Char(',')))
-            if (!FeeLogic::parseNumber(part))
-                return false;
-    return true;
-}
-
 int GetRow(const QStringList &titles, const QString &grpName)
 {
     int c = int(titles.indexOf(grpName, 1));

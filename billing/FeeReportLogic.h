@@ -32,8 +32,6 @@ const QStringList &chartBars();
 // from is above 0 and below the amount pays (amount − from) × percent; every earlier tier whose from is
 // above 0 then pays its whole range (to − from) × percent.
 double GetPer(const QString &tiers, double amount);
-// True when every part of every tier is a number (what the staff settings may store).
-bool tiersReadable(const QString &tiers);
 
 // The grid column of an item group among titles (from column 1): its own title, "疾病针灸" under "针灸",
 // "套餐" under "购买套餐"; -1 when the group has no column there.

@@ -133,14 +133,6 @@ private slots:
         QCOMPARE(FeeReport::GetPer(tiers, amount), commission);
     }
 
-    void tiersReadable()
-    {
-        QVERIFY(FeeReport::tiersReadable(kTiers));
-        QVERIFY(FeeReport::tiersReadable(QString()));
-        QVERIFY(!FeeReport::tiersReadable(QStringLiteral("1000,abc,5")));
-        QVERIFY(!FeeReport::tiersReadable(QStringLiteral("1000,5000,")));
-    }
-
     void dayRows_data()
     {
         QTest::addColumn<QString>("year");
