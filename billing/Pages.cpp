@@ -69,9 +69,9 @@ void registerBillingPages()
             f->Power = w.Power;
         }
     });
+    // "[充值]" and "[购买]"/"查看" on a customer card.
     setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
     setPackageHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openPackages(c.patId, c.name, c.lblVIP); });
-
 }
 
 namespace Billing {

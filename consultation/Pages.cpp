@@ -23,6 +23,12 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw)
     lay->addWidget(f);
     f->Init();
     f->show();
+    // "名医验方": the formula tree of prescriptions/, when it is there.
+    if (!f->aids.diseaseTree)
+        f->aids.diseaseTree = [] {
+            if (auto open = PrescriptionEditors::formulaTreeOpener())
+                open();
+        };
     return f;
 }
 
