@@ -3,6 +3,7 @@
 #include "admin/AdminGui.h"
 #include "admin/PriceLogic.h"
 #include "admin/SetParamLogic.h"
+#include "billing/OpePackage.h"
 #include "core/ClearSg.h"
 #include "core/Icons.h"
 #include "core/Clock.h"
@@ -270,6 +271,11 @@ QWidget *TSetParamFrm::buildOpeTab()
                          QRect(330, 345, 460, 28), Qt::AlignLeft | Qt::AlignVCenter);
     hint->setStyleSheet(QStringLiteral("color: #888888;"));
 
+    fraPackage = new TOpePackageFra(ts);
+    fraPackage->setGeometry(330, 378, 650, 228);
+    fraPackage->setAddPanelHost(ts);
+    fraPackage->itemNameText = [this] { return edtOpeName->text(); };
+
     connect(cbbClass, &QComboBox::currentIndexChanged, this, [this] { cbbClassChange(); });
     connect(edtOpeDisPrice, &QLineEdit::textChanged, this, &TSetParamFrm::edtOpeDisPriceChange);
     connect(pnl14, &TPanel::clicked, this, &TSetParamFrm::pnl14Click);
@@ -283,6 +289,7 @@ void TSetParamFrm::showEvent(QShowEvent *e)
     applyWidths(sgHerbLst, QStringLiteral("SetParamHerbLst"));
     applyWidths(sgUser, QStringLiteral("SetParamUser"));
     applyWidths(sgPer, QStringLiteral("SetParamPer"));
+    applyWidths(fraPackage->sgPackage, QStringLiteral("SetParamPackage"));
     for (TPanel *p : findChildren<TPanel *>())
         if (p != pnlBaseTop && p != pnlBaseClose && p != pnlPBM)
             TMainWinFrm::SetPnlRgn(p);
@@ -304,6 +311,8 @@ void TSetParamFrm::showPrices()
     pgParam->setTabVisible(pgParam->indexOf(tsHerb), true);
     pgParam->setTabVisible(pgParam->indexOf(tsOpe), true);
     pgParam->setCurrentWidget(tsHerb);
+    fraPackage->ShopId = ShopId;
+    fraPackage->UserName = MainWinFrm ? MainWinFrm->UserName : QString();
     pnlGetHerbClick();
 }
 
@@ -634,6 +643,7 @@ void TSetParamFrm::tvOpeClick(QTreeWidgetItem *node)
     if (!node)
         return;
     if (!node->parent()) {
+        fraPackage->selectRoot(node->text(0));
         if (!node->data(0, Qt::UserRole).toBool()) {
             cbbClass->setCurrentText(node->text(0));
             loadRoot(node);
@@ -656,6 +666,7 @@ void TSetParamFrm::tvOpeClick(QTreeWidgetItem *node)
     m_opeTimes = rec->times;
     dtp1->setDate(PriceLogic::windowDay(rec->dt1, today));
     dtp2->setDate(PriceLogic::windowDay(rec->dt2, today));
+    fraPackage->selectItem(*rec, node->parent()->text(0));
 }
 
 void TSetParamFrm::cbbClassChange()
@@ -762,7 +773,9 @@ void TSetParamFrm::N1Click()
     if (node == m_opeNode)
         m_opeNode = nullptr;
     delete node;
-    if (m_opeKey == aid)
+    if (m_opeKey == aid) {
         pnl15Click();
+        fraPackage->selectRoot(QString());
+    }
     reloadPriceList();
 }

@@ -24,6 +24,7 @@ class QTableWidget;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TOpePackageFra;
 
 class TSetParamFrm : public TBaseFrm {
     Q_OBJECT
@@ -113,6 +114,8 @@ public:
     TPanel *pnl15 = nullptr;
     QMenu *pmOpe = nullptr;
     QAction *N1 = nullptr;
+    // The service packages of the selected nursing or moxibustion item.
+    TOpePackageFra *fraPackage = nullptr;
 
 protected:
     void showEvent(QShowEvent *e) override;

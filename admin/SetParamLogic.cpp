@@ -74,6 +74,11 @@ QString checkTiers(const QList<Tier> &rows, QString *text)
         const Tier &t = rows.at(i);
         if (t.from.isEmpty() || t.to.isEmpty() || t.percent.isEmpty())
             continue;
+        bool fromOk = false, percentOk = false;
+        t.from.trimmed().toDouble(&fromOk);
+        t.percent.trimmed().toDouble(&percentOk);
+        if (!fromOk || !percentOk)
+            return kMsgTierNumber;
         if (amount(t.to) <= amount(t.from))
             return kMsgRangeOrder;
         if (amount(t.percent) > 100)

@@ -10,9 +10,17 @@
 #include "core/Panel.h"
 #include "core/PowerList.h"
 #include "core/Rounding.h"
+#include "core/Dates.h"
 #include "core/Settings.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -98,6 +106,18 @@ TFeeFrm::TFeeFrm(QWidget *parent)
     connect(pnlXJ, &TPanel::clicked, this, &TFeeFrm::pnlXJClick);
     connect(pnlJS, &TPanel::clicked, this, &TFeeFrm::pnlJSClick);
     connect(pg, &QTabWidget::currentChanged, this, &TFeeFrm::pgChange);
+    connect(cbb1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
+    connect(cbbYear1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
+    connect(cbbMn2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
+    connect(cbbYear2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
+    connect(pnlDRp, &TPanel::clicked, this, &TFeeFrm::pnlDRpClick);
+    connect(pnlYRP, &TPanel::clicked, this, &TFeeFrm::pnlYRPClick);
+    connect(pnlTF, &TPanel::clicked, this, &TFeeFrm::pnlTFClick);
+    connect(pnlERT1, &TPanel::clicked, this, &TFeeFrm::pnlERT1Click);
+    connect(pnlERT2, &TPanel::clicked, this, &TFeeFrm::pnlERT2Click);
+    connect(pnlERT3, &TPanel::clicked, this, &TFeeFrm::pnlERT3Click);
+    connect(Image1, &TPanel::clicked, this, &TFeeFrm::Image1Click);
+    connect(Image2, &TPanel::clicked, this, &TFeeFrm::Image2Click);
 }
 
 void TFeeFrm::build()
@@ -110,35 +130,12 @@ void TFeeFrm::build()
 
     tsFee = buildFeeTab();
     pg->addTab(tsFee, QStringLiteral("收费"));
-    const QStringList day{QStringLiteral("日期"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
-                          QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("购买套餐"),
-                          QStringLiteral("会员充值"), QStringLiteral("合计"), QStringLiteral("提成")};
-    const QStringList year{QStringLiteral("姓名"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
-                           QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("小计"),
-                           QStringLiteral("提成")};
-    const QStringList back{QStringLiteral("日期"), QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"),
-                           QStringLiteral("艾灸"), QStringLiteral("针灸"), QStringLiteral("挂号费"), QStringLiteral("套餐"),
-                           QStringLiteral("会员退费"), QStringLiteral("小计")};
-    tsDay = buildReportTab(sgItemDr, "sgItemDr", day);
+    tsDay = buildDayTab();
     pg->addTab(tsDay, QStringLiteral("日报表"));
-    tsYear = buildReportTab(sgFeeYear, "sgFeeYear", year);
+    tsYear = buildYearTab();
     pg->addTab(tsYear, QStringLiteral("年报表"));
-    tsBack = buildReportTab(sgBakPayItem, "sgBakPayItem", back);
+    tsBack = buildBackTab();
     pg->addTab(tsBack, QStringLiteral("退费记录"));
-}
-
-QWidget *TFeeFrm::buildReportTab(QTableWidget *&sg, const char *name, const QStringList &titles)
-{
-    auto *ts = new QWidget;
-    Gui::fill(ts, Qt::white);
-    auto *lay = new QVBoxLayout(ts);
-    lay->setContentsMargins(8, 8, 8, 8);
-    QList<int> widths{161};
-    while (widths.size() < titles.size())
-        widths << 120;
-    sg = grid(ts, name, titles.size(), titles, widths);
-    lay->addWidget(sg);
-    return ts;
 }
 
 QWidget *TFeeFrm::buildFeeTab()
@@ -306,6 +303,7 @@ void TFeeFrm::FormShow()
     for (const auto &g : grids)
         TMainWinFrm::SetSgCol(settings.colWidths(QString::fromLatin1(g.first)), g.second);
     dtp1->setDate(Clock::today());
+    formShowReports();
     for (QWidget *b : {static_cast<QWidget *>(pnlWX), static_cast<QWidget *>(pnlZFB), static_cast<QWidget *>(pnlVIP),
                        static_cast<QWidget *>(pnlXJ), static_cast<QWidget *>(pnlJS), static_cast<QWidget *>(pnlCZ),
                        static_cast<QWidget *>(pnlSearchFee)})
@@ -633,4 +631,407 @@ void TFeeFrm::pnlCZClick()
         return;
     }
     Billing::openTopUpFromFee(patId, cell(sgFeeNo, row, 0), cell(sgFeeNo, row, 3), this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports
+
+namespace {
+const int kStaffIdRole = Qt::UserRole + 1;
+const int kTiersRole = Qt::UserRole + 2;
+
+QHBoxLayout *reportBar(QVBoxLayout *lay)
+{
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(8);
+    lay->addLayout(bar);
+    return bar;
+}
+
+QComboBox *reportChoice(QWidget *parent, QHBoxLayout *bar, const QString &label, const char *name, int width)
+{
+    if (!label.isEmpty())
+        bar->addWidget(new QLabel(label, parent));
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setFixedSize(width, 28);
+    bar->addWidget(c);
+    return c;
+}
+
+TPanel *reportButton(QWidget *parent, QHBoxLayout *bar, const char *name, const QString &caption, int width)
+{
+    auto *b = new TPanel(QString::fromLatin1(name), parent, caption);
+    b->setFixedSize(width, 28);
+    b->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(b);
+    bar->addWidget(b);
+    return b;
+}
+
+TPanel *viewIcon(QWidget *parent, QHBoxLayout *bar, const char *name, const QIcon &icon, const QString &hint)
+{
+    auto *b = new TPanel(QString::fromLatin1(name), parent);
+    b->setFixedSize(32, 28);
+    b->setAlignment(Qt::AlignCenter);
+    b->setPixmap(Gui::tinted(icon, 22, Gui::winColor(Gui::kBlue)));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(hint);
+    bar->addWidget(b);
+    return b;
+}
+
+QWidget *reportTab(QVBoxLayout *&lay)
+{
+    auto *ts = new QWidget;
+    Gui::fill(ts, Qt::white);
+    lay = new QVBoxLayout(ts);
+    lay->setContentsMargins(8, 8, 8, 8);
+    lay->setSpacing(8);
+    return ts;
+}
+
+QTableWidget *reportGrid(QWidget *ts, QVBoxLayout *lay, const char *name, const QStringList &titles)
+{
+    QList<int> widths{161};
+    while (widths.size() < titles.size())
+        widths << 120;
+    QTableWidget *sg = grid(ts, name, int(titles.size()), titles, widths);
+    lay->addWidget(sg, 1);
+    return sg;
+}
+} // namespace
+
+QWidget *TFeeFrm::buildDayTab()
+{
+    QVBoxLayout *lay = nullptr;
+    QWidget *ts = reportTab(lay);
+    ts->setObjectName(QStringLiteral("tsDay"));
+    QHBoxLayout *bar = reportBar(lay);
+    cbbDR = reportChoice(ts, bar, QStringLiteral("人员"), "cbbDR", 130);
+    cbbYear1 = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear1", 90);
+    cbb1 = reportChoice(ts, bar, QStringLiteral("月份"), "cbb1", 90);
+    cbb1->setMaxVisibleItems(13);
+    pnlDRp = reportButton(ts, bar, "pnlDRp", QStringLiteral("查询"), 80);
+    pnlERT1 = reportButton(ts, bar, "pnlERT1", QStringLiteral("导出到Excel"), 110);
+    bar->addStretch();
+    Image1 = viewIcon(ts, bar, "Image1", Gui::icon(QStringLiteral("office-chart-bar")), QStringLiteral("月统计图"));
+    Image2 = viewIcon(ts, bar, "Image2", Gui::icon(QStringLiteral("table")), QStringLiteral("日报表"));
+    sgItemDr = reportGrid(ts, lay, "sgItemDr", FeeReport::dailyTitles());
+
+    auto *chart = new QChart;
+    chart->setTitle(QStringLiteral("月统计表"));
+    QFont tf = chart->titleFont();
+    tf.setPixelSize(16);
+    tf.setBold(true);
+    chart->setTitleFont(tf);
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *series = new QStackedBarSeries;
+    series->setObjectName(QStringLiteral("Series1"));
+    series->setBarWidth(0.6);
+    chart->addSeries(series);
+    auto *axisX = new QBarCategoryAxis;
+    axisX->append(FeeReport::chartBars());
+    chart->addAxis(axisX, Qt::AlignBottom);
+    series->attachAxis(axisX);
+    auto *axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setRange(0, 100);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisY);
+    Chart1 = new QChartView(chart, ts);
+    Chart1->setObjectName(QStringLiteral("Chart1"));
+    Chart1->setRenderHint(QPainter::Antialiasing);
+    Chart1->setBackgroundBrush(Qt::white);
+    Chart1->resize(1022, 442);
+    Chart1->setFrameShape(QFrame::Box);
+    Chart1->setStyleSheet(QStringLiteral("#Chart1 { border: 1px solid rgb(201, 203, 205); }"));
+    Chart1->hide();
+    fillChart(QList<double>(FeeReport::chartBars().size(), 0.0));
+    ts->installEventFilter(this);
+    return ts;
+}
+
+QWidget *TFeeFrm::buildYearTab()
+{
+    QVBoxLayout *lay = nullptr;
+    QWidget *ts = reportTab(lay);
+    ts->setObjectName(QStringLiteral("tsYear"));
+    QHBoxLayout *bar = reportBar(lay);
+    cbbYear = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear", 90);
+    cbbYear->addItems({FeeReport::kThisYear, FeeReport::kLastYear});
+    pnlYRP = reportButton(ts, bar, "pnlYRP", QStringLiteral("查询"), 80);
+    pnlERT2 = reportButton(ts, bar, "pnlERT2", QStringLiteral("导出到Excel"), 110);
+    bar->addStretch();
+    sgFeeYear = reportGrid(ts, lay, "sgFeeYear", FeeReport::yearlyTitles());
+    return ts;
+}
+
+QWidget *TFeeFrm::buildBackTab()
+{
+    QVBoxLayout *lay = nullptr;
+    QWidget *ts = reportTab(lay);
+    ts->setObjectName(QStringLiteral("tsBack"));
+    QHBoxLayout *bar = reportBar(lay);
+    cbbYear2 = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear2", 90);
+    cbbMn2 = reportChoice(ts, bar, QStringLiteral("月份"), "cbbMn2", 90);
+    cbbMn2->setMaxVisibleItems(13);
+    pnlTF = reportButton(ts, bar, "pnlTF", QStringLiteral("查询"), 80);
+    pnlERT3 = reportButton(ts, bar, "pnlERT3", QStringLiteral("导出到Excel"), 110);
+    bar->addStretch();
+    sgBakPayItem = reportGrid(ts, lay, "sgBakPayItem", FeeReport::refundTitles());
+    return ts;
+}
+
+void TFeeFrm::formShowReports()
+{
+    if (staff.isEmpty() && MainWinFrm) {
+        for (const auto &dr : MainWinFrm->GetDrLst())
+            staff << FeeReport::Staff{dr.second.drID, dr.first, dr.second.per};
+    }
+    const QDate today = Clock::today();
+    const QSignalBlocker b1(cbbDR), b2(cbbYear1), b3(cbb1), b4(cbbYear2), b5(cbbMn2);
+    cbbDR->clear();
+    cbbDR->addItem(FeeReport::kAllStaff);
+    for (const FeeReport::Staff &s : staff) {
+        cbbDR->addItem(s.name);
+        cbbDR->setItemData(cbbDR->count() - 1, s.id, kStaffIdRole);
+        cbbDR->setItemData(cbbDR->count() - 1, s.tiers, kTiersRole);
+    }
+    cbbDR->setCurrentIndex(0);
+    ClearSg(sgFeeYear, int(staff.size()) + 1, 0);
+    markTotals(sgFeeYear);
+    for (int r = 0; r < staff.size(); ++r) {
+        auto *it = new QTableWidgetItem(staff.at(r).name);
+        it->setData(kTiersRole, staff.at(r).tiers);
+        sgFeeYear->setItem(r, 0, it);
+    }
+    for (QComboBox *mn : {cbb1, cbbMn2}) {
+        mn->clear();
+        mn->addItems(Dates::monthNames());
+        mn->setCurrentIndex(today.month() - 1);
+    }
+    for (QComboBox *yr : {cbbYear1, cbbYear2}) {
+        yr->clear();
+        yr->addItems(FeeReport::yearChoices(today));
+        yr->setCurrentIndex(0);
+    }
+    SetDay(sgItemDr, today.year(), today.month());
+    SetDay(sgBakPayItem, today.year(), today.month());
+    for (TPanel *b : {pnlDRp, pnlYRP, pnlTF, pnlERT1, pnlERT2, pnlERT3})
+        TMainWinFrm::SetPnlRgn(b);
+}
+
+void TFeeFrm::ClearSg_1(QTableWidget *sg)
+{
+    for (int r = 0; r < sg->rowCount(); ++r)
+        for (int c = 1; c < sg->columnCount(); ++c)
+            if (QTableWidgetItem *it = sg->item(r, c))
+                it->setText(QString());
+}
+
+void TFeeFrm::SetDay(QTableWidget *sg, int year, int month)
+{
+    const QStringList days = FeeReport::SetDay(year, month);
+    for (int r = 0; r < sg->rowCount(); ++r)
+        for (int c = 0; c < sg->columnCount(); ++c)
+            delete sg->takeItem(r, c);
+    sg->setRowCount(int(days.size()) + 1);
+    setCell(sg, 0, 0, FeeReport::kTotalRow);
+    for (int d = 0; d < days.size(); ++d)
+        setCell(sg, d + 1, 0, days.at(d));
+    markTotals(sg);
+}
+
+void TFeeFrm::MonthSales(const QString &yearText, const QString &monthText, QTableWidget *sg)
+{
+    const FeeReport::Month m = FeeReport::monthOf(yearText, monthText, Clock::today());
+    SetDay(sg, m.year, m.month);
+}
+
+void TFeeFrm::cbb1Change()
+{
+    MonthSales(cbbYear1->currentText(), cbb1->currentText(), sgItemDr);
+}
+
+void TFeeFrm::cbbMn2Change()
+{
+    MonthSales(cbbYear2->currentText(), cbbMn2->currentText(), sgBakPayItem);
+}
+
+void TFeeFrm::fill(QTableWidget *sg, const FeeReport::Table &t)
+{
+    sg->setRowCount(int(t.cells.size()));
+    for (int r = 0; r < t.cells.size(); ++r)
+        for (int c = 0; c < t.cells.at(r).size() && c < sg->columnCount(); ++c) {
+            setCell(sg, r, c, t.cells.at(r).at(c));
+            QTableWidgetItem *it = sg->item(r, c);
+            it->setFont(sg->font());
+            it->setBackground(QBrush());
+        }
+    markTotals(sg);
+}
+
+void TFeeFrm::markTotals(QTableWidget *sg)
+{
+    // The totals row stands out: the first row of a day grid, the last of the yearly report.
+    const int row = sg == sgFeeYear ? sg->rowCount() - 1 : 0;
+    if (row < 0)
+        return;
+    for (int c = 0; c < sg->columnCount(); ++c) {
+        if (!sg->item(row, c))
+            sg->setItem(row, c, new QTableWidgetItem);
+        QTableWidgetItem *it = sg->item(row, c);
+        QFont f = it->font();
+        f.setBold(true);
+        it->setFont(f);
+        it->setBackground(Gui::winColor(16447477));
+    }
+}
+
+void TFeeFrm::fillChart(const QList<double> &bars)
+{
+    QChart *chart = Chart1->chart();
+    auto *series = qobject_cast<QStackedBarSeries *>(chart->series().value(0));
+    if (!series)
+        return;
+    series->clear();
+    const QStringList &names = FeeReport::chartBars();
+    double top = 0;
+    // One set per bar, holding its value at its own place only: each bar gets a colour of its own.
+    for (int i = 0; i < names.size(); ++i) {
+        const double v = i < bars.size() ? Rounding::round(bars.at(i), 0) : 0;
+        auto *set = new QBarSet(names.at(i));
+        for (int j = 0; j < names.size(); ++j)
+            *set << (j == i ? v : 0.0);
+        series->append(set);
+        top = qMax(top, v);
+    }
+    series->setLabelsVisible(false);
+    auto *axisX = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+    if (axisX) {
+        QStringList cats;
+        for (int i = 0; i < names.size(); ++i)
+            cats << names.at(i) + QLatin1Char('\n') + Rounding::format(i < bars.size() ? bars.at(i) : 0, 0);
+        axisX->clear();
+        axisX->append(cats);
+    }
+    if (auto *axisY = qobject_cast<QValueAxis *>(chart->axes(Qt::Vertical).value(0))) {
+        axisY->setRange(0, top > 0 ? top * 1.15 : 100);
+        axisY->applyNiceNumbers();
+    }
+}
+
+QList<QPair<QString, double>> TFeeFrm::chartValues() const
+{
+    QList<QPair<QString, double>> out;
+    auto *series = qobject_cast<QStackedBarSeries *>(Chart1->chart()->series().value(0));
+    if (!series)
+        return out;
+    const QList<QBarSet *> sets = series->barSets();
+    for (int i = 0; i < sets.size(); ++i)
+        out << qMakePair(sets.at(i)->label(), sets.at(i)->at(i));
+    return out;
+}
+
+void TFeeFrm::pnlDRpClick()
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FeeReport::Month m = FeeReport::monthOf(cbbYear1->currentText(), cbb1->currentText(), Clock::today());
+    const bool one = cbbDR->currentIndex() > 0;
+    const QString drId = one ? cbbDR->currentData(kStaffIdRole).toString() : QString();
+    const QString tiers = one ? cbbDR->currentData(kTiersRole).toString() : QString();
+    SetDay(sgItemDr, m.year, m.month);
+    ClearSg_1(sgItemDr);
+    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), 1, drId);
+    const FeeReport::Daily d = FeeReport::buildDaily(m.year, m.month, sums.value_or(QList<FeeReport::Sum>()), tiers, one);
+    fill(sgItemDr, d.table);
+    fillChart(d.bars);
+    QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::pnlYRPClick()
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ClearSg_1(sgFeeYear);
+    const auto sums = FeeReport::readStaff(*dm, ShopId, FeeReport::yearPeriod(cbbYear->currentText(), Clock::today()));
+    fill(sgFeeYear, FeeReport::buildYearly(staff, sums.value_or(QList<FeeReport::Sum>())));
+    QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::pnlTFClick()
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const FeeReport::Month m = FeeReport::monthOf(cbbYear2->currentText(), cbbMn2->currentText(), Clock::today());
+    SetDay(sgBakPayItem, m.year, m.month);
+    ClearSg_1(sgBakPayItem);
+    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), -1);
+    fill(sgBakPayItem, FeeReport::buildRefunds(m.year, m.month, sums.value_or(QList<FeeReport::Sum>())));
+    QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::pnlERT1Click()
+{
+    const FeeReport::Month m = FeeReport::monthOf(cbbYear1->currentText(), cbb1->currentText(), Clock::today());
+    TMainWinFrm::ToExcel(FeeReport::dailyExportName(cbbDR->currentText(), m.year, cbb1->currentText()), sgItemDr);
+}
+
+void TFeeFrm::pnlERT2Click()
+{
+    TMainWinFrm::ToExcel(FeeReport::yearlyExportName(cbbYear->currentText(), Clock::today()), sgFeeYear);
+}
+
+void TFeeFrm::pnlERT3Click()
+{
+    const FeeReport::Month m = FeeReport::monthOf(cbbYear2->currentText(), cbbMn2->currentText(), Clock::today());
+    TMainWinFrm::ToExcel(FeeReport::refundExportName(m.year, cbbMn2->currentText()), sgBakPayItem);
+}
+
+void TFeeFrm::placeChart()
+{
+    Chart1->move((tsDay->width() - Chart1->width()) / 2, (tsDay->height() - Chart1->height()) / 2);
+}
+
+void TFeeFrm::Image1Click()
+{
+    placeChart();
+    Chart1->show();
+    Chart1->raise();
+    sgItemDr->hide();
+}
+
+void TFeeFrm::Image2Click()
+{
+    Chart1->hide();
+    sgItemDr->show();
+}
+
+bool TFeeFrm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == tsDay && e->type() == QEvent::Resize && Chart1->isVisible())
+        placeChart();
+    return QWidget::eventFilter(watched, e);
+}
+
+void TFeeFrm::showPurchase(const QString &patId, const QString &outpatNum)
+{
+    pg->setCurrentWidget(tsFee);
+    dtp1->setDate(Clock::today());
+    GetItemLst(sgFeeNo, Clock::today(), patId);
+    for (int r = 0; r < sgFeeNo->rowCount(); ++r)
+        if (cell(sgFeeNo, r, FeeNoOutpatNum) == outpatNum) {
+            sgFeeNo->setCurrentCell(r, 0);
+            sgFeeNoClick();
+            return;
+        }
 }

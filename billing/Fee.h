@@ -2,13 +2,18 @@
 // The cashier's page TFeeFrm, docked into the main window's sheet tsFee (tile and menu "收费", after the
 // rights test): the day's visits, one visit's items, the discount spread, the payment over five means,
 // settlement and refund (FeeLogic does the arithmetic and the guarded transactions; D2, D5, D38).
-// The report tabs carry their grids (column widths kept in COLW); their reports are not built here.
+// The tabs "日报表" (a month by day, all staff or one member with the commission, and the chart),
+// "年报表" (by staff member) and "退费记录" (refunds of a month) run FeeReportLogic over the paid and
+// refunded items; each grid exports to a spreadsheet (D4: a month ends before the next month's 1st).
 #include "billing/FeeLogic.h"
+#include "billing/FeeReportLogic.h"
 
 #include <QWidget>
 #include <functional>
 #include <optional>
 
+class QChartView;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -25,6 +30,10 @@ public:
     QString ShopId;
     QString UserId;
     QString Power;
+
+    // The staff list of the clinic in the main window's order (names, ids, commission tiers); the opener
+    // sets it before the page is first shown.
+    QList<FeeReport::Staff> staff;
 
     // Principal and gift balance of the open visit's patient.
     double payFee = 0;
@@ -48,6 +57,23 @@ public:
     void pnlJSClick();
     void pnlCZClick();
     void pgChange(int index);
+    // The package purchase: today's visits of the patient, with the purchase's visit opened.
+    void showPurchase(const QString &patId, const QString &outpatNum);
+
+    // ---- reports ----
+    void MonthSales(const QString &yearText, const QString &monthText, QTableWidget *sg);
+    void SetDay(QTableWidget *sg, int year, int month);
+    void cbb1Change();
+    void cbbMn2Change();
+    void pnlDRpClick();
+    void pnlYRPClick();
+    void pnlTFClick();
+    void pnlERT1Click();
+    void pnlERT2Click();
+    void pnlERT3Click();
+    void Image1Click();
+    void Image2Click();
+    static void ClearSg_1(QTableWidget *sg);
 
     QTabWidget *pg = nullptr;
     QWidget *tsFee = nullptr;
@@ -78,9 +104,27 @@ public:
     TPanel *pnlJS = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
+    QComboBox *cbbDR = nullptr;
+    QComboBox *cbbYear1 = nullptr;
+    QComboBox *cbb1 = nullptr;
+    TPanel *pnlDRp = nullptr;
+    TPanel *pnlERT1 = nullptr;
+    TPanel *Image1 = nullptr;
+    TPanel *Image2 = nullptr;
+    QChartView *Chart1 = nullptr;
     QTableWidget *sgItemDr = nullptr;
+    QComboBox *cbbYear = nullptr;
+    TPanel *pnlYRP = nullptr;
+    TPanel *pnlERT2 = nullptr;
     QTableWidget *sgFeeYear = nullptr;
+    QComboBox *cbbYear2 = nullptr;
+    QComboBox *cbbMn2 = nullptr;
+    TPanel *pnlTF = nullptr;
+    TPanel *pnlERT3 = nullptr;
     QTableWidget *sgBakPayItem = nullptr;
+
+    // The chart's bars as last filled: name and value, in the order of the grid's columns.
+    QList<QPair<QString, double>> chartValues() const;
 
     // The visit opened last, with its items as loaded.
     const FeeLogic::Open &openVisit() const { return m_open; }
@@ -89,12 +133,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void build();
     QWidget *buildFeeTab();
     QWidget *buildPayPanel();
-    QWidget *buildReportTab(QTableWidget *&sg, const char *name, const QStringList &titles);
+    QWidget *buildDayTab();
+    QWidget *buildYearTab();
+    QWidget *buildBackTab();
+    void formShowReports();
+    void fill(QTableWidget *sg, const FeeReport::Table &t);
+    void markTotals(QTableWidget *sg);
+    void fillChart(const QList<double> &bars);
+    void placeChart();
     void settle();
     void refund();
     // Shows the first failing check, or runs the transaction under the wait cursor.

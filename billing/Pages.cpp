@@ -1,6 +1,7 @@
 #include "billing/Pages.h"
 
 #include "billing/BackFee.h"
+#include "billing/BuyVip.h"
 #include "billing/Fee.h"
 #include "billing/Pay.h"
 #include "core/MainWin.h"
@@ -13,6 +14,7 @@
 namespace {
 QPointer<TPayFrm> g_pay;
 QPointer<TBackFeeFrm> g_backFee;
+QPointer<TBuyVipFrm> g_buyVip;
 
 // The signed-in user's clinic and id, when a main window is there.
 void signedIn(QString &shopId, QString &userId)
@@ -67,8 +69,9 @@ void registerBillingPages()
             f->Power = w.Power;
         }
     });
-    // "[充值]" on a customer card.
+    // "[充值]" and "[购买]"/"查看" on a customer card.
     setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
+    setPackageHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openPackages(c.patId, c.name, c.lblVIP); });
 }
 
 namespace Billing {
@@ -117,6 +120,29 @@ TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemN
     return f;
 }
 
+TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP)
+{
+    TBuyVipFrm *f = dialog(g_buyVip);
+    if (MainWinFrm) {
+        f->role = MainWinFrm->role;
+        MainWinFrm->noteForm(QStringLiteral("TBuyVipFrm"), f);
+    }
+    f->onBought = [](int pat, const QString &outpatNum) {
+        if (!MainWinFrm)
+            return;
+        MainWinFrm->N9Click();
+        if (auto *fee = qobject_cast<TFeeFrm *>(MainWinFrm->form(QStringLiteral("TFeeFrm"))))
+            fee->showPurchase(QString::number(pat), outpatNum);
+    };
+    f->patId = patId;
+    f->show();
+    f->raise();
+    f->lblPay = lblVIP;
+    f->setTitle(name + QStringLiteral("_购买服务套餐"));
+    f->tmr1->start();
+    return f;
+}
+
 TPayFrm *payForm()
 {
     return g_pay;
@@ -125,6 +151,11 @@ TPayFrm *payForm()
 TBackFeeFrm *backFeeForm()
 {
     return g_backFee;
+}
+
+TBuyVipFrm *buyVipForm()
+{
+    return g_buyVip;
 }
 
 } // namespace Billing

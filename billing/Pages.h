@@ -1,12 +1,13 @@
 #pragma once
 // Hands this folder's pages and dialogs to the main window; called once at program start. The front
-// desk's customer cards open the top-up and the refund dialogs through the functions below.
+// desk's customer cards open the top-up and the package dialogs through the functions below.
 #include <QString>
 #include <functional>
 
 class QLabel;
 class QWidget;
 class TBackFeeFrm;
+class TBuyVipFrm;
 class TPayFrm;
 
 void registerBillingPages();
@@ -22,7 +23,11 @@ TPayFrm *openTopUpFromFee(int patId, const QString &name, const QString &tel, QW
 // "套餐退费"); the amount is read from the clinic file. onRefunded runs after a successful refund.
 TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemName,
                          std::function<void()> onRefunded = {});
+// "[购买]"/"查看" of a customer card: the package dialog for that customer, not modal; its purchases
+// open the fee page on the visit they went into. lblVIP: the card's package label.
+TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP);
 // The dialogs when they were created in this run.
 TPayFrm *payForm();
 TBackFeeFrm *backFeeForm();
+TBuyVipFrm *buyVipForm();
 }

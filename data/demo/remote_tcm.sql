@@ -21,8 +21,7 @@ INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power,
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (6, 1, '维恩示范中医诊所', '13800000006', enc('ys654321'), '刘思远', '男', 0, '诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:0,员工管理:0,年报表:0', '', '', '中医师');
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (7, 1, '维恩示范中医诊所', '13800000007', enc('yf654321'), '吴静', '女', 0, '诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '药房');
 
--- Therapy items the demo clinic sells (aid is the item row of the clinic file) and two
--- service packages.
+-- Therapy items the demo clinic sells (aid is the item row of the clinic file).
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 1, 7001, '普通针刺', 30, 0, NULL, NULL, 30);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 2, 7002, '电针', 40, 0, NULL, NULL, 30);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '针灸', 3, 7003, '温针灸', 50, 0, NULL, NULL, 30);
@@ -41,8 +40,8 @@ INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, 
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '刮痧', 16, 7016, '刮痧', 40, 0, NULL, NULL, 20);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 17, 7017, '穴位贴敷', 35, 0, NULL, NULL, 20);
 INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 18, 7018, '中药熏洗', 50, 0, NULL, NULL, 30);
-INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7013, '推拿十次卡', 700, 10, '');
-INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee) VALUES (1, 7006, '艾灸十次卡', 260, 10, '');
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 19, 7019, '中药熏蒸', 80, 0, NULL, NULL, 30);
+INSERT INTO ope_shop (shopid, class, aid, opeId, name, price, DisPrice, disdt1, disdt2, times) VALUES (1, '护理', 20, 7020, '中药足浴', 50, 0, NULL, NULL, 30);
 
 -- Shared formula names and compositions for the own-formula dialog.
 INSERT INTO pre (preid, name) VALUES (3001, '天麻钩藤饮');

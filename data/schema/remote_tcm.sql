@@ -52,18 +52,6 @@ CREATE TABLE ope_shop (
 );
 CREATE INDEX ix_ope_shop_shop_class ON ope_shop (shopid, class);
 
--- Service packages each clinic sells.
-CREATE TABLE ope_package (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
-  shopid INTEGER NOT NULL,
-  itemid INTEGER NOT NULL DEFAULT 0,
-  itemname TEXT NOT NULL,
-  price REAL NOT NULL DEFAULT 0,
-  times INTEGER NOT NULL DEFAULT 0,
-  employee TEXT DEFAULT ''
-);
-CREATE INDEX ix_ope_package_shop_item ON ope_package (shopid, itemid);
-
 -- Follow-up symptoms of a symptom for the lookup popup of the editors.
 CREATE TABLE symptom_child (
   id INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -159,6 +159,8 @@ CREATE TABLE his_item (
 CREATE INDEX ix_his_item_outpatnum ON his_item (outpatNum, drId);
 CREATE INDEX ix_his_item_prno ON his_item (prNo);
 CREATE INDEX ix_his_item_shop_wrdate ON his_item (shopid, wrDate);
+-- The money reports read only this index: paid or refunded items of a clinic in a period by kind and staff.
+CREATE INDEX ix_his_item_report ON his_item (shopid, feeState, wrDate, grpName, drId, itemSum);
 
 -- Decoction requests of herbal prescriptions.
 CREATE TABLE his_decoction_room (
@@ -187,6 +189,19 @@ CREATE TABLE ope_rcd (
   wrDate DATETIME
 );
 CREATE INDEX ix_ope_rcd_outpatnum ON ope_rcd (OutpatNum);
+
+-- Service packages the clinic sells: one therapy item, a number of uses, a fee (one package per fee).
+CREATE TABLE ope_package (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL,
+  itemid INTEGER NOT NULL DEFAULT 0,
+  itemname TEXT NOT NULL,
+  price REAL NOT NULL DEFAULT 0,
+  times INTEGER NOT NULL DEFAULT 0,
+  employee TEXT DEFAULT '',
+  wrdate DATETIME
+);
+CREATE INDEX ix_ope_package_shop_item ON ope_package (shopid, itemid);
 
 -- Service packages bought by patients, with the uses left.
 CREATE TABLE ope_package_pat (

@@ -129,6 +129,8 @@ private slots:
         QTest::newRow("from 0 not compared") << QStringList{"1000,5000,5", "0,300,2", "900,8000,8"} << kMsgRangeOrder << "";
         QTest::newRow("to equals from") << QStringList{"500,500,5"} << kMsgRangeOrder << "";
         QTest::newRow("unreadable to") << QStringList{"500,abc,5"} << kMsgRangeOrder << "";
+        QTest::newRow("unreadable from") << QStringList{"abc,5000,5"} << kMsgTierNumber << "";
+        QTest::newRow("unreadable percent") << QStringList{"0,5000,5%"} << kMsgTierNumber << "";
         QTest::newRow("percent 100") << QStringList{"0,100,100"} << "" << "0,100,100";
         QTest::newRow("percent 100.5") << QStringList{"0,100,100.5"} << kMsgPercent << "";
         QTest::newRow("incomplete row left out") << QStringList{"0,5000,", "5000,9000,3"} << "" << "5000,9000,3";

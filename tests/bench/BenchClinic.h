@@ -40,4 +40,19 @@ inline bool fill(TestInstall &inst)
     return true;
 }
 
+// Spreads the item rows over the year 2024 for the money reports: eight kinds of item, nine staff
+// members, mostly paid, some unpaid and refunded.
+inline bool spreadItemsOverTheYear(TestInstall &inst)
+{
+    return inst.exec("tcm",
+                     "UPDATE his_item SET "
+                     "grpName = CASE id % 8 WHEN 0 THEN '中药' WHEN 1 THEN '成药' WHEN 2 THEN '护理' WHEN 3 THEN '艾灸' "
+                     "WHEN 4 THEN '针灸' WHEN 5 THEN '疾病针灸' WHEN 6 THEN '挂号费' ELSE '套餐' END, "
+                     "feeState = CASE WHEN id % 50 = 0 THEN -1 WHEN id % 20 = 0 THEN 0 ELSE 1 END, "
+                     "drId = 1 + id % 9, "
+                     "itemSum = 1 + id % 97, "
+                     "wrDate = strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (id % 366) || ' days', "
+                     "'+' || (480 + id % 600) || ' minutes')");
+}
+
 } // namespace benchclinic

@@ -187,6 +187,8 @@ void TestSchema::columnsExist_data()
         << l("id shopId patid name gender age tel appDate appDr drid flag wrDate");
     QTest::newRow("tcm return_visit") << "tcm" << "return_visit" << l("id appDate rvResult appDr flag wrDate");
     QTest::newRow("tcm ope_rcd") << "tcm" << "ope_rcd" << l("shopid OutpatNum exdate exname drid");
+    QTest::newRow("tcm ope_package") << "tcm" << "ope_package"
+        << l("id shopid itemid itemname price times employee wrdate");
     QTest::newRow("tcm ope_package_pat") << "tcm" << "ope_package_pat"
         << l("id shopid packageid patid itemid itemname price perPrice times distimes feeState prNo wrdate");
     QTest::newRow("tcm his_fee") << "tcm" << "his_fee"
@@ -201,8 +203,6 @@ void TestSchema::columnsExist_data()
     QTest::newRow("remote shop") << "remote_tcm" << "shop" << l("id name tel contactName address");
     QTest::newRow("remote ope_shop") << "remote_tcm" << "ope_shop"
         << l("id aid opeId name price DisPrice disdt1 disdt2 times shopid class");
-    QTest::newRow("remote ope_package") << "remote_tcm" << "ope_package"
-        << l("id itemid itemname price times employee shopid");
     QTest::newRow("remote symptom_child") << "remote_tcm" << "symptom_child" << l("cid cname pId");
     QTest::newRow("remote pre") << "remote_tcm" << "pre" << l("preid name");
     QTest::newRow("remote pre_herb") << "remote_tcm" << "pre_herb" << l("id preid herbid herbname dosage unit");

@@ -242,6 +242,7 @@ THERAPY = [
     ("推拿", "推拿", 80.0, 30), ("小儿推拿", "推拿", 60.0, 20), ("颈肩部推拿", "推拿", 60.0, 20),
     ("刮痧", "刮痧", 40.0, 20),
     ("穴位贴敷", "护理", 35.0, 20), ("中药熏洗", "护理", 50.0, 30),
+    ("中药熏蒸", "护理", 80.0, 30), ("中药足浴", "护理", 50.0, 30),
 ]
 
 # One special price: item, special price, window from N days before to M days after the installation day.
@@ -279,7 +280,7 @@ ACU_INFO = {
 # The patient with a package and an open therapy course: customer index, package name, item, uses
 # bought and left; the course is the customer's therapy episode (its first registration's visit), with
 # its items (name, quantity per day, days) and the sessions recorded (days before the installation day).
-PACKAGE_PATIENT = (4, "艾灸十次卡", "艾条灸", 10, 6, 260.0)
+PACKAGE_PATIENT = (4, "艾条灸", "艾条灸", 10, 6, 260.0)
 COURSE = (4, [("颈肩部推拿", 1, 5), ("艾条灸", 1, 4)], [10, 8, 5])
 
 # Navel-needle directions: the ids are fixed by the picker's picture.
@@ -383,7 +384,7 @@ def write_course(q, Enc, therapy_ids):
     """The package of one customer and the open therapy course of that customer's episode."""
     c, pkg, item, times, left, price = PACKAGE_PATIENT
     q.comment("A service package with uses left and an open therapy course with its sessions.")
-    q.insert("ope_package_pat", dict(shopid=1, packageid=2, patid=c + 1, itemid=therapy_ids[item], itemname=pkg,
+    q.insert("ope_package_pat", dict(id=10, shopid=1, packageid=3, patid=c + 1, itemid=therapy_ids[item], itemname=pkg,
                                      price=price, perPrice=round(price / times), times=times, distimes=left,
                                      feeState=1, prNo="", wrdate=_day(20) + " 10:00:00"))
     nums = visit_numbers()

@@ -20,6 +20,7 @@ import knowledge as K  # noqa: E402
 import clinic as C  # noqa: E402
 from formulas import FORMULAS, SOURCES  # noqa: E402
 import growth  # noqa: E402
+import sales  # noqa: E402
 import engine_model  # noqa: E402
 from cases import CASES  # noqa: E402
 import visit_aids as VA  # noqa: E402
@@ -880,6 +881,7 @@ def write_tcm():
     write_suppliers(q)
     q.blank()
     classics.write(q, Enc, Raw, HERB_IDS)
+    sales.write(q, THERAPY_IDS, HERB_IDS, PATENT_IDS)
     q.write("tcm.sql")
 
 
@@ -932,15 +934,11 @@ def write_remote_tcm():
                                 name=a[3], gender=a[4], fee=0.0, power=a[6], address="", per="",
                                 role=a[5]))
     q.blank()
-    q.comment("Therapy items the demo clinic sells (aid is the item row of the clinic file) and two\n"
-              "service packages.")
+    q.comment("Therapy items the demo clinic sells (aid is the item row of the clinic file).")
     for i, (name, cls, price, minutes) in enumerate(C.THERAPY):
         q.insert("ope_shop", dict(shopid=1, **{"class": cls}, aid=i + 1, opeId=THERAPY_IDS[name],
                                   name=name, price=price, DisPrice=0.0, disdt1=None, disdt2=None,
                                   times=minutes))
-    for name, item, price, times in (("推拿十次卡", "推拿", 700.0, 10), ("艾灸十次卡", "艾条灸", 260.0, 10)):
-        q.insert("ope_package", dict(shopid=1, itemid=THERAPY_IDS[item], itemname=name, price=price,
-                                     times=times, employee=""))
     q.blank()
     q.comment("Shared formula names and compositions for the own-formula dialog.")
     for f in FORMULAS:

@@ -1,0 +1,364 @@
+#include "billing/BuyVip.h"
+
+#include "billing/BuyVipLogic.h"
+#include "billing/OpePackageLogic.h"
+#include "billing/Pages.h"
+#include "core/ClearSg.h"
+#include "core/Clock.h"
+#include "core/Icons.h"
+#include "core/Interaction.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/Rounding.h"
+#include "pharmacy/PharmacyGrid.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace BuyVip;
+
+namespace {
+// Visible columns and hidden cells of both grids.
+enum { ColName, ColPrice, ColTimes, ColLeft, ColState, ColItemId = 5, ColId = 10, ColStored = 11, ColCount = 12 };
+const int kItemRole = Qt::UserRole + 1;
+const QString kStored = QStringLiteral("1");
+
+QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths)
+{
+    return PharmacyGrid::make(parent, name, titles, widths, ColCount);
+}
+
+using PharmacyGrid::cell;
+using PharmacyGrid::setCell;
+
+void emptyRow(QTableWidget *sg, int row)
+{
+    for (int c = 0; c < sg->columnCount(); ++c)
+        delete sg->takeItem(row, c);
+}
+
+QLabel *note(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120);"));
+    return l;
+}
+} // namespace
+
+TBuyVipFrm::TBuyVipFrm(QWidget *parent)
+    : TBaseFrm(parent, kTitle)
+{
+    setObjectName(QStringLiteral("TBuyVipFrm"));
+    setModal(false);
+    resize(860, 640);
+    build();
+    tmr1 = new QTimer(this);
+    tmr1->setObjectName(QStringLiteral("tmr1"));
+    tmr1->setSingleShot(true);
+    tmr1->setInterval(100);
+    connect(tmr1, &QTimer::timeout, this, &TBuyVipFrm::tmr1Timer);
+    connect(tvOpe, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvOpeClick(n); });
+    connect(sgPackage, &QTableWidget::cellClicked, this, [this] { sgPackageClick(); });
+    connect(sgPackage, &QTableWidget::cellDoubleClicked, this, [this] { sgPackageClick(); });
+    connect(N1, &QAction::triggered, this, &TBuyVipFrm::N1Click);
+    connect(sgPackageSel, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const int row = sgPackageSel->rowAt(pos.y());
+        if (row >= 0)
+            sgPackageSel->setCurrentCell(row, 0);
+        pmSel->popup(sgPackageSel->viewport()->mapToGlobal(pos));
+    });
+    connect(pnlSave, &TPanel::clicked, this, &TBuyVipFrm::pnlSaveClick);
+    connect(pnlBackFee, &TPanel::clicked, this, &TBuyVipFrm::pnlBackFeeClick);
+    connect(pnlBaseClose, &TPanel::clicked, this, &TBuyVipFrm::imgCloseClick);
+}
+
+void TBuyVipFrm::build()
+{
+    auto *lay = new QHBoxLayout(pnlBaseCenter);
+    lay->setContentsMargins(12, 12, 12, 12);
+    lay->setSpacing(12);
+    tvOpe = new QTreeWidget(pnlBaseCenter);
+    tvOpe->setObjectName(QStringLiteral("tvOpe"));
+    tvOpe->setHeaderHidden(true);
+    tvOpe->setFixedWidth(200);
+    for (const QString &cls : OpePackage::kClasses)
+        new QTreeWidgetItem(tvOpe, {cls});
+    lay->addWidget(tvOpe);
+
+    auto *right = new QVBoxLayout;
+    right->setSpacing(10);
+    grpPackage = new QGroupBox(QStringLiteral("套餐分类"), pnlBaseCenter);
+    grpPackage->setObjectName(QStringLiteral("grpPackage"));
+    auto *gl = new QVBoxLayout(grpPackage);
+    sgPackage = grid(grpPackage, "sgPackage", {QStringLiteral("套餐名称"), QStringLiteral("价格"), QStringLiteral("服务次数")},
+                     {195, 87, 86});
+    gl->addWidget(sgPackage);
+    gl->addWidget(note(QStringLiteral("提示：双击套餐名，添加到已选择的套餐"), grpPackage));
+    right->addWidget(grpPackage, 1);
+
+    grpPackageSel = new QGroupBox(QStringLiteral("已选择的套餐"), pnlBaseCenter);
+    grpPackageSel->setObjectName(QStringLiteral("grpPackageSel"));
+    auto *sl = new QVBoxLayout(grpPackageSel);
+    sgPackageSel = grid(grpPackageSel, "sgPackageSel",
+                        {QStringLiteral("套餐名称"), QStringLiteral("价格"), QStringLiteral("服务次数"), QStringLiteral("剩余次数"),
+                         QStringLiteral("购买状态")},
+                        {162, 77, 74, 90, 74});
+    sgPackageSel->setContextMenuPolicy(Qt::CustomContextMenu);
+    pmSel = new QMenu(sgPackageSel);
+    pmSel->setObjectName(QStringLiteral("pmSel"));
+    N1 = pmSel->addAction(Gui::icon(QStringLiteral("edit-delete")), QStringLiteral("删除"));
+    N1->setObjectName(QStringLiteral("N1"));
+    sl->addWidget(sgPackageSel);
+    sl->addWidget(note(QStringLiteral("删除方法：选择套餐右键"), grpPackageSel));
+    right->addWidget(grpPackageSel, 1);
+
+    auto *bar = new QHBoxLayout;
+    bar->addStretch();
+    pnlBackFee = new TPanel(QStringLiteral("pnlBackFee"), pnlBaseCenter, QStringLiteral("退费"));
+    pnlBackFee->setFixedSize(100, 32);
+    pnlBackFee->setAlignment(Qt::AlignCenter);
+    pnlBackFee->setColors(Gui::winColor(16053491), Qt::black);
+    pnlBackFee->setCursor(Qt::PointingHandCursor);
+    connect(pnlBackFee, &TPanel::mouseEntered, this, [this] { pnlBackFee->setColors(Gui::winColor(14605531)); });
+    connect(pnlBackFee, &TPanel::mouseLeft, this, [this] { pnlBackFee->setColors(Gui::winColor(16053491)); });
+    bar->addWidget(pnlBackFee);
+    pnlSave = new TPanel(QStringLiteral("pnlSave"), pnlBaseCenter, QStringLiteral("购买"));
+    pnlSave->setFixedSize(100, 32);
+    pnlSave->setAlignment(Qt::AlignCenter);
+    Gui::makeBlueButton(pnlSave);
+    bar->addWidget(pnlSave);
+    right->addLayout(bar);
+    lay->addLayout(right, 1);
+}
+
+void TBuyVipFrm::showEvent(QShowEvent *e)
+{
+    TBaseFrm::showEvent(e);
+    PharmacyGrid::applyWidths(sgPackage, QStringLiteral("BuyVipPackage"));
+    PharmacyGrid::applyWidths(sgPackageSel, QStringLiteral("BuyVipPackageSel"));
+    ClearSg(sgPackage, 1, 0);
+    ClearSg(sgPackageSel, 9, 0);
+    TMainWinFrm::SetPnlRgn(pnlSave);
+    TMainWinFrm::SetPnlRgn(pnlBackFee);
+}
+
+void TBuyVipFrm::tmr1Timer()
+{
+    tmr1->stop();
+    GetPackage(patId);
+    if (QTreeWidgetItem *first = tvOpe->topLevelItem(0)) {
+        tvOpe->setCurrentItem(first);
+        tvOpeClick(first);
+        first->setExpanded(true);
+    }
+}
+
+void TBuyVipFrm::GetPackage(int pat)
+{
+    TDMServer *dm = TDMServer::current();
+    const auto owned = dm ? readOwned(*dm, pat) : std::nullopt;
+    ClearSg(sgPackageSel, 9, 0);
+    if (!owned || owned->isEmpty())
+        return;
+    sgPackageSel->setRowCount(qMax(9, int(owned->size()) + 1));
+    for (int r = 0; r < owned->size(); ++r) {
+        const Owned &o = owned->at(r);
+        const QStringList cells{o.itemName, Rounding::format(o.price, 0), QString::number(o.times),
+                                QString::number(o.distimes), stateText(o.feeState)};
+        for (int c = 0; c < cells.size(); ++c)
+            setCell(sgPackageSel, r, c, cells.at(c));
+        setCell(sgPackageSel, r, ColItemId, QString::number(o.itemId));
+        setCell(sgPackageSel, r, ColId, QString::number(o.id));
+        setCell(sgPackageSel, r, ColStored, kStored);
+    }
+}
+
+void TBuyVipFrm::tvOpeClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    if (!node->parent()) {
+        if (node->childCount() > 0)
+            return;
+        SetPBS(kBusyRead, 0);
+        if (const auto items = readShopItems(*dm, ShopId, node->text(0))) {
+            for (const TOpeAndHerb &o : *items) {
+                auto *child = new QTreeWidgetItem(node, {o.name});
+                child->setData(0, kItemRole, o.OpeId);
+            }
+        }
+        SetPBS(QString(), 1);
+        return;
+    }
+    const QVariant data = node->data(0, kItemRole);
+    if (!data.isValid())
+        return;
+    SetPBS(kBusyRead, 0);
+    GetOpePackage(data.toLongLong());
+    SetPBS(QString(), 1);
+}
+
+void TBuyVipFrm::GetOpePackage(qint64 itemId)
+{
+    ClearSg(sgPackage, 1, 0);
+    TDMServer *dm = TDMServer::current();
+    const auto packages = dm ? OpePackage::readPackages(*dm, ShopId, itemId) : std::nullopt;
+    if (!packages || packages->isEmpty())
+        return;
+    sgPackage->setRowCount(int(packages->size()));
+    for (int r = 0; r < packages->size(); ++r) {
+        const OpePackage::Package &p = packages->at(r);
+        setCell(sgPackage, r, ColName, p.itemName);
+        setCell(sgPackage, r, ColPrice, Rounding::format(p.price, 0));
+        setCell(sgPackage, r, ColTimes, QString::number(p.times));
+        setCell(sgPackage, r, ColItemId, QString::number(p.itemId));
+        setCell(sgPackage, r, ColId, QString::number(p.id));
+    }
+}
+
+int TBuyVipFrm::firstFreeRow() const
+{
+    for (int r = 0; r < sgPackageSel->rowCount(); ++r)
+        if (cell(sgPackageSel, r, ColName).isEmpty())
+            return r;
+    return -1;
+}
+
+void TBuyVipFrm::sgPackageClick()
+{
+    const int row = sgPackage->currentRow();
+    const QString name = row < 0 ? QString() : cell(sgPackage, row, ColName);
+    if (name.isEmpty())
+        return;
+    int target = -1;
+    for (int r = 0; r < sgPackageSel->rowCount() && target < 0; ++r)
+        if (cell(sgPackageSel, r, ColName) == name)
+            target = r;
+    // A package the customer holds, in any state, is not chosen again.
+    if (target >= 0 && cell(sgPackageSel, target, ColStored) == kStored)
+        return;
+    if (target < 0)
+        target = firstFreeRow();
+    if (target < 0) {
+        target = sgPackageSel->rowCount();
+        sgPackageSel->setRowCount(target + 1);
+    }
+    const QString times = cell(sgPackage, row, ColTimes);
+    const QStringList cells{name, cell(sgPackage, row, ColPrice), times, times, kStateNew};
+    for (int c = 0; c < cells.size(); ++c)
+        setCell(sgPackageSel, target, c, cells.at(c));
+    setCell(sgPackageSel, target, ColItemId, cell(sgPackage, row, ColItemId));
+    setCell(sgPackageSel, target, ColId, cell(sgPackage, row, ColId));
+    setCell(sgPackageSel, target, ColStored, QString());
+}
+
+void TBuyVipFrm::N1Click()
+{
+    const int row = sgPackageSel->currentRow();
+    if (row < 0 || cell(sgPackageSel, row, ColName).isEmpty())
+        return;
+    if (cell(sgPackageSel, row, ColState) == kStatePaid) {
+        Interaction::current().showMessage(kMsgPaid);
+        return;
+    }
+    if (cell(sgPackageSel, row, ColStored) != kStored) {
+        emptyRow(sgPackageSel, row);
+        return;
+    }
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    switch (removeOwned(*dm, patId, cell(sgPackageSel, row, ColId).toLongLong())) {
+    case DeleteOutcome::Ok:
+        emptyRow(sgPackageSel, row);
+        return;
+    case DeleteOutcome::Paid:
+        // Settled meanwhile: the list shows it as it is now.
+        GetPackage(patId);
+        Interaction::current().showMessage(kMsgPaid);
+        return;
+    case DeleteOutcome::Failed:
+        Interaction::current().showMessage(kMsgDeleteFailed);
+        return;
+    }
+}
+
+void TBuyVipFrm::pnlSaveClick()
+{
+    Purchase p;
+    for (int r = 0; r < sgPackageSel->rowCount(); ++r) {
+        const QString name = cell(sgPackageSel, r, ColName);
+        if (name.isEmpty() || cell(sgPackageSel, r, ColStored) == kStored)
+            continue;
+        Choice c;
+        c.name = name;
+        c.price = cell(sgPackageSel, r, ColPrice).toDouble();
+        c.times = cell(sgPackageSel, r, ColTimes).toInt();
+        c.itemId = cell(sgPackageSel, r, ColItemId).toLongLong();
+        c.packageId = cell(sgPackageSel, r, ColId).toLongLong();
+        p.choices << c;
+    }
+    if (p.choices.isEmpty())
+        return;
+    TDMServer *dm = TDMServer::current();
+    if (!dm)
+        return;
+    p.patId = patId;
+    p.role = role;
+    p.shopId = ShopId;
+    p.userId = UserId;
+    prNo3 = newPrNo3(*dm, ShopId, patId);
+    outpatNum = prNo3.isEmpty() ? QString() : BuyVip::newOutpatNum(*dm, ShopId);
+    if (prNo3.isEmpty() || outpatNum.isEmpty()) {
+        Interaction::current().showMessage(kMsgFailed);
+        return;
+    }
+    p.prNo3 = prNo3;
+    p.outpatNum = outpatNum;
+    p.now = Clock::now();
+    SetPBS(kBusySave, 0);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Result r = buy(*dm, p);
+    QApplication::restoreOverrideCursor();
+    SetPBS(QString(), 1);
+    if (r.outcome != Outcome::Ok) {
+        Interaction::current().showMessage(message(r.outcome));
+        return;
+    }
+    // The card says "查看" only once the purchase is stored.
+    if (lblPay)
+        lblPay->setText(QStringLiteral("查看"));
+    const int pat = patId;
+    const auto bought = onBought;
+    imgCloseClick();
+    if (bought)
+        bought(pat, r.outpatNum);
+}
+
+void TBuyVipFrm::pnlBackFeeClick()
+{
+    QPointer<TBuyVipFrm> self(this);
+    const int pat = patId;
+    Billing::openBackFee(patId, QStringLiteral("套餐"), QStringLiteral("套餐退费"), [self, pat] {
+        if (self && self->patId == pat)
+            self->GetPackage(pat);
+    });
+}
+
+void TBuyVipFrm::imgCloseClick()
+{
+    close();
+    setTitle(kTitle);
+    outpatNum.clear();
+    prNo3.clear();
+}

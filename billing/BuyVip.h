@@ -1,0 +1,64 @@
+#pragma once
+// The service packages of one customer, TBuyVipFrm ("购买服务套餐"), opened from the customer card's
+// package label ("[购买]"/"查看"): the therapy items the clinic sells by class, their packages, the
+// packages the customer holds and new choices; "购买" stores the choices unpaid in today's visit and
+// hands over to the fee page; "退费" refunds the unused uses of the paid packages (BuyVipLogic; D2,
+// D38, D45). The card's label shows "查看" once a purchase was stored.
+#include "core/base.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class TBuyVipFrm : public TBaseFrm {
+    Q_OBJECT
+public:
+    explicit TBuyVipFrm(QWidget *parent = nullptr);
+
+    int patId = 0;
+    // The customer card's package label ("[购买]"/"查看") the dialog was opened from.
+    QPointer<QLabel> lblPay;
+    QString prNo3;
+    QString outpatNum;
+    // The signed-in clinic, user and role (set by the opener).
+    QString ShopId;
+    QString UserId;
+    QString role;
+    // After a stored purchase: shows the fee page with the visit the purchase went into.
+    std::function<void(int patId, const QString &outpatNum)> onBought;
+
+    void tmr1Timer();
+    void GetPackage(int patId);
+    void tvOpeClick(QTreeWidgetItem *node);
+    void GetOpePackage(qint64 itemId);
+    void sgPackageClick();
+    void N1Click();
+    void pnlSaveClick();
+    void pnlBackFeeClick();
+    void imgCloseClick();
+
+    QTreeWidget *tvOpe = nullptr;
+    QGroupBox *grpPackage = nullptr;
+    QTableWidget *sgPackage = nullptr;
+    QGroupBox *grpPackageSel = nullptr;
+    QTableWidget *sgPackageSel = nullptr;
+    QMenu *pmSel = nullptr;
+    QAction *N1 = nullptr;
+    TPanel *pnlBackFee = nullptr;
+    TPanel *pnlSave = nullptr;
+    QTimer *tmr1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    void build();
+    int firstFreeRow() const;
+};

@@ -1,0 +1,204 @@
+#include "billing/BuyVipLogic.h"
+
+#include "billing/FeeLogic.h"
+#include "core/Rounding.h"
+
+namespace BuyVip {
+
+QString stateText(int feeState)
+{
+    if (feeState == -1)
+        return kStateRefunded;
+    if (feeState == 0)
+        return kStateUnpaid;
+    return kStatePaid;
+}
+
+double perPrice(double price, int times)
+{
+    return times > 0 ? Rounding::round(price / times, 0) : 0;
+}
+
+std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, itemid, itemName, price, times, distimes, feeState "
+                                                       "FROM ope_package_pat WHERE patid = ? ORDER BY id"),
+                                        {patId});
+    if (!r)
+        return std::nullopt;
+    QList<Owned> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        Owned o;
+        o.id = r->value(i, 0).toLongLong();
+        o.itemId = r->value(i, 1).toLongLong();
+        o.itemName = r->text(i, 2);
+        o.price = r->toDouble(i, 3);
+        o.times = r->toInt(i, 4);
+        o.distimes = r->toInt(i, 5);
+        o.feeState = r->toInt(i, 6);
+        out << o;
+    }
+    return out;
+}
+
+std::optional<QList<TOpeAndHerb>> readShopItems(TDMServer &dm, const QString &shopId, const QString &cls)
+{
+    const auto r = dm.GetDB(QStringLiteral("SELECT aid, opeId, name, price, DisPrice, disdt1, disdt2, times FROM ope_shop "
+                                           "WHERE shopid = ? AND class = ? ORDER BY id"),
+                            {shopId.toInt(), cls}, true);
+    if (!r)
+        return std::nullopt;
+    QList<TOpeAndHerb> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        TOpeAndHerb o;
+        o.id = r->toInt(i, 0);
+        o.OpeId = r->toInt(i, 1);
+        o.name = r->text(i, 2);
+        o.price = r->toDouble(i, 3);
+        o.disPrice = r->toDouble(i, 4);
+        o.dt1 = r->text(i, 5);
+        o.dt2 = r->text(i, 6);
+        o.times = r->toInt(i, 7);
+        o.cls = cls;
+        out << o;
+    }
+    return out;
+}
+
+int visitTag(const QString &role)
+{
+    return role == QStringLiteral("中医师") ? 1 : 2;
+}
+
+std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT outpatNum, feeState FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
+                       "AND wrdate >= ? AND feeState <> -1 ORDER BY wrdate DESC, id DESC LIMIT 1"),
+        {p.patId, p.shopId.toInt(), visitTag(p.role), FeeLogic::isoTime(p.now.date().startOfDay())});
+    if (!r)
+        return std::nullopt;
+    DayVisit v;
+    if (!r->isEmpty()) {
+        v.outpatNum = r->text(0, 0);
+        v.feeState = r->toInt(0, 1);
+    }
+    return v;
+}
+
+QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit)
+{
+    const QString now = FeeLogic::isoTime(p.now);
+    QList<SqlStatement> l;
+    QString outpatNum = visit.outpatNum;
+    if (outpatNum.isEmpty()) {
+        outpatNum = p.outpatNum;
+        // A registration of its own, without an episode: the purchase is no consultation.
+        l << SqlStatement{QStringLiteral("INSERT INTO his_reg (outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, "
+                                         "Tag, wrdate) VALUES (?, ?, ?, ?, '1', ?, ?, ?, ?)"),
+                          {outpatNum, p.prNo3, p.shopId.toInt(), p.patId, p.userId.toInt(), p.userId.toInt(),
+                           visitTag(p.role), now},
+                          SqlStatement::ExactlyOne};
+    } else {
+        // The new items reopen a settled visit; a visit refunded in between stops the purchase.
+        l << SqlStatement{QStringLiteral("UPDATE his_reg SET feeState = 0 WHERE outpatNum = ? AND patId = ? "
+                                         "AND feeState IN (0, 1)"),
+                          {outpatNum, p.patId}, SqlStatement::ExactlyOne};
+    }
+    for (const Choice &c : p.choices) {
+        l << SqlStatement{QStringLiteral("INSERT INTO ope_package_pat (shopid, packageid, patid, itemid, itemname, price, "
+                                         "perPrice, times, distimes, feeState, prNo, wrdate) "
+                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
+                          {p.shopId.toInt(), c.packageId, p.patId, c.itemId, c.name, c.price, perPrice(c.price, c.times),
+                           c.times, c.times, p.prNo3, now},
+                          SqlStatement::ExactlyOne};
+        // The item names the package row it bought.
+        l << SqlStatement{QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, "
+                                         "itemUnit, itemBigUnit, itemDosage, itemNum, itemPrice, itemDisPrice, "
+                                         "itemRecPrice, itemSum, useway, fq, itemRemark, prType, grpNo, drId, wrDate, "
+                                         "packageId) VALUES (?, ?, ?, ?, 0, ?, '', '', '1', 1, ?, 0, ?, ?, '', '', ?, 1, 6, "
+                                         "?, ?, last_insert_rowid())"),
+                          {p.shopId.toInt(), outpatNum, p.prNo3, kGrpName, c.name, c.price, c.price, c.price, kRemark,
+                           p.userId.toInt(), now},
+                          SqlStatement::ExactlyOne};
+    }
+    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = 1 WHERE patId = ?"), {p.patId}, SqlStatement::ExactlyOne};
+    return l;
+}
+
+Result buy(TDMServer &dm, const Purchase &p)
+{
+    Result res;
+    if (p.choices.isEmpty()) {
+        res.outcome = Outcome::Nothing;
+        return res;
+    }
+    const auto visit = readDayVisit(dm, p);
+    if (!visit) {
+        res.outcome = Outcome::ReadFailed;
+        return res;
+    }
+    if (visit->outpatNum.isEmpty() && p.outpatNum.isEmpty())
+        return res;
+    if (!dm.ExecLstSql(statements(p, *visit)))
+        return res;
+    res.outcome = Outcome::Ok;
+    res.registered = visit->outpatNum.isEmpty();
+    res.outpatNum = res.registered ? p.outpatNum : visit->outpatNum;
+    return res;
+}
+
+QString message(Outcome o)
+{
+    switch (o) {
+    case Outcome::ReadFailed: return kMsgReadFailed;
+    case Outcome::Failed: return kMsgFailed;
+    case Outcome::Ok:
+    case Outcome::Nothing: break;
+    }
+    return {};
+}
+
+QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
+{
+    return DocNumbers::GetOutpatNum(shopId, [&dm](const QString &n) {
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ? LIMIT 1"), {n});
+        return r && !r->isEmpty();
+    }, wait);
+}
+
+QString newPrNo3(TDMServer &dm, const QString &shopId, int patId, const DocNumbers::Wait &wait)
+{
+    // The settlement and the refund find a purchase by patient, number and name.
+    const QString base = DocNumbers::GetPrNum(shopId, QString(), [&dm, patId](const QString &n) {
+        const auto r = dm.GetDBSqlLite_Self(
+            QStringLiteral("SELECT 1 FROM ope_package_pat WHERE patid = ? AND prNo = ? LIMIT 1"), {patId, n + QLatin1Char('3')});
+        return r && !r->isEmpty();
+    }, wait);
+    return base.isEmpty() ? QString() : base + QLatin1Char('3');
+}
+
+DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT feeState, prNo, itemname FROM ope_package_pat WHERE id = ? AND patid = ?"), {rowId, patId});
+    if (!r || r->isEmpty())
+        return DeleteOutcome::Failed;
+    const int state = r->toInt(0, 0);
+    if (state == 1)
+        return DeleteOutcome::Paid;
+    QList<SqlStatement> l;
+    l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE id = ? AND patid = ? AND feeState = ?"),
+                      {rowId, patId, state}, SqlStatement::ExactlyOne};
+    // An unpaid purchase takes its unpaid item along, so the fee page charges nothing for it.
+    if (state == 0)
+        l << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE feeState = 0 AND itemRemark = ? AND grpNo = 6 "
+                                         "AND (packageId = ? OR (packageId = 0 AND prNo = ? AND itemName = ?))"),
+                          {kRemark, rowId, r->text(0, 1), r->text(0, 2)}};
+    if (dm.ExecLstSql(l))
+        return DeleteOutcome::Ok;
+    const auto again = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM ope_package_pat WHERE id = ?"), {rowId});
+    return again && !again->isEmpty() && again->toInt(0, 0) == 1 ? DeleteOutcome::Paid : DeleteOutcome::Failed;
+}
+
+} // namespace BuyVip

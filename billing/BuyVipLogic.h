@@ -1,0 +1,106 @@
+#pragma once
+// The sale of service packages without widgets (TBuyVipFrm sits on top): a patient's packages, the
+// therapy items the clinic sells (remote ope_shop) and their packages, the purchase and the delete of an
+// unpaid purchase.
+//
+// A purchase is one transaction: an unpaid ope_package_pat row and an unpaid "套餐" item per package, in
+// today's visit of the patient (registered in the same transaction when there is none; a settled visit
+// is reopened for the new items, as the prescription pages do), and the patient's package mark. The
+// settlement marks the package paid with its item, whatever visit it joined. Deleting an unpaid
+// purchase removes its item with it; a paid one stays (D2, D38). A package of 0 uses costs 0 a use (D45).
+#include "core/ClassUnit.h"
+#include "core/DocNumbers.h"
+#include "core/UDMServer.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace BuyVip {
+
+inline const QString kTitle = QStringLiteral("购买服务套餐");
+inline const QString kGrpName = QStringLiteral("套餐");
+inline const QString kRemark = QStringLiteral("购买服务套餐");
+inline const QString kMsgPaid = QStringLiteral("已付费，不能删除");
+inline const QString kMsgReadFailed = QStringLiteral("保存失败，重新保存");
+inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
+inline const QString kBusyRead = QStringLiteral("正在读取数据");
+inline const QString kBusySave = QStringLiteral("正在保存数据");
+
+inline const QString kStateRefunded = QStringLiteral("已退费");
+inline const QString kStateUnpaid = QStringLiteral("未付费");
+inline const QString kStatePaid = QStringLiteral("已付费");
+inline const QString kStateNew = QStringLiteral("未购买");
+QString stateText(int feeState);
+
+// Price of one use: the package price over its uses, whole; 0 for a package of 0 uses.
+double perPrice(double price, int times);
+
+// One package the patient holds.
+struct Owned {
+    qint64 id = 0;
+    qint64 itemId = 0;
+    QString itemName;
+    double price = 0;
+    int times = 0;
+    int distimes = 0;
+    int feeState = 0;
+};
+std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId);
+
+// The items of one class the clinic sells (remote catalog tcm), in the order stored.
+std::optional<QList<TOpeAndHerb>> readShopItems(TDMServer &dm, const QString &shopId, const QString &cls);
+
+// Visit kind of the purchase's visit: a doctor's 1, everyone else's 2.
+int visitTag(const QString &role);
+
+// One package chosen for purchase.
+struct Choice {
+    QString name;
+    double price = 0;
+    int times = 0;
+    qint64 itemId = 0;
+    qint64 packageId = 0;
+};
+
+struct Purchase {
+    int patId = 0;
+    QString role;
+    QString shopId, userId;
+    QList<Choice> choices;
+    QString prNo3;     // the purchase's prescription number (with its "3")
+    QString outpatNum; // the number a new registration takes
+    QDateTime now;
+};
+
+// Today's visit of the patient of that kind, not refunded; empty when there is none. nullopt: the read
+// failed (reported).
+struct DayVisit {
+    QString outpatNum;
+    int feeState = 0;
+};
+std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p);
+// The purchase's statements into that visit (empty outpatNum: registers p.outpatNum).
+QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit);
+
+enum class Outcome { Ok, Nothing, ReadFailed, Failed };
+struct Result {
+    Outcome outcome = Outcome::Failed;
+    QString outpatNum; // the visit the purchase went into
+    bool registered = false;
+};
+Result buy(TDMServer &dm, const Purchase &p);
+QString message(Outcome o);
+
+// New numbers for a purchase: a visit number no registration holds and a prescription number (with its
+// "3") no package of the patient holds.
+QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
+QString newPrNo3(TDMServer &dm, const QString &shopId, int patId, const DocNumbers::Wait &wait = {});
+
+// Deletes a stored package of the patient: refused when paid; an unpaid one goes with its item.
+enum class DeleteOutcome { Ok, Paid, Failed };
+DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId);
+
+} // namespace BuyVip

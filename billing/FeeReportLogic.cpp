@@ -1,0 +1,358 @@
+#include "billing/FeeReportLogic.h"
+
+#include "billing/FeeLogic.h"
+#include "core/Dates.h"
+#include "core/Rounding.h"
+
+#include <QHash>
+
+namespace FeeReport {
+
+namespace {
+const QString kAcupuncture = QStringLiteral("针灸");
+const QString kDiseaseAcupuncture = QStringLiteral("疾病针灸");
+const QString kPackage = QStringLiteral("套餐");
+const QString kPackageBuy = QStringLiteral("购买套餐");
+const int kFirstReportYear = 2024;
+const int kMaxTiers = 10;
+
+QStringList groupsAnd(const QStringList &tail)
+{
+    QStringList t{QStringLiteral("中药"), QStringLiteral("成药"), QStringLiteral("护理"), QStringLiteral("艾灸"),
+                  kAcupuncture, QStringLiteral("挂号费")};
+    return t + tail;
+}
+
+QString whole(double v)
+{
+    return Rounding::format(v, 0);
+}
+
+QString dayText(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QList<Sum>> readSums(TDMServer &dm, const QString &sql, const QVariantList &values)
+{
+    QList<Sum> out;
+    const bool ok = dm.GetDBSqlLite_SelfEach(sql, values, [&out](const DbRow &row) {
+        Sum s;
+        s.key = row.text(0);
+        s.grpName = row.text(1);
+        s.sum = row.value(2).toDouble();
+        out << s;
+    });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+// Empty cells for rows × columns, the first column filled with keys.
+QList<QStringList> blank(const QStringList &keys, int columns)
+{
+    QList<QStringList> cells;
+    for (const QString &k : keys) {
+        QStringList row(columns);
+        row[0] = k;
+        cells << row;
+    }
+    return cells;
+}
+} // namespace
+
+const QStringList &dailyTitles()
+{
+    static const QStringList t = QStringList{QStringLiteral("日期")}
+                                 + groupsAnd({kPackageBuy, QStringLiteral("会员充值"), kTotal, QStringLiteral("提成")});
+    return t;
+}
+
+const QStringList &yearlyTitles()
+{
+    static const QStringList t = QStringList{QStringLiteral("姓名")} + groupsAnd({kTotalRow, QStringLiteral("提成")});
+    return t;
+}
+
+const QStringList &refundTitles()
+{
+    static const QStringList t = QStringList{QStringLiteral("日期")}
+                                 + groupsAnd({kPackage, QStringLiteral("会员退费"), kTotalRow});
+    return t;
+}
+
+const QStringList &chartBars()
+{
+    static const QStringList b = dailyTitles().mid(1, 8);
+    return b;
+}
+
+double GetPer(const QString &tiers, double amount)
+{
+    struct Tier {
+        double from = 0, to = 0, percent = 0;
+    };
+    QList<Tier> tier(kMaxTiers);
+    if (tiers.trimmed().isEmpty())
+        return 0;
+    const QStringList parts = tiers.split(QLatin1Char('|'));
+    for (int k = 0; k < parts.size() && k < kMaxTiers; ++k) {
+        const QStringList f = parts.at(k).split(QLatin1Char(','));
+        // A part that is not a number counts as 0, so one bad tier never stops the report.
+        auto at = [&f](int i) { return i < f.size() ? FeeLogic::num(f.at(i)) : 0.0; };
+        tier[k] = {at(0), at(1), at(2)};
+    }
+    double s = 0;
+    for (int k = kMaxTiers - 1; k >= 0; --k) {
+        const Tier &t = tier.at(k);
+        if (t.from <= 0)
+            continue;
+        if (s <= 0) {
+            if (t.from < amount)
+                s = (amount - t.from) * t.percent / 100;
+        } else if (t.to > t.from) {
+            s += (t.to - t.from) * t.percent / 100;
+        }
+    }
+    return s;
+}
+
+int GetRow(const QStringList &titles, const QString &grpName)
+{
+    int c = int(titles.indexOf(grpName, 1));
+    if (c < 0 && grpName == kDiseaseAcupuncture)
+        c = int(titles.indexOf(kAcupuncture, 1));
+    if (c < 0 && grpName == kPackage)
+        c = int(titles.indexOf(kPackageBuy, 1));
+    return c;
+}
+
+Month monthOf(const QString &yearText, const QString &monthText, const QDate &today)
+{
+    Month m;
+    bool ok = false;
+    const int y = yearText.trimmed().toInt(&ok);
+    m.year = ok && y > 0 ? y : today.year();
+    if (monthText == QStringLiteral("去年十二月")) {
+        m.year -= 1;
+        m.month = 12;
+    } else {
+        m.month = Dates::GetMonth(monthText);
+    }
+    if (m.month < 1 || m.month > 12) {
+        m.year = today.year();
+        m.month = today.month();
+    }
+    return m;
+}
+
+QStringList SetDay(int year, int month)
+{
+    QStringList days;
+    const QDate first(year, month, 1);
+    for (int d = 0; d < first.daysInMonth(); ++d)
+        days << dayText(first.addDays(d));
+    return days;
+}
+
+QStringList yearChoices(const QDate &today)
+{
+    QStringList out{kThisYear};
+    for (int y = kFirstReportYear; y < today.year(); ++y)
+        out << QString::number(y);
+    return out;
+}
+
+Period monthPeriod(int year, int month)
+{
+    const QDate first(year, month, 1);
+    return {first, first.addMonths(1)};
+}
+
+Period yearPeriod(const QString &yearChoice, const QDate &today)
+{
+    if (yearChoice == kLastYear)
+        return {QDate(today.year() - 1, 1, 1), QDate(today.year(), 1, 1)};
+    return {QDate(today.year(), 1, 1), today.addDays(1)};
+}
+
+std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, int feeState,
+                                   const QString &drId)
+{
+    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS d, grpName, SUM(itemSum) FROM his_item "
+                                 "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = ?");
+    QVariantList values{shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay()), feeState};
+    if (!drId.isEmpty()) {
+        sql += QStringLiteral(" AND drId = ?");
+        values << drId;
+    }
+    sql += QStringLiteral(" GROUP BY d, grpName ORDER BY d");
+    return readSums(dm, sql, values);
+}
+
+std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p)
+{
+    return readSums(dm,
+                    QStringLiteral("SELECT drId, grpName, SUM(itemSum) FROM his_item "
+                                   "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = 1 "
+                                   "GROUP BY drId, grpName"),
+                    {shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay())});
+}
+
+QString Table::text(int row, int col) const
+{
+    if (row < 0 || row >= cells.size() || col < 0 || col >= cells.at(row).size())
+        return {};
+    return cells.at(row).at(col);
+}
+
+namespace {
+// Sums laid into rows by key (day or staff id) and into group columns 1..groups; groups with no
+// column and keys with no row are left out. Two groups of one column (针灸 and 疾病针灸) add up.
+QList<QList<double>> lay(const QStringList &titles, int groups, const QHash<QString, int> &rowOf,
+                         const QList<Sum> &sums, QList<QList<bool>> *filled)
+{
+    QList<QList<double>> v(rowOf.size(), QList<double>(groups + 1, 0.0));
+    *filled = QList<QList<bool>>(rowOf.size(), QList<bool>(groups + 1, false));
+    for (const Sum &s : sums) {
+        const int c = GetRow(titles, s.grpName);
+        const auto r = rowOf.constFind(s.key);
+        if (c < 1 || c > groups || r == rowOf.constEnd())
+            continue;
+        v[*r][c] += s.sum;
+        (*filled)[*r][c] = true;
+    }
+    return v;
+}
+
+QHash<QString, int> indexOf(const QStringList &keys)
+{
+    QHash<QString, int> h;
+    for (int i = 0; i < keys.size(); ++i)
+        if (!h.contains(keys.at(i)))
+            h.insert(keys.at(i), i);
+    return h;
+}
+} // namespace
+
+Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tiers, bool withCommission)
+{
+    Daily d;
+    const QStringList &titles = dailyTitles();
+    const int groups = 8;
+    const int colTotal = groups + 1;
+    const int colCommission = groups + 2;
+    const QStringList days = SetDay(year, month);
+    QList<QList<bool>> filled;
+    const QList<QList<double>> v = lay(titles, groups, indexOf(days), sums, &filled);
+
+    d.table.titles = titles;
+    d.table.cells = blank(QStringList{kTotalRow} + days, int(titles.size()));
+    d.bars = QList<double>(groups, 0.0);
+    for (int r = 0; r < days.size(); ++r) {
+        double rowSum = 0;
+        for (int c = 1; c <= groups; ++c) {
+            if (filled.at(r).at(c))
+                d.table.cells[r + 1][c] = whole(v.at(r).at(c));
+            rowSum += v.at(r).at(c);
+            d.bars[c - 1] += v.at(r).at(c);
+        }
+        if (rowSum > 0)
+            d.table.cells[r + 1][colTotal] = Rounding::format(rowSum, 1);
+        d.total += rowSum;
+    }
+    for (int c = 1; c <= groups; ++c)
+        d.table.cells[0][c] = whole(d.bars.at(c - 1));
+    d.table.cells[0][colTotal] = whole(d.total);
+    if (withCommission) {
+        d.commission = GetPer(tiers, d.total);
+        if (d.commission > 0)
+            d.table.cells[0][colCommission] = whole(d.commission);
+    }
+    return d;
+}
+
+Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums)
+{
+    Table t;
+    t.titles = yearlyTitles();
+    const int groups = 6;
+    const int colTotal = groups + 1;
+    const int colCommission = groups + 2;
+    QStringList ids;
+    QStringList names;
+    for (const Staff &s : staff) {
+        ids << s.id;
+        names << s.name;
+    }
+    QList<QList<bool>> filled;
+    const QList<QList<double>> v = lay(t.titles, groups, indexOf(ids), sums, &filled);
+    t.cells = blank(names, int(t.titles.size()));
+    double all = 0;
+    for (int r = 0; r < staff.size(); ++r) {
+        double rowSum = 0;
+        for (int c = 1; c <= groups; ++c) {
+            if (filled.at(r).at(c))
+                t.cells[r][c] = whole(v.at(r).at(c));
+            rowSum += v.at(r).at(c);
+        }
+        if (rowSum > 0)
+            t.cells[r][colTotal] = Rounding::format(rowSum, 1);
+        t.cells[r][colCommission] = whole(GetPer(staff.at(r).tiers, rowSum));
+        all += rowSum;
+    }
+    QStringList last(t.titles.size());
+    last[groups] = kTotal;
+    last[colTotal] = whole(all);
+    t.cells << last;
+    return t;
+}
+
+Table buildRefunds(int year, int month, const QList<Sum> &sums)
+{
+    Table t;
+    t.titles = refundTitles();
+    const int groups = 8;
+    const int colTotal = groups + 1;
+    const QStringList days = SetDay(year, month);
+    QList<QList<bool>> filled;
+    const QList<QList<double>> v = lay(t.titles, groups, indexOf(days), sums, &filled);
+    t.cells = blank(QStringList{kTotalRow} + days, int(t.titles.size()));
+    QList<double> cols(groups + 1, 0.0);
+    for (int r = 0; r < days.size(); ++r) {
+        double rowSum = 0;
+        for (int c = 1; c <= groups; ++c) {
+            if (filled.at(r).at(c))
+                t.cells[r + 1][c] = whole(v.at(r).at(c));
+            rowSum += v.at(r).at(c);
+            cols[c] += v.at(r).at(c);
+        }
+        if (rowSum > 0)
+            t.cells[r + 1][colTotal] = whole(rowSum);
+    }
+    double all = 0;
+    for (int c = 1; c <= groups; ++c) {
+        t.cells[0][c] = whole(cols.at(c));
+        all += cols.at(c);
+    }
+    t.cells[0][colTotal] = whole(all);
+    return t;
+}
+
+QString dailyExportName(const QString &staffText, int year, const QString &monthText)
+{
+    return staffText + QLatin1Char('_') + QString::number(year) + monthText + QStringLiteral("_日报表.xlsx");
+}
+
+QString yearlyExportName(const QString &yearChoice, const QDate &today)
+{
+    const int year = yearChoice == kLastYear ? today.year() - 1 : today.year();
+    return QString::number(year) + QStringLiteral("年_年报表.xlsx");
+}
+
+QString refundExportName(int year, const QString &monthText)
+{
+    return QString::number(year) + monthText + QStringLiteral("退费明细表.xlsx");
+}
+
+} // namespace FeeReport

@@ -1,0 +1,100 @@
+#include "billing/OpePackageLogic.h"
+
+#include "billing/FeeLogic.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace OpePackage {
+
+std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId, qint64 itemId)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, itemid, itemname, price, times, employee "
+                                                       "FROM ope_package WHERE shopid = ? AND itemid = ? ORDER BY id"),
+                                        {shopId, itemId});
+    if (!r)
+        return std::nullopt;
+    QList<Package> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        Package p;
+        p.id = r->value(i, 0).toLongLong();
+        p.itemId = r->value(i, 1).toLongLong();
+        p.itemName = r->text(i, 2);
+        p.price = r->toDouble(i, 3);
+        p.times = r->toInt(i, 4);
+        p.employee = r->text(i, 5);
+        out << p;
+    }
+    return out;
+}
+
+std::optional<qint64> wholeNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (ok)
+        return v;
+    return t.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+QString check(qint64 opeId, const QString &feeText, const QString &timesText)
+{
+    if (opeId == 0)
+        return kMsgNoItem;
+    const auto fee = wholeNumber(feeText);
+    if (!fee)
+        return kMsgFeeNumber;
+    if (*fee > kMaxFee)
+        return kMsgFeeMax;
+    if (*fee < 0)
+        return kMsgFeeMin;
+    const auto times = wholeNumber(timesText);
+    if (!times)
+        return kMsgTimesNumber;
+    if (*times > kMaxTimes)
+        return kMsgTimesMax;
+    if (*times < 0)
+        return kMsgTimesMin;
+    return {};
+}
+
+AddOutcome add(TDMServer &dm, const NewPackage &p)
+{
+    if (!check(p.itemId, p.feeText, p.timesText).isEmpty())
+        return AddOutcome::Failed;
+    const qint64 fee = *wholeNumber(p.feeText);
+    const qint64 times = *wholeNumber(p.timesText);
+    // One package per fee of an item: a second one of the same fee is not written.
+    const auto same = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT COUNT(*) FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
+        {p.shopId, p.itemId, fee});
+    if (!same)
+        return AddOutcome::Failed;
+    if (same->toInt(0, 0) > 0)
+        return AddOutcome::SameFee;
+    const SqlStatement ins{
+        QStringLiteral("INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee, wrdate) "
+                       "SELECT ?, ?, ?, ?, ?, ?, ? WHERE NOT EXISTS "
+                       "(SELECT 1 FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?)"),
+        {p.shopId, p.itemId, p.itemName, fee, times, p.employee, FeeLogic::isoTime(p.now), p.shopId, p.itemId, fee},
+        SqlStatement::ExactlyOne};
+    if (dm.ExecLstSql({ins}))
+        return AddOutcome::Added;
+    // Another desk may have added the same fee in between.
+    const auto again = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT COUNT(*) FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
+        {p.shopId, p.itemId, fee});
+    return again && again->toInt(0, 0) > 0 ? AddOutcome::SameFee : AddOutcome::Failed;
+}
+
+bool remove(TDMServer &dm, const QString &shopId, qint64 id)
+{
+    return dm.ExecLstSql({SqlStatement{QStringLiteral("DELETE FROM ope_package WHERE id = ? AND shopid = ?"),
+                                       {id, shopId}, SqlStatement::ExactlyOne}});
+}
+
+} // namespace OpePackage

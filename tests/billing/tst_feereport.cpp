@@ -1,0 +1,485 @@
+// The fee page's reports: the commission of the tiers, the day rows of a month, the daily report with
+// its chart and commission, the yearly report by staff member, the refund list and the exports.
+#include "FeeData.h"
+#include "billing/Fee.h"
+#include "billing/FeeReportLogic.h"
+#include "core/Clock.h"
+#include "core/Icons.h"
+#include "core/Panel.h"
+
+#include <QChartView>
+#include <QComboBox>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "common/TestSupport.h"
+
+using namespace feedata;
+using testsupport::click;
+
+namespace {
+const QDateTime kNow(QDate(2024, 3, 20), QTime(10, 0));
+const QString kTiers = QStringLiteral("1000,5000,5|5000,10000,8");
+
+QString cellText(const QTableWidget *sg, int row, int col)
+{
+    const QTableWidgetItem *it = sg->item(row, col);
+    return it ? it->text() : QString();
+}
+
+// A paid (or refunded) item of the clinic straight in the clinic file.
+void addItem(TestInstall &inst, const QString &at, const QString &grp, double sum, int drId = 2, int feeState = 1,
+             int shop = 1)
+{
+    QVERIFY(inst.exec(QStringLiteral("tcm"),
+                      QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, "
+                                     "itemRecPrice, itemSum, feeState, drId, wrDate) VALUES (?, 'V', 'P', ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+                      {shop, grp, grp, sum, sum, sum, feeState, drId, at}));
+}
+
+// The cells of sheet 1 of a workbook, read back with Python's zip and XML readers.
+QStringList sheetTexts(const QString &file, bool *available)
+{
+    const QString py = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    *available = !py.isEmpty();
+    if (py.isEmpty())
+        return {};
+    const char *script = R"(
+import sys, zipfile, xml.etree.ElementTree as ET
+ns = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(ns + 'si'):
+    print(''.join(t.text or '' for t in si.iter(ns + 't')))
+)";
+    QProcess p;
+    p.start(py, {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+} // namespace
+
+class TestFeeReport : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    RecordingInteraction &rec() { return inst->recorder(); }
+
+    std::unique_ptr<TFeeFrm> page(const QString &power = QStringLiteral("收费:1,日报表:1,年报表:1"))
+    {
+        auto f = std::make_unique<TFeeFrm>();
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("1");
+        f->Power = power;
+        f->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), kTiers},
+                    {QStringLiteral("3"), QStringLiteral("赵立伟"), QStringLiteral("0,5000,5|5000,10000,8")},
+                    {QStringLiteral("6"), QStringLiteral("刘思远"), QStringLiteral("1000,abc,5|5000,10000,8")}};
+        f->resize(1300, 720);
+        f->show();
+        return f;
+    }
+    // The row of a day in a day grid.
+    static int dayRow(const QTableWidget *sg, const QString &day)
+    {
+        for (int r = 0; r < sg->rowCount(); ++r)
+            if (cellText(sg, r, 0) == day)
+                return r;
+        return -1;
+    }
+    static int col(const QStringList &titles, const char *title) { return int(titles.indexOf(QString::fromUtf8(title))); }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+    }
+    void cleanup()
+    {
+        inst.reset();
+        Clock::reset();
+    }
+
+    // ---- logic ------------------------------------------------------------------------------
+
+    void commission_data()
+    {
+        QTest::addColumn<QString>("tiers");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<double>("commission");
+        QTest::newRow("two tiers, 8000") << kTiers << 8000.0 << 440.0;
+        QTest::newRow("below every tier") << kTiers << 800.0 << 0.0;
+        QTest::newRow("inside the first tier") << kTiers << 3000.0 << 100.0;
+        QTest::newRow("above the last tier's end") << kTiers << 12000.0 << 760.0;
+        QTest::newRow("at a tier's start") << kTiers << 5000.0 << 200.0;
+        QTest::newRow("a tier from 0 pays nothing") << "0,5000,5|5000,10000,8" << 8000.0 << 240.0;
+        QTest::newRow("empty") << "" << 8000.0 << 0.0;
+        QTest::newRow("a part that is no number reads 0") << "1000,abc,5|5000,10000,8" << 8000.0 << 240.0;
+        QTest::newRow("a from that is no number") << "x,5000,5" << 8000.0 << 0.0;
+        QTest::newRow("a tier cut short") << "1000" << 8000.0 << 0.0;
+        QTest::newRow("eleventh tier not read")
+            << "1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|1,2,0|100,200,50" << 1000.0 << 0.0;
+    }
+    void commission()
+    {
+        QFETCH(QString, tiers);
+        QFETCH(double, amount);
+        QFETCH(double, commission);
+        QCOMPARE(FeeReport::GetPer(tiers, amount), commission);
+    }
+
+    void dayRows_data()
+    {
+        QTest::addColumn<QString>("year");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("February of a leap year") << "2024" << "二月" << 29 << "2024-02-29";
+        QTest::newRow("February") << "2023" << "二月" << 28 << "2023-02-28";
+        QTest::newRow("April") << "今年" << "四月" << 30 << "2024-04-30";
+        QTest::newRow("December of last year") << "今年" << "去年十二月" << 31 << "2023-12-31";
+    }
+    void dayRows()
+    {
+        QFETCH(QString, year);
+        QFETCH(QString, month);
+        QFETCH(int, days);
+        QFETCH(QString, last);
+        const FeeReport::Month m = FeeReport::monthOf(year, month, kNow.date());
+        const QStringList rows = FeeReport::SetDay(m.year, m.month);
+        QCOMPARE(rows.size(), days);
+        QCOMPARE(rows.last(), last);
+        auto f = page();
+        f->MonthSales(year, month, f->sgItemDr);
+        QCOMPARE(f->sgItemDr->rowCount(), days + 1);
+        QCOMPARE(cellText(f->sgItemDr, 0, 0), FeeReport::kTotalRow);
+        QCOMPARE(cellText(f->sgItemDr, days, 0), last);
+    }
+
+    void columnsOfGroups()
+    {
+        const QStringList &day = FeeReport::dailyTitles();
+        QCOMPARE(FeeReport::GetRow(day, QStringLiteral("疾病针灸")), col(day, "针灸"));
+        QCOMPARE(FeeReport::GetRow(day, QStringLiteral("套餐")), col(day, "购买套餐"));
+        QCOMPARE(FeeReport::GetRow(day, QStringLiteral("会员退费")), -1);
+        const QStringList &back = FeeReport::refundTitles();
+        QCOMPARE(FeeReport::GetRow(back, QStringLiteral("套餐")), col(back, "套餐"));
+        QCOMPARE(FeeReport::GetRow(back, QStringLiteral("会员充值")), -1);
+        QCOMPARE(FeeReport::GetRow(FeeReport::yearlyTitles(), QStringLiteral("会员充值")), -1);
+    }
+
+    void periods()
+    {
+        const FeeReport::Period feb = FeeReport::monthPeriod(2024, 2);
+        QCOMPARE(feb.from, QDate(2024, 2, 1));
+        QCOMPARE(feb.to, QDate(2024, 3, 1));
+        const FeeReport::Period thisYear = FeeReport::yearPeriod(FeeReport::kThisYear, kNow.date());
+        QCOMPARE(thisYear.from, QDate(2024, 1, 1));
+        QCOMPARE(thisYear.to, QDate(2024, 3, 21));
+        const FeeReport::Period lastYear = FeeReport::yearPeriod(FeeReport::kLastYear, kNow.date());
+        QCOMPARE(lastYear.from, QDate(2023, 1, 1));
+        QCOMPARE(lastYear.to, QDate(2024, 1, 1));
+        QCOMPARE(FeeReport::yearChoices(QDate(2026, 5, 1)),
+                 (QStringList{FeeReport::kThisYear, QStringLiteral("2024"), QStringLiteral("2025")}));
+        QCOMPARE(FeeReport::yearChoices(kNow.date()), QStringList{FeeReport::kThisYear});
+    }
+
+    void exportNames()
+    {
+        QCOMPARE(FeeReport::dailyExportName(FeeReport::kAllStaff, 2025, QStringLiteral("一月")),
+                 QStringLiteral("全部人员_2025一月_日报表.xlsx"));
+        QCOMPARE(FeeReport::yearlyExportName(FeeReport::kLastYear, kNow.date()), QStringLiteral("2023年_年报表.xlsx"));
+        QCOMPARE(FeeReport::refundExportName(2024, QStringLiteral("三月")), QStringLiteral("2024三月退费明细表.xlsx"));
+    }
+
+    // ---- the page ---------------------------------------------------------------------------
+
+    void setUpOnFirstShow()
+    {
+        auto f = page();
+        QCOMPARE(f->cbbDR->currentText(), FeeReport::kAllStaff);
+        QCOMPARE(f->cbbDR->count(), 4);
+        QCOMPARE(f->cbb1->currentText(), QStringLiteral("三月"));
+        QCOMPARE(f->cbbMn2->currentText(), QStringLiteral("三月"));
+        QCOMPARE(f->cbbYear1->currentText(), FeeReport::kThisYear);
+        QCOMPARE(f->sgItemDr->rowCount(), 32);
+        QCOMPARE(f->sgBakPayItem->rowCount(), 32);
+        QCOMPARE(f->sgFeeYear->rowCount(), 4);
+        QCOMPARE(cellText(f->sgFeeYear, 2, 0), QStringLiteral("刘思远"));
+        QVERIFY(!f->Chart1->isVisible());
+        QVERIFY(Gui::hasIcon(QStringLiteral("office-chart-bar")));
+        QVERIFY(Gui::hasIcon(QStringLiteral("table")));
+        // The month choice lays out the day rows at once.
+        f->cbb1->setCurrentText(QStringLiteral("二月"));
+        QCOMPARE(f->sgItemDr->rowCount(), 30);
+        f->cbbMn2->setCurrentText(QStringLiteral("四月"));
+        QCOMPARE(f->sgBakPayItem->rowCount(), 31);
+    }
+
+    void dailyReportAndChart()
+    {
+        addItem(*inst, QStringLiteral("2024-03-05 09:10:00"), QStringLiteral("中药"), 100);
+        addItem(*inst, QStringLiteral("2024-03-05 11:00:00"), QStringLiteral("疾病针灸"), 50, 3);
+        addItem(*inst, QStringLiteral("2024-03-31 23:59:59"), QStringLiteral("成药"), 30);
+        addItem(*inst, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("中药"), 1000); // the next month's 1st
+        addItem(*inst, QStringLiteral("2024-02-29 23:59:59"), QStringLiteral("中药"), 1000);
+        addItem(*inst, QStringLiteral("2024-03-06 10:00:00"), QStringLiteral("中药"), 500, 2, 0);  // unpaid
+        addItem(*inst, QStringLiteral("2024-03-06 10:00:00"), QStringLiteral("中药"), 500, 2, -1); // refunded
+        addItem(*inst, QStringLiteral("2024-03-06 10:00:00"), QStringLiteral("中药"), 500, 2, 1, 2); // another clinic
+        addItem(*inst, QStringLiteral("2024-03-07 10:00:00"), QStringLiteral("针灸"), 20, 3);
+        addItem(*inst, QStringLiteral("2024-03-07 10:30:00"), QStringLiteral("疾病针灸"), 10, 3);
+        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("套餐"), 700, 1);
+        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("会员充值"), 1000, 1);
+        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3);
+        auto f = page();
+        f->pg->setCurrentWidget(f->tsDay);
+        click(f->pnlDRp);
+        const QStringList &t = FeeReport::dailyTitles();
+        QTableWidget *sg = f->sgItemDr;
+        const int d5 = dayRow(sg, QStringLiteral("2024-03-05"));
+        QCOMPARE(cellText(sg, d5, col(t, "中药")), QStringLiteral("100"));
+        QCOMPARE(cellText(sg, d5, col(t, "针灸")), QStringLiteral("50"));
+        QCOMPARE(cellText(sg, d5, col(t, "合计")), QStringLiteral("150.0"));
+        QCOMPARE(cellText(sg, d5, col(t, "成药")), QString());
+        // 针灸 and 疾病针灸 of one day add up in one cell.
+        const int d7 = dayRow(sg, QStringLiteral("2024-03-07"));
+        QCOMPARE(cellText(sg, d7, col(t, "针灸")), QStringLiteral("30"));
+        const int d8 = dayRow(sg, QStringLiteral("2024-03-08"));
+        QCOMPARE(cellText(sg, d8, col(t, "购买套餐")), QStringLiteral("700"));
+        QCOMPARE(cellText(sg, d8, col(t, "会员充值")), QStringLiteral("1000"));
+        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1700.0"));
+        QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-06")), col(t, "合计")), QString());
+        // The last day counts; the next month's 1st and the month before do not.
+        QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-31")), col(t, "成药")), QStringLiteral("30"));
+        QCOMPARE(cellText(sg, 0, col(t, "中药")), QStringLiteral("100"));
+        QCOMPARE(cellText(sg, 0, col(t, "针灸")), QStringLiteral("80"));
+        QCOMPARE(cellText(sg, 0, col(t, "护理")), QStringLiteral("0"));
+        QCOMPARE(cellText(sg, 0, col(t, "合计")), QStringLiteral("1910"));
+        QCOMPARE(cellText(sg, 0, col(t, "提成")), QString()); // all staff: no commission
+
+        const auto bars = f->chartValues();
+        QCOMPARE(bars.size(), 8);
+        QCOMPARE(bars.at(0), qMakePair(QStringLiteral("中药"), 100.0));
+        QCOMPARE(bars.at(4), qMakePair(QStringLiteral("针灸"), 80.0));
+        QCOMPARE(bars.at(6), qMakePair(QStringLiteral("购买套餐"), 700.0));
+        QCOMPARE(bars.at(7), qMakePair(QStringLiteral("会员充值"), 1000.0));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_daily"));
+        click(f->Image1);
+        QVERIFY(f->Chart1->isVisible());
+        QVERIFY(!sg->isVisible());
+        QCOMPARE(f->Chart1->size(), QSize(1022, 442));
+        QCOMPARE(f->Chart1->x(), (f->tsDay->width() - 1022) / 2);
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_chart"));
+        click(f->Image2);
+        QVERIFY(!f->Chart1->isVisible());
+        QVERIFY(sg->isVisible());
+    }
+
+    void chartOfOneDay()
+    {
+        // The issue's case: 中药 100 and 疾病针灸 50 on one day.
+        addItem(*inst, QStringLiteral("2024-03-12 09:00:00"), QStringLiteral("中药"), 100);
+        addItem(*inst, QStringLiteral("2024-03-12 09:30:00"), QStringLiteral("疾病针灸"), 50);
+        addItem(*inst, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("中药"), 999);
+        auto f = page();
+        click(f->pnlDRp);
+        const int r = dayRow(f->sgItemDr, QStringLiteral("2024-03-12"));
+        const QStringList &t = FeeReport::dailyTitles();
+        QCOMPARE(cellText(f->sgItemDr, r, col(t, "中药")), QStringLiteral("100"));
+        QCOMPARE(cellText(f->sgItemDr, r, col(t, "针灸")), QStringLiteral("50"));
+        QCOMPARE(cellText(f->sgItemDr, r, col(t, "合计")), QStringLiteral("150.0"));
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("150"));
+        const auto bars = f->chartValues();
+        QCOMPARE(bars.at(0).second, 100.0);
+        QCOMPARE(bars.at(4).second, 50.0);
+        double others = 0;
+        for (int i : {1, 2, 3, 5, 6, 7})
+            others += bars.at(i).second;
+        QCOMPARE(others, 0.0);
+    }
+
+    void dailyReportOfOneMember()
+    {
+        addItem(*inst, QStringLiteral("2024-03-01 09:00:00"), QStringLiteral("中药"), 5000, 2);
+        addItem(*inst, QStringLiteral("2024-03-15 09:00:00"), QStringLiteral("成药"), 3000, 2);
+        addItem(*inst, QStringLiteral("2024-03-15 10:00:00"), QStringLiteral("护理"), 900, 3);
+        auto f = page();
+        f->cbbDR->setCurrentText(QStringLiteral("王明中"));
+        click(f->pnlDRp);
+        const QStringList &t = FeeReport::dailyTitles();
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("8000"));
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "护理")), QStringLiteral("0"));
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "提成")), QStringLiteral("440"));
+        // Tiers with a part that is no number read it as 0: the report runs.
+        f->cbbDR->setCurrentText(QStringLiteral("刘思远"));
+        click(f->pnlDRp);
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("0"));
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, "提成")), QString());
+        // A month of another year.
+        f->cbbYear1->addItem(QStringLiteral("2023"));
+        f->cbbYear1->setCurrentText(QStringLiteral("2023"));
+        f->cbb1->setCurrentText(QStringLiteral("二月"));
+        f->cbbDR->setCurrentIndex(0);
+        click(f->pnlDRp);
+        QCOMPARE(f->sgItemDr->rowCount(), 29);
+        QCOMPARE(cellText(f->sgItemDr, 1, 0), QStringLiteral("2023-02-01"));
+    }
+
+    void yearlyReport()
+    {
+        addItem(*inst, QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("中药"), 5000, 2);
+        addItem(*inst, QStringLiteral("2024-03-20 18:00:00"), QStringLiteral("成药"), 3000, 2);
+        addItem(*inst, QStringLiteral("2024-02-10 10:00:00"), QStringLiteral("疾病针灸"), 400.4, 3);
+        addItem(*inst, QStringLiteral("2024-02-10 10:00:00"), QStringLiteral("套餐"), 700, 3);      // no column
+        addItem(*inst, QStringLiteral("2024-02-10 10:00:00"), QStringLiteral("中药"), 100, 99);     // not on the staff list
+        addItem(*inst, QStringLiteral("2023-12-31 23:59:59"), QStringLiteral("中药"), 2000, 3);     // last year
+        addItem(*inst, QStringLiteral("2023-06-30 10:00:00"), QStringLiteral("挂号费"), 20, 6);     // last year
+        auto f = page();
+        f->pg->setCurrentWidget(f->tsYear);
+        click(f->pnlYRP);
+        const QStringList &t = FeeReport::yearlyTitles();
+        QTableWidget *sg = f->sgFeeYear;
+        QCOMPARE(sg->rowCount(), 4);
+        QCOMPARE(cellText(sg, 0, col(t, "中药")), QStringLiteral("5000"));
+        QCOMPARE(cellText(sg, 0, col(t, "成药")), QStringLiteral("3000"));
+        QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("8000.0"));
+        QCOMPARE(cellText(sg, 0, col(t, "提成")), QStringLiteral("440"));
+        QCOMPARE(cellText(sg, 1, col(t, "针灸")), QStringLiteral("400"));
+        QCOMPARE(cellText(sg, 1, col(t, "小计")), QStringLiteral("400.4"));
+        QCOMPARE(cellText(sg, 1, col(t, "提成")), QStringLiteral("0"));
+        // A member without paid items still shows 0 commission.
+        QCOMPARE(cellText(sg, 2, col(t, "小计")), QString());
+        QCOMPARE(cellText(sg, 2, col(t, "提成")), QStringLiteral("0"));
+        QCOMPARE(cellText(sg, 3, col(t, "挂号费")), FeeReport::kTotal);
+        QCOMPARE(cellText(sg, 3, col(t, "小计")), QStringLiteral("8400"));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly"));
+
+        f->cbbYear->setCurrentText(FeeReport::kLastYear);
+        click(f->pnlYRP);
+        QCOMPARE(cellText(sg, 0, col(t, "中药")), QString());
+        QCOMPARE(cellText(sg, 1, col(t, "中药")), QStringLiteral("2000"));
+        QCOMPARE(cellText(sg, 2, col(t, "挂号费")), QStringLiteral("20"));
+        QCOMPARE(cellText(sg, 3, col(t, "小计")), QStringLiteral("2020"));
+    }
+
+    void refundList()
+    {
+        addItem(*inst, QStringLiteral("2024-03-03 09:00:00"), QStringLiteral("中药"), 120, 2, -1);
+        addItem(*inst, QStringLiteral("2024-03-03 10:00:00"), QStringLiteral("套餐"), 400, 1, -1);
+        addItem(*inst, QStringLiteral("2024-03-03 11:00:00"), QStringLiteral("会员退费"), 500, 1, -1);
+        addItem(*inst, QStringLiteral("2024-03-03 11:00:00"), QStringLiteral("会员充值"), 1000, 1, -1); // no column
+        addItem(*inst, QStringLiteral("2024-03-04 09:00:00"), QStringLiteral("中药"), 80, 2, 1);        // paid
+        addItem(*inst, QStringLiteral("2023-03-09 09:00:00"), QStringLiteral("疾病针灸"), 60, 3, -1);
+        auto f = page();
+        f->pg->setCurrentWidget(f->tsBack);
+        click(f->pnlTF);
+        const QStringList &t = FeeReport::refundTitles();
+        QTableWidget *sg = f->sgBakPayItem;
+        const int d3 = dayRow(sg, QStringLiteral("2024-03-03"));
+        QCOMPARE(cellText(sg, d3, col(t, "中药")), QStringLiteral("120"));
+        QCOMPARE(cellText(sg, d3, col(t, "套餐")), QStringLiteral("400"));
+        QCOMPARE(cellText(sg, d3, col(t, "会员退费")), QStringLiteral("500"));
+        QCOMPARE(cellText(sg, d3, col(t, "小计")), QStringLiteral("1020"));
+        QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-04")), col(t, "小计")), QString());
+        QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("1020"));
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_refunds"));
+        // Another year's month.
+        f->cbbYear2->addItem(QStringLiteral("2023"));
+        f->cbbYear2->setCurrentText(QStringLiteral("2023"));
+        click(f->pnlTF);
+        QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2023-03-09")), col(t, "针灸")), QStringLiteral("60"));
+        QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("60"));
+    }
+
+    void demoShowsFigures_data()
+    {
+        QTest::addColumn<QDateTime>("installed");
+        QTest::newRow("first of a month") << QDateTime(QDate(2026, 3, 1), QTime(10, 0));
+        QTest::newRow("middle of a month") << QDateTime(QDate(2025, 11, 18), QTime(10, 0));
+    }
+    void demoShowsFigures()
+    {
+        QFETCH(QDateTime, installed);
+        Clock::setFixed(installed);
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        auto f = page();
+        f->staff = {{QStringLiteral("1"), QStringLiteral("周晓梅"), QString()},
+                    {QStringLiteral("2"), QStringLiteral("王明中"), kTiers},
+                    {QStringLiteral("3"), QStringLiteral("赵立伟"), kTiers},
+                    {QStringLiteral("6"), QStringLiteral("刘思远"), kTiers}};
+        click(f->pnlDRp);
+        const QStringList &t = FeeReport::dailyTitles();
+        QVERIFY(cellText(f->sgItemDr, 0, col(t, "合计")).toDouble() > 0);
+        int bars = 0;
+        for (const auto &b : f->chartValues())
+            bars += b.second > 0 ? 1 : 0;
+        QVERIFY(bars >= 1);
+        f->pg->setCurrentWidget(f->tsDay);
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_daily_demo"));
+        f->Image1Click();
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_chart_demo"));
+        f->Image2Click();
+        // Three months back every kind of item and the package sales have figures.
+        f->cbb1->setCurrentIndex((installed.date().month() + 9) % 12);
+        if (installed.date().month() <= 2)
+            return;
+        click(f->pnlDRp);
+        for (const char *kind : {"中药", "成药", "护理", "艾灸", "针灸", "挂号费"})
+            QVERIFY2(cellText(f->sgItemDr, 0, col(t, kind)).toDouble() > 0, kind);
+        f->pg->setCurrentWidget(f->tsYear);
+        click(f->pnlYRP);
+        QVERIFY(cellText(f->sgFeeYear, 4, col(FeeReport::yearlyTitles(), "小计")).toDouble() > 0);
+        testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly_demo"));
+    }
+
+    void rightsOfTheTabs()
+    {
+        auto f = page(QStringLiteral("收费:1,日报表:0,年报表:1"));
+        rec().clear();
+        f->pg->setCurrentWidget(f->tsBack);
+        QCOMPARE(f->pg->currentWidget(), f->tsBack); // open to every user of the page
+        f->pg->setCurrentWidget(f->tsDay);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("无此模块权限")});
+        QCOMPARE(f->pg->currentWidget(), f->tsFee);
+    }
+
+    void exportsOpenAsWorkbooks()
+    {
+        addItem(*inst, QStringLiteral("2024-03-05 09:10:00"), QStringLiteral("中药"), 100);
+        auto f = page();
+        click(f->pnlDRp);
+        click(f->pnlYRP);
+        click(f->pnlTF);
+        QTemporaryDir dir;
+        const QList<QPair<TPanel *, QString>> exports{{f->pnlERT1, QStringLiteral("day")},
+                                                      {f->pnlERT2, QStringLiteral("year")},
+                                                      {f->pnlERT3, QStringLiteral("back")}};
+        for (const auto &e : exports) {
+            rec().clear();
+            rec().fileNames = {dir.filePath(e.second)};
+            click(e.first);
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("数据导出完毕！")});
+            QVERIFY(QFile::exists(dir.filePath(e.second + QStringLiteral(".xlsx"))));
+        }
+        bool available = false;
+        const QStringList day = sheetTexts(dir.filePath(QStringLiteral("day.xlsx")), &available);
+        if (!available)
+            QSKIP("python3 not available to read the workbook back");
+        QVERIFY(day.contains(QStringLiteral("2024-03-05")));
+        QVERIFY(day.contains(QStringLiteral("100.0")));
+        const QStringList year = sheetTexts(dir.filePath(QStringLiteral("year.xlsx")), &available);
+        QVERIFY(year.contains(QStringLiteral("王明中")));
+        QVERIFY(!year.contains(kTiers)); // the tiers are not exported
+    }
+};
+
+QTEST_MAIN(TestFeeReport)
+#include "tst_feereport.moc"
