@@ -1,25 +1,38 @@
 #include "consultation/Pages.h"
 
 #include "consultation/AIMain.h"
-#include "consultation/TodayVisits.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
 #include <QVBoxLayout>
 
-TAiMainFrm *consultationForm(TMainWinFrm &mw)
+namespace {
+void dockInto(TAiMainFrm *f, QWidget *sheet)
 {
-    if (AiMainFrm)
-        return AiMainFrm;
-    auto *f = new TAiMainFrm(mw.Dict);
-    f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
-    auto *lay = qobject_cast<QVBoxLayout *>(mw.tsAI->layout());
+    auto *lay = qobject_cast<QVBoxLayout *>(sheet->layout());
     if (!lay) {
-        lay = new QVBoxLayout(mw.tsAI);
+        lay = new QVBoxLayout(sheet);
         lay->setContentsMargins(0, 0, 0, 0);
     }
-    f->setParent(mw.tsAI);
+    f->setParent(sheet);
     lay->addWidget(f);
+}
+} // namespace
+
+TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
+{
+    if (!sheet)
+        sheet = mw.tsAI;
+    if (AiMainFrm) {
+        if (AiMainFrm->parentWidget() != sheet) {
+            dockInto(AiMainFrm, sheet);
+            AiMainFrm->show();
+        }
+        return AiMainFrm;
+    }
+    auto *f = new TAiMainFrm(mw.Dict);
+    f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
+    dockInto(f, sheet);
     f->Init();
     f->show();
     return f;
@@ -27,10 +40,6 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw)
 
 void registerConsultationPages()
 {
-    // Until the work list takes its place: today's registrations of the signed-in doctor, each opening
-    // its visit in the consultation form.
-    MainWinPages::setFactory(QStringLiteral("TRegListFrm"),
-                             [](TMainWinFrm &mw) -> QWidget * { return new TTodayVisitsFrm(mw); });
     MainWinPages::setResizeHook([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;

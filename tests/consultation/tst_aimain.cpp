@@ -1,13 +1,12 @@
 // The consultation form on a demo installation: documenting a visit through the search boxes, the
 // primary toggle, save and reload, limits, "复诊", automatic analysis, the editors' protocol through
-// small fake editors, a therapist's visit and the interim list of today's visits.
+// small fake editors, and a therapist's visit.
 #include "FakeEditors.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
 #include "consultation/Pages.h"
 #include "consultation/SelSym.h"
-#include "consultation/TodayVisits.h"
 #include "core/AppSetup.h"
 #include "core/Dictionary.h"
 #include "core/MainWin.h"
@@ -499,37 +498,6 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty() || rec().messages() == QStringList{QStringLiteral("备注信息未录入")});
-    }
-
-    void todaysVisitsOpenTheConsultation()
-    {
-        testsupport::stubMissingSheetPages();
-        registerConsultationPages();
-        TMainWinFrm w;
-        w.role = QStringLiteral("中医师");
-        w.Power = QStringLiteral("诊疗/理疗:1");
-        w.ShopId = QStringLiteral("1");
-        w.UserId = QStringLiteral("2");
-        w.UserName = QStringLiteral("王明中");
-        w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
-        w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
-        w.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
-        w.resize(1500, 950);
-        w.show();
-        QVERIFY(w.openEntry(MainWinPages::Entry::WorkList, nullptr));
-        auto *page = qobject_cast<TTodayVisitsFrm *>(w.form(QStringLiteral("TRegListFrm")));
-        QVERIFY(page);
-        QCOMPARE(page->sgToday->rowCount(), 4);
-        QCOMPARE(page->sgToday->item(0, 1)->text(), QStringLiteral("张伟"));
-        QCOMPARE(page->sgToday->item(0, 4)->text(), QStringLiteral("13911112222"));
-        testsupport::grabIfAsked(page, QStringLiteral("today-visits"));
-        page->open(0);
-        QVERIFY(AiMainFrm);
-        QCOMPARE(w.pgMain->currentWidget(), w.tsAI);
-        QCOMPARE(AiMainFrm->parentWidget(), w.tsAI);
-        QCOMPARE(AiMainFrm->Visit.outpatNum, kVisit1);
-        QCOMPARE(AiMainFrm->edtPatName->text(), QStringLiteral("张伟"));
-        QCOMPARE(AiMainFrm->Visit.patId, 1);
     }
 };
 
