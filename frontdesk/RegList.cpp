@@ -723,14 +723,14 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
 
 void TRegListFrm::pnlBLClick(TPatModFra *card)
 {
-    if (card->pnlBL->text() == QLatin1String("理疗记录")) {
+    if (card->pnlBL->text() == QStringLiteral("理疗记录")) {
         if (auto hook = FrontdeskLinks::openTherapyRecord())
             hook(card->OutpatNum, card->PrNo);
         else
             TMainWinFrm::ShowMessage(kMissing);
         return;
     }
-    if (card->lblClinicTimes->text() != QLatin1String("初诊")) {
+    if (card->lblClinicTimes->text() != QStringLiteral("初诊")) {
         lblClinicTimesClick(card);
         return;
     }
@@ -804,7 +804,7 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
 void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QString &fee, const QString &syn)
 {
     for (TPatModFra *card : ArrTPatMod) {
-        if (!matches(card, patName, tel) || card->lblZL->text() != QLatin1String("诊疗"))
+        if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
         card->ClinicState = 1;
