@@ -113,6 +113,9 @@ class TestAiMain : public QObject {
         const auto r = inst->query("tcm", sql, values);
         return r ? r->toInt(0, 0) : -1;
     }
+    // Records written by the test (the demo brings the records of earlier visits).
+    int demoRecords = 0;
+    int saved() { return count("SELECT COUNT(*) FROM pat_med") - demoRecords; }
     QString text(const QString &sql, const QVariantList &values = {})
     {
         const auto r = inst->query("tcm", sql, values);
@@ -128,6 +131,7 @@ private slots:
         QVERIFY2(inst->ok(), qPrintable(inst->error()));
         dict = std::make_unique<TDictionary>();
         QVERIFY(dict->GetAliases());
+        demoRecords = count("SELECT COUNT(*) FROM pat_med");
         made.clear();
         h1 = h2 = nullptr;
         cf = nullptr;
@@ -202,7 +206,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+        QCOMPARE(saved(), 1);
 
         // The AI run fills the result column.
         QVERIFY(inst->dm().LoadData());
@@ -220,7 +224,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("病史未录入")});
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
+        QCOMPARE(saved(), 0);
 
         pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
         rec().clear();
@@ -235,7 +239,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+        QCOMPARE(saved(), 1);
 
         // An editor's check stops the save of a changed visit; its text is shown.
         f->edtTre->setText(QStringLiteral("疏风"));
@@ -243,10 +247,10 @@ private slots:
         cf->check = QStringLiteral("第 1行录入的药名有误");
         testsupport::click(f->pnlSave);
         QCOMPARE(rec().lastMessage(), cf->check);
-        QCOMPARE(text("SELECT tre FROM pat_med"), QString());
+        QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QString());
         cf->check.clear();
         testsupport::click(f->pnlSave);
-        QCOMPARE(text("SELECT tre FROM pat_med"), QStringLiteral("疏风"));
+        QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QStringLiteral("疏风"));
     }
 
     void limits()
@@ -339,7 +343,7 @@ private slots:
         QCOMPARE(rec().questions(), QStringList{QStringLiteral("是否生成复诊处方 ?")});
         QCOMPARE(rec().log.first().title, QStringLiteral("提示"));
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs);
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
+        QCOMPARE(saved(), 0);
 
         rec().clear();
         rec().answers = {true};
