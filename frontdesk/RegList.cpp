@@ -35,6 +35,8 @@ const QColor kBlue(38, 126, 240);
 const QColor kBack(236, 239, 243);
 constexpr int kLeft = 260;
 constexpr int kCardsTop = 150;
+constexpr int kCardX = 6;
+constexpr int kInnerW = kLeft - 8;
 const QString kMissing = QStringLiteral("该功能模块未安装");
 
 QString headerText(int n)
@@ -138,10 +140,12 @@ void TRegListFrm::build()
         l->setColors(kBack, Qt::black);
         return l;
     };
-    lblToday = viewLabel("lblToday", QStringLiteral("今日客户"), QStringLiteral("今日就诊/理疗客户"), 8);
-    lblLL = viewLabel("lblLL", QStringLiteral("理疗"), QStringLiteral("按疗程理疗的客户"), 96);
-    lblre = viewLabel("lblre", QStringLiteral("待复诊"), QStringLiteral("待复诊的客户"), 158);
-    lblLL->resize(56, 28);
+    // Room for the refresh icon right after each label.
+    lblToday = viewLabel("lblToday", QStringLiteral("今日客户"), QStringLiteral("今日就诊/理疗客户"), 6);
+    lblLL = viewLabel("lblLL", QStringLiteral("理疗"), QStringLiteral("按疗程理疗的客户"), 112);
+    lblre = viewLabel("lblre", QStringLiteral("待复诊"), QStringLiteral("待复诊的客户"), 170);
+    lblToday->resize(80, 28);
+    lblLL->resize(50, 28);
     lblre->resize(66, 28);
     lblToday->Tag = 10;
 
@@ -179,6 +183,12 @@ void TRegListFrm::build()
     sb->setFrameShape(QFrame::NoFrame);
     sb->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sb->verticalScrollBar()->setSingleStep(35);
+    // A slim bar, so the 240-pixel cards fit the 260-pixel column beside it.
+    sb->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #c3c8d0; border-radius: 4px; min-height: 30px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("sbInner"));
     Gui::fill(inner, kBack);
@@ -189,7 +199,7 @@ void TRegListFrm::build()
         connect(card, &TPatModFra::clinicTimesClicked, this, &TRegListFrm::lblClinicTimesClick);
         ArrTPatMod[size_t(i)] = card;
     }
-    inner->resize(kLeft - 12, 10);
+    inner->resize(kInnerW, 10);
     sb->setWidget(inner);
     Gui::fill(sb->viewport(), kBack);
     sb->viewport()->installEventFilter(this);
@@ -213,6 +223,7 @@ void TRegListFrm::build()
     mdt1->setObjectName(QStringLiteral("mdt1"));
     mdt1->setGeometry(10, 10, 270, 230);
     mdt1->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    mdt1->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     auto *lblTo = new QLabel(QStringLiteral("到"), pnlMDT);
     lblTo->setObjectName(QStringLiteral("lblTo"));
     lblTo->setFont(f);
@@ -222,6 +233,7 @@ void TRegListFrm::build()
     mdt2->setObjectName(QStringLiteral("mdt2"));
     mdt2->setGeometry(310, 10, 270, 230);
     mdt2->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    mdt2->setLocale(QLocale(QLocale::Chinese, QLocale::China));
     pnlDTOK = new TPanel(QStringLiteral("pnlDTOK"), pnlMDT, QStringLiteral("确定"));
     pnlDTOK->setFont(f);
     pnlDTOK->setGeometry(380, 254, 90, 32);
@@ -271,7 +283,7 @@ void TRegListFrm::FormShow()
     for (TPatModFra *card : ArrTPatMod) {
         card->Clear();
         card->Init();
-        card->move(10, y);
+        card->move(kCardX, y);
         y += card->height() + 10;
     }
     placeRefresh(lblToday);
@@ -286,9 +298,17 @@ void TRegListFrm::showEvent(QShowEvent *e)
     }
 }
 
+void TRegListFrm::fitConsultation()
+{
+    // The result column gives way on narrow screens, so the record and its buttons keep their width.
+    if (AiMainFrm && AiMainFrm->parentWidget() == tsAI)
+        AiMainFrm->pnlSyn->setFixedWidth(qBound(300, tsAI->width() - 710, 480));
+}
+
 void TRegListFrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    fitConsultation();
     sb->setGeometry(0, kCardsTop, kLeft, qMax(0, height() - kCardsTop));
     pnlLoadData->move((width() - pnlLoadData->width()) / 2, (height() - pnlLoadData->height()) / 3);
 }
@@ -336,7 +356,7 @@ TAiMainFrm *TRegListFrm::consultation()
     const bool created = AiMainFrm == nullptr;
     TAiMainFrm *f = consultationForm(m_main, tsAI);
     if (created) {
-        f->pnlSyn->setFixedWidth(480);
+        fitConsultation();
         // Its editors are made by its start-up step; run it now so a visit can open at once.
         f->tmr1Timer();
     }
@@ -502,10 +522,10 @@ void TRegListFrm::layoutCards()
     for (TPatModFra *card : ArrTPatMod) {
         if (card->isHidden())
             continue;
-        card->move(10, y);
+        card->move(kCardX, y);
         y += card->height() + 10;
     }
-    sb->widget()->resize(kLeft - 12, qMax(y, 10));
+    sb->widget()->resize(kInnerW, qMax(y, 10));
 }
 
 int TRegListFrm::visibleCards() const

@@ -105,6 +105,7 @@ private:
     void placeRefresh(TPanel *after);
     void showSearchHeader();
     void layoutCards();
+    void fitConsultation();
     // The card's visit into the consultation (fields, patient boxes); no load.
     void visitToConsultation(TPatModFra *card);
     void wireConsultation(TAiMainFrm *f);
