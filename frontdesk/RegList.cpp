@@ -463,7 +463,7 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         card->outpatNumP = r.outpatNumP;
         card->PrNo = r.prNo;
         card->PatId = r.patId;
-        card->lblDate->setText(r.wrdate.date().toString(QStringLiteral("yyyy-MM-dd")));
+        card->lblDate->setText(r.day.toString(QStringLiteral("yyyy-MM-dd")));
         card->lblName->setText(r.name);
         card->lblGender->setText(r.gender);
         card->lblAge->setText(r.age + QStringLiteral("岁"));
@@ -475,7 +475,7 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         card->lblSyn->setText(QStringLiteral("诊断：") + r.tcmDisease);
         card->lblClinicTimes->setText(r.clinicTimes);
         card->pnlBL->show();
-        if (r.wrdate.date() != q.today) {
+        if (r.day != q.today) {
             card->lblZL->setText(QStringLiteral("查看"));
         } else {
             card->lblZL->setText(QStringLiteral("诊疗"));
@@ -497,7 +497,7 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         card->lblredt->setVisible(!listed);
         card->pnlBL->setText(course ? QStringLiteral("理疗记录") : QStringLiteral("历史记录"));
         if (course) {
-            card->lblredt->setText(QStringLiteral("开始日期: ") + r.wrdate.date().toString(QStringLiteral("yyyy-MM-dd")));
+            card->lblredt->setText(QStringLiteral("开始日期: ") + r.day.toString(QStringLiteral("yyyy-MM-dd")));
             card->lblZL->setText(QStringLiteral("查看"));
             card->showBadge(false);
         } else if (due) {

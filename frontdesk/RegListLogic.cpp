@@ -1,5 +1,6 @@
 #include "frontdesk/RegListLogic.h"
 
+#include "core/Clock.h"
 #include "core/Dates.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -138,26 +139,28 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
     if (!st)
         return QList<CardRow>();
     QList<CardRow> out;
-    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out](const DbRow &row) {
+    out.reserve(kCards);
+    const QDate today = q.today.isValid() ? q.today : Clock::today();
+    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, today](const DbRow &row) {
         CardRow c;
         c.id = num(row, 0);
         c.patId = num(row, 1);
         c.name = row.text(2);
         c.gender = row.text(3);
         c.tel = FrontdeskData::plainOrAsStored(row.text(4));
-        c.age = Dates::CalaAge(dbl(row, 5), row.text(6));
+        c.age = Dates::CalaAge(dbl(row, 5), Dates::DateOf(row.text(6)), today);
         c.clinicState = num(row, 7);
         c.outpatNum = row.text(8);
         c.outpatNumP = row.text(9);
         c.prNo = row.text(10);
         c.tcmDisease = row.text(11);
         c.clinicTimes = row.text(12);
-        c.wrdate = Dates::ConverDate(row.text(13));
+        c.day = Dates::DateOf(row.text(13));
         c.drId = num(row, 14);
         c.fee = dbl(row, 15);
         c.redate = FrontdeskData::dayText(row.text(16));
         c.rtndate = FrontdeskData::dayText(row.text(17));
-        out << c;
+        out.append(std::move(c));
     });
     if (!ok)
         return std::nullopt;

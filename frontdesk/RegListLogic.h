@@ -52,7 +52,7 @@ struct CardRow {
     QString prNo;
     QString tcmDisease;
     QString clinicTimes;
-    QDateTime wrdate;      // the registration's (or course's) time
+    QDate day;             // the registration's (or course's) day
     int drId = 0;
     double fee = 0;
     QString redate;        // "yyyy-MM-dd", empty when none
