@@ -1,6 +1,8 @@
 #include "consultation/AIMain.h"
 
 #include "consultation/AiRunReader.h"
+#include "consultation/ConsultationAids.h"
+#include "consultation/diseaseFra.h"
 #include "consultation/SelSym.h"
 #include "consultation/SymPick.h"
 #include "consultation/VisitRecord.h"
@@ -120,6 +122,7 @@ TAiMainFrm::TAiMainFrm(TDictionary &dict, QWidget *parent)
     tmr1->setInterval(1000);
     connect(tmr1, &QTimer::timeout, this, &TAiMainFrm::tmr1Timer);
     AiMainFrm = this;
+    installConsultationAids(*this, m_dict);
 }
 
 TAiMainFrm::~TAiMainFrm()
@@ -465,106 +468,6 @@ void TAiMainFrm::buildBottom()
     lay->addWidget(pnlBar1);
 }
 
-void TAiMainFrm::buildResult()
-{
-    pnlSyn = new QWidget(this);
-    pnlSyn->setObjectName(QStringLiteral("pnlSyn"));
-    pnlSyn->setFixedWidth(450);
-    Gui::fill(pnlSyn, Qt::white);
-    auto *v = new QVBoxLayout(pnlSyn);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-    pnlSynAITit = new QWidget(pnlSyn);
-    pnlSynAITit->setObjectName(QStringLiteral("pnlSynAITit"));
-    pnlSynAITit->setFixedHeight(70);
-    auto title = [this](const char *name, const QString &caption) {
-        auto *b = new TPanel(QString::fromLatin1(name), pnlSynAITit, caption);
-        b->setColors(Qt::white, Gui::winColor(2038038));
-        b->setCursor(Qt::PointingHandCursor);
-        QFont f = b->font();
-        f.setPointSize(12);
-        b->setFont(f);
-        b->resize(120, 35);
-        connect(b, &TPanel::mouseEntered, b, [b] { b->setColors(Gui::winColor(16119285)); });
-        connect(b, &TPanel::mouseLeft, b, [b] { b->setColors(Qt::white); });
-        return b;
-    };
-    pnlPreTitle = title("pnlPreTitle", QStringLiteral("方剂推荐"));
-    pnlPreTitle->move(80, 25);
-    pnlAcuTitle = title("pnlAcuTitle", QStringLiteral("针灸方案"));
-    pnlAcuTitle->move(450 - 80 - 120, 25);
-    pnlCurrPre = new QWidget(pnlSynAITit);
-    pnlCurrPre->setObjectName(QStringLiteral("pnlCurrPre"));
-    Gui::fill(pnlCurrPre, Gui::winColor(Gui::kBlue));
-    pnlCurrPre->setGeometry(pnlPreTitle->x(), pnlPreTitle->y() + 35 + 3, 120, 2);
-    v->addWidget(pnlSynAITit);
-
-    auto *stack = new QWidget(pnlSyn);
-    auto *grid = new QGridLayout(stack);
-    grid->setContentsMargins(0, 0, 0, 0);
-    sb = new QScrollArea(stack);
-    sb->setObjectName(QStringLiteral("sb"));
-    sb->setFrameShape(QFrame::NoFrame);
-    sb->setWidgetResizable(true);
-    pnlSynAll = new QWidget;
-    pnlSynAll->setObjectName(QStringLiteral("pnlSynAll"));
-    Gui::fill(pnlSynAll, Qt::white);
-    auto *all = new QVBoxLayout(pnlSynAll);
-    all->setContentsMargins(25, 5, 25, 5);
-    all->setSpacing(3);
-    auto heading = [this, all](const char *name, const QString &caption) {
-        QLabel *l = label(caption, pnlSynAll, 12);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setFixedSize(400, 40);
-        l->hide();
-        all->addWidget(l);
-        return l;
-    };
-    auto row = [this, all](const QString &name) {
-        QLabel *l = label(QString(), pnlSynAll, 11);
-        l->setObjectName(name);
-        l->setWordWrap(true);
-        l->setFixedWidth(390);
-        l->setMargin(8);
-        l->setAutoFillBackground(true);
-        QPalette p = l->palette();
-        p.setColor(QPalette::Window, kEntryBg);
-        l->setPalette(p);
-        l->hide();
-        all->addWidget(l);
-        return l;
-    };
-    pnlTJFTit = heading("pnlTJFTit", QStringLiteral("组方/名医方"));
-    for (int i = 0; i < 6; ++i)
-        ArrPre[size_t(i)] = row(QStringLiteral("Pre%1").arg(i + 1));
-    pnlJFTit = heading("pnlJFTit", QStringLiteral("经方/时方"));
-    for (int i = 0; i < 5; ++i)
-        arrSyn[size_t(i)] = row(QStringLiteral("Syn%1").arg(i + 1));
-    all->addStretch(1);
-    sb->setWidget(pnlSynAll);
-    grid->addWidget(sb, 0, 0);
-
-    pnlAcu = new QWidget(stack);
-    pnlAcu->setObjectName(QStringLiteral("pnlAcu"));
-    Gui::fill(pnlAcu, Qt::white);
-    auto *acu = new QVBoxLayout(pnlAcu);
-    acu->setContentsMargins(25, 5, 25, 5);
-    acu->setSpacing(3);
-    for (int i = 0; i < 10; ++i) {
-        QLabel *l = label(QString(), pnlAcu, 11);
-        l->setObjectName(QStringLiteral("Acu%1").arg(i + 1));
-        l->setFixedWidth(400);
-        l->setMargin(8);
-        l->hide();
-        acu->addWidget(l);
-        ArrAcu[size_t(i)] = l;
-    }
-    acu->addStretch(1);
-    pnlAcu->hide();
-    grid->addWidget(pnlAcu, 0, 0);
-    v->addWidget(stack, 1);
-}
-
 void TAiMainFrm::buildSearch()
 {
     pnlSearch = new QWidget(this);
@@ -661,16 +564,6 @@ void TAiMainFrm::wire()
     connect(pnlMod, &TPanel::clicked, this, [this] {
         if (aids.shareExperience)
             aids.shareExperience();
-    });
-    connect(pnlPreTitle, &TPanel::clicked, this, [this] {
-        pnlAcu->hide();
-        sb->show();
-        pnlCurrPre->move(pnlPreTitle->x(), pnlCurrPre->y());
-    });
-    connect(pnlAcuTitle, &TPanel::clicked, this, [this] {
-        pnlAcu->show();
-        pnlAcu->raise();
-        pnlCurrPre->move(pnlAcuTitle->x(), pnlCurrPre->y());
     });
 }
 
@@ -1197,6 +1090,8 @@ void TAiMainFrm::Del(Group g, const QString &name, const QString &id)
 void TAiMainFrm::lblAIClick(TSelSymFra *w)
 {
     const auto s = slotOf(w);
+    if (s && s->first == Group::Diagnosis && !w->imgYF->isHidden())
+        lblPreJFClick(w->chip());
     if (!s || !(s->first == Group::ZhuSu || s->first == Group::SelSym || s->first == Group::Ill))
         return;
     edtSearch->hide();
@@ -1601,44 +1496,6 @@ void TAiMainFrm::imgAIClick()
     pnlLoadData->hide();
 }
 
-void TAiMainFrm::clearResult()
-{
-    for (QLabel *l : arrSyn)
-        l->hide();
-    for (QLabel *l : ArrPre)
-        l->hide();
-    for (QLabel *l : ArrAcu)
-        l->hide();
-    pnlTJFTit->hide();
-    pnlJFTit->hide();
-    pnlAcuTitle->setText(QStringLiteral("针灸方案"));
-}
-
-void TAiMainFrm::showResult(const AiRun::Result &r)
-{
-    clearResult();
-    for (int i = 0; i < r.proposals.rows().size() && i < int(ArrPre.size()); ++i) {
-        const AiRun::PreRow &p = r.proposals.rows()[i];
-        ArrPre[size_t(i)]->setText(p.Caption + (p.Tre.isEmpty() ? QString() : QStringLiteral("\n治法：") + p.Tre));
-        ArrPre[size_t(i)]->show();
-    }
-    pnlTJFTit->setVisible(!r.proposals.rows().isEmpty());
-    for (int i = 0; i < r.cards.size() && i < int(arrSyn.size()); ++i) {
-        const AiRun::SynCard &c = r.cards[i];
-        QString text = QStringLiteral("辩证：%1    %2分").arg(c.Caption).arg(c.Score);
-        if (!c.Tre.isEmpty())
-            text += QStringLiteral("\n治法：") + c.Tre;
-        arrSyn[size_t(i)]->setText(text);
-        arrSyn[size_t(i)]->show();
-    }
-    pnlJFTit->setVisible(!r.cards.isEmpty());
-    for (int i = 0; i < r.acu.rows.size() && i < int(ArrAcu.size()); ++i) {
-        ArrAcu[size_t(i)]->setText(r.acu.rows[i].Caption + QStringLiteral("    ") + r.acu.rows[i].Score);
-        ArrAcu[size_t(i)]->show();
-    }
-    pnlAcuTitle->setText(r.acu.tabCaption);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Save, load, clear, completion
 
@@ -1762,6 +1619,8 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
         if (!any)
             pnlPR1Click();
     }
+    if (aids.visitOpened)
+        aids.visitOpened();
     return loaded;
 }
 
@@ -1942,6 +1801,8 @@ void TAiMainFrm::ClearSym()
     }
     SetGbHeight();
     SetEDTSearcPos(1);
+    if (aids.entryCleared)
+        aids.entryCleared();
 }
 
 void TAiMainFrm::ClearPat()

@@ -29,6 +29,8 @@ class QTextEdit;
 class QTimer;
 class QVBoxLayout;
 class TDictionary;
+class TDiseaseItemFra;
+class TPreNameFrame;
 class TEdtSelSymFrm;
 class TPanel;
 class TSelSymFra;
@@ -60,6 +62,8 @@ struct ConsultationAids {
     std::function<void(const Chips::Chip &chip)> selectOption; // a chip's inquiry hints
     std::function<void(const Chips::Chip &chip)> chipFormulas; // a chip's formula icon
     std::function<void(const Chips::Chip &chip)> optionUnpicked; // a deleted chip's option shown unpicked
+    std::function<void()> visitOpened;                     // a visit was opened (the tongue thumbnail)
+    std::function<void()> entryCleared;                    // ClearSym (the tongue thumbnail hidden)
 };
 
 class TAiMainFrm : public QWidget, public PrescriptionHost {
@@ -133,6 +137,16 @@ public:
     void Ai(const QString &primaryId);
     void imgAIClick();
     int aiRuns() const { return m_aiRuns; }
+    // The result column (ResultColumn.cpp).
+    void ClearResult();
+    void SetPreGrpHeight();
+    void pnlPreTitleClick();
+    void pnlAcuTitleClick();
+    QString GeySynName() const;
+    void lblPre1Click(TDiseaseItemFra *card, int k);
+    void Pre1lblNameClick(TPreNameFrame *row);
+    void Acu1lblNameClick(TPreNameFrame *row);
+    void lblPreJFClick(const Chips::Chip &chip);
     const AiRun::Result &lastRun() const { return m_lastRun; }
 
     // ---- save, load, clear, completion ----
@@ -204,9 +218,9 @@ public:
     QScrollArea *sb = nullptr;
     QWidget *pnlSynAll = nullptr;
     QLabel *pnlTJFTit = nullptr, *pnlJFTit = nullptr;
-    std::array<QLabel *, 5> arrSyn{};
-    std::array<QLabel *, 6> ArrPre{};
-    std::array<QLabel *, 10> ArrAcu{};
+    std::array<TDiseaseItemFra *, 5> arrSyn{};
+    std::array<TPreNameFrame *, 6> ArrPre{};
+    std::array<TPreNameFrame *, 10> ArrAcu{};
     QWidget *pnlAcu = nullptr;
     QWidget *pnlSearch = nullptr;
     QListWidget *LstSym = nullptr;
@@ -251,6 +265,7 @@ private:
     bool returnView() const;
     void showResult(const AiRun::Result &r);
     void clearResult();
+    bool firstHerbalHasHerb() const;
     QList<EditorSlot> visibleSlots() const;
     PrescriptionEditor *editorOf(EditorSlot s) const;
     TPanel *buttonOf(EditorSlot s) const;

@@ -1,6 +1,7 @@
 #include "consultation/Pages.h"
 
 #include "consultation/AIMain.h"
+#include "consultation/ConsultationAids.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
@@ -21,15 +22,15 @@ void dockInto(TAiMainFrm *f, QWidget *sheet)
 
 TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
 {
-    if (!sheet)
-        sheet = mw.tsAI;
     if (AiMainFrm) {
-        if (AiMainFrm->parentWidget() != sheet) {
+        if (sheet && AiMainFrm->parentWidget() != sheet) {
             dockInto(AiMainFrm, sheet);
             AiMainFrm->show();
         }
         return AiMainFrm;
     }
+    if (!sheet)
+        sheet = mw.tsAI;
     auto *f = new TAiMainFrm(mw.Dict);
     f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
     dockInto(f, sheet);
@@ -40,6 +41,11 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
 
 void registerConsultationPages()
 {
+    // The quick search's "个人经验方": the related formulas of the entry, beside the main window's corner.
+    MainWinPages::setPersonalFormulaHook([](TMainWinFrm &mw, const QString &id, const QString &name) {
+        if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))
+            aids->GetSynPreSelf(id, name);
+    });
     MainWinPages::setResizeHook([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;

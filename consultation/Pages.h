@@ -8,5 +8,5 @@ class TMainWinFrm;
 void registerConsultationPages();
 
 // The one consultation form, created on first use and docked into `sheet` (the work list's tsAI; the
-// main window's sheet tsAI when none is given). A form docked elsewhere moves into the given sheet.
+// main window's sheet tsAI when none is given). A form docked elsewhere moves into a sheet given.
 TAiMainFrm *consultationForm(TMainWinFrm &mainWin, QWidget *sheet = nullptr);

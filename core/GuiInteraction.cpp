@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMessageBox>
 
 void GuiInteraction::showMessage(const QString &text)
@@ -37,4 +38,13 @@ QString GuiInteraction::saveFileName(const QString &caption, const QString &dir,
     // The caller asks about overwriting in its own words.
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
+}
+
+std::optional<QFont> GuiInteraction::chooseFont(const QFont &initial, const QString &caption)
+{
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), caption);
+    if (!ok)
+        return std::nullopt;
+    return f;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The interaction service of the running program: own message box and questions, the standard dialog
-// for the messages that keep it, file choices.
+// for the messages that keep it, file and font choices.
 #include "Interaction.h"
 
 class GuiInteraction : public Interaction {
@@ -11,4 +11,5 @@ public:
     bool question(const QString &text, const QString &title, Buttons buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
 };

@@ -63,6 +63,13 @@ QString RecordingInteraction::saveFileName(const QString &caption, const QString
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
+std::optional<QFont> RecordingInteraction::chooseFont(const QFont &initial, const QString &caption)
+{
+    log.append({Kind::Font, caption});
+    fontsOffered << initial;
+    return fonts.isEmpty() ? std::nullopt : fonts.takeFirst();
+}
+
 QStringList RecordingInteraction::messages() const
 {
     QStringList out;

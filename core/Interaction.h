@@ -1,8 +1,10 @@
 #pragma once
 // Everything that asks or tells the user goes through here, so that no modal dialog can block a test.
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Interaction {
 public:
@@ -20,6 +22,13 @@ public:
     // File choices; an empty result means cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // A font choice starting from initial; nothing when cancelled (or where no dialog can be shown).
+    virtual std::optional<QFont> chooseFont(const QFont &initial, const QString &caption)
+    {
+        Q_UNUSED(initial);
+        Q_UNUSED(caption);
+        return std::nullopt;
+    }
 
     // The installed service; before any is installed, one that writes to stderr and answers no.
     static Interaction &current();
@@ -30,7 +39,7 @@ public:
 // Test double: records every text and answers from queues.
 class RecordingInteraction : public Interaction {
 public:
-    enum class Kind { Message, Standard, Question, OpenFile, SaveFile };
+    enum class Kind { Message, Standard, Question, OpenFile, SaveFile, Font };
     struct Entry {
         Kind kind;
         QString text;
@@ -43,6 +52,7 @@ public:
     bool question(const QString &text, const QString &title, Buttons buttons) override;
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QFont> chooseFont(const QFont &initial, const QString &caption) override;
 
     // Texts of the messages of both kinds, in order.
     QStringList messages() const;
@@ -54,6 +64,8 @@ public:
     QList<bool> answers;         // taken front first; when empty, defaultAnswer
     bool defaultAnswer = false;
     QStringList fileNames;       // taken front first; when empty, ""
+    QList<std::optional<QFont>> fonts; // taken front first; when empty, cancelled
+    QList<QFont> fontsOffered;   // the initial font of each font choice
 };
 
 // Installs a recorder for the lifetime of the scope.

@@ -1,9 +1,11 @@
 #include "core/RegisterPages.h"
 
+#include "admin/Pages.h"
 #include "billing/Pages.h"
 #include "consultation/Pages.h"
 #include "frontdesk/Pages.h"
 #include "knowledge/Pages.h"
+#include "pharmacy/Pages.h"
 #include "prescriptions/Pages.h"
 
 void registerAllPages()
@@ -12,5 +14,7 @@ void registerAllPages()
     registerFrontdeskPages();
     registerPrescriptionPages();
     registerBillingPages();
+    registerPharmacyPages();
+    registerAdminPages();
     registerKnowledgePages();
 }

@@ -532,8 +532,8 @@ INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5171, '�
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5086, '肉桂', 5170, '赤石脂');
 INSERT INTO herb_hint (herbid1, herbname1, herbid2, herbname2) VALUES (5004, '人参', 5131, '五灵脂');
 
--- Inquiry option pages by class, title rows carry symId 0. No reference tongue
--- pictures ship with the demo, so tongTag is 0 throughout.
+-- Inquiry option pages by class, title rows carry symId 0. tongTag 1 marks the tongue
+-- findings whose reference picture vorn-setup draws (tongue_pictures.txt).
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '常见主诉', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1311, enc('头晕'), '3', '', '1', '0', '8');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('主诉', '', 1312, enc('头痛'), '3', '', '0', '0', '8');
@@ -634,24 +634,24 @@ INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag,
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1379, enc('情志抑郁'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('问诊', '', 1378, enc('善太息'), '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '舌质', 0, '', '3', '', '0', '0', '0');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1469, enc('舌红'), '3', '1471,1472,1474,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1471, enc('舌淡'), '3', '1469,1472,1474,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1472, enc('舌淡胖'), '3', '1469,1471,1474,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1474, enc('舌暗紫'), '3', '1469,1471,1472,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1475, enc('舌尖红'), '3', '', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1476, enc('舌淡红'), '3', '1469,1471,1472,1474,1477', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1477, enc('舌红少苔'), '3', '1469,1471,1472,1474,1476', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1473, enc('舌边齿痕'), '3', '', '0', '0', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1469, enc('舌红'), '3', '1471,1472,1474,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1471, enc('舌淡'), '3', '1469,1472,1474,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1472, enc('舌淡胖'), '3', '1469,1471,1474,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1474, enc('舌暗紫'), '3', '1469,1471,1472,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1475, enc('舌尖红'), '3', '', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1476, enc('舌淡红'), '3', '1469,1471,1472,1474,1477', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1477, enc('舌红少苔'), '3', '1469,1471,1472,1474,1476', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1473, enc('舌边齿痕'), '3', '', '0', '1', '5');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '舌苔', 0, '', '3', '', '0', '0', '0');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1478, enc('苔薄白'), '3', '1479,1481,1482,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1479, enc('苔薄黄'), '3', '1478,1481,1482,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1481, enc('苔黄'), '3', '1478,1479,1482,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1482, enc('苔黄腻'), '3', '1478,1479,1481,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1483, enc('苔白腻'), '3', '1478,1479,1481,1482,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1484, enc('苔白滑'), '3', '1478,1479,1481,1482,1483,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1485, enc('苔黄燥'), '3', '1478,1479,1481,1482,1483,1484,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1486, enc('苔厚腻'), '3', '1478,1479,1481,1482,1483,1484,1485,1487', '0', '0', '5');
-INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1487, enc('苔白'), '3', '1478,1479,1481,1482,1483,1484,1485,1486', '0', '0', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1478, enc('苔薄白'), '3', '1479,1481,1482,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1479, enc('苔薄黄'), '3', '1478,1481,1482,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1481, enc('苔黄'), '3', '1478,1479,1482,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1482, enc('苔黄腻'), '3', '1478,1479,1481,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1483, enc('苔白腻'), '3', '1478,1479,1481,1482,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1484, enc('苔白滑'), '3', '1478,1479,1481,1482,1483,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1485, enc('苔黄燥'), '3', '1478,1479,1481,1482,1483,1484,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1486, enc('苔厚腻'), '3', '1478,1479,1481,1482,1483,1484,1485,1487', '0', '1', '5');
+INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌象', '', 1487, enc('苔白'), '3', '1478,1479,1481,1482,1483,1484,1485,1486', '0', '1', '5');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '脉象', 0, '', '3', '', '0', '0', '0');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1488, enc('脉浮紧'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option (class, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('脉象', '', 1489, enc('脉浮数'), '3', '', '0', '0', '6');
@@ -828,11 +828,11 @@ INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTa
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1369, enc('便溏'), '3', '1416', '0', '0', '0');
 INSERT INTO symptom_option_com (fid, title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES (99999, '', 1416, enc('大便干结'), '3', '1369', '0', '0', '0');
 INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('舌脉', 0, '', '3', '', '0', '0', '0');
-INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1469, enc('舌红'), '3', '1471,1472,1474,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1471, enc('舌淡'), '3', '1469,1472,1474,1476,1477', '0', '0', '5');
-INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1478, enc('苔薄白'), '3', '1479,1481,1482,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1482, enc('苔黄腻'), '3', '1478,1479,1481,1483,1484,1485,1486,1487', '0', '0', '5');
-INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1483, enc('苔白腻'), '3', '1478,1479,1481,1482,1484,1485,1486,1487', '0', '0', '5');
+INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1469, enc('舌红'), '3', '1471,1472,1474,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1471, enc('舌淡'), '3', '1469,1472,1474,1476,1477', '0', '1', '5');
+INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1478, enc('苔薄白'), '3', '1479,1481,1482,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1482, enc('苔黄腻'), '3', '1478,1479,1481,1483,1484,1485,1486,1487', '0', '1', '5');
+INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1483, enc('苔白腻'), '3', '1478,1479,1481,1482,1484,1485,1486,1487', '0', '1', '5');
 INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1492, enc('脉弦'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1496, enc('脉细弱'), '3', '', '0', '0', '6');
 INSERT INTO symptom_option_tp (title, symId, name2, gender, mutex, childTag, tongTag, classId) VALUES ('', 1512, enc('脉滑'), '3', '', '0', '0', '6');

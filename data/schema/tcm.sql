@@ -207,9 +207,13 @@ CREATE TABLE ope_package_pat (
 CREATE INDEX ix_ope_package_pat_pat ON ope_package_pat (patid, itemid);
 CREATE INDEX ix_ope_package_pat_prno ON ope_package_pat (prNo);
 
--- The goods of the clinic: herbs, patent medicines, consumables, flag < 0 hides a row.
+-- The goods of the clinic: herbs, patent medicines, consumables. id is the item id by which prescriptions,
+-- plans, stock-in and wastage name an item: unique per clinic and never given twice, since rows are not
+-- deleted (flag < 0 withdraws one). stock moves only by relative updates inside the documents' transactions.
 CREATE TABLE herb (
-  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  id INTEGER NOT NULL,
+  shopId INTEGER NOT NULL DEFAULT 0,
   name TEXT NOT NULL,
   pinyin TEXT DEFAULT '',
   price REAL NOT NULL DEFAULT 0,
@@ -223,14 +227,20 @@ CREATE TABLE herb (
   useway TEXT DEFAULT '',
   strlen INTEGER DEFAULT 0,
   flag INTEGER NOT NULL DEFAULT 0,
-  stock REAL NOT NULL DEFAULT 0
+  stock REAL NOT NULL DEFAULT 0,
+  supplier TEXT DEFAULT '',
+  remark TEXT DEFAULT '',
+  content1 TEXT DEFAULT ''
 );
+CREATE UNIQUE INDEX ux_herb_shop_id ON herb (shopId, id);
 CREATE INDEX ix_herb_strlen ON herb (strlen);
 CREATE INDEX ix_herb_name ON herb (name);
+CREATE INDEX ix_herb_shop_class ON herb (shopId, classId, flag, stock);
 
--- Therapy items and acupuncture plans, name2 and ids enciphered.
+-- Therapy items and acupuncture plans, name2 and ids enciphered; shopid the clinic whose price list holds them.
 CREATE TABLE ope (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopid INTEGER NOT NULL DEFAULT 0,
   opeId INTEGER NOT NULL DEFAULT 0,
   name2 TEXT NOT NULL,
   pinyin TEXT DEFAULT '',
@@ -251,6 +261,7 @@ CREATE TABLE ope (
 CREATE INDEX ix_ope_opeid ON ope (opeId);
 CREATE INDEX ix_ope_name2 ON ope (name2, class);
 CREATE INDEX ix_ope_strlen ON ope (strlen);
+CREATE INDEX ix_ope_shop_class ON ope (shopid, class);
 
 -- Links of acupuncture plans to symptom codes.
 CREATE TABLE ope_acu (
@@ -282,7 +293,10 @@ CREATE TABLE pre_herb_grp (
   acuUseway TEXT DEFAULT '',
   Useway TEXT DEFAULT '',
   PreGrpNum INTEGER DEFAULT 0,
-  content TEXT DEFAULT ''
+  content TEXT DEFAULT '',
+  name TEXT DEFAULT '',
+  remark TEXT DEFAULT '',
+  usewaysub TEXT DEFAULT ''
 );
 CREATE INDEX ix_pre_herb_grp_symid ON pre_herb_grp (symId, symLen);
 
@@ -296,7 +310,8 @@ CREATE TABLE pre_adjust (
   herIds TEXT DEFAULT '',
   preName TEXT DEFAULT '',
   preId INTEGER NOT NULL DEFAULT 0,
-  delHerb TEXT DEFAULT ''
+  delHerb TEXT DEFAULT '',
+  idsNum TEXT DEFAULT ''
 );
 CREATE INDEX ix_pre_adjust_synid ON pre_adjust (synId, Type);
 
@@ -406,6 +421,107 @@ CREATE TABLE return_visit (
 CREATE INDEX ix_return_visit_shop_date ON return_visit (shopId, appDate);
 CREATE INDEX ix_return_visit_pat ON return_visit (patid, wrDate);
 
+-- Suppliers of the clinic.
+CREATE TABLE shop_cp (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  cpname TEXT NOT NULL DEFAULT '',
+  tel TEXT DEFAULT '',
+  addr TEXT DEFAULT '',
+  contact TEXT DEFAULT ''
+);
+CREATE INDEX ix_shop_cp_shop ON shop_cp (shopId, cpname);
+
+-- Purchase plans: state 0 open, 1 booked in (every planned item received).
+CREATE TABLE herb_purchase_lst (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  purchaseNo TEXT NOT NULL,
+  purchaseEmployee TEXT DEFAULT '',
+  Employee TEXT DEFAULT '',
+  state INTEGER NOT NULL DEFAULT 0,
+  wrDate DATETIME
+);
+CREATE UNIQUE INDEX ux_herb_purchase_lst_no ON herb_purchase_lst (purchaseNo);
+CREATE INDEX ix_herb_purchase_lst_shop_date ON herb_purchase_lst (shopId, wrDate);
+
+-- Planned items of a plan. inNum is what stock-in has received so far; state 1 once it reached purchaseNum.
+CREATE TABLE herb_purchase (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  purchaseNo TEXT NOT NULL,
+  id INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  purchaseNum REAL NOT NULL DEFAULT 0,
+  inNum REAL NOT NULL DEFAULT 0,
+  spec TEXT DEFAULT '',
+  unit TEXT DEFAULT '',
+  supplier TEXT DEFAULT '',
+  classId INTEGER NOT NULL DEFAULT 1,
+  wrDate DATETIME,
+  state INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_herb_purchase_no ON herb_purchase (purchaseNo, state);
+
+-- Stock-in documents; purchaseNo names the plan whose items the document received (empty without one).
+CREATE TABLE herb_stockIn_lst (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  stockinNo TEXT NOT NULL,
+  purchaseNo TEXT DEFAULT '',
+  stockInEmployee TEXT DEFAULT '',
+  employee TEXT DEFAULT '',
+  wrDate DATETIME
+);
+CREATE UNIQUE INDEX ux_herb_stockin_lst_no ON herb_stockIn_lst (stockinNo);
+CREATE INDEX ix_herb_stockin_lst_shop_date ON herb_stockIn_lst (shopId, wrDate);
+
+-- Lines of the stock-in documents, one per booked item.
+CREATE TABLE herb_stockIn (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  stockinNo TEXT NOT NULL,
+  purchaseNo TEXT DEFAULT '',
+  id INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  innum INTEGER NOT NULL DEFAULT 0,
+  unit TEXT DEFAULT '',
+  area TEXT DEFAULT '',
+  spec TEXT DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  batchNumber TEXT DEFAULT '',
+  producedDate TEXT DEFAULT '',
+  supplier TEXT DEFAULT '',
+  classid INTEGER NOT NULL DEFAULT 1,
+  wrDate DATETIME
+);
+CREATE INDEX ix_herb_stockin_no ON herb_stockIn (stockinNo);
+CREATE INDEX ix_herb_stockin_shop_date ON herb_stockIn (shopId, wrDate);
+CREATE INDEX ix_herb_stockin_item ON herb_stockIn (shopId, id);
+
+-- Written-off goods (spoiled, broken, expired), one row per line.
+CREATE TABLE herb_wastage (
+  aid INTEGER PRIMARY KEY AUTOINCREMENT,
+  shopId INTEGER NOT NULL,
+  stockinNo TEXT DEFAULT '',
+  id INTEGER NOT NULL,
+  name TEXT DEFAULT '',
+  innum INTEGER NOT NULL DEFAULT 0,
+  unit TEXT DEFAULT '',
+  area TEXT DEFAULT '',
+  spec TEXT DEFAULT '',
+  price REAL NOT NULL DEFAULT 0,
+  batchNumber TEXT DEFAULT '',
+  producedDate TEXT DEFAULT '',
+  supplier TEXT DEFAULT '',
+  wastageEmployee TEXT DEFAULT '',
+  Employee TEXT DEFAULT '',
+  wrDate DATETIME
+);
+CREATE INDEX ix_herb_wastage_shop_date ON herb_wastage (shopId, wrDate);
+CREATE INDEX ix_herb_wastage_item ON herb_wastage (shopId, id);
+CREATE INDEX ix_his_decoction_room_open ON his_decoction_room (shopid, state);
+
 -- Payments: one row per settlement or top-up, only ever inserted; state -1 once its visit was refunded.
 CREATE TABLE his_fee (
   id INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -469,3 +585,12 @@ CREATE TABLE pat_balance_log (
   wrDate DATETIME
 );
 CREATE INDEX ix_pat_balance_log_pat ON pat_balance_log (patid);
+
+-- Backups of this file: one row per copy made, for the whole file (no clinic column).
+CREATE TABLE bk_db (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  bkdate DATETIME,
+  userName TEXT DEFAULT '',
+  path TEXT DEFAULT '',
+  fname TEXT DEFAULT ''
+);

@@ -1,8 +1,10 @@
 #pragma once
 // A tiny registry of benchmark cases; vorn-bench runs them all, or those named on its command line.
 #include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QTextStream>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -21,6 +23,13 @@ struct Registrar {
 
 // Prints one figure as "name: value unit".
 void report(const QString &what, double value, const QString &unit);
+
+// The middle one of the measured values.
+inline double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.isEmpty() ? 0 : v.at(v.size() / 2);
+}
 
 } // namespace bench
 

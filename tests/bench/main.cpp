@@ -1,6 +1,6 @@
 #include "Bench.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QStringList>
 
 namespace bench {
@@ -18,7 +18,10 @@ void report(const QString &what, double value, const QString &unit)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Some cases measure forms too; they need no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &c : bench::registry()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromUtf8(c.name)))

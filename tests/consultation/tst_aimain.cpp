@@ -7,6 +7,7 @@
 #include "consultation/AIMain.h"
 #include "consultation/Pages.h"
 #include "consultation/SelSym.h"
+#include "consultation/diseaseFra.h"
 #include "core/AppSetup.h"
 #include "core/Dictionary.h"
 #include "core/MainWin.h"

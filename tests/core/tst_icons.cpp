@@ -13,7 +13,8 @@
 
 namespace {
 const QStringList kFolders{QStringLiteral("core"), QStringLiteral("consultation"), QStringLiteral("frontdesk"),
-                           QStringLiteral("prescriptions"), QStringLiteral("billing"), QStringLiteral("knowledge"),
+                           QStringLiteral("prescriptions"), QStringLiteral("billing"), QStringLiteral("pharmacy"), QStringLiteral("admin"),
+                           QStringLiteral("knowledge"),
                            QStringLiteral("updater"), QStringLiteral("tools")};
 
 struct Use {

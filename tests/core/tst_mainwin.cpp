@@ -368,7 +368,7 @@ private slots:
                           QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, exTag, strLen) VALUES (12, 2, ?, 'GYQZZ', '1', 5)"),
                           {cipher.EnCrypt(QStringLiteral("肝郁气滞证"))}));
         QVERIFY(demo.exec(QStringLiteral("tcm"),
-                          QStringLiteral("INSERT INTO herb (name, pinyin, price, classId, strlen) VALUES ('甘草', 'GC', 0.5, 1, 2)")));
+                          QStringLiteral("INSERT INTO herb (id, name, pinyin, price, classId, strlen) VALUES (1, '甘草', 'GC', 0.5, 1, 2)")));
         TMainWinFrm w;
         w.role = QStringLiteral("中医师");
         w.show();

@@ -144,13 +144,30 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm his_decoction_room") << "tcm" << "his_decoction_room"
         << l("shopid prNo patid patName gender tel state type wrDate");
     QTest::newRow("tcm herb") << "tcm" << "herb"
-        << l("id name pinyin price taboo sbf dosage bigUnit unit classId spec useway strlen flag stock");
+        << l("aid id shopId name pinyin price taboo sbf dosage bigUnit unit classId spec useway strlen flag stock "
+             "supplier remark content1");
+    QTest::newRow("tcm shop_cp") << "tcm" << "shop_cp" << l("id shopId cpname tel addr contact");
+    QTest::newRow("tcm herb_purchase_lst") << "tcm" << "herb_purchase_lst"
+        << l("id shopId purchaseNo purchaseEmployee Employee state wrDate");
+    QTest::newRow("tcm herb_purchase") << "tcm" << "herb_purchase"
+        << l("aid shopId purchaseNo id name purchaseNum inNum spec unit supplier classId wrDate state");
+    QTest::newRow("tcm herb_stockIn_lst") << "tcm" << "herb_stockIn_lst"
+        << l("aid shopId stockinNo purchaseNo stockInEmployee employee wrDate");
+    QTest::newRow("tcm herb_stockIn") << "tcm" << "herb_stockIn"
+        << l("aid shopId stockinNo purchaseNo id name innum unit area spec price batchNumber producedDate supplier "
+             "classid wrDate");
+    QTest::newRow("tcm herb_wastage") << "tcm" << "herb_wastage"
+        << l("aid shopId stockinNo id name innum unit area spec price batchNumber producedDate supplier "
+             "wastageEmployee Employee wrDate");
     QTest::newRow("tcm ope") << "tcm" << "ope"
-        << l("aid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
+        << l("aid shopid opeId name2 pinyin price disPrice disDt1 disDt2 class ids items strlen useway content1 adjust");
+    QTest::newRow("tcm bk_db") << "tcm" << "bk_db" << l("id bkdate userName path fname");
     QTest::newRow("tcm ope_acu") << "tcm" << "ope_acu" << l("aid name2 symid synid Opeid");
     QTest::newRow("tcm pre_herb_grp") << "tcm" << "pre_herb_grp"
-        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content");
-    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust" << l("symid synId Type");
+        << l("id symId symLen type ids idsNum taboo herIds herIdsSub pre preSub syn tre author acuIds acuUseway content "
+             "name remark Useway usewaysub");
+    QTest::newRow("tcm pre_adjust") << "tcm" << "pre_adjust"
+        << l("id symid synId Type symName herIds preName preId delHerb idsNum");
     QTest::newRow("tcm sym_pre") << "tcm" << "sym_pre" << l("id syn pre symid tag sym");
     QTest::newRow("tcm syn_master_medical_1") << "tcm" << "syn_master_medical_1" << l("aid content1");
     QTest::newRow("tcm wh") << "tcm" << "wh"

@@ -1,5 +1,7 @@
 #include "Installer.h"
 
+#include "TonguePictures.h"
+
 #include "core/Clock.h"
 #include "core/IniFile.h"
 #include "core/ServerSettings.h"
@@ -758,6 +760,9 @@ bool createInstallation(const Options &given, QString *error)
             s.password = ci.value(QStringLiteral("password"));
             s.dbPrefix = o.pgPrefix;
         }
+        if (o.demo && !drawTonguePictures(QDir(o.dataDir).filePath(QStringLiteral("demo/tongue_pictures.txt")),
+                                          root.filePath(QStringLiteral("舌脉图片/tongue")), error))
+            return false;
         if (!s.writeNew(data.filePath(QStringLiteral("server.ini")), error))
             return false;
         return writeSettings(root.path(), error);

@@ -4,6 +4,8 @@
 CASES = [
     dict(expect="肝阳上亢证", sex="男", age=56, primary="头晕",
          findings=["头晕", "头胀痛", "急躁易怒", "面红目赤", "口苦", "舌红", "苔薄黄", "脉弦数"]),
+    dict(expect="肝阳上亢证", sex="男", age=52, primary="头痛",
+         findings=["头痛", "头胀痛", "急躁易怒", "面红目赤", "耳鸣", "舌红", "苔薄黄", "脉弦"]),
     dict(expect="痰湿中阻证", sex="女", age=42, primary="头晕",
          findings=["头晕", "头重如裹", "胸脘痞闷", "恶心", "多寐", "纳差", "苔白腻", "脉滑"]),
     dict(expect="气血两虚证", sex="女", age=35, primary="头晕",

@@ -1,0 +1,140 @@
+#include "admin/BkdbLogic.h"
+
+#include "core/Clock.h"
+#include "core/Settings.h"
+#include "core/UDMServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace BkdbLogic {
+
+QString fileName(const QDate &day)
+{
+    return QStringLiteral("tcm_") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".mdb");
+}
+
+QString filePath(const QString &programDir, const QString &folder, const QDate &day)
+{
+    return QDir::cleanPath(QDir(programDir).filePath(folder) + QLatin1Char('/') + fileName(day));
+}
+
+std::optional<QList<Entry>> latest(TDMServer &dm, int count)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT bkdate, userName, path, fname FROM bk_db ORDER BY id DESC LIMIT ?"), {count});
+    if (!r)
+        return std::nullopt;
+    QList<Entry> out;
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << Entry{r->text(i, 0).left(10), r->text(i, 1), r->text(i, 2), r->text(i, 3)};
+    return out;
+}
+
+namespace {
+struct Handle {
+    sqlite3 *db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+bool open(const QString &path, Handle *h, QString *error)
+{
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h->db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = QStringLiteral("%1: %2").arg(path, QString::fromUtf8(h->db ? sqlite3_errmsg(h->db) : sqlite3_errstr(rc)));
+        return false;
+    }
+    sqlite3_busy_timeout(h->db, 5000);
+    return true;
+}
+
+QString firstText(sqlite3 *db, const char *sql, bool *ok)
+{
+    sqlite3_stmt *st = nullptr;
+    QString out;
+    *ok = sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW;
+    if (*ok)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+bool copyInto(const QString &source, const QString &target, QString *error)
+{
+    Handle src, dst;
+    if (!open(source, &src, error) || !open(target, &dst, error))
+        return false;
+    sqlite3_backup *b = sqlite3_backup_init(dst.db, "main", src.db, "main");
+    if (!b) {
+        *error = QString::fromUtf8(sqlite3_errmsg(dst.db));
+        return false;
+    }
+    // One step copies every page under one read of the source: the copy is one consistent state.
+    int rc = SQLITE_OK;
+    for (int tries = 0; tries < 50; ++tries) {
+        rc = sqlite3_backup_step(b, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(100);
+    }
+    sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    // A single file: the source's write-ahead log mode is not kept.
+    bool ok = false;
+    firstText(dst.db, "PRAGMA journal_mode=DELETE", &ok);
+    const QString check = firstText(dst.db, "PRAGMA integrity_check", &ok);
+    if (!ok || check != QLatin1String("ok")) {
+        *error = QStringLiteral("integrity_check: %1").arg(check);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool copyDatabase(const QString &source, const QString &target, QString *error)
+{
+    QString ignored;
+    QString &err = error ? *error : ignored;
+    if (!QFileInfo(source).isFile()) {
+        err = QStringLiteral("%1 不存在").arg(source);
+        return false;
+    }
+    {
+        // New only: an existing file is never overwritten; owner only, as the clinic file itself.
+        QFile f(target);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            err = f.errorString();
+            return false;
+        }
+    }
+    if (copyInto(source, target, &err))
+        return true;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(target + QLatin1String(suffix));
+    return false;
+}
+
+QString backup(TDMServer &dm, const QString &folder, const QString &role, const QString &userName)
+{
+    if (role != kManager)
+        return kMsgDenied;
+    const QDate today = Clock::today();
+    const QString target = filePath(dm.programDir(), folder, today);
+    if (QFileInfo::exists(target))
+        return kMsgExists;
+    if (!copyDatabase(QDir(dm.dataDir()).filePath(QStringLiteral("tcm.mdb")), target))
+        return kMsgFailed;
+    // The copy is made: remembering the folder and the log row are conveniences.
+    Settings(dm.programDir()).setBackupPath(folder);
+    dm.ExecSqlTCM(QStringLiteral("INSERT INTO bk_db (bkdate, userName, path, fname) VALUES (?, ?, ?, ?)"),
+                  {today.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), userName, folder, fileName(today)});
+    return kMsgDone;
+}
+
+} // namespace BkdbLogic

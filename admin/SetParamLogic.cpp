@@ -1,0 +1,191 @@
+#include "admin/SetParamLogic.h"
+
+#include "core/LoginLogic.h"
+#include "core/PasswordHash.h"
+#include "core/PowerList.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+
+namespace SetParamLogic {
+
+const QStringList &rightCaptions()
+{
+    static const QStringList c = {PowerList::kTreatment, PowerList::kPharmacy,    PowerList::kFee,
+                                  PowerList::kPrices,    PowerList::kDailyReport, PowerList::kStaff,
+                                  PowerList::kYearReport};
+    return c;
+}
+
+const QStringList &roles()
+{
+    static const QStringList r = {QStringLiteral("前台"), QStringLiteral("药房"), QStringLiteral("中医师"),
+                                  QStringLiteral("理疗师"), QStringLiteral("管理")};
+    return r;
+}
+
+QString powerList(const QList<bool> &ticked)
+{
+    QList<QPair<QString, bool>> rights;
+    for (int i = 0; i < rightCaptions().size(); ++i)
+        rights << qMakePair(rightCaptions().at(i), i < ticked.size() && ticked.at(i));
+    return PowerList::format(rights);
+}
+
+QList<bool> tickedBoxes(const QString &power)
+{
+    QList<bool> ticked(rightCaptions().size(), false);
+    for (const PowerList::Entry &e : PowerList::parse(power)) {
+        const int i = rightCaptions().indexOf(e.caption);
+        if (i >= 0)
+            ticked[i] = e.flag == QLatin1Char('1');
+    }
+    return ticked;
+}
+
+QList<Tier> parseTiers(const QString &per)
+{
+    QList<Tier> out;
+    if (per.isEmpty())
+        return out;
+    for (const QString &t : per.split(QLatin1Char('|'))) {
+        if (out.size() == kTierRows)
+            break;
+        const QStringList p = t.split(QLatin1Char(','));
+        out << Tier{p.value(0), p.value(1), p.value(2)};
+    }
+    return out;
+}
+
+namespace {
+// A cell as a decimal number; what does not read counts as 0.
+double amount(const QString &cell)
+{
+    bool ok = false;
+    const double v = cell.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+} // namespace
+
+QString checkTiers(const QList<Tier> &rows, QString *text)
+{
+    QList<Tier> counted;
+    QStringList parts;
+    for (int i = 0; i < rows.size() && i < kTierRows; ++i) {
+        const Tier &t = rows.at(i);
+        if (t.from.isEmpty() || t.to.isEmpty() || t.percent.isEmpty())
+            continue;
+        if (amount(t.to) <= amount(t.from))
+            return kMsgRangeOrder;
+        if (amount(t.percent) > 100)
+            return kMsgPercent;
+        counted << t;
+        parts << QStringList{t.from, t.to, t.percent}.join(QLatin1Char(','));
+    }
+    // Tiers from above 0 must rise; a tier from 0 is never compared.
+    double last = 0;
+    for (const Tier &t : counted) {
+        const double from = amount(t.from);
+        if (from <= 0)
+            continue;
+        if (last > 0 && from <= last)
+            return kMsgRangeOrder;
+        last = from;
+    }
+    if (text)
+        *text = parts.join(QLatin1Char('|'));
+    return {};
+}
+
+QString checkAccount(const Account &a)
+{
+    if (a.name.isEmpty())
+        return kMsgNoName;
+    if (a.gender.isEmpty())
+        return kMsgNoGender;
+    if (a.phone.isEmpty())
+        return kMsgNoPhone;
+    if (a.password.isEmpty()) {
+        if (a.id == 0)
+            return kMsgNoPwd;
+    } else {
+        if (a.password.size() < 6)
+            return kMsgShortPwd;
+        if (!PasswordChange::storable(a.password))
+            return kMsgBadPwd;
+    }
+    bool ok = false;
+    const qlonglong fee = a.fee.trimmed().toLongLong(&ok);
+    if (!ok || fee < 0)
+        return kMsgFee;
+    if (!roles().contains(a.role))
+        return kMsgRole;
+    return {};
+}
+
+std::optional<QList<Row>> load(TDMServer &dm, const QString &shopId)
+{
+    const auto r = dm.GetDB(QStringLiteral("SELECT id, name, gender, userid, fee, power, address, per, \"role\" "
+                                           "FROM \"user\" WHERE shopId = ? ORDER BY id"),
+                            {shopId.toLongLong()});
+    if (!r)
+        return std::nullopt;
+    QList<Row> out;
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << Row{r->value(i, 0).toLongLong(), r->text(i, 1), r->text(i, 2), r->text(i, 3),
+                   feeText(r->text(i, 4)),      r->text(i, 5), r->text(i, 6), r->text(i, 7), r->text(i, 8)};
+    return out;
+}
+
+QString feeText(const QString &stored)
+{
+    bool ok = false;
+    const double v = stored.toDouble(&ok);
+    return ok ? Rounding::format(v, 0) : QStringLiteral("0");
+}
+
+QString save(TDMServer &dm, const Account &a, const QString &shopId, const QString &shopName, bool *saved)
+{
+    if (saved)
+        *saved = false;
+    if (const QString m = checkAccount(a); !m.isEmpty())
+        return m;
+    const qlonglong shop = shopId.toLongLong();
+    const qlonglong fee = a.fee.trimmed().toLongLong();
+    QString pwd;
+    if (!a.password.isEmpty()) {
+        pwd = PasswordHash::hash(a.password);
+        if (pwd.isEmpty())
+            return kMsgFailed;
+    }
+
+    SqlStatement st;
+    st.guard = SqlStatement::ExactlyOne;
+    if (a.id == 0) {
+        // A read that fails has been reported; saving without the test could give a second account.
+        const auto dup = dm.GetDB(QStringLiteral("SELECT id FROM \"user\" WHERE shopId = ? AND userid = ?"),
+                                  {shop, a.phone});
+        if (!dup)
+            return {};
+        if (!dup->isEmpty())
+            return kMsgDuplicate;
+        st.sql = QStringLiteral("INSERT INTO \"user\" (shopId, shopName, name, gender, userid, pwd, fee, power, per, "
+                                "\"role\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        st.values = {shop, shopName, a.name, a.gender, a.phone, pwd, fee, a.power, a.per, a.role};
+    } else {
+        // The phone is the sign-in name and stays; the password only when one was typed.
+        st.sql = QStringLiteral("UPDATE \"user\" SET name = ?, gender = ?, %1fee = ?, power = ?, per = ?, \"role\" = ? "
+                                "WHERE id = ? AND shopId = ?")
+                     .arg(pwd.isEmpty() ? QString() : QStringLiteral("pwd = ?, "));
+        st.values = {a.name, a.gender};
+        if (!pwd.isEmpty())
+            st.values << pwd;
+        st.values << fee << a.power << a.per << a.role << a.id << shop;
+    }
+    if (!dm.ExecLstSql({st}, true))
+        return kMsgFailed;
+    if (saved)
+        *saved = true;
+    return kMsgSaved;
+}
+
+} // namespace SetParamLogic

@@ -1,0 +1,71 @@
+#pragma once
+// The assisted inquiry THelpAskFrm ("辅助问诊"): nine inquiry classes in a title column, each with an
+// option page (TSymOptionFrm) of the knowledge base's options; a pick puts the finding on the
+// consultation. "未成年查体" is offered below 18 years and opened at once below 15. The check box
+// "添加症状时自动推荐方剂" edits SET/AUTOAI in set.ini.
+#include "core/base.h"
+
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QStackedWidget;
+class TPanel;
+class TSymOptionFrm;
+class TOptionSelSymFra;
+
+class THelpAskFrm : public TBaseFrm {
+    Q_OBJECT
+public:
+    explicit THelpAskFrm(QWidget *parent = nullptr);
+
+    double age = 0;
+
+    void Init();
+    void FormShow();
+    void Timer1Timer();
+    void pnlTitClick(int tag); // pnlTit1Click .. pnlTit9Click
+    void pnlTit4Click();
+    void pnlTit8Click() { pnlTitClick(8); }
+    void pnlTit9Click() { pnlTitClick(9); }
+    void SetTitBgColor(TPanel *title);
+    void chkAutoAIMouseDown(bool tickedBefore);
+    void imgCloseClick();
+    // Opens from the consultation with the age box's text: title 9 shown below 18, Timer1 started.
+    void openWithAge(const QString &ageText);
+
+    // The option page of a class (1..9), null before its first visit.
+    TSymOptionFrm *page(int tag) const { return m_pages[size_t(tag - 1)]; }
+    TPanel *title(int tag) const { return arrPnlTit[size_t(tag - 1)]; }
+    int currentTag() const { return m_current; }
+
+    std::array<TPanel *, 9> arrPnlTit{};
+    std::array<QWidget *, 9> arrTs{};
+    QWidget *pnlOptionTitle = nullptr;
+    QWidget *pnlLine2 = nullptr;
+    QWidget *pnlCurr = nullptr;
+    QStackedWidget *pg = nullptr;
+    QWidget *pnlSynChk = nullptr;
+    QCheckBox *chkAutoAI = nullptr;
+    QTimer *Timer1 = nullptr;
+
+    // Set by the consultation: the patient's sex code, the pick and hint handlers, the tongue picture,
+    // and the search box that takes the focus on a title click.
+    std::function<QString()> patientSexCode;
+    std::function<void(TOptionSelSymFra *)> onPick;
+    std::function<void(TOptionSelSymFra *)> onHint;
+    std::function<void(TOptionSelSymFra *)> onTongue;
+    std::function<void()> focusSearch;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    TSymOptionFrm *makePage(int tag);
+    void layoutTitles();
+    std::array<TSymOptionFrm *, 9> m_pages{};
+    int m_current = 4;
+    bool m_inited = false;
+};

@@ -1,0 +1,97 @@
+#include "pharmacy/AddGoodsLogic.h"
+
+#include "core/GetPY.h"
+#include "core/Helpers.h"
+#include "core/UDMServer.h"
+#include "pharmacy/StockLogic.h"
+
+namespace AddGoodsLogic {
+
+const QStringList &useUnits()
+{
+    static const QStringList u{QStringLiteral("g"), QStringLiteral("片"), QStringLiteral("粒"), QStringLiteral("袋"),
+                               QStringLiteral("瓶"), QStringLiteral("支")};
+    return u;
+}
+
+const QStringList &saleUnits()
+{
+    static const QStringList u{QStringLiteral("盒"), QStringLiteral("瓶"), QStringLiteral("支"), QStringLiteral("袋")};
+    return u;
+}
+
+QString normalised(const QString &nameBox)
+{
+    QString s = nameBox;
+    const int i = s.indexOf(QChar(0xFF08)); // （
+    if (i >= 0)
+        s[i] = QLatin1Char('(');
+    return s;
+}
+
+int strLen(const QString &name)
+{
+    const QString t = name.trimmed();
+    const int i = t.indexOf(QLatin1Char('('));
+    return i >= 0 ? i : int(t.size());
+}
+
+QString check(const Input &in)
+{
+    if (in.name.trimmed().isEmpty())
+        return kMsgNoName;
+    const QString name = normalised(in.name).trimmed();
+    if (name.startsWith(QLatin1Char('(')))
+        return kMsgBracketFirst;
+    if (ChkChr(name))
+        return kMsgNameChars;
+    if (in.price.trimmed().isEmpty())
+        return kMsgNoPrice;
+    if (!StockLogic::isNumber(in.price))
+        return kMsgPriceNumber;
+    if (ChkChr(in.spec))
+        return kMsgSpecChars;
+    if (in.stock.trimmed().isEmpty())
+        return kMsgNoStock;
+    if (!StockLogic::isNumber(in.stock))
+        return kMsgStockNumber;
+    return {};
+}
+
+Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
+{
+    const QString problem = check(in);
+    if (!problem.isEmpty())
+        return {Saved::Failed, problem, 0};
+    const QString name = normalised(in.name).trimmed();
+    const QString spec = in.spec.trimmed();
+    const QVariant s = StockLogic::shop(shopId);
+    const QString same = QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND trim(name) = ? AND COALESCE(trim(spec), '') = ? "
+                                        "AND flag >= 0");
+    const auto dup = dm.GetDBSqlLite_Self(same, {s, name, StockLogic::txt(spec)});
+    if (!dup)
+        return {Saved::Failed, kMsgFailed, 0};
+    if (!dup->isEmpty())
+        return {Saved::Duplicate, {}, 0};
+    // Id and duplicate test inside the one statement: it runs under the write lock.
+    const QList<SqlStatement> list{
+        {QStringLiteral("INSERT INTO herb (shopId, id, name, pinyin, price, unit, spec, stock, classId, bigUnit, flag, "
+                        "strlen) SELECT ?, n.nid, ?, ?, ?, ?, ?, ?, ?, ?, 1, ? FROM "
+                        "(SELECT COALESCE(MAX(id), 0) + 1 AS nid FROM herb WHERE shopId = ?) n "
+                        "WHERE NOT EXISTS (%1)").arg(same),
+         {s, name, StockLogic::txt(GetHZPYStr(name, QString())), in.price.trimmed().toDouble(),
+          StockLogic::txt(in.useUnit), StockLogic::txt(in.spec), in.stock.trimmed().toDouble(),
+          StockLogic::classIdOf(in.classIndex), StockLogic::txt(in.saleUnit), strLen(name), s, s, name,
+          StockLogic::txt(spec)},
+         SqlStatement::ExactlyOne}};
+    if (!dm.ExecLstSql(list)) {
+        const auto again = dm.GetDBSqlLite_Self(same, {s, name, StockLogic::txt(spec)});
+        if (again && !again->isEmpty())
+            return {Saved::Duplicate, {}, 0};
+        return {Saved::Failed, kMsgFailed, 0};
+    }
+    const auto row = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id FROM herb WHERE aid = ?"), {dm.lastInsertId()});
+    return {Saved::Yes, kMsgSaved, row && !row->isEmpty() ? row->value(0, 0).toLongLong() : 0};
+}
+
+} // namespace AddGoodsLogic

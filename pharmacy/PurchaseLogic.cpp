@@ -1,0 +1,144 @@
+#include "pharmacy/PurchaseLogic.h"
+
+#include "core/DocNumbers.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "pharmacy/StockLogic.h"
+
+namespace PurchaseLogic {
+
+using StockLogic::shop;
+using StockLogic::txt;
+
+const QStringList &thresholds()
+{
+    static const QStringList t{QStringLiteral("50"), QStringLiteral("100"), QStringLiteral("200"), QStringLiteral("300"),
+                               QStringLiteral("400"), QStringLiteral("500"), QStringLiteral("1000")};
+    return t;
+}
+
+std::optional<QList<Plan>> plans(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &to)
+{
+    QVariantList values{shop(shopId)};
+    values << StockLogic::dayRange(from, to);
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT l.purchaseNo, l.purchaseEmployee, l.state, l.wrDate, "
+                       "EXISTS (SELECT 1 FROM herb_purchase p WHERE p.purchaseNo = l.purchaseNo AND p.inNum > 0) "
+                       "FROM herb_purchase_lst l WHERE l.shopId = ? AND l.wrDate >= ? AND l.wrDate < ? ORDER BY l.id"),
+        values);
+    if (!rows)
+        return std::nullopt;
+    QList<Plan> out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString status = rows->toInt(r, 2) != 0 ? kStateDone : rows->toInt(r, 4) ? kStatePartial : kStateOpen;
+        out.append({rows->text(r, 0), rows->text(r, 1), status, StockLogic::dateText(rows->text(r, 3))});
+    }
+    return out;
+}
+
+std::optional<QList<PlanItem>> planItems(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, purchaseNum, unit, spec, supplier, classId, id, aid FROM herb_purchase "
+                       "WHERE shopId = ? AND purchaseNo = ? ORDER BY aid"),
+        {shop(shopId), purchaseNo});
+    if (!rows)
+        return std::nullopt;
+    QList<PlanItem> out;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), rows->text(r, 3), rows->text(r, 4),
+                    rows->text(r, 5), rows->text(r, 6), rows->text(r, 7)});
+    return out;
+}
+
+std::optional<int> threshold(const QString &text)
+{
+    if (!StockLogic::isInteger(text))
+        return std::nullopt;
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<QList<Candidate>> candidates(TDMServer &dm, const QString &shopId, int threshold, int classId)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, stock, spec, bigUnit, supplier, id FROM herb "
+                       "WHERE shopId = ? AND stock <= ? AND flag = 1 AND classId = ? ORDER BY stock, id LIMIT 200"),
+        {shop(shopId), threshold, classId});
+    if (!rows)
+        return std::nullopt;
+    QList<Candidate> out;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out.append({rows->text(r, 0), Rounding::format(rows->toDouble(r, 1), 1), rows->text(r, 2), rows->text(r, 3),
+                    rows->text(r, 4), rows->text(r, 5)});
+    return out;
+}
+
+namespace {
+bool planNumberTaken(TDMServer &dm, const QString &number)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE purchaseNo = ?"),
+                                        {number});
+    return !r || r->toInt(0, 0) > 0;
+}
+} // namespace
+
+Outcome save(TDMServer &dm, const Request &request)
+{
+    if (request.applicant.trimmed().isEmpty())
+        return {false, kMsgNoApplicant, {}};
+    QList<Line> lines;
+    for (const Line &l : request.lines) {
+        if (l.name.trimmed().isEmpty() || l.qty.trimmed().isEmpty())
+            continue;
+        if (!StockLogic::isNumber(l.qty))
+            return {false, kMsgQtyNumber, {}};
+        if (l.qty.trimmed().toDouble() <= 0)
+            return {false, kMsgQtyPositive, {}};
+        lines.append(l);
+    }
+    if (lines.isEmpty())
+        return {};
+    const QVariant shopValue = shop(request.shopId);
+    const QDateTime day = StockLogic::today();
+    const auto taken = [&dm](const QString &n) { return planNumberTaken(dm, n); };
+    // Two desks can stamp the same second: the number is unique, and a taken one waits for the next.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString number = DocNumbers::GetPurchaseNum(request.shopId, taken);
+        if (number.isEmpty())
+            break;
+        QList<SqlStatement> list;
+        for (const Line &l : lines)
+            list.append({QStringLiteral("INSERT INTO herb_purchase (shopId, purchaseNo, id, name, purchaseNum, spec, unit, "
+                                        "supplier, classId, wrDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {shopValue, number, l.id.toLongLong(), l.name.trimmed(), l.qty.trimmed().toDouble(), txt(l.spec),
+                          txt(l.unit), txt(l.supplier), request.classId, day},
+                         SqlStatement::ExactlyOne});
+        list.append({QStringLiteral("INSERT INTO herb_purchase_lst (shopId, purchaseNo, purchaseEmployee, Employee, state, "
+                                    "wrDate) VALUES (?, ?, ?, ?, 0, ?)"),
+                     {shopValue, number, request.applicant, txt(request.userName), day}, SqlStatement::ExactlyOne});
+        if (dm.ExecLstSql(list))
+            return {true, kMsgSaved, number};
+        if (!planNumberTaken(dm, number))
+            break;
+    }
+    return {false, kMsgSaveFailed, {}};
+}
+
+QString remove(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
+{
+    const QVariant s = shop(shopId);
+    const QList<SqlStatement> list{
+        {QStringLiteral("DELETE FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ? AND state = 0 AND NOT EXISTS "
+                        "(SELECT 1 FROM herb_purchase WHERE shopId = ? AND purchaseNo = ? AND (inNum > 0 OR state <> 0))"),
+         {s, purchaseNo, s, purchaseNo}, SqlStatement::ExactlyOne},
+        {QStringLiteral("DELETE FROM herb_purchase WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo}}};
+    if (dm.ExecLstSql(list))
+        return kMsgDeleted;
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo});
+    return r && r->toInt(0, 0) > 0 ? kMsgNotDeletable : kMsgDeleteFailed;
+}
+
+} // namespace PurchaseLogic

@@ -1,0 +1,214 @@
+#include "pharmacy/StockInOdLogic.h"
+
+#include "core/DocNumbers.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "pharmacy/StockLogic.h"
+
+namespace StockInOdLogic {
+
+using StockLogic::shop;
+using StockLogic::txt;
+
+std::optional<QList<OpenPlan>> openPlans(TDMServer &dm, const QString &shopId)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT purchaseNo, purchaseEmployee, wrDate FROM herb_purchase_lst "
+                       "WHERE shopId = ? AND state = 0 ORDER BY id DESC"),
+        {shop(shopId)});
+    if (!rows)
+        return std::nullopt;
+    QList<OpenPlan> out;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out.append({rows->text(r, 0), rows->text(r, 1), StockLogic::dateText(rows->text(r, 2))});
+    return out;
+}
+
+std::optional<QList<Entry>> planEntries(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, unit, spec, supplier, classId, id, aid, purchaseNo, inNum, purchaseNum "
+                       "FROM herb_purchase WHERE shopId = ? AND purchaseNo = ? AND state = 0 ORDER BY aid"),
+        {shop(shopId), purchaseNo});
+    if (!rows)
+        return std::nullopt;
+    QList<Entry> out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        Entry e;
+        e.name = rows->text(r, 0);
+        e.unit = rows->text(r, 1);
+        e.spec = rows->text(r, 2);
+        e.supplier = rows->text(r, 3);
+        e.classId = rows->text(r, 4);
+        e.itemId = rows->text(r, 5);
+        e.planAid = rows->text(r, 6);
+        e.purchaseNo = rows->text(r, 7);
+        e.received = rows->text(r, 8);
+        e.planned = rows->text(r, 9);
+        out.append(e);
+    }
+    return out;
+}
+
+namespace {
+bool stockinNumberTaken(TDMServer &dm, const QString &number)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) FROM herb_stockIn_lst WHERE stockinNo = ?"),
+                                        {number});
+    return !r || r->toInt(0, 0) > 0;
+}
+
+// True when a plan item of the rows is no longer open with what had been received at its load.
+bool planMoved(TDMServer &dm, const QString &shopId, const QList<Entry> &rows)
+{
+    for (const Entry &e : rows) {
+        if (e.planAid.isEmpty())
+            continue;
+        const auto r = dm.GetDBSqlLite_Self(
+            QStringLiteral("SELECT count(*) FROM herb_purchase WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
+            {e.planAid.toLongLong(), shop(shopId), e.received.toDouble()});
+        if (r && r->toInt(0, 0) == 0)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+Outcome bookIn(TDMServer &dm, const Request &request)
+{
+    if (request.rows.isEmpty() || request.rows.first().name.trimmed().isEmpty())
+        return {false, kMsgNoItem, {}};
+    if (request.employee.trimmed().isEmpty())
+        return {false, kMsgNoEmployee, {}};
+    for (const Entry &e : request.rows) {
+        if (!StockLogic::isInteger(e.qty))
+            return {false, kMsgQty, {}};
+        if (e.qty.trimmed().toLongLong() <= 0)
+            return {false, kMsgQtyPositive, {}};
+        if (!StockLogic::isNumber(e.price))
+            return {false, kMsgPrice, {}};
+        if (e.itemId.trimmed().isEmpty() || e.name.trimmed().isEmpty())
+            return {false, kMsgNotPicked, {}};
+    }
+
+    const QVariant s = shop(request.shopId);
+    const QDateTime day = StockLogic::today();
+    // The document belongs to the plan whose items it receives.
+    QString planNo;
+    QStringList plans;
+    for (const Entry &e : request.rows) {
+        if (e.planAid.isEmpty())
+            continue;
+        if (planNo.isEmpty())
+            planNo = e.purchaseNo;
+        if (!plans.contains(e.purchaseNo))
+            plans << e.purchaseNo;
+    }
+    const auto taken = [&dm](const QString &n) { return stockinNumberTaken(dm, n); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString number = DocNumbers::GetstockInNo(request.shopId, taken);
+        if (number.isEmpty())
+            break;
+        QList<SqlStatement> list;
+        list.append({QStringLiteral("INSERT INTO herb_stockIn_lst (shopId, stockinNo, purchaseNo, stockInEmployee, "
+                                    "employee, wrDate) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {s, number, txt(planNo), request.employee, txt(request.userName), day}, SqlStatement::ExactlyOne});
+        for (const Entry &e : request.rows) {
+            const qlonglong qty = e.qty.trimmed().toLongLong();
+            const qlonglong id = e.itemId.trimmed().toLongLong();
+            const QString linePlan = e.planAid.isEmpty() ? QString() : e.purchaseNo;
+            list.append({QStringLiteral("INSERT INTO herb_stockIn (shopId, stockinNo, purchaseNo, id, name, innum, unit, "
+                                        "area, spec, price, batchNumber, producedDate, supplier, classid, wrDate) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {s, number, txt(linePlan), id, e.name.trimmed(), qty, txt(e.unit), txt(e.area), txt(e.spec),
+                          e.price.trimmed().toDouble(), txt(e.batch), txt(e.producedDate), txt(e.supplier),
+                          e.classId.isEmpty() ? 1 : e.classId.toInt(), day},
+                         SqlStatement::ExactlyOne});
+            if (!e.planAid.isEmpty())
+                list.append({QStringLiteral("UPDATE herb_purchase SET inNum = inNum + ?, "
+                                            "state = CASE WHEN inNum + ? >= purchaseNum THEN 1 ELSE 0 END "
+                                            "WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
+                             {qty, qty, e.planAid.toLongLong(), s, e.received.toDouble()}, SqlStatement::ExactlyOne});
+            list.append({QStringLiteral("UPDATE herb SET stock = stock + ? WHERE shopId = ? AND id = ?"), {qty, s, id}});
+        }
+        for (const QString &p : plans)
+            list.append({QStringLiteral("UPDATE herb_purchase_lst SET state = 1 WHERE shopId = ? AND purchaseNo = ? "
+                                        "AND state = 0 AND NOT EXISTS (SELECT 1 FROM herb_purchase "
+                                        "WHERE shopId = ? AND purchaseNo = ? AND state = 0)"),
+                         {s, p, s, p}});
+        if (dm.ExecLstSql(list))
+            return {true, kMsgSaved, number};
+        if (planMoved(dm, request.shopId, request.rows))
+            return {false, kMsgPlanChanged, {}};
+        if (!stockinNumberTaken(dm, number))
+            break;
+    }
+    return {false, kMsgFailed, {}};
+}
+
+std::optional<QList<Document>> documents(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &to)
+{
+    QVariantList values{shop(shopId)};
+    values << StockLogic::dayRange(from, to);
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT stockinNo, stockInEmployee, purchaseNo, wrDate FROM herb_stockIn_lst "
+                       "WHERE shopId = ? AND wrDate >= ? AND wrDate < ? ORDER BY aid DESC"),
+        values);
+    if (!rows)
+        return std::nullopt;
+    QList<Document> out;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), StockLogic::dateText(rows->text(r, 3))});
+    return out;
+}
+
+std::optional<Lines> lines(TDMServer &dm, const QString &shopId, const QString &stockinNo)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, innum, unit, price, spec, area, batchNumber, producedDate, supplier, id, aid "
+                       "FROM herb_stockIn WHERE stockinNo = ? AND +shopId = ? ORDER BY aid"),
+        {stockinNo, shop(shopId)});
+    if (!rows)
+        return std::nullopt;
+    Lines out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        Line l;
+        l.name = rows->text(r, 0);
+        l.qty = rows->text(r, 1);
+        l.unit = rows->text(r, 2);
+        l.price = Rounding::format(rows->toDouble(r, 3), 2);
+        l.spec = rows->text(r, 4);
+        l.area = rows->text(r, 5);
+        l.batch = rows->text(r, 6);
+        l.producedDate = rows->text(r, 7);
+        l.supplier = rows->text(r, 8);
+        l.id = rows->text(r, 9);
+        l.aid = rows->text(r, 10);
+        out.amount += rows->toDouble(r, 1) * rows->toDouble(r, 3);
+        out.rows.append(l);
+    }
+    return out;
+}
+
+std::optional<Statistics> statistics(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &to)
+{
+    QVariantList values{shop(shopId)};
+    values << StockLogic::dayRange(from, to);
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, SUM(innum), price, unit, SUM(innum * price) FROM herb_stockIn "
+                       "WHERE shopId = ? AND wrDate >= ? AND wrDate < ? "
+                       "GROUP BY name, wrDate, price, unit ORDER BY wrDate, name"),
+        values);
+    if (!rows)
+        return std::nullopt;
+    Statistics out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const double amount = rows->toDouble(r, 4);
+        out.rows.append({rows->text(r, 0), rows->text(r, 1), Rounding::format(rows->toDouble(r, 2), 2), rows->text(r, 3),
+                         Rounding::format(amount, 0)});
+        out.total += amount;
+    }
+    return out;
+}
+
+} // namespace StockInOdLogic

@@ -1,0 +1,202 @@
+#include "pharmacy/pharmacyLogic.h"
+
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "pharmacy/StockLogic.h"
+
+namespace PharmacyLogic {
+
+using StockLogic::shop;
+
+std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString &shopId, const QDate &day)
+{
+    QVariantList values{shop(shopId)};
+    values << StockLogic::dayRange(day, day);
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT p.name, p.tel, l.helpTisane, l.outState, l.prNo, l.feeState "
+                       "FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
+                       "WHERE l.shopid = ? AND l.prType = 1 AND l.wrDate >= ? AND l.wrDate < ? "
+                       "ORDER BY l.outState, l.wrDate, l.id"),
+        values);
+    if (!rows)
+        return std::nullopt;
+    const FieldCipher &cipher = dm.cipher();
+    QList<Prescription> out;
+    out.reserve(rows->rowCount());
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        Prescription p;
+        p.name = rows->text(r, 0);
+        p.tel = cipher.DeCrypt(rows->text(r, 1));
+        p.decoction = rows->text(r, 2);
+        p.status = rows->toInt(r, 3) == 0 ? kStateOpen : kStateDone;
+        p.prNo = rows->text(r, 4);
+        p.feeState = rows->text(r, 5);
+        out.append(p);
+    }
+    return out;
+}
+
+std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString &shopId)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT patName, tel, type, state, wrDate, prNo FROM his_decoction_room "
+                       "WHERE shopid = ? AND state = 0 ORDER BY id LIMIT 30"),
+        {shop(shopId)});
+    if (!rows)
+        return std::nullopt;
+    const FieldCipher &cipher = dm.cipher();
+    QList<DecoctionOrder> out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        DecoctionOrder o;
+        o.patName = rows->text(r, 0);
+        const QString stored = rows->text(r, 1);
+        bool ok = false;
+        const QString plain = cipher.DeCrypt(stored, &ok);
+        o.tel = ok ? plain : stored;
+        o.type = rows->text(r, 2);
+        o.status = rows->toInt(r, 3) == 1 ? kDecoctionDone : kDecoctionOpen;
+        o.date = StockLogic::dateText(rows->text(r, 4));
+        o.prNo = rows->text(r, 5);
+        out.append(o);
+    }
+    return out;
+}
+
+std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const QString &prNo)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT itemId, itemName, itemDosage, itemUnit, days, itemNum, itemBigUnit FROM his_item "
+                       "WHERE prNo = ? AND +shopid = ? AND +feeState = 1 ORDER BY id"),
+        {prNo, shop(shopId)});
+    if (!rows)
+        return std::nullopt;
+    QList<Item> out;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        Item it;
+        it.itemId = rows->text(r, 0);
+        it.name = rows->text(r, 1);
+        it.dosage = rows->text(r, 2);
+        it.unit = rows->text(r, 3);
+        it.days = rows->text(r, 4);
+        it.qty = rows->toDouble(r, 5);
+        it.num = rows->text(r, 5);
+        it.bigUnit = rows->text(r, 6);
+        out.append(it);
+    }
+    return out;
+}
+
+namespace {
+struct Header {
+    int feeState = 0;
+    int outState = 0;
+};
+
+std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString &prNo)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT feeState, outState FROM his_item_lst WHERE prNo = ? AND +shopid = ? AND +prType = 1"),
+        {prNo, shop(shopId)});
+    if (!rows || rows->isEmpty())
+        return std::nullopt;
+    return Header{rows->toInt(0, 0), rows->toInt(0, 1)};
+}
+} // namespace
+
+Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
+{
+    if (prNo.isEmpty())
+        return Dispense::NoItems;
+    const auto before = header(dm, shopId, prNo);
+    if (before && before->outState != 0)
+        return Dispense::AlreadyDispensed;
+    // The items as they stand now, never the grid of an earlier selection.
+    const auto items = paidItems(dm, shopId, prNo);
+    if (!items)
+        return Dispense::Failed;
+    QList<SqlStatement> list;
+    for (const Item &it : *items) {
+        if (it.name.isEmpty())
+            continue;
+        list.append({QStringLiteral("UPDATE herb SET stock = stock - ? WHERE shopId = ? AND id = ?"),
+                     {it.qty, shop(shopId), it.itemId.toLongLong()}});
+    }
+    if (list.isEmpty())
+        return Dispense::NoItems;
+    if (!before || before->feeState != 1)
+        return before ? Dispense::Unpaid : Dispense::Failed;
+    // The mark comes first: a second desk misses it and the whole list rolls back.
+    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +shopid = ? AND +prType = 1 "
+                                 "AND +outState = 0 AND +feeState = 1"),
+                  {prNo, shop(shopId)}, SqlStatement::ExactlyOne});
+    if (dm.ExecLstSql(list))
+        return Dispense::Done;
+    const auto after = header(dm, shopId, prNo);
+    if (after && after->outState != 0)
+        return Dispense::AlreadyDispensed;
+    if (after && after->feeState != 1)
+        return Dispense::Unpaid;
+    return Dispense::Failed;
+}
+
+QString message(Dispense outcome)
+{
+    switch (outcome) {
+    case Dispense::Done: return kMsgSaved;
+    case Dispense::AlreadyDispensed: return kMsgDispensed;
+    case Dispense::Unpaid: return kMsgUnpaid;
+    case Dispense::NoItems: return {};
+    case Dispense::Failed: return kMsgDispenseFailed;
+    }
+    return {};
+}
+
+Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &prNo)
+{
+    if (prNo.isEmpty())
+        return Decoction::NoOrder;
+    const QList<SqlStatement> list{
+        {QStringLiteral("UPDATE his_decoction_room SET state = 1 WHERE prNo = ? AND +shopid = ? AND +state = 0"),
+         {prNo, shop(shopId)}, SqlStatement::AtLeastOne}};
+    if (dm.ExecLstSql(list))
+        return Decoction::Done;
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ? AND +state = 0"),
+        {prNo, shop(shopId)});
+    if (rows && rows->toInt(0, 0) == 0) {
+        const auto any = dm.GetDBSqlLite_Self(
+            QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ?"), {prNo, shop(shopId)});
+        if (any && any->toInt(0, 0) > 0)
+            return Decoction::AlreadyDone;
+    }
+    return Decoction::Failed;
+}
+
+std::optional<QList<StockRow>> stockList(TDMServer &dm, const QString &shopId, int classId)
+{
+    const auto rows = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT name, price, stock, bigUnit, dosage, spec, id, aid, supplier, unit FROM herb "
+                       "WHERE shopId = ? AND classId = ? AND flag = 1 ORDER BY strlen, pinyin, id"),
+        {shop(shopId), classId});
+    if (!rows)
+        return std::nullopt;
+    QList<StockRow> out;
+    out.reserve(rows->rowCount());
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        StockRow s;
+        s.name = rows->text(r, 0);
+        s.price = Rounding::format(rows->toDouble(r, 1), 2);
+        s.stock = Rounding::format(rows->toDouble(r, 2), 1);
+        s.bigUnit = rows->text(r, 3);
+        s.dosage = rows->text(r, 4);
+        s.spec = rows->text(r, 5);
+        s.id = rows->text(r, 6);
+        s.aid = rows->text(r, 7);
+        s.supplier = rows->text(r, 8);
+        s.unit = rows->text(r, 9);
+        out.append(s);
+    }
+    return out;
+}
+
+} // namespace PharmacyLogic

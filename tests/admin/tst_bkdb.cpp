@@ -1,0 +1,209 @@
+// Backup of the clinic file: a consistent, checked copy while another desk writes, the day's file
+// refused a second time, a missing folder, the manager's right, and the dialog.
+#include "admin/Bkdb.h"
+#include "admin/BkdbLogic.h"
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/Panel.h"
+#include "core/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace BkdbLogic;
+
+namespace {
+const QDate kToday(2026, 3, 10);
+
+// Row counts of every table of an SQLite file, read through a connection of its own.
+QMap<QString, int> rowCounts(const QString &path, QString *integrity = nullptr)
+{
+    QMap<QString, int> out;
+    const QString name = QStringLiteral("count-%1").arg(quintptr(&out));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            QStringList tables;
+            q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"));
+            while (q.next())
+                tables << q.value(0).toString();
+            for (const QString &t : tables) {
+                QSqlQuery c(db);
+                c.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(t));
+                out[t] = c.next() ? c.value(0).toInt() : -1;
+            }
+            if (integrity) {
+                QSqlQuery c(db);
+                c.exec(QStringLiteral("PRAGMA integrity_check"));
+                *integrity = c.next() ? c.value(0).toString() : QString();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return out;
+}
+} // namespace
+
+class TestBkdb : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<QTemporaryDir> dir;
+    RecordingInteraction &rec() { return inst->recorder(); }
+    QString tcm() const { return inst->dataDir() + QStringLiteral("/tcm.mdb"); }
+    int logRows()
+    {
+        const auto r = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT COUNT(*) FROM bk_db"));
+        return r ? r->toInt(0, 0) : -1;
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(QDateTime(kToday, QTime(18, 30)));
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup()
+    {
+        inst.reset();
+        dir.reset();
+        Clock::reset();
+    }
+
+    // Another desk is halfway through a write: the copy holds what was committed and passes the integrity
+    // check. The backup while the workstation runs has the same rows as the file; the log row, the folder
+    // and the owner-only mode follow.
+    void backupWhileWriting()
+    {
+        QVERIFY(inst->dm().GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) FROM pat")));
+        const QMap<QString, int> before = rowCounts(tcm());
+        QVERIFY(before.value(QStringLiteral("pat")) > 0);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-desk"));
+            other.setDatabaseName(tcm());
+            QVERIFY(other.open());
+            QSqlQuery w(other);
+            QVERIFY(w.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(w.exec(QStringLiteral("INSERT INTO pat (shopId, name) VALUES (1, '半途')")));
+
+            const QString midway = dir->filePath(QStringLiteral("midway.mdb"));
+            QString error;
+            QVERIFY2(copyDatabase(tcm(), midway, &error), qPrintable(error));
+            QVERIFY(w.exec(QStringLiteral("COMMIT")));
+            other.close();
+            QString integrity;
+            QCOMPARE(rowCounts(midway, &integrity), before);
+            QCOMPARE(integrity, QStringLiteral("ok"));
+            QVERIFY(!QFileInfo::exists(midway + QStringLiteral("-wal")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-desk"));
+
+        // The whole backup while the data module keeps the file open.
+        const QMap<QString, int> committed = rowCounts(tcm());
+        QCOMPARE(committed.value(QStringLiteral("pat")), before.value(QStringLiteral("pat")) + 1);
+        QCOMPARE(backup(inst->dm(), dir->path(), kManager, QStringLiteral("陈建国")), kMsgDone);
+        const QString copy = dir->filePath(QStringLiteral("tcm_20260310.mdb"));
+        QVERIFY(QFileInfo::exists(copy));
+        QString integrity;
+        QCOMPARE(rowCounts(copy, &integrity), committed);
+        QCOMPARE(integrity, QStringLiteral("ok"));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(copy).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+
+        const auto log = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT bkdate, userName, path, fname FROM bk_db"));
+        QVERIFY(log && log->rowCount() == 1);
+        QCOMPARE(log->text(0, "bkdate").left(10), QStringLiteral("2026-03-10"));
+        QCOMPARE(log->text(0, "userName"), QStringLiteral("陈建国"));
+        QCOMPARE(log->text(0, "path"), dir->path());
+        QCOMPARE(log->text(0, "fname"), QStringLiteral("tcm_20260310.mdb"));
+        QCOMPARE(Settings(inst->dir()).backupPath(), dir->path());
+
+        // The same day again: refused, nothing logged.
+        QCOMPARE(backup(inst->dm(), dir->path(), kManager, QStringLiteral("陈建国")), kMsgExists);
+        QCOMPARE(logRows(), 1);
+        // Another folder the same day is a backup of its own.
+        QTemporaryDir second;
+        QCOMPARE(backup(inst->dm(), second.path() + QStringLiteral("/"), kManager, QStringLiteral("陈建国")), kMsgDone);
+        QVERIFY(QFileInfo::exists(second.filePath(QStringLiteral("tcm_20260310.mdb"))));
+        QCOMPARE(logRows(), 2);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder") << "无此文件夹" << kManager << kMsgFailed;
+        QTest::newRow("front desk") << "" << "前台" << kMsgDenied;
+        QTest::newRow("doctor") << "" << "中医师" << kMsgDenied;
+    }
+    void refusals()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, role);
+        QFETCH(QString, message);
+        const QString target = folder.isEmpty() ? dir->path() : dir->filePath(folder);
+        QCOMPARE(backup(inst->dm(), target, role, QStringLiteral("某人")), message);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(logRows(), 0);
+        QVERIFY(!Settings(inst->dir()).file().hasSection(QStringLiteral("DBPATH")));
+    }
+
+    void copyNeverOverwrites()
+    {
+        const QString target = dir->filePath(QStringLiteral("x.mdb"));
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+        f.close();
+        QVERIFY(!copyDatabase(tcm(), target));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep"));
+    }
+
+    void dialog()
+    {
+        TBkdbFrm f;
+        f.role = kManager;
+        f.UserName = QStringLiteral("陈建国");
+        f.show();
+        // No DBPATH yet: the folder beside the program.
+        QCOMPARE(f.edtPath->text(), QDir(inst->dir()).filePath(QStringLiteral("数据备份")) + QStringLiteral("/"));
+        QCOMPARE(f.sgDate->rowCount(), 1);
+        f.edtPath->setText(dir->path());
+        testsupport::click(f.pnlBk);
+        QCOMPARE(rec().messages(), QStringList{kMsgDone});
+        testsupport::click(f.pnlBk);
+        QCOMPARE(rec().messages(), (QStringList{kMsgDone, kMsgExists}));
+        f.hide();
+        f.edtPath->clear();
+        f.show();
+        QCOMPARE(f.edtPath->text(), dir->path());
+        QCOMPARE(f.sgDate->rowCount(), 2);
+        QCOMPARE(f.sgDate->item(0, 0)->text(), QStringLiteral("1"));
+        QCOMPARE(f.sgDate->item(0, 1)->text(), QStringLiteral("2026-03-10"));
+        QCOMPARE(f.sgDate->item(0, 4)->text(), QStringLiteral("tcm_20260310.mdb"));
+        testsupport::grabIfAsked(&f, QStringLiteral("backup"));
+    }
+};
+
+QTEST_MAIN(TestBkdb)
+#include "tst_bkdb.moc"

@@ -1,0 +1,447 @@
+// The two price tabs of the settings form: the clinic's goods in the price grid and the therapy items in
+// their tree, through the logic and through the form.
+#include "admin/PriceLogic.h"
+#include "admin/SetParam.h"
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "core/Clock.h"
+#include "core/GetPY.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace PriceLogic;
+using testsupport::click;
+
+namespace {
+const QString kShop = QStringLiteral("7");
+const QDate kToday(2026, 3, 10);
+// Grid columns of the editable cells.
+constexpr int kName = 1, kPrice = 2, kStock = 3;
+} // namespace
+
+class TestPrices : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    RecordingInteraction &rec() { return inst->recorder(); }
+
+    void addHerb(int shop, int id, const QString &name, double price, double stock, int classId = 1, int flag = 1)
+    {
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO herb (shopId, id, name, pinyin, price, stock, unit, bigUnit, "
+                                          "classId, spec, dosage, strlen, flag) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, 'g', 'g', ?, '饮片', '10', ?, ?)"),
+                           {shop, id, name, GetHZPYStr(name), price, stock, classId, int(name.size()), flag}));
+    }
+    void addOpe(int shop, int opeId, const QString &name, const QString &cls, double price, double dis = 0,
+                const QString &dt1 = QString(), const QString &dt2 = QString())
+    {
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO ope (shopid, opeId, name2, pinyin, price, disPrice, disDt1, "
+                                          "disDt2, class, times) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 30)"),
+                           {shop, opeId, inst->dm().cipher().EnCrypt(name), GetHZPYStr(name), price, dis,
+                            dt1.isEmpty() ? QVariant() : QVariant(dt1), dt2.isEmpty() ? QVariant() : QVariant(dt2),
+                            cls}));
+    }
+    QVariant herbValue(int shop, int id, const QString &column)
+    {
+        const auto r = inst->query(QStringLiteral("tcm"),
+                                   QStringLiteral("SELECT %1 FROM herb WHERE shopId = ? AND id = ?").arg(column),
+                                   {shop, id});
+        return r && r->rowCount() == 1 ? r->value(0, 0) : QVariant();
+    }
+    std::optional<DbResult> opeRow(const QString &name)
+    {
+        return inst->query(QStringLiteral("tcm"),
+                           QStringLiteral("SELECT aid, shopid, opeId, price, disPrice, disDt1, disDt2, class, pinyin, "
+                                          "strlen, times FROM ope WHERE name2 = ?"),
+                           {inst->dm().cipher().EnCrypt(name)});
+    }
+    // The grid row of an item name, -1 when not listed.
+    int rowOf(const TSetParamFrm &f, const QString &name)
+    {
+        for (int r = 0; r < f.sgHerbLst->rowCount(); ++r)
+            if (f.sgHerbLst->item(r, kName) && f.sgHerbLst->item(r, kName)->text() == name)
+                return r;
+        return -1;
+    }
+    void type(TSetParamFrm &f, int row, int col, const QString &text)
+    {
+        QTableWidgetItem *it = f.sgHerbLst->item(row, col);
+        QVERIFY(it && (it->flags() & Qt::ItemIsEditable));
+        it->setText(text);
+    }
+    std::unique_ptr<TSetParamFrm> pricesForm()
+    {
+        auto f = std::make_unique<TSetParamFrm>();
+        f->ShopId = kShop;
+        f->show();
+        f->showPrices();
+        return f;
+    }
+    QTreeWidgetItem *child(TSetParamFrm &f, const QString &cls, const QString &name)
+    {
+        QTreeWidgetItem *r = f.root(cls);
+        for (int i = 0; r && i < r->childCount(); ++i)
+            if (r->child(i)->text(0) == name)
+                return r->child(i);
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(QDateTime(kToday, QTime(10, 0)));
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        addHerb(7, 1, QStringLiteral("甘草"), 0.5, 200);
+        addHerb(7, 2, QStringLiteral("黄芪"), 0.8, 0);
+        addHerb(7, 3, QStringLiteral("人参"), 12, 50);
+        addHerb(7, 4, QStringLiteral("旧药"), 1, 0, 1, -1);
+        addHerb(7, 5, QStringLiteral("六味地黄丸"), 28, 10, 2);
+        addHerb(8, 1, QStringLiteral("别家甘草"), 0.6, 10);
+    }
+    void cleanup()
+    {
+        inst.reset();
+        Clock::reset();
+    }
+
+    // ---- goods ----
+
+    void listByClinicAndClass()
+    {
+        auto f = pricesForm();
+        QCOMPARE(f->pgParam->currentWidget(), f->tsHerb);
+        QVERIFY(!f->pgParam->isTabVisible(f->pgParam->indexOf(f->tsUser)));
+        QCOMPARE(f->sgHerbLst->rowCount(), 4); // three of the clinic in use, one empty row
+        QVERIFY(rowOf(*f, QStringLiteral("别家甘草")) < 0);
+        QVERIFY(rowOf(*f, QStringLiteral("旧药")) < 0);
+        const int r = rowOf(*f, QStringLiteral("甘草"));
+        QCOMPARE(f->sgHerbLst->item(r, kPrice)->text(), QStringLiteral("0.50"));
+        QCOMPARE(f->sgHerbLst->item(r, kStock)->text(), QStringLiteral("200.0"));
+        // Stock is edited only while it is 0.
+        QVERIFY(!(f->sgHerbLst->item(r, kStock)->flags() & Qt::ItemIsEditable));
+        QVERIFY(f->sgHerbLst->item(rowOf(*f, QStringLiteral("黄芪")), kStock)->flags() & Qt::ItemIsEditable);
+
+        testsupport::grabIfAsked(f.get(), QStringLiteral("prices-goods"));
+
+        f->cbbType->setCurrentIndex(1);
+        QCOMPARE(f->sgHerbLst->rowCount(), 2);
+        QCOMPARE(f->sgHerbLst->item(0, kName)->text(), QStringLiteral("六味地黄丸"));
+
+        f->cbbType->setCurrentIndex(0);
+        f->edtHerName->setText(QStringLiteral("黄"));
+        f->edtHerNameChange(QStringLiteral("黄"));
+        QCOMPARE(f->sgHerbLst->rowCount(), 2);
+        // A refused character searches nothing.
+        f->edtHerNameChange(QStringLiteral("%"));
+        QCOMPARE(f->sgHerbLst->rowCount(), 2);
+        f->edtHerNameChange(QStringLiteral("当归"));
+        QCOMPARE(f->sgHerbLst->rowCount(), 1);
+    }
+
+    void herbPrice_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("1000") << "1000" << kMsgSaved << 1000.0;
+        QTest::newRow("cents") << " 2.35 " << kMsgSaved << 2.35;
+        QTest::newRow("1000.01") << "1000.01" << kMsgHerbPriceHigh << 0.5;
+        QTest::newRow("-1") << "-1" << kMsgHerbPriceLow << 0.5;
+        QTest::newRow("abc") << "abc" << kMsgHerbPriceNumber << 0.5;
+        QTest::newRow("exponent") << "1e2" << kMsgHerbPriceNumber << 0.5;
+    }
+    // A failing row ends the save with nothing written, also for the rows before it.
+    void herbPrice()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(double, stored);
+        auto f = pricesForm();
+        type(*f, rowOf(*f, QStringLiteral("人参")), kPrice, QStringLiteral("15"));
+        type(*f, rowOf(*f, QStringLiteral("甘草")), kPrice, price);
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(herbValue(7, 1, "price").toDouble(), stored);
+        QCOMPARE(herbValue(7, 3, "price").toDouble(), message == kMsgSaved ? 15.0 : 12.0);
+    }
+
+    void renameAndStock()
+    {
+        auto f = pricesForm();
+        const int gc = rowOf(*f, QStringLiteral("甘草"));
+        const int hq = rowOf(*f, QStringLiteral("黄芪"));
+        type(*f, gc, kName, QStringLiteral("炙甘草（蜜）"));
+        type(*f, hq, kPrice, QStringLiteral("0.9"));
+        type(*f, hq, kStock, QStringLiteral("35"));
+        QVERIFY(f->herbRowChanged(gc) && f->herbRowChanged(hq));
+        // Stock moved by a document after the grid was read: the rename keeps it.
+        QVERIFY(inst->exec("tcm", "UPDATE herb SET stock = 180 WHERE shopId = 7 AND id = 1"));
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        QCOMPARE(herbValue(7, 1, "name").toString(), QStringLiteral("炙甘草(蜜）"));
+        QCOMPARE(herbValue(7, 1, "pinyin").toString(), GetHZPYStr(QStringLiteral("炙甘草(蜜）")));
+        QCOMPARE(herbValue(7, 1, "strlen").toInt(), 3);
+        QCOMPARE(herbValue(7, 1, "stock").toDouble(), 180.0);
+        QCOMPARE(herbValue(7, 2, "stock").toDouble(), 35.0);
+        QCOMPARE(herbValue(7, 2, "price").toDouble(), 0.9);
+        QCOMPARE(herbValue(7, 2, "pinyin").toString(), GetHZPYStr(QStringLiteral("黄芪")));
+        // Saved rows count as loaded: a second save writes and says nothing.
+        QVERIFY(!f->herbRowChanged(gc));
+        rec().clear();
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList());
+    }
+
+    void unchangedSavesNothing()
+    {
+        auto f = pricesForm();
+        const int r = rowOf(*f, QStringLiteral("人参"));
+        type(*f, r, kPrice, QStringLiteral("13.00"));
+        QVERIFY(f->herbRowChanged(r));
+        type(*f, r, kPrice, QStringLiteral("12.00"));
+        QVERIFY(!f->herbRowChanged(r));
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList());
+        // A stock typed as no number is refused before anything is written.
+        type(*f, rowOf(*f, QStringLiteral("黄芪")), kStock, QStringLiteral("很多"));
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{kMsgStockNumber});
+        QCOMPARE(herbValue(7, 2, "stock").toDouble(), 0.0);
+    }
+
+    // The price list of the main window follows a save.
+    void priceListReloaded()
+    {
+        TMainWinFrm w;
+        w.ShopId = kShop;
+        QVERIFY(w.GetHerbPriceList());
+        QCOMPARE(w.GetHerbPriceById(QStringLiteral("3"), QStringLiteral("1")), 12.0);
+        auto f = pricesForm();
+        type(*f, rowOf(*f, QStringLiteral("人参")), kPrice, QStringLiteral("14.5"));
+        click(f->pnl10);
+        QCOMPARE(w.GetHerbPriceById(QStringLiteral("3"), QStringLiteral("1")), 14.5);
+    }
+
+    // "删除" asks first and withdraws the item: its row and id stay in the table.
+    void deleteWithdraws()
+    {
+        auto f = pricesForm();
+        const int r = rowOf(*f, QStringLiteral("人参"));
+        f->sgHerbLst->setCurrentCell(r, kName);
+        rec().answers = {false};
+        f->N3->trigger();
+        QCOMPARE(rec().questions().size(), 1);
+        QCOMPARE(herbValue(7, 3, "flag").toInt(), 1);
+        rec().answers = {true};
+        f->N3->trigger();
+        QCOMPARE(herbValue(7, 3, "flag").toInt(), -1);
+        QCOMPARE(f->sgHerbLst->item(r, kName), nullptr);
+        f->pnlGetHerbClick();
+        QVERIFY(rowOf(*f, QStringLiteral("人参")) < 0);
+        QCOMPARE(withdrawHerb(inst->dm(), kShop, 3), false); // already withdrawn
+    }
+
+    // ---- therapy items ----
+
+    void specialPriceText_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("12.5") << "12.5" << true << "12.5";
+        QTest::newRow("letter first") << "a" << false << "0";
+        QTest::newRow("0") << "0" << false << "0";
+        QTest::newRow("0.5") << "0.5" << false << "0";
+        QTest::newRow("empty") << "" << false << "0";
+        QTest::newRow("007") << "007" << true << "007";
+    }
+    void specialPriceText()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, window);
+        QFETCH(QString, text);
+        const SpecialPriceText r = PriceLogic::specialPriceText(typed);
+        QCOMPARE(r.window, window);
+        QCOMPARE(r.text, text);
+    }
+
+    void opePrices_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("dis");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("20000") << "20000" << "0" << "";
+        QTest::newRow("20000.5") << "20000.5" << "0" << kMsgPriceHigh;
+        QTest::newRow("negative") << "-3" << "0" << kMsgPriceLow;
+        QTest::newRow("no number") << "三十" << "0" << kMsgPriceNumber;
+        QTest::newRow("special equal") << "80" << "80" << "";
+        QTest::newRow("special above") << "80" << "81" << kMsgDisAbovePrice;
+        QTest::newRow("special no number") << "80" << "x" << kMsgDisNumber;
+        QTest::newRow("special high") << "80" << "20001" << kMsgDisHigh;
+    }
+    void opePrices()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, dis);
+        QFETCH(QString, message);
+        QCOMPARE(checkOpePrices(price, dis), message);
+    }
+
+    void shownPrices()
+    {
+        QCOMPARE(shownPrice(30), QStringLiteral("30"));
+        QCOMPARE(shownPrice(30.5), QStringLiteral("30.50"));
+        TOpeAndHerb t;
+        t.disPrice = 25;
+        t.dt2 = QStringLiteral("2026-03-09 00:00:00");
+        QCOMPARE(shownSpecialPrice(t, kToday), QStringLiteral("0"));
+        t.dt2 = QStringLiteral("2026-03-10 00:00:00");
+        QCOMPARE(shownSpecialPrice(t, kToday), QStringLiteral("25"));
+        t.dt2.clear();
+        QCOMPARE(shownSpecialPrice(t, kToday), QStringLiteral("0"));
+        QCOMPARE(windowDay(QString(), kToday), kToday.addDays(-1));
+    }
+
+    void treeAndItem()
+    {
+        addOpe(7, 101, QStringLiteral("推拿"), QStringLiteral("护理"), 80, 60, "2026-03-01 00:00:00", "2026-03-20 00:00:00");
+        addOpe(7, 102, QStringLiteral("刮痧"), QStringLiteral("护理"), 40, 30, "2026-03-01 00:00:00", "2026-03-09 00:00:00");
+        addOpe(7, 103, QStringLiteral("艾条灸"), QStringLiteral("艾灸"), 30);
+        addOpe(8, 104, QStringLiteral("别家推拿"), QStringLiteral("护理"), 90);
+        auto f = pricesForm();
+        f->pgParam->setCurrentWidget(f->tsOpe);
+        QTreeWidgetItem *nursing = f->root(QStringLiteral("护理"));
+        f->tvOpeClick(nursing);
+        QCOMPARE(nursing->childCount(), 2);
+        QCOMPARE(f->cbbClass->currentText(), QStringLiteral("护理"));
+
+        f->tvOpeClick(child(*f, QStringLiteral("护理"), QStringLiteral("推拿")));
+        QCOMPARE(f->edtOpeName->text(), QStringLiteral("推拿"));
+        QCOMPARE(f->edtOpePrice->text(), QStringLiteral("80"));
+        QCOMPARE(f->edtOpeDisPrice->text(), QStringLiteral("60"));
+        QVERIFY(f->dtp1->isVisible());
+        QCOMPARE(f->dtp1->date(), QDate(2026, 3, 1));
+        QCOMPARE(f->dtp2->date(), QDate(2026, 3, 20));
+        QCOMPARE(f->OpeId, 101);
+        QVERIFY(f->chkAcuFee->isHidden());
+        testsupport::grabIfAsked(f.get(), QStringLiteral("prices-therapy"));
+
+        // A window that ended yesterday shows no special price.
+        f->tvOpeClick(child(*f, QStringLiteral("护理"), QStringLiteral("刮痧")));
+        QCOMPARE(f->edtOpeDisPrice->text(), QStringLiteral("0"));
+        QVERIFY(f->dtp1->isHidden());
+
+        // Typing a special price opens the window from today for a week; a letter closes it.
+        f->edtOpeDisPrice->setText(QStringLiteral("12.5"));
+        QVERIFY(!f->dtp1->isHidden());
+        QCOMPARE(f->dtp1->date(), kToday);
+        QCOMPARE(f->dtp2->date(), kToday.addDays(7));
+        f->edtOpeDisPrice->setText(QStringLiteral("a"));
+        QCOMPARE(f->edtOpeDisPrice->text(), QStringLiteral("0"));
+        QVERIFY(f->dtp1->isHidden());
+
+        // Saving with a hidden window stores yesterday for both days.
+        f->edtOpePrice->setText(QStringLiteral("45.5"));
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        const auto row = opeRow(QStringLiteral("刮痧"));
+        QCOMPARE(row->toDouble(0, "price"), 45.5);
+        QCOMPARE(row->text(0, "disDt2").left(10), QStringLiteral("2026-03-09"));
+        QCOMPARE(f->record(child(*f, QStringLiteral("护理"), QStringLiteral("刮痧")))->price, 45.5);
+
+        rec().clear();
+        f->edtOpeDisPrice->setText(QStringLiteral("46"));
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgDisAbovePrice});
+    }
+
+    // "每个穴位价格相同": every acupuncture item of the clinic takes the price; other classes and clinics keep theirs.
+    void samePriceForEveryAcupoint()
+    {
+        addOpe(7, 201, QStringLiteral("足三里"), QStringLiteral("针灸"), 0);
+        addOpe(7, 202, QStringLiteral("合谷"), QStringLiteral("针灸"), 5);
+        addOpe(7, 203, QStringLiteral("普通针刺"), QStringLiteral("针灸"), 30);
+        addOpe(7, 204, QStringLiteral("艾条灸"), QStringLiteral("艾灸"), 30);
+        addOpe(8, 205, QStringLiteral("别家合谷"), QStringLiteral("针灸"), 7);
+        auto f = pricesForm();
+        f->tvOpeClick(f->root(QStringLiteral("针灸")));
+        f->tvOpe->setCurrentItem(child(*f, QStringLiteral("针灸"), QStringLiteral("合谷")));
+        f->tvOpeClick(f->tvOpe->currentItem());
+        QVERIFY(!f->chkAcuFee->isHidden());
+        f->chkAcuFee->setChecked(true);
+        f->edtOpePrice->setText(QStringLiteral("12"));
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        for (const char *name : {"足三里", "合谷", "普通针刺"})
+            QCOMPARE(opeRow(QString::fromUtf8(name))->toDouble(0, "price"), 12.0);
+        QCOMPARE(opeRow(QStringLiteral("艾条灸"))->toDouble(0, "price"), 30.0);
+        QCOMPARE(opeRow(QStringLiteral("别家合谷"))->toDouble(0, "price"), 7.0);
+        QCOMPARE(f->record(child(*f, QStringLiteral("针灸"), QStringLiteral("足三里")))->price, 12.0);
+    }
+
+    void newRenameDelete()
+    {
+        addOpe(7, 300, QStringLiteral("推拿"), QStringLiteral("护理"), 80);
+        // A therapy row and a package once named item 950: a new item takes an id above it.
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, itemId, prType, grpNo) "
+                                  "VALUES (7, 'X', 'X4', 950, 2, 4)"));
+        QVERIFY(inst->exec("tcm", "INSERT INTO ope_package_pat (shopid, patid, itemid) VALUES (7, 1, 900)"));
+        auto f = pricesForm();
+        f->cbbClass->setCurrentText(QStringLiteral("护理"));
+        f->edtOpeName->setText(QStringLiteral("拔罐"));
+        f->edtOpePrice->setText(QStringLiteral("35"));
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        auto row = opeRow(QStringLiteral("拔罐"));
+        QCOMPARE(row->toInt(0, "opeId"), 951);
+        QCOMPARE(row->toInt(0, "shopid"), 7);
+        QCOMPARE(row->text(0, "class"), QStringLiteral("护理"));
+        QCOMPARE(row->text(0, "pinyin"), QStringLiteral("BG"));
+        // The class was not read yet: it is read whole, the new item with its neighbour.
+        QCOMPARE(f->root(QStringLiteral("护理"))->childCount(), 2);
+        QVERIFY(child(*f, QStringLiteral("护理"), QStringLiteral("拔罐")));
+
+        rec().clear();
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgNameTaken});
+
+        // A rename is stored with its pinyin; saving again compares with the new name.
+        rec().clear();
+        QTreeWidgetItem *node = child(*f, QStringLiteral("护理"), QStringLiteral("拔罐"));
+        f->tvOpe->setCurrentItem(node);
+        f->tvOpeClick(node);
+        f->edtOpeName->setText(QStringLiteral("走罐"));
+        click(f->pnl14);
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), (QStringList{kMsgSaved, kMsgSaved}));
+        QCOMPARE(node->text(0), QStringLiteral("走罐"));
+        row = opeRow(QStringLiteral("走罐"));
+        QCOMPARE(row->text(0, "pinyin"), QStringLiteral("ZG"));
+        QCOMPARE(row->toInt(0, "strlen"), 2);
+
+        rec().clear();
+        rec().answers = {true};
+        f->N1->trigger();
+        QCOMPARE(rec().questions().size(), 1);
+        QCOMPARE(opeRow(QStringLiteral("走罐"))->rowCount(), 0);
+        QVERIFY(!child(*f, QStringLiteral("护理"), QStringLiteral("走罐")));
+        QCOMPARE(f->editingItem(), 0);
+    }
+};
+
+QTEST_MAIN(TestPrices)
+#include "tst_prices.moc"

@@ -1,0 +1,643 @@
+// Pharmacy logic on a clinic file: stock items, suppliers, dispensing and decoction orders, purchase
+// plans, stock-in and wastage; every movement in one transaction, refusals store nothing.
+#include "PharmacyData.h"
+#include "common/TestInstall.h"
+#include "core/Clock.h"
+#include "core/Rounding.h"
+#include "pharmacy/AddGoodsLogic.h"
+#include "pharmacy/CPLogic.h"
+#include "pharmacy/PurchaseLogic.h"
+#include "pharmacy/StockInOdLogic.h"
+#include "pharmacy/StockLogic.h"
+#include "pharmacy/WastageLogic.h"
+#include "pharmacy/pharmacyLogic.h"
+
+#include <QtTest>
+#include <memory>
+
+using namespace pharmacydata;
+
+class TestPharmacyLogic : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestInstall> inst;
+    TDMServer &dm() { return inst->dm(); }
+
+    StockInOdLogic::Request stockInRequest(const QList<StockInOdLogic::Entry> &rows)
+    {
+        return {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), rows};
+    }
+    QString savePlan(const QList<PurchaseLogic::Line> &lines)
+    {
+        later();
+        const auto out = PurchaseLogic::save(dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), 1, lines});
+        return out.saved ? out.purchaseNo : QString();
+    }
+
+private slots:
+    void init()
+    {
+        Clock::setFixed(kNow);
+        inst = std::make_unique<TestInstall>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+    }
+    void cleanup()
+    {
+        inst.reset();
+        Clock::reset();
+    }
+
+    void numbers_data();
+    void numbers();
+    void goodsChecks_data();
+    void goodsChecks();
+    void goodsSaved();
+    void goodsIdsNeverReused();
+    void suppliers();
+    void dispensing();
+    void dispensingEdges();
+    void decoction();
+    void stockList();
+    void planChecks();
+    void planCandidates();
+    void planSaved();
+    void stockInOfPlan();
+    void stockInPartial();
+    void stockInRefusals_data();
+    void stockInRefusals();
+    void stockInBookedOnce();
+    void stockInSearchedClosesNoPlan();
+    void stockInLists();
+    void wastage();
+    void wastageRefusals_data();
+    void wastageRefusals();
+};
+
+void TestPharmacyLogic::numbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("integer");
+    QTest::addColumn<bool>("number");
+    QTest::newRow("whole") << " 12 " << true << true;
+    QTest::newRow("decimal") << "2.5" << false << true;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("text") << "abc" << false << false;
+    QTest::newRow("comma") << "1,5" << false << false;
+    QTest::newRow("exponent") << "1e3" << false << false;
+    QTest::newRow("negative") << "-3" << true << true;
+}
+
+void TestPharmacyLogic::numbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, integer);
+    QFETCH(bool, number);
+    QCOMPARE(StockLogic::isInteger(text), integer);
+    QCOMPARE(StockLogic::isNumber(text), number);
+}
+
+void TestPharmacyLogic::goodsChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no name") << "  " << "1" << "" << "0" << AddGoodsLogic::kMsgNoName;
+    QTest::newRow("bracket first") << "(炙)甘草" << "1" << "" << "0" << AddGoodsLogic::kMsgBracketFirst;
+    QTest::newRow("full-width bracket first") << "（炙）甘草" << "1" << "" << "0" << AddGoodsLogic::kMsgBracketFirst;
+    QTest::newRow("symbol") << "甘草#" << "1" << "" << "0" << AddGoodsLogic::kMsgNameChars;
+    QTest::newRow("no price") << "甘草" << " " << "" << "0" << AddGoodsLogic::kMsgNoPrice;
+    QTest::newRow("price text") << "甘草" << "abc" << "" << "0" << AddGoodsLogic::kMsgPriceNumber;
+    QTest::newRow("spec symbol") << "甘草" << "1" << "10g/袋?" << "0" << AddGoodsLogic::kMsgSpecChars;
+    QTest::newRow("no stock") << "甘草" << "1" << "" << "" << AddGoodsLogic::kMsgNoStock;
+    QTest::newRow("stock text") << "甘草" << "1" << "" << "x" << AddGoodsLogic::kMsgStockNumber;
+    QTest::newRow("fractional stock") << "甘草" << "0.5" << "" << "12.5" << QString();
+}
+
+void TestPharmacyLogic::goodsChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(QString, spec);
+    QFETCH(QString, stock);
+    QFETCH(QString, message);
+    AddGoodsLogic::Input in{0, name, price, spec, QStringLiteral("g"), QStringLiteral("盒"), stock};
+    QCOMPARE(AddGoodsLogic::check(in), message);
+    if (!message.isEmpty()) {
+        QCOMPARE(AddGoodsLogic::save(dm(), kShop, in).message, message);
+        QCOMPARE(count(*inst, QStringLiteral("herb")), 0);
+    }
+}
+
+void TestPharmacyLogic::goodsSaved()
+{
+    QVERIFY(addHerb(*inst, 7, QStringLiteral("黄芪"), 10));
+    QVERIFY(addHerb(*inst, 40, QStringLiteral("别家"), 10, 1, 1, 2)); // another clinic's larger id
+    AddGoodsLogic::Input in{0, QStringLiteral(" 甘草（炙） "), QStringLiteral("0.35"), QStringLiteral("饮片"),
+                            QStringLiteral("g"), QStringLiteral("袋"), QStringLiteral("12.5")};
+    QCOMPARE(AddGoodsLogic::normalised(in.name), QStringLiteral(" 甘草(炙） "));
+    const auto out = AddGoodsLogic::save(dm(), kShop, in);
+    QCOMPARE(out.message, AddGoodsLogic::kMsgSaved);
+    QCOMPARE(out.id, 8LL);
+    const auto r = inst->query(QStringLiteral("tcm"),
+                               QStringLiteral("SELECT name, strlen, pinyin, price, unit, bigUnit, spec, stock, classId, flag "
+                                              "FROM herb WHERE shopId = 1 AND id = 8"));
+    QVERIFY(r && r->rowCount() == 1);
+    QCOMPARE(r->text(0, 0), QStringLiteral("甘草(炙）"));
+    QCOMPARE(r->toInt(0, 1), 2);
+    QCOMPARE(r->text(0, 2), QStringLiteral("GC(Z"));
+    QCOMPARE(r->toDouble(0, 3), 0.35);
+    QCOMPARE(r->text(0, 4), QStringLiteral("g"));
+    QCOMPARE(r->text(0, 5), QStringLiteral("袋"));
+    QCOMPARE(r->toDouble(0, 7), 12.5);
+    QCOMPARE(r->toInt(0, 8), 1);
+    QCOMPARE(r->toInt(0, 9), 1);
+
+    // The same name and specification again: nothing stored, nothing said.
+    in.name = QStringLiteral("甘草(炙）");
+    const auto again = AddGoodsLogic::save(dm(), kShop, in);
+    QCOMPARE(again.saved, AddGoodsLogic::Saved::Duplicate);
+    QVERIFY(again.message.isEmpty());
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT count(*) FROM herb WHERE shopId = 1")).toInt(), 2);
+
+    // Another specification is another item; a consumable gets class 3; one character gives strLen 1.
+    in.spec = QStringLiteral("蜜炙");
+    QCOMPARE(AddGoodsLogic::save(dm(), kShop, in).id, 9LL);
+    AddGoodsLogic::Input one{2, QStringLiteral("艾"), QStringLiteral("1"), QString(), QStringLiteral("支"),
+                             QStringLiteral("盒"), QStringLiteral("0")};
+    QCOMPARE(AddGoodsLogic::save(dm(), kShop, one).id, 10LL);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT classId || '/' || strlen FROM herb WHERE id = 10")).toString(),
+             QStringLiteral("3/1"));
+    QCOMPARE(AddGoodsLogic::strLen(QStringLiteral("逍遥丸(浓缩丸)")), 3);
+}
+
+void TestPharmacyLogic::goodsIdsNeverReused()
+{
+    // The first item of a clinic is 1; a withdrawn item keeps its id, and the next one is beyond it.
+    AddGoodsLogic::Input in{0, QStringLiteral("当归"), QStringLiteral("1"), QString(), QStringLiteral("g"),
+                            QStringLiteral("盒"), QStringLiteral("0")};
+    QCOMPARE(AddGoodsLogic::save(dm(), kShop, in).id, 1LL);
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("犀角"), 0, 1, -1));
+    in.name = QStringLiteral("川芎");
+    QCOMPARE(AddGoodsLogic::save(dm(), kShop, in).id, 3LL);
+    // A withdrawn item of the same name is no duplicate: it comes back under a new id.
+    in.name = QStringLiteral("犀角");
+    QCOMPARE(AddGoodsLogic::save(dm(), kShop, in).id, 4LL);
+    // Ids are unique per clinic in the file.
+    QVERIFY(!addHerb(*inst, 3, QStringLiteral("重复"), 0));
+    QVERIFY(addHerb(*inst, 3, QStringLiteral("别家"), 0, 1, 1, 2));
+}
+
+void TestPharmacyLogic::suppliers()
+{
+    using namespace CPLogic;
+    QCOMPARE(save(dm(), kShop, {{}, QStringLiteral("同仁堂"), QStringLiteral("刘"), QStringLiteral("010"), QStringLiteral("北京")})
+                 .message,
+             kMsgSaved);
+    QCOMPARE(save(dm(), kShop, {{}, QStringLiteral(" 同仁堂 "), {}, {}, {}}).message, kMsgDuplicate);
+    QCOMPARE(save(dm(), kShop, {{}, QStringLiteral("  "), {}, {}, {}}).message, kMsgNoName);
+    // Another clinic may have the same name.
+    QCOMPARE(save(dm(), QStringLiteral("2"), {{}, QStringLiteral("同仁堂"), {}, {}, {}}).message, kMsgSaved);
+    QCOMPARE(save(dm(), kShop, {{}, QStringLiteral("康源"), {}, QStringLiteral("0312"), {}}).message, kMsgSaved);
+    auto rows = list(dm(), kShop);
+    QVERIFY(rows && rows->size() == 2);
+    const Supplier kangyuan = rows->at(1);
+    // Unchanged: refused; renamed to another's name with another telephone: accepted.
+    QCOMPARE(save(dm(), kShop, kangyuan).message, kMsgDuplicate);
+    Supplier renamed = kangyuan;
+    renamed.name = QStringLiteral("同仁堂");
+    QCOMPARE(save(dm(), kShop, renamed).message, kMsgModified);
+    rows = list(dm(), kShop);
+    QCOMPARE(rows->at(1).name, QStringLiteral("同仁堂"));
+    QCOMPARE(rows->at(1).tel, QStringLiteral("0312"));
+    // A change of a supplier that is gone fails.
+    renamed.id = QStringLiteral("999");
+    renamed.tel = QStringLiteral("1");
+    QCOMPARE(save(dm(), kShop, renamed).message, kMsgModifyFailed);
+}
+
+void TestPharmacyLogic::dispensing()
+{
+    using namespace PharmacyLogic;
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 100));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("黄芪"), 50));
+    const int pat = addPat(*inst, QStringLiteral("张伟"));
+    addPrescription(*inst, QStringLiteral("P0011"), pat, true,
+                    {{1, QStringLiteral("甘草"), 6, 7}, {2, QStringLiteral("黄芪"), 10, 7}});
+    addPrescription(*inst, QStringLiteral("P0021"), pat, false, {{1, QStringLiteral("甘草"), 6, 7}});
+
+    const auto day = dayPrescriptions(dm(), kShop, kNow.date());
+    QVERIFY(day && day->size() == 2);
+    QCOMPARE(day->at(0).name, QStringLiteral("张伟"));
+    QCOMPARE(day->at(0).tel, QStringLiteral("13911112222"));
+    QCOMPARE(day->at(0).status, kStateOpen);
+    const auto items = paidItems(dm(), kShop, QStringLiteral("P0011"));
+    QVERIFY(items && items->size() == 2);
+    QCOMPARE(items->at(0).num, QStringLiteral("42"));
+
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011")), Dispense::Done);
+    QCOMPARE(message(Dispense::Done), QStringLiteral("保存成功"));
+    QCOMPARE(stock(*inst, 1), 58.0);
+    QCOMPARE(stock(*inst, 2), -20.0); // nothing refuses a stock below zero
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
+    QCOMPARE(Rounding::format(stock(*inst, 1), 1), QStringLiteral("58.0"));
+
+    // Again, here or at another desk: refused, nothing moves.
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011")), Dispense::AlreadyDispensed);
+    QCOMPARE(message(Dispense::AlreadyDispensed), QStringLiteral("处方已发药"));
+    QCOMPARE(stock(*inst, 1), 58.0);
+
+    // Unpaid: no paid item, nothing happens.
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0021")), Dispense::NoItems);
+    QCOMPARE(stock(*inst, 1), 58.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0021'")).toInt(), 0);
+
+    // The list puts the open ones first.
+    const auto after = dayPrescriptions(dm(), kShop, kNow.date());
+    QCOMPARE(after->at(0).prNo, QStringLiteral("P0021"));
+    QCOMPARE(after->at(1).status, kStateDone);
+}
+
+void TestPharmacyLogic::dispensingEdges()
+{
+    using namespace PharmacyLogic;
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 100));
+    QVERIFY(addHerb(*inst, 30, QStringLiteral("逍遥丸"), 10, 2, 1, 1, QStringLiteral("200丸"), QStringLiteral("丸"),
+                    QStringLiteral("瓶")));
+    const int pat = addPat(*inst, QStringLiteral("李娜"));
+    // A header whose payment was taken back after its items were paid: refused.
+    addPrescription(*inst, QStringLiteral("P0031"), pat, true, {{1, QStringLiteral("甘草"), 6, 7}});
+    inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE his_item_lst SET feeState = -1 WHERE prNo = 'P0031'"));
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0031")), Dispense::Unpaid);
+    QCOMPARE(stock(*inst, 1), 100.0);
+    // An item id no longer in the stock list moves nothing, the dispensing still succeeds.
+    addPrescription(*inst, QStringLiteral("P0041"), pat, true, {{999, QStringLiteral("旧药"), 3, 2}, {1, QStringLiteral("甘草"), 1, 1}});
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0041")), Dispense::Done);
+    QCOMPARE(stock(*inst, 1), 99.0);
+    // A patent medicine is dispensed like a herb (quantity in packs).
+    addPrescription(*inst, QStringLiteral("P0053"), pat, true, {{30, QStringLiteral("逍遥丸"), 2, 1}});
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0053")), Dispense::Done);
+    QCOMPARE(stock(*inst, 30), 8.0);
+    // Another clinic's prescription of the same number is not this clinic's.
+    addPrescription(*inst, QStringLiteral("P0061"), pat, true, {{1, QStringLiteral("甘草"), 1, 1}}, kNow, QString(), 2);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0061")), Dispense::NoItems);
+    // Another day is not listed.
+    addPrescription(*inst, QStringLiteral("P0071"), pat, true, {}, kNow.addDays(-1));
+    QCOMPARE(dayPrescriptions(dm(), kShop, kNow.date())->size(), 3);
+}
+
+void TestPharmacyLogic::decoction()
+{
+    using namespace PharmacyLogic;
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 100));
+    const int pat = addPat(*inst, QStringLiteral("王芳"));
+    addPrescription(*inst, QStringLiteral("P0011"), pat, true, {{1, QStringLiteral("甘草"), 6, 7}}, kNow,
+                    QStringLiteral("代煎"));
+    addDecoction(*inst, QStringLiteral("P0011"), pat, QStringLiteral("王芳"), QStringLiteral("13733334444"));
+    addDecoction(*inst, QStringLiteral("P0091"), pat, QStringLiteral("老客户"), QStringLiteral("13600000000"), false);
+    const auto open = openDecoctions(dm(), kShop);
+    QVERIFY(open && open->size() == 2);
+    QCOMPARE(open->at(0).tel, QStringLiteral("13733334444"));
+    QCOMPARE(open->at(1).tel, QStringLiteral("13600000000")); // stored plain: shown as it stands
+    QCOMPARE(open->at(0).status, kDecoctionOpen);
+
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::Done);
+    QCOMPARE(stock(*inst, 1), 100.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM his_decoction_room WHERE prNo = 'P0011'")).toInt(), 1);
+    QCOMPARE(openDecoctions(dm(), kShop)->size(), 1);
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::AlreadyDone);
+    QCOMPARE(finishDecoction(dm(), kShop, QString()), Decoction::NoOrder);
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("NONE")), Decoction::Failed);
+}
+
+void TestPharmacyLogic::stockList()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 12.25));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("停用"), 5, 1, 0));
+    QVERIFY(addHerb(*inst, 3, QStringLiteral("逍遥丸"), 3, 2));
+    const auto herbs = PharmacyLogic::stockList(dm(), kShop, 1);
+    QVERIFY(herbs && herbs->size() == 1);
+    QCOMPARE(herbs->at(0).stock, QStringLiteral("12.3"));
+    QCOMPARE(herbs->at(0).price, QStringLiteral("0.10"));
+    QCOMPARE(herbs->at(0).supplier, QStringLiteral("同仁堂"));
+    QCOMPARE(PharmacyLogic::stockList(dm(), kShop, 2)->size(), 1);
+}
+
+void TestPharmacyLogic::planChecks()
+{
+    using namespace PurchaseLogic;
+    QVERIFY(!threshold(QStringLiteral("abc")));
+    QCOMPARE(*threshold(QStringLiteral("30")), 30);
+    Request r{kShop, QStringLiteral("孙佳"), QString(), 1, {{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("5")}}};
+    QCOMPARE(save(dm(), r).message, kMsgNoApplicant);
+    r.applicant = QStringLiteral("王明中");
+    r.lines = {{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("abc")}};
+    QCOMPARE(save(dm(), r).message, kMsgQtyNumber);
+    r.lines = {{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("0")}};
+    QCOMPARE(save(dm(), r).message, kMsgQtyPositive);
+    // Rows without a quantity are no part of a plan; none with one: nothing saved, nothing said.
+    r.lines = {{QStringLiteral("1"), QStringLiteral("甘草"), QString()}, {QString(), QString(), QString()}};
+    const Outcome none = save(dm(), r);
+    QVERIFY(!none.saved);
+    QVERIFY(none.message.isEmpty());
+    QCOMPARE(count(*inst, QStringLiteral("herb_purchase_lst")) + count(*inst, QStringLiteral("herb_purchase")), 0);
+}
+
+void TestPharmacyLogic::planCandidates()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 30));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("黄芪"), 31));
+    QVERIFY(addHerb(*inst, 3, QStringLiteral("停用"), 1, 1, 0));
+    QVERIFY(addHerb(*inst, 4, QStringLiteral("逍遥丸"), 1, 2));
+    QVERIFY(addHerb(*inst, 5, QStringLiteral("别家"), 1, 1, 1, 2));
+    auto c = PurchaseLogic::candidates(dm(), kShop, 30, 1);
+    QVERIFY(c && c->size() == 1);
+    QCOMPARE(c->at(0).name, QStringLiteral("甘草"));
+    QCOMPARE(c->at(0).stock, QStringLiteral("30.0"));
+    QCOMPARE(c->at(0).supplier, QStringLiteral("同仁堂"));
+    QCOMPARE(PurchaseLogic::candidates(dm(), kShop, 1, 2)->size(), 1);
+    inst->exec(QStringLiteral("tcm"),
+               QStringLiteral("INSERT INTO herb (id, shopId, name, flag, stock) "
+                              "WITH RECURSIVE n(x) AS (SELECT 100 UNION ALL SELECT x + 1 FROM n WHERE x < 400) "
+                              "SELECT x, 1, '药' || x, 1, 0 FROM n"));
+    QCOMPARE(PurchaseLogic::candidates(dm(), kShop, 50, 1)->size(), 200);
+}
+
+void TestPharmacyLogic::planSaved()
+{
+    const QString no = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10"), QStringLiteral("饮片"),
+                                  QStringLiteral("g"), QStringLiteral("同仁堂")},
+                                 {QStringLiteral("2"), QStringLiteral("黄芪"), QStringLiteral(" 2.5 ")}});
+    QCOMPARE(no, QStringLiteral("260310_00001090001"));
+    const auto plans = PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date());
+    QVERIFY(plans && plans->size() == 1);
+    QCOMPARE(plans->at(0).applicant, QStringLiteral("王明中"));
+    QCOMPARE(plans->at(0).status, PurchaseLogic::kStateOpen);
+    QCOMPARE(plans->at(0).date, QStringLiteral("2026-03-10"));
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT Employee FROM herb_purchase_lst")).toString(), QStringLiteral("孙佳"));
+    const auto items = PurchaseLogic::planItems(dm(), kShop, no);
+    QVERIFY(items && items->size() == 2);
+    QCOMPARE(items->at(1).num, QStringLiteral("2.5"));
+    QCOMPARE(items->at(0).supplier, QStringLiteral("同仁堂"));
+    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date().addDays(1), kNow.date().addDays(2))->size(), 0);
+
+    // Deleting: an open plan without receipts goes with its items; a plan with receipts stays.
+    QCOMPARE(PurchaseLogic::remove(dm(), kShop, no), PurchaseLogic::kMsgDeleted);
+    QCOMPARE(count(*inst, QStringLiteral("herb_purchase")), 0);
+    const QString kept = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")}});
+    inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE herb_purchase SET inNum = 4"));
+    QCOMPARE(PurchaseLogic::remove(dm(), kShop, kept), PurchaseLogic::kMsgNotDeletable);
+    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStatePartial);
+}
+
+void TestPharmacyLogic::stockInOfPlan()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 3));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("黄芪"), 4));
+    const QString plan = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")},
+                                   {QStringLiteral("2"), QStringLiteral("黄芪"), QStringLiteral("5")}});
+    QVERIFY(!plan.isEmpty());
+    const auto open = StockInOdLogic::openPlans(dm(), kShop);
+    QVERIFY(open && open->size() == 1);
+    auto rows = StockInOdLogic::planEntries(dm(), kShop, plan);
+    QVERIFY(rows && rows->size() == 2);
+    QVERIFY((*rows)[0].qty.isEmpty());
+    (*rows)[0].qty = QStringLiteral("10");
+    (*rows)[0].price = QStringLiteral("0.35");
+    (*rows)[0].batch = QStringLiteral("B1");
+    (*rows)[1].qty = QStringLiteral("5");
+    (*rows)[1].price = QStringLiteral("1");
+    later();
+    const auto out = StockInOdLogic::bookIn(dm(), stockInRequest(*rows));
+    QCOMPARE(out.message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 13.0);
+    QCOMPARE(stock(*inst, 2), 9.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT min(state) FROM herb_purchase")).toInt(), 1);
+    QCOMPARE(StockInOdLogic::openPlans(dm(), kShop)->size(), 0);
+    const auto doc = inst->query(QStringLiteral("tcm"),
+                                 QStringLiteral("SELECT stockinNo, purchaseNo, stockInEmployee, employee FROM herb_stockIn_lst"));
+    QVERIFY(doc && doc->rowCount() == 1);
+    QCOMPARE(doc->text(0, 0), out.stockinNo);
+    QCOMPARE(doc->text(0, 1), plan);
+    QCOMPARE(doc->text(0, 2), QStringLiteral("王明中"));
+    QCOMPARE(doc->text(0, 3), QStringLiteral("孙佳"));
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT count(*) FROM herb_stockIn WHERE purchaseNo = ?"), {plan}).toInt(), 2);
+}
+
+void TestPharmacyLogic::stockInPartial()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 0));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("黄芪"), 0));
+    const QString plan = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")},
+                                   {QStringLiteral("2"), QStringLiteral("黄芪"), QStringLiteral("5")}});
+    // 4 of 10 arrive and the other item not at all (its row taken out).
+    auto rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
+    rows[0].qty = QStringLiteral("4");
+    rows[0].price = QStringLiteral("0.3");
+    rows.removeAt(1);
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 4.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 0);
+    // The rest stays open: both items, the first with 4 received.
+    rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].received, QStringLiteral("4"));
+    rows[0].qty = QStringLiteral("6");
+    rows[0].price = QStringLiteral("0.3");
+    rows[1].qty = QStringLiteral("5");
+    rows[1].price = QStringLiteral("1");
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 10.0);
+    QCOMPARE(stock(*inst, 2), 5.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStateDone);
+}
+
+void TestPharmacyLogic::stockInRefusals_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<bool>("emptyLastRow");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no item") << "" << "1" << "1" << "1" << "王明中" << false << StockInOdLogic::kMsgNoItem;
+    QTest::newRow("no employee") << "甘草" << "1" << "1" << "1" << "" << false << StockInOdLogic::kMsgNoEmployee;
+    QTest::newRow("decimal quantity") << "甘草" << "2.5" << "1" << "1" << "王明中" << false << StockInOdLogic::kMsgQty;
+    QTest::newRow("empty last row") << "甘草" << "2" << "1" << "1" << "王明中" << true << StockInOdLogic::kMsgQty;
+    QTest::newRow("zero quantity") << "甘草" << "0" << "1" << "1" << "王明中" << false << StockInOdLogic::kMsgQtyPositive;
+    QTest::newRow("price text") << "甘草" << "2" << "abc" << "1" << "王明中" << false << StockInOdLogic::kMsgPrice;
+    QTest::newRow("not picked") << "甘草" << "2" << "1" << "" << "王明中" << false << StockInOdLogic::kMsgNotPicked;
+}
+
+void TestPharmacyLogic::stockInRefusals()
+{
+    QFETCH(QString, firstName);
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, itemId);
+    QFETCH(QString, employee);
+    QFETCH(bool, emptyLastRow);
+    QFETCH(QString, message);
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 7));
+    StockInOdLogic::Entry e;
+    e.name = firstName;
+    e.qty = qty;
+    e.price = price;
+    e.itemId = itemId;
+    QList<StockInOdLogic::Entry> rows{e};
+    if (emptyLastRow)
+        rows << StockInOdLogic::Entry{};
+    auto req = stockInRequest(rows);
+    req.employee = employee;
+    QCOMPARE(StockInOdLogic::bookIn(dm(), req).message, message);
+    QCOMPARE(stock(*inst, 1), 7.0);
+    QCOMPARE(count(*inst, QStringLiteral("herb_stockIn")) + count(*inst, QStringLiteral("herb_stockIn_lst")), 0);
+}
+
+void TestPharmacyLogic::stockInBookedOnce()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 0));
+    const QString plan = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")}});
+    // Two desks loaded the same plan; the second booking finds it received and stores nothing.
+    auto rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
+    rows[0].qty = QStringLiteral("10");
+    rows[0].price = QStringLiteral("1");
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgPlanChanged);
+    QCOMPARE(stock(*inst, 1), 10.0);
+    QCOMPARE(count(*inst, QStringLiteral("herb_stockIn_lst")), 1);
+}
+
+void TestPharmacyLogic::stockInSearchedClosesNoPlan()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 0));
+    QVERIFY(addHerb(*inst, 2, QStringLiteral("甘松"), 0));
+    const QString plan = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")}});
+    const auto found = StockLogic::search(dm(), kShop, QStringLiteral("甘"));
+    QVERIFY(found && found->size() == 2);
+    QVERIFY(StockLogic::search(dm(), kShop, QStringLiteral("%"))->isEmpty());
+    StockInOdLogic::Entry e;
+    e.name = found->at(0).name;
+    e.itemId = found->at(0).id;
+    e.unit = found->at(0).bigUnit;
+    e.classId = found->at(0).classId;
+    e.qty = QStringLiteral("10");
+    e.price = QStringLiteral("1");
+    later();
+    const auto out = StockInOdLogic::bookIn(dm(), stockInRequest({e}));
+    QCOMPARE(out.message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 10.0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst WHERE purchaseNo = ?"), {plan}).toInt(), 0);
+    QCOMPARE(scalar(*inst, QStringLiteral("SELECT purchaseNo FROM herb_stockIn_lst")).toString(), QString());
+}
+
+void TestPharmacyLogic::stockInLists()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 0));
+    StockInOdLogic::Entry e;
+    e.name = QStringLiteral("甘草");
+    e.itemId = QStringLiteral("1");
+    e.unit = QStringLiteral("g");
+    e.qty = QStringLiteral("10");
+    e.price = QStringLiteral("0.35");
+    later();
+    QVERIFY(StockInOdLogic::bookIn(dm(), stockInRequest({e, e})).saved);
+    Clock::setFixed(kNow.addDays(1));
+    QVERIFY(StockInOdLogic::bookIn(dm(), stockInRequest({e})).saved);
+    const auto docs = StockInOdLogic::documents(dm(), kShop, kNow.date(), kNow.date().addDays(1));
+    QVERIFY(docs && docs->size() == 2);
+    QCOMPARE(docs->at(0).date, QStringLiteral("2026-03-11")); // newest first
+    const auto lines = StockInOdLogic::lines(dm(), kShop, docs->at(1).stockinNo);
+    QVERIFY(lines && lines->rows.size() == 2);
+    QCOMPARE(lines->rows.at(0).price, QStringLiteral("0.35"));
+    QCOMPARE(lines->amount, 7.0);
+    // One item on two days gives two rows.
+    const auto stats = StockInOdLogic::statistics(dm(), kShop, kNow.date(), kNow.date().addDays(1));
+    QVERIFY(stats && stats->rows.size() == 2);
+    QCOMPARE(stats->rows.at(0).qty, QStringLiteral("20"));
+    QCOMPARE(stats->rows.at(0).amount, QStringLiteral("7"));
+    QCOMPARE(stats->total, 10.5);
+    QVERIFY(StockInOdLogic::statistics(dm(), kShop, kNow.date().addDays(5), kNow.date().addDays(6))->rows.isEmpty());
+}
+
+void TestPharmacyLogic::wastage()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    WastageLogic::Entry e{QStringLiteral("甘草"), QStringLiteral(" 3 "), QStringLiteral("g"), QStringLiteral("0.5"),
+                          QStringLiteral("饮片"), QStringLiteral("甘肃"), QStringLiteral(" B7 "), QStringLiteral("2025-1-1"),
+                          QStringLiteral("同仁堂"), QStringLiteral("1")};
+    // A row with a name but no quantity is skipped; without lines nothing happens.
+    WastageLogic::Entry noQty = e;
+    noQty.qty.clear();
+    WastageLogic::Request req{kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), {noQty}};
+    QVERIFY(WastageLogic::save(dm(), req).message.isEmpty());
+    req.rows = {e, noQty};
+    QCOMPARE(WastageLogic::save(dm(), req).message, WastageLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 7.0);
+    const auto r = inst->query(QStringLiteral("tcm"),
+                               QStringLiteral("SELECT innum, batchNumber, wastageEmployee, Employee, stockinNo FROM herb_wastage"));
+    QVERIFY(r && r->rowCount() == 1);
+    QCOMPARE(r->toInt(0, 0), 3);
+    QCOMPARE(r->text(0, 1), QStringLiteral("B7"));
+    QCOMPARE(r->text(0, 2), QStringLiteral("王明中"));
+    QCOMPARE(r->text(0, 3), QStringLiteral("孙佳"));
+    // An empty price is stored as 0; more than the stock takes it below zero.
+    e.price.clear();
+    e.qty = QStringLiteral("9");
+    req.rows = {e};
+    QCOMPARE(WastageLogic::save(dm(), req).message, WastageLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), -2.0);
+    const auto list = WastageLogic::list(dm(), kShop, kNow.date(), kNow.date());
+    QVERIFY(list && list->rows.size() == 2);
+    QCOMPARE(list->rows.at(0).amount, QStringLiteral("1.5"));
+    QCOMPARE(list->rows.at(1).price, QStringLiteral("0.0"));
+    QCOMPARE(list->total, 1.5);
+    QCOMPARE(list->rows.at(0).employee, QStringLiteral("孙佳"));
+}
+
+void TestPharmacyLogic::wastageRefusals_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("batch");
+    QTest::addColumn<QString>("itemId");
+    QTest::addColumn<QString>("employee");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no reporter") << "3" << "1" << "B" << "1" << "" << WastageLogic::kMsgNoEmployee;
+    QTest::newRow("decimal") << "2.5" << "1" << "B" << "1" << "王明中" << WastageLogic::kMsgQty;
+    QTest::newRow("negative") << "-1" << "1" << "B" << "1" << "王明中" << WastageLogic::kMsgQtyPositive;
+    QTest::newRow("price text") << "3" << "x" << "B" << "1" << "王明中" << WastageLogic::kMsgPrice;
+    QTest::newRow("no batch") << "3" << "1" << " " << "1" << "王明中" << WastageLogic::kMsgBatch;
+    QTest::newRow("not picked") << "3" << "1" << "B" << "" << "王明中" << WastageLogic::kMsgNotPicked;
+}
+
+void TestPharmacyLogic::wastageRefusals()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, batch);
+    QFETCH(QString, itemId);
+    QFETCH(QString, employee);
+    QFETCH(QString, message);
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    WastageLogic::Entry good{QStringLiteral("甘草"), QStringLiteral("1"), {}, {}, {}, {}, QStringLiteral("B"), {}, {},
+                             QStringLiteral("1")};
+    WastageLogic::Entry bad{QStringLiteral("甘草"), qty, {}, price, {}, {}, batch, {}, {}, itemId};
+    const WastageLogic::Request req{kShop, QStringLiteral("孙佳"), employee, {good, bad}};
+    QCOMPARE(WastageLogic::save(dm(), req).message, message);
+    QCOMPARE(stock(*inst, 1), 10.0);
+    QCOMPARE(count(*inst, QStringLiteral("herb_wastage")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPharmacyLogic)
+#include "tst_pharmacylogic.moc"
