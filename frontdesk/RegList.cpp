@@ -702,18 +702,26 @@ void TRegListFrm::pnlDJClick()
 // ---------------------------------------------------------------------------------------------
 // Cards
 
-void TRegListFrm::visitToConsultation(TPatModFra *card)
+namespace {
+// The card's visit as the consultation takes it.
+VisitContext visitOf(const TPatModFra *card)
 {
-    TAiMainFrm *f = consultation();
-    f->Visit.fromType = 0;
-    f->ClearSym();
     VisitContext v;
     v.outpatNum = card->OutpatNum;
     v.outpatNumP = card->outpatNumP;
     v.prNo = card->PrNo;
     v.telNo = card->lblTel->text();
     v.patId = card->PatId;
-    f->SetVisit(v, card->lblName->text(), card->lblGender->text(), card->Age);
+    return v;
+}
+} // namespace
+
+void TRegListFrm::visitToConsultation(TPatModFra *card)
+{
+    TAiMainFrm *f = consultation();
+    f->Visit.fromType = 0;
+    f->ClearSym();
+    f->SetVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
 }
 
 void TRegListFrm::lblZLClick(TPatModFra *card)
@@ -723,13 +731,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     pg->setCurrentWidget(tsAI);
     if (f->Ope_MFrm)
         f->Ope_MFrm->setSaveFlag(0);
-    VisitContext v;
-    v.outpatNum = card->OutpatNum;
-    v.outpatNumP = card->outpatNumP;
-    v.prNo = card->PrNo;
-    v.telNo = card->lblTel->text();
-    v.patId = card->PatId;
-    f->OpenVisit(v, card->lblName->text(), card->lblGender->text(), card->Age);
+    f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     if (f->edtSearch->isVisible())
         f->edtSearch->setFocus();
     const bool today = card->lblDate->text() == Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
