@@ -1,6 +1,7 @@
 #include "frontdesk/RegList.h"
 
 #include "consultation/AIMain.h"
+#include "consultation/ConsultationAids.h"
 #include "consultation/Pages.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
@@ -714,6 +715,12 @@ VisitContext visitOf(const TPatModFra *card)
     v.patId = card->PatId;
     return v;
 }
+// The patient's newest tongue picture beside the findings.
+void showTongue(TAiMainFrm &f, int patId)
+{
+    if (TConsultationAids *aids = consultationAids(f))
+        aids->GetTongue(QString::number(patId), QStringLiteral("tongue_add"), aids->ImgTongueView);
+}
 } // namespace
 
 void TRegListFrm::visitToConsultation(TPatModFra *card)
@@ -722,6 +729,7 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
     f->Visit.fromType = 0;
     f->ClearSym();
     f->SetVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
+    showTongue(*f, card->PatId);
 }
 
 void TRegListFrm::lblZLClick(TPatModFra *card)
@@ -732,6 +740,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     if (f->Ope_MFrm)
         f->Ope_MFrm->setSaveFlag(0);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
+    showTongue(*f, card->PatId);
     if (f->edtSearch->isVisible())
         f->edtSearch->setFocus();
     const bool today = card->lblDate->text() == Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
@@ -848,7 +857,8 @@ void TRegListFrm::SetPnlTitle(const QString &tit)
 
 void TRegListFrm::SetImgAddVS(bool bl)
 {
-    // The tongue-picture button of the consultation belongs to its picture page; nothing to show here
-    // while that page is not there.
-    Q_UNUSED(bl);
+    // The consultation's "添加舌苔图片" icon: no pictures are added while a therapy course is open.
+    if (AiMainFrm)
+        if (QWidget *add = AiMainFrm->findChild<QWidget *>(QStringLiteral("imgTongueAdd")))
+            add->setVisible(bl);
 }
