@@ -67,6 +67,8 @@ void registerBillingPages()
             f->Power = w.Power;
         }
     });
+    // "[充值]" on a customer card.
+    setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
 }
 
 namespace Billing {

@@ -36,6 +36,12 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
     dockInto(f, sheet);
     f->Init();
     f->show();
+    // "名医验方": the formula tree of prescriptions/, when it is there.
+    if (!f->aids.diseaseTree)
+        f->aids.diseaseTree = [] {
+            if (auto open = PrescriptionEditors::formulaTreeOpener())
+                open();
+        };
     return f;
 }
 

@@ -18,6 +18,11 @@ TherapyFactory &therapy()
     static TherapyFactory f;
     return f;
 }
+WindowOpener &tree()
+{
+    static WindowOpener f;
+    return f;
+}
 } // namespace
 
 void setHerbalFactory(HerbalFactory factory) { herbal() = std::move(factory); }
@@ -26,5 +31,7 @@ void setTherapyFactory(TherapyFactory factory) { therapy() = std::move(factory);
 HerbalFactory herbalFactory() { return herbal(); }
 PatentFactory patentFactory() { return patent(); }
 TherapyFactory therapyFactory() { return therapy(); }
+void setFormulaTreeOpener(WindowOpener opener) { tree() = std::move(opener); }
+WindowOpener formulaTreeOpener() { return tree(); }
 
 } // namespace PrescriptionEditors

@@ -6,9 +6,10 @@
 //
 // Protocol of a visit save (the form's pnlSaveClick): for each editor whose tab button is visible,
 // ChkDosage() (a non-empty text is shown and ends the save, nothing written), GetPr() for the summary,
-// GetSQL() appended to the form's own pat_med / his_reg statements (herbal and patent pages only when
-// their summary is not empty; the therapy page always), one ExecLstSql transaction; on success
-// SetSaveTag(1) on every editor that took part. The editors never run SQL of the save themselves.
+// GetSQL() appended to the form's own pat_med / his_reg statements (herbal and patent pages when their
+// summary is not empty or they hold queued changes, such as the deletes of a page emptied of its stored
+// rows; the therapy page always), one ExecLstSql transaction; on success SetSaveTag(1) on every editor
+// that took part. The editors never run SQL of the save themselves.
 //
 // Load (GetItems): Clear() on every editor, then each stored his_item row of the visit, in id order,
 // goes to its editor's loader (SetHerb / SetFMU / SetOpe); CalaFee() of each is summed into the fee total.
@@ -19,6 +20,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -68,6 +70,15 @@ struct StoredItem {
     QString grpNo;     // "1" first herbal group, "2" second, "3" patent medicines, "4" therapy
     int grpNo1 = 0;    // therapy group
     QString planName;
+};
+
+// One acupuncture group as the formula window hands it to the therapy page: the group's title, its
+// method text and its rows, each with the therapy grid's cells 0..10 (name, quantity, unit, price,
+// discount, current price, remark, -, class, -, item id).
+struct TherapyGroup {
+    QString title;
+    QString method;
+    QList<QStringList> rows;
 };
 
 // The four editor slots of the form, one tab button each.
@@ -129,6 +140,8 @@ public:
     virtual double CalaFee() = 0;
     // Preview and print the prescription (pnlPRTClick).
     virtual void Print() = 0;
+    // Changes queued for the next save that GetPr does not show (deletes of stored rows).
+    virtual bool hasPendingChanges() const { return false; }
 };
 
 // The herbal prescription page TPre_mfrm (created twice: page 1 and page 2, group number = page).
@@ -168,6 +181,15 @@ public:
     virtual void setSaveFlag(int flag) = 0;
     virtual void SetOpe(const StoredItem &row) = 0;
     virtual void SetOpe_MModFraPnlAdd() = 0;
+    // The formula window's acupuncture groups: whether an item is on the page already (chk), and the
+    // ticked groups it applies, each into a free group of the page, shown ticked. A page that does not
+    // take them leaves these as they are (nothing is applied, nothing said).
+    virtual bool chk(const QString &itemId) const
+    {
+        Q_UNUSED(itemId);
+        return false;
+    }
+    virtual void AddAcuGroups(const QList<TherapyGroup> &groups) { Q_UNUSED(groups); }
 };
 
 // Registration point: prescriptions/Pages.cpp sets the factories once at start. A factory builds a ready
@@ -185,5 +207,11 @@ void setTherapyFactory(TherapyFactory factory);
 HerbalFactory herbalFactory();
 PatentFactory patentFactory();
 TherapyFactory therapyFactory();
+
+// "名医验方" of the consultation: the formula tree in its prescription mode (set by prescriptions/Pages.cpp;
+// unset: the button does nothing).
+using WindowOpener = std::function<void()>;
+void setFormulaTreeOpener(WindowOpener opener);
+WindowOpener formulaTreeOpener();
 
 } // namespace PrescriptionEditors

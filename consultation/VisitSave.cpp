@@ -120,7 +120,8 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
         o.participants << ed;
         name = ed->preName();
         summary = ed->GetPr();
-        if (!summary.isEmpty())
+        // A page emptied of its stored rows has no summary but its deletes still go with the save.
+        if (!summary.isEmpty() || ed->hasPendingChanges())
             list << ed->GetSQL();
         return true;
     };
@@ -132,7 +133,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
             return refuse(msg);
         o.participants << e.patent;
         pr.f = e.patent->GetPr();
-        if (!pr.f.isEmpty())
+        if (!pr.f.isEmpty() || e.patent->hasPendingChanges())
             list << e.patent->GetSQL();
     }
     if (e.therapy) {

@@ -24,19 +24,24 @@ void install(QApplication &app)
             delete tr;
     }
 
-    // The forms name Windows fonts; map them onto the Noto CJK families.
-    const QString sans = QStringLiteral("Noto Sans CJK SC");
-    const QString serif = QStringLiteral("Noto Serif CJK SC");
-    for (const char *f : {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "FangSong", "楷体", "KaiTi"})
-        QFont::insertSubstitution(QString::fromUtf8(f), serif);
-    for (const char *f : {"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif", "Segoe UI"})
-        QFont::insertSubstitution(QString::fromUtf8(f), sans);
+    installFonts();
     QFont base(QStringLiteral("微软雅黑"));
     base.setPixelSize(12);
     app.setFont(base);
 
     Gui::initIcons();
     registerAllPages();
+}
+
+void installFonts()
+{
+    // The forms and the printed prescriptions name Windows fonts; map them onto the Noto CJK families.
+    const QString sans = QStringLiteral("Noto Sans CJK SC");
+    const QString serif = QStringLiteral("Noto Serif CJK SC");
+    for (const char *f : {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "FangSong", "楷体", "KaiTi", "隶书", "LiSu"})
+        QFont::insertSubstitution(QString::fromUtf8(f), serif);
+    for (const char *f : {"微软雅黑", "Microsoft YaHei", "黑体", "SimHei", "Tahoma", "MS Sans Serif", "Segoe UI"})
+        QFont::insertSubstitution(QString::fromUtf8(f), sans);
 }
 
 QString programDir()

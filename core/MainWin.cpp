@@ -49,6 +49,7 @@ const quint32 kWinColor = 5129798;   // 70, 70, 78
 const quint32 kTopColor = 10374410;  // 10, 77, 158
 const quint32 kHoverGrey = 13027272; // 200, 199, 198
 const QString kDenied = QStringLiteral("无此模块权限");
+const QString kManagerRole = QStringLiteral("管理");
 
 
 
@@ -389,6 +390,12 @@ void TMainWinFrm::buildMenu()
     N15->setObjectName(QStringLiteral("N15"));
     nExp1 = add(data, "nExp1", QStringLiteral("经验收集"));
     N16 = add(data, "N16", QStringLiteral("价格维护"));
+    mnuKnowledge = pm->addMenu(QStringLiteral("知识库维护"));
+    mnuKnowledge->setObjectName(QStringLiteral("mnuKnowledge"));
+    N27 = mnuKnowledge->menuAction();
+    N27->setObjectName(QStringLiteral("N27"));
+    N27->setVisible(false);
+    N23 = add(mnuKnowledge, "N23", QStringLiteral("名医验方维护"));
     pm->addSeparator();
     nUser1 = add(pm, "nUser1", QStringLiteral("员工管理"));
     pm->addSeparator();
@@ -413,6 +420,7 @@ void TMainWinFrm::buildMenu()
     connect(N11, &QAction::triggered, this, &TMainWinFrm::N11Click);
     connect(N13, &QAction::triggered, this, &TMainWinFrm::N13Click);
     connect(nExp1, &QAction::triggered, this, &TMainWinFrm::nExp1Click);
+    connect(N23, &QAction::triggered, this, &TMainWinFrm::N23Click);
     connect(N16, &QAction::triggered, this, &TMainWinFrm::N16Click);
     connect(nUser1, &QAction::triggered, this, &TMainWinFrm::nUser1Click);
     connect(N19, &QAction::triggered, this, &TMainWinFrm::N19Click);
@@ -538,6 +546,7 @@ void TMainWinFrm::setUser(const SignedInUser &u)
     UserId = u.id;
     Power = u.power;
     role = u.role;
+    N27->setVisible(role == kManagerRole);
 }
 
 void TMainWinFrm::GetDrInfo()
@@ -819,6 +828,15 @@ void TMainWinFrm::nUser1Click() { openEntry(MainWinPages::Entry::Staff, nUser1);
 void TMainWinFrm::N20Click() { openEntry(MainWinPages::Entry::Password, N20); }
 void TMainWinFrm::N21Click() { openEntry(MainWinPages::Entry::Clinic, N21); }
 void TMainWinFrm::N22Click() { openEntry(MainWinPages::Entry::PrintFont, N22); }
+
+void TMainWinFrm::N23Click()
+{
+    if (role != kManagerRole) {
+        ShowMessage(kDenied);
+        return;
+    }
+    openEntry(MainWinPages::Entry::FormulaTree, N23);
+}
 
 void TMainWinFrm::N11Click()
 {

@@ -172,6 +172,7 @@ public:
     void N21Click();    // 医疗机构
     void N22Click();    // 处方打印字体设置
     void N18Click();    // 更新AI数据
+    void N23Click();    // 知识库维护 > 名医验方维护 (the manager's)
 
     // Opens an entry after its rights test through obj; false when denied.
     bool openEntry(MainWinPages::Entry e, QObject *obj);
@@ -224,6 +225,9 @@ public:
     QAction *N2 = nullptr, *N4 = nullptr, *N9 = nullptr, *N10 = nullptr, *N11 = nullptr, *N13 = nullptr;
     QAction *N15 = nullptr, *nExp1 = nullptr, *N16 = nullptr, *nUser1 = nullptr, *N17 = nullptr;
     QAction *N19 = nullptr, *N20 = nullptr, *N21 = nullptr, *nUser = nullptr, *N22 = nullptr, *N18 = nullptr;
+    // "知识库维护": the knowledge editors the menu keeps for the manager role.
+    QMenu *mnuKnowledge = nullptr;
+    QAction *N27 = nullptr, *N23 = nullptr;
     QTimer *tmr1 = nullptr;
 
 protected:

@@ -41,6 +41,7 @@ const EntryInfo &info(Entry e)
         {QString(), QStringLiteral("TUptPwdFrm"), QString()},
         {QString(), QStringLiteral("TDpInfoFrm"), QString()},
         {QString(), QStringLiteral("TSetPrtFontSizeFrm"), QString()},
+        {QString(), QStringLiteral("TDiseaseTreeFrm"), QString()},
     };
     return table[int(e)];
 }

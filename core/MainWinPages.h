@@ -24,6 +24,7 @@ enum class Entry {
     Password,   // menu "其他" > "修改密码"
     Clinic,     // menu "其他" > "医疗机构"
     PrintFont,  // menu "其他" > "处方打印字体设置"
+    FormulaTree, // menu "知识库维护" > "名医验方维护" (the manager's only)
 };
 
 struct EntryInfo {

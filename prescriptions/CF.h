@@ -27,6 +27,8 @@ public:
     // The print preview; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(TCFFrm &page)>;
     static void setPrintHook(PrintHook hook);
+    // The consultation the page belongs to (its visit, for prints).
+    const PrescriptionHost &host() const { return m_host; }
 
     // ---- PatentEditor ----
     QWidget *page() override { return this; }
@@ -38,6 +40,7 @@ public:
     void Clear_1() override;
     double CalaFee() override;
     void Print() override { pnlPRTClick(); }
+    bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     QString prNo() const override { return model.prNo3; }
     void SetFMU(const StoredItem &row) override;
 

@@ -1,19 +1,75 @@
 #include "prescriptions/Pages.h"
 
+#include "consultation/AIMain.h"
+#include "consultation/ConsultationHooks.h"
 #include "consultation/PrescriptionEditor.h"
 #include "core/Dictionary.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "prescriptions/CF.h"
+#include "prescriptions/DiseaseTree.h"
+#include "prescriptions/DiseaseTreeLogic.h"
+#include "prescriptions/Pre.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
+
+#include "core/Panel.h"
+
+#include <QTabWidget>
 
 namespace {
 // The main window's dictionaries; an empty one before it exists (nothing to search, no prices).
-const TDictionary &dictionary()
+TDictionary &dictionary()
 {
     static TDictionary empty;
     return MainWinFrm ? MainWinFrm->Dict : empty;
 }
+
+// Whether the consultation's current herbal page holds herbs ("合方" is offered then).
+bool currentPageHasHerbs()
+{
+    TAiMainFrm *f = AiMainFrm;
+    if (!f || !f->pgOper)
+        return false;
+    if (f->pgOper->currentWidget() == f->tsFJ1)
+        return f->Pre_mfrm1 && f->Pre_mfrm1->ChkHerb();
+    if (f->pgOper->currentWidget() == f->tsFJ2)
+        return f->Pre_mfrm2 && f->Pre_mfrm2->ChkHerb();
+    return false;
+}
+
+TDiseaseTreeFrm *formulaTree()
+{
+    if (!DiseaseTreeFrm) {
+        auto *t = new TDiseaseTreeFrm(&dictionary(), MainWinFrm);
+        t->prescribe = [](const PreLogic::OpenRequest &r) { openFormulaWindow(r); };
+        t->pageHasHerbs = &currentPageHasHerbs;
+    }
+    return DiseaseTreeFrm;
+}
+} // namespace
+
+void openFormulaWindow(const PreLogic::OpenRequest &request)
+{
+    if (!PreFrm)
+        new TPreFrm(dictionary(), MainWinFrm);
+    PreFrm->Open(request);
+}
+
+void openFormulaTree(bool maintenance)
+{
+    TDiseaseTreeFrm *t = formulaTree();
+    t->pnlSave->setText(maintenance ? DiseaseTreeLogic::kSaveCaption : DiseaseTreeLogic::kPrescribeCaption);
+    t->show();
+    t->raise();
+    if (MainWinFrm) {
+        const QRect g = MainWinFrm->frameGeometry();
+        if (maintenance)
+            t->move(g.center() - t->rect().center());
+        else
+            t->move(g.right() + 1 - t->width(), g.top() + 130);
+    }
+    t->GetDiseaseTree();
 }
 
 void registerPrescriptionPages()
@@ -23,5 +79,35 @@ void registerPrescriptionPages()
     });
     PrescriptionEditors::setPatentFactory([](PrescriptionHost &host) -> PatentEditor * {
         return new TCFFrm(host, dictionary());
+    });
+    // A formula picked on a herbal page opens in the formula window as one reference formula.
+    TPre_mfrm::setFormulaHook([](TPre_mfrm &, const TAliease &formula) {
+        PreLogic::OpenRequest r;
+        r.title = formula.name;
+        r.preName = formula.name;
+        r.SynId = r.preId = formula.id;
+        r.FromType = 3;
+        r.showHF = currentPageHasHerbs();
+        openFormulaWindow(r);
+    });
+    // The consultation's cards, proposals, syndrome chips and related formulas.
+    ConsultationHooks::setPreWindow([](const ConsultationHooks::PreWindowOpen &open) {
+        openFormulaWindow(PreLogic::RequestFor(open));
+    });
+    // "名医验方" of the consultation.
+    PrescriptionEditors::setFormulaTreeOpener([] { openFormulaTree(false); });
+    // "知识库维护" > "名医验方维护": the tree's maintenance, the manager's only.
+    MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), [](TMainWinFrm &) -> QWidget * { return formulaTree(); });
+    MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [](TMainWinFrm &, QWidget *, bool) { openFormulaTree(true); });
+    // "打印" of the pages: their blocks to the print form.
+    TPre_mfrm::setPrintHook([](TPre_mfrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Herbal, {PrintRP::herbalBlock(page.model, &dictionary())}, fee,
+                         QString::number(page.pageNo()));
+    });
+    TCFFrm::setPrintHook([](TCFFrm &page) {
+        const double fee = page.CalaFee();
+        PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
+                         QStringLiteral("3"));
     });
 }

@@ -225,13 +225,13 @@ void TPre_mfrm::syncCell(int i)
 void TPre_mfrm::syncChoices()
 {
     m_syncing = true;
-    if (cbbDay->findText(model.day) < 0)
-        cbbDay->addItem(model.day);
-    cbbDay->setCurrentText(model.day);
-    cbbUseway->setCurrentText(model.useway);
-    cbbFQ->setCurrentText(model.fq);
-    cbbRemark->setCurrentText(model.remark);
-    cbbDecoctionRoom->setCurrentText(model.decoction);
+    // A value brought by a formula or a stored row that the list lacks is added, so the box shows it.
+    for (auto [box, value] : {std::pair<QComboBox *, QString>{cbbDay, model.day}, {cbbUseway, model.useway},
+                              {cbbFQ, model.fq}, {cbbRemark, model.remark}, {cbbDecoctionRoom, model.decoction}}) {
+        if (!value.isEmpty() && box->findText(value) < 0)
+            box->addItem(value);
+        box->setCurrentText(value);
+    }
     m_syncing = false;
 }
 
@@ -388,6 +388,20 @@ void TPre_mfrm::SetHerbPre(const QString &ids, const QString &ord)
     syncAll();
     focusName(focus);
     HerbCount();
+}
+
+QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QString &name,
+                                const PreM::UsageChoice &usage)
+{
+    const QString refused = model.applyFormula(ids, ord, name, usage);
+    if (!refused.isEmpty())
+        return refused;
+    pnlSearch->hide();
+    lstHerb->clear();
+    syncAll();
+    HerbCount();
+    m_host.markChanged();
+    return {};
 }
 
 void TPre_mfrm::pnlPRTClick()

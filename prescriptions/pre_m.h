@@ -35,6 +35,8 @@ public:
     // The print preview of the page; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(TPre_mfrm &page)>;
     static void setPrintHook(PrintHook hook);
+    // The consultation the page belongs to (its visit, for prints).
+    const PrescriptionHost &host() const { return m_host; }
 
     // ---- HerbalEditor ----
     QWidget *page() override { return this; }
@@ -46,6 +48,7 @@ public:
     void Clear_1() override;
     double CalaFee() override;
     void Print() override { pnlPRTClick(); }
+    bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     int pageNo() const override { return m_pageNo; }
     QString prNo() const override { return model.prNo; }
     QString preName() const override;
@@ -64,7 +67,12 @@ public:
     void Init();
     // A HerbList from the formula window or a pick.
     void SetHerbPre(const QString &ids, const QString &ord);
+    // "应用方剂": the page's herbs give way to the formula's (PreM::HerbPrescription::applyFormula);
+    // returns the refusal to show, empty when applied.
+    QString ApplyFormula(const QString &ids, const QString &ord, const QString &name, const PreM::UsageChoice &usage);
     bool GetSaveTag() const { return model.GetSaveTag(); }
+    // Shows the model again after a caller changed it (the combined-formula preview marks a pair red).
+    void refresh() { syncAll(); }
     QString ChkHerbHint(const QString &herbId) const { return model.ChkHerbHint(herbId); }
     void pnlPRTClick();
     void pnlAddClick();

@@ -460,6 +460,29 @@ QString HerbPrescription::deleteAll()
     return {};
 }
 
+bool HerbPrescription::anyPaid() const
+{
+    for (const HerbCell &c : cells)
+        if (c.hasHerb() && c.paid())
+            return true;
+    return false;
+}
+
+QString HerbPrescription::applyFormula(const QString &ids, const QString &newOrd, const QString &name,
+                                       const UsageChoice &usage)
+{
+    const QString refused = deleteAll();
+    if (!refused.isEmpty())
+        return refused;
+    preName = name;
+    for (auto [to, from] : {std::pair<QString *, const QString *>{&day, &usage.day}, {&useway, &usage.useway},
+                            {&fq, &usage.fq}, {&remark, &usage.remark}, {&decoction, &usage.decoction}})
+        if (!from->isEmpty())
+            *to = *from;
+    SetHerbPre(ids, newOrd);
+    return {};
+}
+
 void HerbPrescription::SetUpt()
 {
     for (HerbCell &c : cells)

@@ -93,6 +93,15 @@ struct EditOutcome {
     QString searchText;
 };
 
+// The usage choices a formula brings along ("应用方剂"); an empty text leaves that choice as it is.
+struct UsageChoice {
+    QString day;
+    QString useway;
+    QString fq;
+    QString remark;
+    QString decoction;
+};
+
 struct PickOutcome {
     QString message;          // the pick did not happen
     bool formula = false;     // a formula: open the formula window with `entry`
@@ -151,6 +160,11 @@ public:
     QString deleteAll();
     // A usage choice changed: stored, unpaid herbs are rewritten at the next save.
     void SetUpt();
+    // "应用方剂" of the formula window: the page's herbs give way to the formula's (stored ones queued for
+    // deletion with the save, the stored header kept), then its name and usage. Refused (kMsgPaid) while a
+    // herb of the page is paid; nothing changes then.
+    QString applyFormula(const QString &ids, const QString &ord, const QString &name, const UsageChoice &usage);
+    bool anyPaid() const;
     PickOutcome pick(const TAliease &entry);
     // The formula name after a formula was picked.
     static QString formulaPickName(const QString &current, const QString &formula);

@@ -38,7 +38,24 @@ CREATE TABLE pre (
   preid INTEGER PRIMARY KEY AUTOINCREMENT,
   name TEXT DEFAULT '',
   herbIds TEXT DEFAULT '',
-  useway TEXT DEFAULT ''
+  useway TEXT DEFAULT '',
+  taboo TEXT DEFAULT ''
+);
+
+-- The formula tree's top level: diseases by department (tag 2 listed), and the main-symptom and
+-- famous-doctor classes.
+CREATE TABLE disease (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  dep TEXT DEFAULT '',
+  tag INTEGER NOT NULL DEFAULT 0
+);
+
+CREATE TABLE sym_dir (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  class TEXT DEFAULT '',
+  c INTEGER NOT NULL DEFAULT 0
 );
 
 -- Experience formulas delivered with the knowledge base, by main symptom.

@@ -332,6 +332,42 @@ CREATE TABLE syn_master_medical_1 (
   content1 TEXT DEFAULT ''
 );
 
+-- The formula tree: master formulas with their titles, disease, famous-doctor class and main
+-- symptom; their compositions (herbids enciphered); diseases by department and the entries of the
+-- main-symptom and famous-doctor classes, as the tree reads their children.
+CREATE TABLE syn_master_medical (
+  Id INTEGER PRIMARY KEY AUTOINCREMENT,
+  syn TEXT DEFAULT '',
+  name TEXT DEFAULT '',
+  class TEXT DEFAULT '',
+  sym TEXT DEFAULT ''
+);
+CREATE INDEX ix_syn_master_medical_name ON syn_master_medical (name);
+CREATE INDEX ix_syn_master_medical_sym ON syn_master_medical (class, sym);
+
+CREATE TABLE syn_master_her (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  synid INTEGER NOT NULL,
+  herbids TEXT DEFAULT ''
+);
+CREATE INDEX ix_syn_master_her_synid ON syn_master_her (synid);
+
+CREATE TABLE disease (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  dep TEXT DEFAULT '',
+  tag INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_disease_dep ON disease (dep, tag);
+
+CREATE TABLE sym_dir (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  class TEXT DEFAULT '',
+  c INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX ix_sym_dir_class ON sym_dir (class);
+
 -- Stored trees of the knowledge editors, one row per tree.
 CREATE TABLE tbltree (
   tblname TEXT NOT NULL PRIMARY KEY,

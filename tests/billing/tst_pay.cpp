@@ -7,6 +7,8 @@
 #include "billing/Pay.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
+#include "core/MainWin.h"
+#include "core/MainWinPages.h"
 #include "core/Panel.h"
 
 #include <QComboBox>
@@ -318,6 +320,27 @@ private slots:
         click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
         QCOMPARE(num("SELECT itemSum FROM his_item"), 300.0);
+    }
+
+    // The customer card's "[充值]" reaches this dialog through the main window's hook.
+    void customerCardOpensTopUp()
+    {
+        registerBillingPages();
+        const MainWinPages::CustomerCardHook hook = MainWinPages::topUpHook();
+        QVERIFY(hook);
+        QLabel card;
+        MainWinPages::CustomerCard c;
+        c.patId = 42;
+        c.name = QStringLiteral("王芳");
+        c.tel = QStringLiteral("13911112222");
+        c.lblPay = &card;
+        TMainWinFrm w;
+        hook(w, c);
+        TPayFrm *f = Billing::payForm();
+        QVERIFY(f && f->isVisible());
+        QCOMPARE(f->patId, 42);
+        QCOMPARE(f->edtPatName->text(), QStringLiteral("王芳"));
+        QCOMPARE(f->lblPay, &card);
     }
 };
 

@@ -18,6 +18,7 @@ public:
     int clears = 0, clears1 = 0, prints = 0;
     QList<StoredItem> loaded;         // rows handed to the loader
     QStringList calls;
+    bool pending = false;             // hasPendingChanges' answer
 
     QWidget *page() override { return nullptr; }
     QString ChkDosage() override { calls << "ChkDosage"; return check; }
@@ -32,6 +33,7 @@ public:
     void Clear_1() override { ++clears1; }
     double CalaFee() override { return fee; }
     void Print() override { ++prints; }
+    bool hasPendingChanges() const override { return pending; }
 };
 
 class Herbal : public FakeEditor<HerbalEditor> {

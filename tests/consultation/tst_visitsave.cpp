@@ -185,6 +185,29 @@ private slots:
         QCOMPARE(v.saveFlag, 0);
     }
 
+    // A page emptied of its stored rows has no summary, but its queued deletes still go with the save.
+    void pendingChangesWithoutSummary()
+    {
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, itemName, grpNo) VALUES (1, ?, ?, '天麻', 1)",
+                           {kVisit, QStringLiteral("P") + kVisit + "1"}));
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, itemName, grpNo) VALUES (1, ?, ?, '逍遥丸', 3)",
+                           {kVisit, QStringLiteral("P") + kVisit + "3"}));
+        h1.pending = true;
+        h1.statements << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND grpNo = '1'"), {kVisit},
+                                      SqlStatement::ExactlyOne};
+        cf.pending = true;
+        cf.statements << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND grpNo = '3'"), {kVisit},
+                                      SqlStatement::ExactlyOne};
+        h2.statements << SqlStatement{QStringLiteral("DELETE FROM his_reg"), {}};
+        QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
+        QVERIFY(h1.calls.contains("GetSQL"));
+        QVERIFY(cf.calls.contains("GetSQL"));
+        QVERIFY(!h2.calls.contains("GetSQL")); // nothing pending, nothing summarised
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), 1);
+        QCOMPARE(h1.saveTags, QList<int>{1});
+    }
+
     void hiddenEditorsTakeNoPart()
     {
         h2.check = QStringLiteral("剂数没有选择");

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/GuiInteraction.h"
 #include "core/IniFile.h"
+#include "core/LoginLogic.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -200,12 +201,35 @@ private slots:
             return out;
         };
         QCOMPARE(texts(w.pm), (QStringList{"门诊日志", "-", "诊疗/理疗", "-", "收费", "药房管理", "客户资料 ", "-",
-                                           "数据备份", "-", "数据维护", "-", "员工管理", "-", "其他", "更新AI数据"}));
+                                           "数据备份", "-", "数据维护", "知识库维护", "-", "员工管理", "-", "其他",
+                                           "更新AI数据"}));
         QCOMPARE(texts(w.N15->menu()), (QStringList{"经验收集", "价格维护"}));
+        QCOMPARE(texts(w.mnuKnowledge), QStringList{"名医验方维护"});
         QCOMPARE(texts(w.N17->menu()).size(), 8);
         QCOMPARE(texts(w.N17->menu()).first(), QStringLiteral("帮助"));
         QCOMPARE(texts(w.N17->menu()).last(), QStringLiteral("处方打印字体设置"));
         QVERIFY(texts(w.N17->menu()).contains(QStringLiteral("修改密码")));
+    }
+
+    // The knowledge editors' entries are the manager's: shown to that role only, refused to others.
+    void knowledgeMenuForManagerOnly()
+    {
+        int opened = 0;
+        MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), [](TMainWinFrm &) -> QWidget * { return new QWidget; });
+        MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [&opened](TMainWinFrm &, QWidget *, bool) { ++opened; });
+        for (const QString role : {QStringLiteral("管理"), QStringLiteral("中医师")}) {
+            TMainWinFrm w;
+            prepare(w, role, QStringLiteral("收费:1"));
+            w.setUser(SignedInUser{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("仁心堂"), QStringLiteral("陈建国"),
+                                   QStringLiteral("收费:1"), role});
+            QCOMPARE(w.N27->isVisible(), role == QStringLiteral("管理"));
+            rec().clear();
+            w.N23->trigger();
+            QCOMPARE(rec().messages(), role == QStringLiteral("管理") ? QStringList() : QStringList{QStringLiteral("无此模块权限")});
+        }
+        QCOMPARE(opened, 1);
+        MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), {});
+        MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, {});
     }
 
     void pagesCreatedOnceAndDocked()

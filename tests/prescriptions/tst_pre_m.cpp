@@ -10,6 +10,7 @@
 #include "prescriptions/CF.h"
 #include "prescriptions/HerbModFra.h"
 #include "prescriptions/Pages.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
 
 #include <QComboBox>
@@ -284,13 +285,26 @@ private slots:
         QCOMPARE(cf.CalaFee(), 36.0);
     }
 
-    void printNotInstalled()
+    // Without the print form registered, "打印" says so; registered, it opens the preview.
+    void print()
     {
+        TPre_mfrm::setPrintHook({});
+        TCFFrm::setPrintHook({});
         TPre_mfrm page(host, 1, *dict);
         page.Print();
         TCFFrm cf(host, *dict);
         cf.Print();
         QCOMPARE(rec().messages(), (QStringList{"该功能模块未安装", "该功能模块未安装"}));
+
+        registerPrescriptionPages();
+        rec().clear();
+        page.Print();
+        QVERIFY(PrintRP::form() && PrintRP::form()->isVisible());
+        QCOMPARE(PrintRP::form()->PrType, 1);
+        cf.Print();
+        QCOMPARE(PrintRP::form()->PrType, 2);
+        QVERIFY(rec().messages().isEmpty());
+        PrintRP::destroyForm();
     }
 
     // The pages with a demo prescription, for the eye (VORN_GRAB_DIR).

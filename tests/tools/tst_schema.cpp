@@ -117,7 +117,9 @@ void TestSchema::columnsExist_data()
     QTest::newRow("loc aliases") << "loc" << "aliases"
         << l("id type ids name2 pinyin classid mutex gender childTag PrimaryTag stdTag exTag mdTag dosage strLen depid depId1");
     QTest::newRow("loc herb_hint") << "loc" << "herb_hint" << l("herbid1 herbname1 herbid2 herbname2");
-    QTest::newRow("loc pre") << "loc" << "pre" << l("preid herbIds useway");
+    QTest::newRow("loc pre") << "loc" << "pre" << l("preid herbIds useway taboo");
+    QTest::newRow("loc disease") << "loc" << "disease" << l("id name dep tag");
+    QTest::newRow("loc sym_dir") << "loc" << "sym_dir" << l("id name class c");
     QTest::newRow("loc symptom_option") << "loc" << "symptom_option"
         << l("aid class title symId name2 gender mutex childTag tongTag classId");
     QTest::newRow("loc symptom_y") << "loc" << "symptom_y" << l("aid fname gender symId name2");
@@ -170,6 +172,10 @@ void TestSchema::columnsExist_data()
         << l("id symid synId Type symName herIds preName preId delHerb idsNum");
     QTest::newRow("tcm sym_pre") << "tcm" << "sym_pre" << l("id syn pre symid tag sym");
     QTest::newRow("tcm syn_master_medical_1") << "tcm" << "syn_master_medical_1" << l("aid content1");
+    QTest::newRow("tcm syn_master_medical") << "tcm" << "syn_master_medical" << l("Id syn name class sym");
+    QTest::newRow("tcm syn_master_her") << "tcm" << "syn_master_her" << l("synid herbids");
+    QTest::newRow("tcm disease") << "tcm" << "disease" << l("id name dep tag");
+    QTest::newRow("tcm sym_dir") << "tcm" << "sym_dir" << l("id name class c");
     QTest::newRow("tcm wh") << "tcm" << "wh"
         << l("id age gender WL3 WL2 WL1 WN WH1 WH2 WH3 HL3 HL2 HL1 HN HH1 HH2 HH3");
     QTest::newRow("tcm app") << "tcm" << "app"

@@ -376,7 +376,10 @@ def write_loc(opt):
     q.comment("Formulas with their compositions (herb ids of the clinic price list, dose in g).")
     for f in FORMULAS:
         q.insert("pre", dict(preid=PRE_IDS[f[0]], name=f[0], herbIds=Enc(herb_list(f[4])),
-                             useway=f[2]))
+                             useway=f[2], taboo=f[3].replace("\n", "；")))
+    q.blank()
+    q.comment("The top level of the formula tree: diseases by department, main symptoms and famous-doctor classes.")
+    write_tree_dirs(q)
     q.blank()
     q.comment("Incompatible herb pairs after the classical verses of the eighteen antagonisms\n"
               "(十八反 歌诀) and the nineteen mutual restraints (十九畏 歌诀), for every form of each herb\n"
@@ -618,6 +621,8 @@ OWN_ADJUSTMENTS = [
     ("自拟平肝定眩汤", "失眠多梦", [("失眠", "多梦")], [("酸枣仁", 15)], []),
     ("自拟温中止痛汤", "便溏", [("便溏",)], [("白术", 12), ("茯苓", 15)], []),
     ("自拟养心安神汤", "纳差便溏", [("纳差", "便溏")], [("砂仁", 6), ("鸡内金", 10)], ["当归"]),
+    ("自拟平肝止痛汤", "肝火偏旺", [("口苦",), ("舌红", "苔黄")], [("栀子", 10), ("黄芩", 10)], []),
+    ("自拟平肝止痛汤", "失眠多梦", [("失眠", "多梦")], [("酸枣仁", 15)], ["川芎"]),
 ]
 
 
@@ -634,6 +639,45 @@ def own_rule(cond, nums):
         groups.append("(" + "-".join(ids) + ")" if len(ids) > 1 else ids[0])
     size = sum(n if n >= 2 else 1 for n in nums)
     return ",".join(groups), ",".join(str(n) for n in nums), remark, size
+
+
+# The formula tree (TDiseaseTreeFrm): every syndrome's formulas as master formulas under the TCM
+# disease named by the syndrome's first chief complaint and under that complaint as main symptom, in
+# the department of the syndrome; a famous-doctor class with its own entries. Diseases that no
+# syndrome names stay without formulas.
+DEPARTMENTS = {"1": "内科", "3": "妇科", "5": "儿科"}
+TERM_OF_CC = {cc: term for term, cc in K.TCM_TERMS}
+FAMOUS_CLASS = "名家经验"
+FAMOUS = [("头痛", "天麻钩藤饮", "肝阳上亢证"), ("失眠", "酸枣仁汤", "肝血不足证")]
+
+
+def tree_diseases():
+    deps = {}
+    for s in K.SYNDROMES:
+        term = TERM_OF_CC.get(s["cc"][0])
+        if term and term not in deps:
+            deps[term] = DEPARTMENTS[s["dep1"]]
+    return [(term, deps.get(term, "内科")) for term, _cc in K.TCM_TERMS]
+
+
+def tree_main_symptoms():
+    out = []
+    for s in K.SYNDROMES:
+        if s["cc"][0] not in out:
+            out.append(s["cc"][0])
+    return out
+
+
+def write_tree_dirs(q):
+    for i, (term, dep) in enumerate(tree_diseases()):
+        q.insert("disease", dict(id=i + 1, name=term, dep=dep, tag=2))
+    i = 0
+    for cc in tree_main_symptoms():
+        i += 1
+        q.insert("sym_dir", dict(id=i, name=cc, **{"class": "主症"}, c=i))
+    for cc in dict.fromkeys(f[0] for f in FAMOUS):
+        i += 1
+        q.insert("sym_dir", dict(id=i, name=cc, **{"class": FAMOUS_CLASS}, c=i))
 
 
 def write_tcm():
@@ -732,6 +776,25 @@ def write_tcm():
             q.insert("syn_master_medical_1", dict(aid=aid, content1=Enc(text)))
             for cc in s["cc"]:
                 q.insert("sym_pre", dict(id=aid, symid=D.ids[cc], syn=s["name"], pre=p, sym=cc, tag=1))
+    q.blank()
+    q.comment("The formula tree - master formulas (ids equal the explanation texts above) with their\n"
+              "compositions (enciphered), the famous-doctor entries after them, and the directories of the tree.")
+    aid = 0
+    for s in K.SYNDROMES:
+        for p in s["pres"]:
+            aid += 1
+            q.insert("syn_master_medical", dict(Id=aid, syn=p, name=TERM_OF_CC.get(s["cc"][0], ""),
+                                                **{"class": "主症"}, sym=s["cc"][0]))
+            q.insert("syn_master_her", dict(synid=aid, herbids=Enc(herb_list(FORMULA[p][4]))))
+    for cc, p, synname in FAMOUS:
+        aid += 1
+        f = FORMULA[p]
+        text = "%s %s 组成 %s 用法 %s" % (p, f[1], "、".join("%s%gg" % (h, d) for h, d in f[4]), f[2])
+        q.insert("syn_master_medical_1", dict(aid=aid, content1=Enc(text)))
+        q.insert("syn_master_medical", dict(Id=aid, syn=p, name=TERM_OF_CC.get(cc, ""),
+                                            **{"class": FAMOUS_CLASS}, sym=cc))
+        q.insert("syn_master_her", dict(synid=aid, herbids=Enc(herb_list(f[4]))))
+    write_tree_dirs(q)
     q.blank()
     growth.write(q)
     q.blank()

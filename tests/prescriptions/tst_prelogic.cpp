@@ -1,0 +1,570 @@
+// The formula window's model without widgets: herb chips from lists (malformed entries, duplicates,
+// removals, moves), captions and names, adjustment lines against the patient's findings and their
+// limit, combining lines, the loading by source through a small source, the consultation's requests;
+// and the formula tree's rows, paste and save on a clinic file.
+#include "common/TestInstall.h"
+#include "consultation/ConsultationHooks.h"
+#include "core/Dictionary.h"
+#include "core/DictList.h"
+#include "prescriptions/DiseaseTreeLogic.h"
+#include "prescriptions/PreLogic.h"
+
+#include <QtTest>
+#include <map>
+
+using namespace PreLogic;
+
+namespace {
+QStringList chipTexts(const ChipSet &set)
+{
+    QStringList out;
+    for (const Chip &c : set.chips)
+        if (c.shown)
+            out << c.name + QLatin1Char(' ') + c.dosage + QLatin1Char(' ') + c.unit;
+    return out;
+}
+
+// A source of fixed rows, recording what was asked.
+class FakeSource : public Source {
+public:
+    std::map<QString, QList<RefLink>> refs;
+    std::map<QString, QString> taboos;
+    std::map<QString, std::pair<QString, QString>> own;
+    std::map<QString, QString> knowledge;
+    std::map<QString, QStringList> master;
+    std::map<QString, QString> local;
+    std::map<QString, QList<AdjustRow>> ownAdjust;      // by synId
+    std::map<QString, QList<AdjustRow>> sharedAdjust;   // by synId + "/" + type
+    std::optional<std::pair<QString, QString>> plan;
+    QStringList asked;
+
+    std::optional<QList<RefLink>> refFormulas(const QString &synId) override
+    {
+        asked << "refs " + synId;
+        return refs.count(synId) ? refs[synId] : QList<RefLink>();
+    }
+    QString taboo(const QString &preId) override { return taboos.count(preId) ? taboos[preId] : QString(); }
+    std::optional<std::pair<QString, QString>> ownFormula(const QString &id) override
+    {
+        asked << "own " + id;
+        if (!own.count(id))
+            return std::nullopt;
+        return own[id];
+    }
+    QList<std::pair<QString, QString>> knowledgeFormulas(const QStringList &ids) override
+    {
+        asked << "knowledge " + ids.join(',');
+        QList<std::pair<QString, QString>> out;
+        for (const QString &id : ids)
+            if (knowledge.count(id))
+                out << std::make_pair(knowledge[id], QString());
+        return out;
+    }
+    QStringList masterHerbs(const QString &synId) override
+    {
+        asked << "master " + synId;
+        return master.count(synId) ? master[synId] : QStringList();
+    }
+    std::optional<RefLink> localFormula(const QString &preId, const QString &name) override
+    {
+        if (!local.count(preId))
+            return std::nullopt;
+        return RefLink{name, local[preId], preId};
+    }
+    std::optional<QList<AdjustRow>> adjustments(bool isOwn, const QString &synId, int type) override
+    {
+        asked << QStringLiteral("adjust %1 %2 %3").arg(isOwn ? "own" : "shared", synId).arg(type);
+        if (isOwn)
+            return ownAdjust.count(synId) ? ownAdjust[synId] : QList<AdjustRow>();
+        const QString k = synId + "/" + QString::number(type);
+        return sharedAdjust.count(k) ? sharedAdjust[k] : QList<AdjustRow>();
+    }
+    std::optional<std::pair<QString, QString>> acuPlan(const QString &, const QStringList &) override { return plan; }
+    QString formulaHerbs(const QString &preId) override { return knowledge.count(preId) ? knowledge[preId] : QString(); }
+    double herbPrice(const QString &id) override { return id.toDouble() / 1000.0; }
+    double itemPrice(const QString &) override { return 10; }
+    QString adjustText(const QString &patientIds, const QString &cond, const QString &symName) override
+    {
+        // The dictionary's test, with names "S<id>".
+        TDictionary d;
+        for (const QString &id : {"12", "34", "56"}) {
+            TAliease a;
+            a.id = id;
+            a.types = QStringLiteral("1");
+            a.stdTag = QStringLiteral("1");
+            a.name = "S" + id;
+            d.LstAliases.add(a.name, a);
+        }
+        return d.GetPrAdjustSym(patientIds, cond, symName);
+    }
+};
+
+const QString kBase = QStringLiteral("1,当归,10,g|2,川芎,6,g|3,白芍,9,g");
+} // namespace
+
+class TestPreLogic : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- chips and names ----
+    void setPreItem_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QStringList>("chips");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("duplicate, blank, three fields") << "1,当归,10,g|2,川芎,6,g|1,当归,12,g|3,白芍 x,9,g|4,熟地,15"
+                                                        << QStringList{"当归 12 g", "川芎 6 g"} << "四物汤(2味/18克)";
+        QTest::newRow("five fields") << "1,当归,10,g,x|2,川芎,6,g" << QStringList{"川芎 6 g"} << "四物汤(1味/6克)";
+        QTest::newRow("empty entries") << "||1,当归,10,g||" << QStringList{"当归 10 g"} << "四物汤(1味/10克)";
+        QTest::newRow("trailing blank") << "1,当归,10,g |2,川芎,6.5,g" << QStringList{"当归 10 g", "川芎 6.5 g"}
+                                        << "四物汤(2味/17克)";
+        QTest::newRow("dose no number") << "1,当归,适量,g|2,川芎,6,g" << QStringList{"当归 适量 g", "川芎 6 g"}
+                                        << "四物汤(2味/6克)";
+        QTest::newRow("nothing") << "" << QStringList{} << "四物汤(0味/0克)";
+    }
+    void setPreItem()
+    {
+        QFETCH(QString, list);
+        QFETCH(QStringList, chips);
+        QFETCH(QString, caption);
+        ChipSet set([](const QString &id) { return id.toDouble(); });
+        set.SetPreItem(list);
+        QCOMPARE(chipTexts(set), chips);
+        QCOMPARE(set.caption(QStringLiteral("四物汤（和剂局方）")), caption);
+        if (!chips.isEmpty())
+            QCOMPARE(set.chips[0].price, set.chips[0].id.toDouble());
+    }
+
+    void moreThan32HerbsAreDropped()
+    {
+        QStringList entries;
+        for (int i = 1; i <= 40; ++i)
+            entries << QStringLiteral("%1,药%1,3,g").arg(i);
+        ChipSet set;
+        set.SetPreItem(entries.join('|'));
+        QCOMPARE(set.count(), 32);
+        QCOMPARE(set.chips[31].name, QStringLiteral("药32"));
+    }
+
+    void removalsCloseTheGaps()
+    {
+        ChipSet set;
+        set.SetPreItem(kBase);
+        set.SetPreItem(QStringLiteral("4,熟地,15,g|2,川芎,8,g"), QStringLiteral("1,当归|9,不在"));
+        QCOMPARE(chipTexts(set), (QStringList{"川芎 8 g", "白芍 9 g", "熟地 15 g"}));
+        QVERIFY(!set.chips[3].shown);
+        set.remove(0);
+        QCOMPARE(chipTexts(set), (QStringList{"白芍 9 g", "熟地 15 g"}));
+        QVERIFY(set.move(1, -1));
+        QCOMPARE(chipTexts(set), (QStringList{"熟地 15 g", "白芍 9 g"}));
+        QVERIFY(!set.move(0, -1));
+        QVERIFY(!set.move(5, 1));
+        set.setDosage(1, QStringLiteral("适量"));
+        QCOMPARE(set.firstBadDosage(), QStringLiteral("白芍"));
+    }
+
+    void delPreItemKeepsTheBase()
+    {
+        ChipSet set;
+        set.SetPreItem(kBase);
+        set.SetPreItem(QStringLiteral("4,熟地,15,g|1,当归,12,g"));
+        set.DelPreItem(QStringLiteral("4,熟地,15,g|1,当归,12,g"), kBase);
+        QCOMPARE(chipTexts(set), (QStringList{"当归 12 g", "川芎 6 g", "白芍 9 g"}));
+    }
+
+    void secondTabGoesByName()
+    {
+        ChipSet set;
+        set.SetPreItemSub(QStringLiteral("1,当归,10,g|7,当归,5,g|2,川芎,6"));
+        QCOMPARE(chipTexts(set), QStringList{"当归 10 g"});
+    }
+
+    void names_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("full-width") << "桂枝汤（伤寒论）" << "桂枝汤" << "桂枝汤";
+        QTest::newRow("half-width") << "小柴胡汤(加减)" << "小柴胡汤" << "小柴胡汤";
+        QTest::newRow("leading bracket") << "(甲)方" << "(甲)方" << "(甲)方";
+        QTest::newRow("both") << "甲(乙)丙（丁）" << "甲(乙)丙" << "甲";
+        QTest::newRow("plain") << "四君子汤" << "四君子汤" << "四君子汤";
+    }
+    void names()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QFETCH(QString, caption);
+        QCOMPARE(RefLinkName(name), link);
+        QCOMPARE(CaptionName(name), caption);
+    }
+
+    void combinedName_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("two formulas") << "A" << "B" << "A合B";
+        QTest::newRow("page pair") << "药对组方" << "B" << "B加减";
+        QTest::newRow("window pair") << "A" << "药对组方" << "A加减";
+        QTest::newRow("both pairs") << "药对组方" << "药对组方" << "药对组方";
+    }
+    void combinedName()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, window);
+        QFETCH(QString, name);
+        QCOMPARE(CombinedName(page, window), name);
+    }
+
+    // ---- adjustments ----
+    void conditionAgainstFindings_data()
+    {
+        QTest::addColumn<QString>("cond");
+        QTest::addColumn<QString>("patient");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("both groups") << "12|34,56" << "00034,00056" << "S34，S56";
+        QTest::newRow("first alternative") << "12|34,56" << "00012,00034,00056" << "S12，S56";
+        QTest::newRow("one group missing") << "12|34,56" << "00034" << "";
+        QTest::newRow("no findings") << "12|34,56" << "" << "";
+        QTest::newRow("no condition") << "" << "" << "肝火";
+    }
+    void conditionAgainstFindings()
+    {
+        QFETCH(QString, cond);
+        QFETCH(QString, patient);
+        QFETCH(QString, shown);
+        FakeSource src;
+        src.ownAdjust["7"] = {AdjustRow{cond, QStringLiteral("肝火"), QStringLiteral("5,栀子,10,g|6,黄芩,9,g"), {}, {}, {}}};
+        Composer c(&src);
+        OpenRequest r;
+        r.SynId = QStringLiteral("7");
+        r.PrSelf = 1;
+        r.gHerbIds = kBase;
+        c.open(r);
+        c.patientSymIds = patient;
+        c.load();
+        QCOMPARE(c.adjust.lines[0].shown, !shown.isEmpty());
+        QCOMPARE(c.adjust.lines[0].symText, shown);
+        if (!shown.isEmpty())
+            QCOMPARE(c.adjust.lines[0].herbText, QStringLiteral("栀子,黄芩"));
+    }
+
+    void atMostThreeLines()
+    {
+        ChipSet chips;
+        chips.SetPreItem(kBase);
+        AdjustPanel p;
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(p.SetHerbAdjust(QStringLiteral("症%1").arg(i), {}, {}, {}, {}, QStringLiteral("%1,加%1,5,g").arg(10 + i)));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(p.toggle(i, chips, kBase, {}), QString());
+        QCOMPARE(p.pjAddTimes, 3);
+        QCOMPARE(p.toggle(3, chips, kBase, {}), QStringLiteral("最多能添加三组"));
+        QVERIFY(!p.lines[3].applied);
+        QCOMPARE(chips.count(), 6);
+        // "取消" takes the line's herbs away; another line can then be added.
+        QCOMPARE(p.lines[1].button(), QStringLiteral("取消"));
+        QCOMPARE(p.toggle(1, chips, kBase, {}), QString());
+        QCOMPARE(p.lines[1].button(), QStringLiteral("添加"));
+        QCOMPARE(chips.count(), 5);
+        QCOMPARE(p.toggle(3, chips, kBase, {}), QString());
+        QCOMPARE(p.pjAddTimes, 3);
+    }
+
+    void cancelKeepsTheBaseAndDoesNotRestoreRemovals()
+    {
+        ChipSet chips;
+        chips.SetPreItem(kBase);
+        AdjustPanel p;
+        p.SetHerbAdjust(QStringLiteral("纳差"), {}, QStringLiteral("2,川芎"), {}, {}, QStringLiteral("1,当归,15,g|8,砂仁,6,g"));
+        p.toggle(0, chips, kBase, {});
+        QCOMPARE(chipTexts(chips), (QStringList{"当归 15 g", "白芍 9 g", "砂仁 6 g"}));
+        p.toggle(0, chips, kBase, {});
+        QCOMPARE(chipTexts(chips), (QStringList{"当归 15 g", "白芍 9 g"}));
+    }
+
+    void combiningLine()
+    {
+        ChipSet chips;
+        chips.SetPreItem(kBase);
+        AdjustPanel p;
+        p.SetHerbAdjust(QStringLiteral("血虚"), {}, {}, {}, {}, QStringLiteral("8,砂仁,6,g"));
+        p.SetHerbAdjust(QStringLiteral("气虚"), QStringLiteral("黄芪"), {}, QStringLiteral("四君子汤"), QStringLiteral("3008"),
+                        QStringLiteral("20,黄芪,15,g"));
+        QCOMPARE(p.lines[1].herbText, QStringLiteral("四君子汤加 黄芪"));
+        const auto herbsOf = [](const QString &id) {
+            return id == QLatin1String("3008") ? QStringLiteral("30,人参,9,g|31,白术,9,g") : QString();
+        };
+        p.toggle(0, chips, kBase, herbsOf);
+        p.toggle(1, chips, kBase, herbsOf);
+        QCOMPARE(chipTexts(chips), (QStringList{"人参 9 g", "白术 9 g", "黄芪 15 g"}));
+        QCOMPARE(p.preNameTmp, QStringLiteral("四君子汤"));
+        QVERIFY(!p.lines[0].applied);
+        QCOMPARE(p.pjAddTimes, 1);
+        QCOMPARE(chips.caption(p.preNameTmp), QStringLiteral("四君子汤(3味/33克)"));
+        p.toggle(1, chips, kBase, herbsOf);
+        QCOMPARE(chipTexts(chips), (QStringList{"当归 10 g", "川芎 6 g", "白芍 9 g"}));
+        QVERIFY(p.preNameTmp.isEmpty());
+        QCOMPARE(p.pjAddTimes, 0);
+    }
+
+    // ---- loading by source ----
+    void loadsBySource()
+    {
+        FakeSource src;
+        src.knowledge["11"] = QStringLiteral("1,当归,10,g|2,川芎,6,g");
+        src.knowledge["12"] = QStringLiteral("2,川芎,8,g|3,白芍,9,g");
+        src.master["55"] = {QStringLiteral("4,熟地,12,g")};
+        src.local["3001"] = QStringLiteral("5,天麻,9,g");
+        src.taboos["3001"] = QStringLiteral("孕妇慎用");
+        src.sharedAdjust["55/2"] = {AdjustRow{{}, QStringLiteral("头痛甚"), QStringLiteral("9,菊花,10,g"), {}, {}, {}}};
+        Composer c(&src);
+
+        OpenRequest r;
+        r.FromType = 1;
+        r.preId = QStringLiteral("11,12");
+        c.open(r);
+        c.load();
+        QCOMPARE(chipTexts(c.herbs), (QStringList{"当归 10 g", "川芎 8 g", "白芍 9 g"}));
+
+        r = OpenRequest();
+        r.FromType = 2;
+        r.SynId = r.preId = QStringLiteral("55");
+        r.preName = QStringLiteral("四物汤");
+        c.open(r);
+        c.load();
+        QCOMPARE(chipTexts(c.herbs), QStringList{"熟地 12 g"});
+        QCOMPARE(c.adjust.lines[0].symText, QStringLiteral("头痛甚"));
+        QCOMPARE(c.caption1(), QStringLiteral("四物汤(1味/12克)"));
+
+        r = OpenRequest();
+        r.FromType = 3;
+        r.title = r.preName = QStringLiteral("天麻钩藤饮");
+        r.SynId = r.preId = QStringLiteral("3001");
+        c.open(r);
+        c.load();
+        QVERIFY(c.listPanel);
+        QCOMPARE(c.links.size(), 1);
+        QCOMPARE(c.selectedLink, 0);
+        QCOMPARE(chipTexts(c.herbs), QStringList{"天麻 9 g"});
+        QCOMPARE(c.taboo, QStringLiteral("【注意事项】\n天麻钩藤饮\n孕妇慎用"));
+
+        r = OpenRequest();
+        r.gHerbIds = QStringLiteral("1,当归,10,g");
+        r.gHerbIdsSub = QStringLiteral("2,川芎,6,g");
+        r.preSubName = QStringLiteral("乙方");
+        r.Useway = QStringLiteral("水煎服");
+        c.open(r);
+        c.load();
+        QVERIFY(c.secondTab);
+        QCOMPARE(c.caption2(), QStringLiteral("乙方(1味/6克)"));
+        QCOMPARE(c.hint, QStringLiteral("用法：水煎服"));
+    }
+
+    void referenceListOfASyndrome()
+    {
+        FakeSource src;
+        src.refs["2001"] = {RefLink{QStringLiteral("天麻钩藤饮"), QStringLiteral("5,天麻,9,g"), QStringLiteral("3001")},
+                            RefLink{QStringLiteral("镇肝熄风汤"), QStringLiteral("6,牛膝,30,g"), QStringLiteral("3002")}};
+        src.sharedAdjust["2001/1"] = {AdjustRow{{}, QStringLiteral("失眠多梦"), QStringLiteral("7,酸枣仁,15,g"), {}, {}, {}}};
+        Composer c(&src);
+        OpenRequest r;
+        r.PreType = 1;
+        r.SynId = QStringLiteral("2001");
+        r.title = QStringLiteral("肝阳上亢证 方剂");
+        c.open(r);
+        c.load();
+        QVERIFY(c.listPanel);
+        QCOMPARE(c.preName, QStringLiteral("天麻钩藤饮"));
+        QCOMPARE(chipTexts(c.herbs), QStringList{"天麻 9 g"});
+        QCOMPARE(c.adjust.lines[0].symText, QStringLiteral("失眠多梦"));
+        c.toggleAdjust(0);
+        c.selectLink(1);
+        QCOMPARE(chipTexts(c.herbs), QStringList{"牛膝 30 g"});
+        QCOMPARE(c.adjust.lines[0].button(), QStringLiteral("添加"));
+        QCOMPARE(c.adjust.pjAddTimes, 0);
+        c.reset();
+        QCOMPARE(c.title, QStringLiteral("方剂"));
+        QVERIFY(!c.listPanel);
+        QCOMPARE(c.PreType, 0);
+    }
+
+    void ownProposalOffersTheClinicsAdjustments()
+    {
+        ConsultationHooks::PreWindowOpen o;
+        o.from = ConsultationHooks::PreWindowOpen::From::Proposal;
+        o.args.SynId = QStringLiteral("1");
+        o.args.preId = QStringLiteral("0");
+        o.args.gHerbIds = kBase;
+        o.args.PreGrpId = 1;
+        o.args.preName = QStringLiteral("自拟平肝定眩汤");
+        const OpenRequest r = RequestFor(o);
+        QCOMPARE(r.PrSelf, 1);
+
+        FakeSource src;
+        src.ownAdjust["1"] = {AdjustRow{{}, QStringLiteral("肝火偏旺"), QStringLiteral("5,栀子,10,g"), {}, {}, {}}};
+        Composer c(&src);
+        c.open(r);
+        c.load();
+        QCOMPARE(chipTexts(c.herbs), (QStringList{"当归 10 g", "川芎 6 g", "白芍 9 g"}));
+        QCOMPARE(c.adjust.lines[0].symText, QStringLiteral("肝火偏旺"));
+        QVERIFY(src.asked.contains(QStringLiteral("adjust own 1 0")));
+
+        // A knowledge proposal asks the shared adjustments of its source.
+        o.args.PreGrpId = 0;
+        src.asked.clear();
+        c.open(RequestFor(o));
+        c.load();
+        QVERIFY(src.asked.contains(QStringLiteral("adjust shared 1 0")));
+
+        // Each opening starts anew: an own mark of an earlier opening does not stay.
+        o.from = ConsultationHooks::PreWindowOpen::From::Card;
+        o.args.gHerbIds = kBase;
+        const OpenRequest card = RequestFor(o);
+        QCOMPARE(card.PrSelf, 0);
+        QVERIFY(card.gHerbIds.isEmpty());
+    }
+
+    void ownFormulaFromTheTree()
+    {
+        FakeSource src;
+        src.own["4"] = {QStringLiteral("1,当归,10,g"), QStringLiteral("自拟方甲")};
+        Composer c(&src);
+        OpenRequest r;
+        r.PrSelf = 1;
+        r.FromType = 2;
+        r.SynId = r.preId = QStringLiteral("4");
+        c.open(r);
+        c.load();
+        QCOMPARE(c.preName, QStringLiteral("自拟方甲"));
+        QCOMPARE(chipTexts(c.herbs), QStringList{"当归 10 g"});
+        QVERIFY(!src.asked.contains(QStringLiteral("master 4")));
+    }
+
+    void acupunctureProposal()
+    {
+        FakeSource src;
+        src.plan = std::make_pair(QStringLiteral("眩晕针灸方案"),
+                                  QStringLiteral("-1,主穴|2201,百会|2202,风池|-2,泻法&-1,配穴|2203,太冲"));
+        Composer c(&src);
+        c.onTherapyPage = [](const QString &id) { return id == QLatin1String("2202"); };
+        OpenRequest r;
+        r.SynId = QStringLiteral("2001");
+        r.PrimaryId = QStringLiteral("1311");
+        c.open(r);
+        c.load();
+        QVERIFY(c.acuTab);
+        QCOMPARE(c.acu[0].title, QStringLiteral("主穴"));
+        QCOMPARE(c.acu[0].method, QStringLiteral("泻法"));
+        QCOMPARE(c.acu[0].items.size(), 1);
+        QCOMPARE(c.acu[1].title, QStringLiteral("配穴"));
+        QVERIFY(c.acu[1].shown);
+        QVERIFY(c.tickedGroups().isEmpty());
+        c.acu[1].ticked = true;
+        QCOMPARE(c.tickedGroups().size(), 1);
+
+        // No symptom ids: no proposal.
+        r.PrimaryId.clear();
+        c.open(r);
+        c.load();
+        QVERIFY(!c.acuTab);
+    }
+
+    void dosagesMustBeNumbers()
+    {
+        Composer c;
+        OpenRequest r;
+        r.gHerbIds = QStringLiteral("1,当归,10,g|2,川芎,适量,g");
+        c.open(r);
+        c.load();
+        QCOMPARE(c.checkDosages(), QStringLiteral("川芎剂量只能为数字"));
+        c.herbs.setDosage(1, QStringLiteral("0"));
+        QCOMPARE(c.checkDosages(), QStringLiteral("川芎剂量只能为数字"));
+        c.herbs.setDosage(1, QStringLiteral("6"));
+        QCOMPARE(c.checkDosages(), QString());
+    }
+
+    // ---- the formula tree ----
+    void gridRows()
+    {
+        using DiseaseTreeLogic::GridRows;
+        const auto rows = GridRows(QStringLiteral("1,当归,10,g|2,川芎,6|3,白芍,9,g,x|4,熟地,12,g"));
+        QCOMPARE(rows.size(), 4);
+        QCOMPARE(rows[0].name, QStringLiteral("当归"));
+        QVERIFY(rows[1].name.isEmpty() && rows[2].name.isEmpty());
+        QCOMPARE(rows[3].name, QStringLiteral("熟地"));
+    }
+
+    void paste_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("grams and g") << "当归 10克，川芎6g" << QStringList{"1,当归,10,g", "2,川芎,6,g"} << "";
+        QTest::newRow("pause comma") << "当归10g、川芎6g," << QStringList{"1,当归,10,g", "2,川芎,6,g"} << "";
+        QTest::newRow("unknown herb") << "当归10g，不知草5g" << QStringList{} << "不知草未收录";
+    }
+    void paste()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, message);
+        const auto p = DiseaseTreeLogic::PasteHerbs(clip, [](const QString &name) {
+            return name == QStringLiteral("当归") ? QStringLiteral("1") : name == QStringLiteral("川芎") ? QStringLiteral("2")
+                                                                                                       : QStringLiteral("0");
+        });
+        QStringList got;
+        for (const auto &r : p.rows)
+            got << QStringList{r.id, r.name, r.dosage, r.unit}.join(',');
+        QCOMPARE(got, rows);
+        QCOMPARE(p.message, message);
+    }
+
+    void treeSave()
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        TDMServer &dm = inst.dm();
+        QVERIFY(inst.exec("tcm", "INSERT INTO pre_herb_grp (id, name, syn, herIds, content) VALUES (4, '头晕', '甲方', '', '')"));
+        using DiseaseTreeLogic::HerbRow;
+        using DiseaseTreeLogic::SaveOutcome;
+        const QList<HerbRow> rows{{"1", "当归", "10", "g"}, {"", "", "", ""}, {"2", "川芎", "6", "g"}};
+
+        // Nothing complete: nothing happens.
+        QCOMPARE(DiseaseTreeLogic::Save(dm, true, 4, {HerbRow{"1", "当归", "", "g"}}, "x").kind, SaveOutcome::Nothing);
+        // An unknown herb or a dose that is no number refuses, naming the row.
+        auto o = DiseaseTreeLogic::Save(dm, true, 4, {rows[0], HerbRow{"0", "不知草", "5", "g"}}, "x");
+        QCOMPARE(o.kind, SaveOutcome::Refused);
+        QCOMPARE(o.message, QStringLiteral("第2行的中药未收录"));
+        QCOMPARE(o.row, 2);
+        o = DiseaseTreeLogic::Save(dm, true, 4, {HerbRow{"1", "当归", "适量", "g"}, rows[2]}, "x");
+        QCOMPARE(o.message, QStringLiteral("当归剂量只能为数字"));
+
+        o = DiseaseTreeLogic::Save(dm, true, 4, rows, QStringLiteral("说明"));
+        QCOMPARE(o.kind, SaveOutcome::Saved);
+        auto r = inst.query("tcm", "SELECT herIds, content FROM pre_herb_grp WHERE id = 4");
+        QCOMPARE(r->text(0, 0), QStringLiteral("1,当归,10,g|2,川芎,6,g"));
+        QCOMPARE(r->text(0, 1), QStringLiteral("说明"));
+        // A missing own formula fails, nothing written.
+        QCOMPARE(DiseaseTreeLogic::Save(dm, true, 99, rows, "x").kind, SaveOutcome::Failed);
+
+        // A master formula: composition and text enciphered, replaced whole, also where none was stored.
+        o = DiseaseTreeLogic::Save(dm, false, 7, rows, QStringLiteral("天麻钩藤饮 说明"));
+        QCOMPARE(o.kind, SaveOutcome::Saved);
+        o = DiseaseTreeLogic::Save(dm, false, 7, {rows[0]}, QStringLiteral("新说明"));
+        QCOMPARE(o.kind, SaveOutcome::Saved);
+        r = inst.query("tcm", "SELECT herbids FROM syn_master_her WHERE synid = 7");
+        QCOMPARE(r->rowCount(), 1);
+        QCOMPARE(dm.cipher().DeCrypt(r->text(0, 0)), QStringLiteral("1,当归,10,g"));
+        r = inst.query("tcm", "SELECT content1 FROM syn_master_medical_1 WHERE aid = 7");
+        QCOMPARE(dm.cipher().DeCrypt(r->text(0, 0)), QStringLiteral("新说明"));
+        const auto f = DiseaseTreeLogic::ReadFormula(dm, 7, DiseaseTreeLogic::Master);
+        QVERIFY(f && !f->own);
+        QCOMPARE(f->text, QStringLiteral("新说明"));
+        QCOMPARE(f->rows.size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreLogic)
+#include "tst_prelogic.moc"
