@@ -1603,16 +1603,7 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
     Visit.fromType = 0;
     ClearSym();
     SetPrBarPos(therapyRole() || therapyView() ? 2 : 0);
-    Visit.outpatNum = v.outpatNum;
-    Visit.outpatNumP = v.outpatNumP;
-    Visit.prNo = v.prNo;
-    Visit.telNo = v.telNo;
-    Visit.patId = v.patId;
-    m_filling = true;
-    edtPatName->setText(name);
-    edtGender->setText(gender);
-    edtAge->setText(age);
-    m_filling = false;
+    SetVisit(v, name, gender, age);
     const bool loaded = GetItems(v.outpatNum);
     if (therapyRole() || therapyView()) {
         pnlPr4Click();
@@ -1631,6 +1622,20 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
     if (aids.visitOpened)
         aids.visitOpened();
     return loaded;
+}
+
+void TAiMainFrm::SetVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age)
+{
+    Visit.outpatNum = v.outpatNum;
+    Visit.outpatNumP = v.outpatNumP;
+    Visit.prNo = v.prNo;
+    Visit.telNo = v.telNo;
+    Visit.patId = v.patId;
+    m_filling = true;
+    edtPatName->setText(name);
+    edtGender->setText(gender);
+    edtAge->setText(age);
+    m_filling = false;
 }
 
 bool TAiMainFrm::GetItems(const QString &outpatNum)
@@ -1842,7 +1847,7 @@ void TAiMainFrm::pnlCompClick()
     const QString s = syn.join(QStringLiteral("，"));
     auto completeCourse = [this] {
         TDMServer *dm = TDMServer::current();
-        noteMessage(dm && VisitSave::CompleteCourse(*dm, Visit.prNo) ? VisitSave::kMsgCourseDone
+        noteMessage(dm && VisitSave::CompleteCourse(*dm, Visit.prNo, Visit.patId) ? VisitSave::kMsgCourseDone
                                                                     : VisitSave::kMsgCourseFailed);
     };
     if (doctorRole()) {

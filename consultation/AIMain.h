@@ -87,6 +87,8 @@ public:
     // Opens a registered visit as a work-list card does: resets the entry, sets the visit and the
     // patient boxes and loads what was saved. Returns GetItems' result.
     bool OpenVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age);
+    // Sets the visit fields (numbers, patient, telephone) and the patient boxes; loads nothing.
+    void SetVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age);
 
     // ---- set-up ----
     void Init();

@@ -2,25 +2,38 @@
 
 #include "consultation/AIMain.h"
 #include "consultation/ConsultationAids.h"
-#include "consultation/TodayVisits.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
 #include <QVBoxLayout>
 
-TAiMainFrm *consultationForm(TMainWinFrm &mw)
+namespace {
+void dockInto(TAiMainFrm *f, QWidget *sheet)
 {
-    if (AiMainFrm)
-        return AiMainFrm;
-    auto *f = new TAiMainFrm(mw.Dict);
-    f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
-    auto *lay = qobject_cast<QVBoxLayout *>(mw.tsAI->layout());
+    auto *lay = qobject_cast<QVBoxLayout *>(sheet->layout());
     if (!lay) {
-        lay = new QVBoxLayout(mw.tsAI);
+        lay = new QVBoxLayout(sheet);
         lay->setContentsMargins(0, 0, 0, 0);
     }
-    f->setParent(mw.tsAI);
+    f->setParent(sheet);
     lay->addWidget(f);
+}
+} // namespace
+
+TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
+{
+    if (AiMainFrm) {
+        if (sheet && AiMainFrm->parentWidget() != sheet) {
+            dockInto(AiMainFrm, sheet);
+            AiMainFrm->show();
+        }
+        return AiMainFrm;
+    }
+    if (!sheet)
+        sheet = mw.tsAI;
+    auto *f = new TAiMainFrm(mw.Dict);
+    f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
+    dockInto(f, sheet);
     f->Init();
     f->show();
     // "名医验方": the formula tree of prescriptions/, when it is there.
@@ -34,10 +47,6 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw)
 
 void registerConsultationPages()
 {
-    // Until the work list takes its place: today's registrations of the signed-in doctor, each opening
-    // its visit in the consultation form.
-    MainWinPages::setFactory(QStringLiteral("TRegListFrm"),
-                             [](TMainWinFrm &mw) -> QWidget * { return new TTodayVisitsFrm(mw); });
     // The quick search's "个人经验方": the related formulas of the entry, beside the main window's corner.
     MainWinPages::setPersonalFormulaHook([](TMainWinFrm &mw, const QString &id, const QString &name) {
         if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))

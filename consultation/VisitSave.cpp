@@ -324,11 +324,12 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
     return out;
 }
 
-bool CompleteCourse(TDMServer &dm, const QString &prNo)
+bool CompleteCourse(TDMServer &dm, const QString &prNo, int patId)
 {
     SqlStatement s;
-    s.sql = QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND prType = 2 AND outState = 0");
-    s.values = {prNo};
+    s.sql = QStringLiteral(
+        "UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND patid = ? AND prType = 2 AND outState = 0");
+    s.values = {prNo, patId};
     s.guard = SqlStatement::AtLeastOne;
     return dm.ExecLstSql({s});
 }

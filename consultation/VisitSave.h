@@ -109,7 +109,8 @@ struct DayVisit {
 };
 std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
 
-// Course completion: the open therapy headers of the prescription number are closed.
-bool CompleteCourse(TDMServer &dm, const QString &prNo);
+// Course completion: the patient's open therapy headers of the prescription number are closed; false
+// when none was open (nothing closed) or the write failed.
+bool CompleteCourse(TDMServer &dm, const QString &prNo, int patId);
 
 } // namespace VisitSave

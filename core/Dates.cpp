@@ -4,6 +4,7 @@
 #include "Rounding.h"
 
 #include <QRegularExpression>
+#include <cmath>
 
 namespace Dates {
 
@@ -35,10 +36,39 @@ QDateTime FormatDate(const QString &dt, bool *ok)
     return v;
 }
 
+QDate DateOf(const QString &dt)
+{
+    // "yyyy-MM-dd", optionally followed by a blank and anything ConverDate accepts as a time.
+    const QChar *c = dt.constData();
+    auto digits = [c](int from, int n) {
+        int v = 0;
+        for (int i = from; i < from + n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < '0' || u > '9')
+                return -1;
+            v = v * 10 + (u - '0');
+        }
+        return v;
+    };
+    if ((dt.size() == 10 || dt.size() == 19) && c[4] == QLatin1Char('-') && c[7] == QLatin1Char('-')
+        && (dt.size() == 10 || (c[10] == QLatin1Char(' ') && c[13] == QLatin1Char(':') && c[16] == QLatin1Char(':')
+                                && digits(11, 2) >= 0 && digits(11, 2) < 24 && digits(14, 2) >= 0
+                                && digits(14, 2) < 60 && digits(17, 2) >= 0 && digits(17, 2) < 60))) {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return ConverDate(dt).date();
+}
+
 QString CalaAge(double age, const QString &birthday)
 {
-    const QDate today = Clock::today();
-    QDate recorded = ConverDate(birthday).date();
+    return CalaAge(age, DateOf(birthday), Clock::today());
+}
+
+QString CalaAge(double age, const QDate &recordedDay, const QDate &today)
+{
+    QDate recorded = recordedDay;
     if (!recorded.isValid())
         recorded = today;
     const int years = today.year() - recorded.year();
@@ -47,6 +77,9 @@ QString CalaAge(double age, const QString &birthday)
         const int months = years * 12 + (today.month() - recorded.month());
         return Rounding::format(age + months / 12.0, 1);
     }
+    // Whole years (the usual case) need no rounding.
+    if (whole == std::floor(whole) && whole < 1e9)
+        return QString::number(qint64(whole));
     return Rounding::format(whole, 0);
 }
 

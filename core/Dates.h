@@ -11,12 +11,17 @@ namespace Dates {
 // The date (and time, when one follows after a blank or an ISO "T") of a year-first text, whatever
 // the machine's date format; invalid for a text it cannot read.
 QDateTime ConverDate(const QString &dt);
+// The date of such a text; the stored form "yyyy-MM-dd[ HH:mm:ss]" is read without a pattern match, so
+// lists that read a date per row stay cheap. Invalid for a text it cannot read.
+QDate DateOf(const QString &dt);
 // The same reading for texts with "/" or "." separators (the therapy editor); ok false when unreadable.
 QDateTime FormatDate(const QString &dt, bool *ok = nullptr);
 
 // The age shown today for an age recorded on the record date `birthday`: under 17 whole years with one
 // decimal (months / 12), else whole years. An unreadable record date shows the recorded age.
 QString CalaAge(double age, const QString &birthday);
+// The same for a record date already read (invalid: the recorded age) and the day it is shown on.
+QString CalaAge(double age, const QDate &recorded, const QDate &today);
 
 // "一月" ... "十二月".
 const QStringList &monthNames();

@@ -60,8 +60,10 @@ QString plainOrAsStored(const QString &stored)
 
 QString dayText(const QString &stored)
 {
-    const QDateTime d = Dates::ConverDate(stored);
-    return d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+    if (stored.isEmpty())
+        return {};
+    const QDate d = Dates::DateOf(stored);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
 }

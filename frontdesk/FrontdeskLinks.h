@@ -1,6 +1,6 @@
 #pragma once
-// What the front-desk pages open of their neighbours in this folder that are built later (work list,
-// return visits and follow-up calls, medical records): typed hooks set by those forms' registration.
+// What the front-desk pages open of their neighbours (work list, return visits and follow-up calls,
+// medical records, the therapy course record): typed hooks set by those forms' registration.
 // A missing hook: the action says "该功能模块未安装", a call after a save is simply not made.
 #include <QString>
 #include <functional>
@@ -29,5 +29,16 @@ void setOpenFollowUps(OpenList hook);
 OpenList openFollowUps();
 void setOpenReturnVisits(OpenList hook);
 OpenList openReturnVisits();
+
+// A work-list card's "理疗记录": the therapy course record of the card's visit and prescription number
+// (set by the therapy pages).
+using OpenTherapyRecord = std::function<void(const QString &outpatNum, const QString &prNo)>;
+void setOpenTherapyRecord(OpenTherapyRecord hook);
+OpenTherapyRecord openTherapyRecord();
+
+// When a therapy course ends: the work-list card of that name and telephone reads "已完成" (set by the
+// work list; nothing happens while it does not exist).
+void setWorkListCourseDone(Registered hook);
+Registered workListCourseDone();
 
 }

@@ -3,7 +3,12 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "frontdesk/Customer.h"
+#include "frontdesk/FrontdeskLinks.h"
+#include "frontdesk/MedRcd.h"
+#include "frontdesk/RegList.h"
 #include "frontdesk/RegToday.h"
+#include "frontdesk/ReturnClinic.h"
+#include "frontdesk/ReturnVisit.h"
 
 #include <QTimer>
 
@@ -21,5 +26,40 @@ void registerFrontdeskPages()
         if (created)
             log->Init();
         log->Timer1->start();
+    });
+    // The work list docks into tsRegList; its start timer creates the consultation and loads today.
+    setFactory(QStringLiteral("TRegListFrm"), [](TMainWinFrm &w) -> QWidget * { return new TRegListFrm(w); });
+    setOpenHook(Entry::WorkList, [](TMainWinFrm &, QWidget *form, bool created) {
+        if (auto *list = qobject_cast<TRegListFrm *>(form); list && created)
+            list->tmr1->start();
+    });
+
+    using namespace FrontdeskLinks;
+    setWorkListRegistered([](const QString &name, const QString &tel) {
+        if (TRegListFrm *list = TRegListFrm::current()) {
+            list->GetRegList(QString(), QString());
+            list->GetCurr(name, tel);
+        }
+    });
+    setWorkListCourseDone([](const QString &name, const QString &tel) {
+        if (TRegListFrm *list = TRegListFrm::current())
+            list->SetCurrComplete(name, tel);
+    });
+    setReturnVisitRegistered([](const QString &rcId) {
+        if (TReturnClinicFrm *list = TReturnClinicFrm::existing())
+            list->SetRCState(rcId);
+    });
+    setOpenRecords([](int patId) { TPatMedFrm::instance()->openFor(patId, QString(), false); });
+    setOpenFollowUps([] {
+        TReturnVisitFrm *f = TReturnVisitFrm::instance();
+        f->show();
+        f->raise();
+        f->tmr1->start();
+    });
+    setOpenReturnVisits([] {
+        TReturnClinicFrm *f = TReturnClinicFrm::instance();
+        f->show();
+        f->raise();
+        f->tmr1->start();
     });
 }

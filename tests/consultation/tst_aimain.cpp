@@ -1,6 +1,6 @@
 // The consultation form on a demo installation: documenting a visit through the search boxes, the
 // primary toggle, save and reload, limits, "复诊", automatic analysis, the editors' protocol through
-// small fake editors, a therapist's visit and the interim list of today's visits.
+// small fake editors, and a therapist's visit.
 #include "FakeEditors.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
@@ -8,7 +8,6 @@
 #include "consultation/Pages.h"
 #include "consultation/SelSym.h"
 #include "consultation/diseaseFra.h"
-#include "consultation/TodayVisits.h"
 #include "core/AppSetup.h"
 #include "core/Dictionary.h"
 #include "core/MainWin.h"
@@ -115,6 +114,9 @@ class TestAiMain : public QObject {
         const auto r = inst->query("tcm", sql, values);
         return r ? r->toInt(0, 0) : -1;
     }
+    // Records written by the test (the demo brings the records of earlier visits).
+    int demoRecords = 0;
+    int saved() { return count("SELECT COUNT(*) FROM pat_med") - demoRecords; }
     QString text(const QString &sql, const QVariantList &values = {})
     {
         const auto r = inst->query("tcm", sql, values);
@@ -130,6 +132,7 @@ private slots:
         QVERIFY2(inst->ok(), qPrintable(inst->error()));
         dict = std::make_unique<TDictionary>();
         QVERIFY(dict->GetAliases());
+        demoRecords = count("SELECT COUNT(*) FROM pat_med");
         made.clear();
         h1 = h2 = nullptr;
         cf = nullptr;
@@ -204,7 +207,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+        QCOMPARE(saved(), 1);
 
         // The AI run fills the result column.
         QVERIFY(inst->dm().LoadData());
@@ -222,7 +225,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("病史未录入")});
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
+        QCOMPARE(saved(), 0);
 
         pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
         rec().clear();
@@ -237,7 +240,7 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty());
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+        QCOMPARE(saved(), 1);
 
         // An editor's check stops the save of a changed visit; its text is shown.
         f->edtTre->setText(QStringLiteral("疏风"));
@@ -245,10 +248,10 @@ private slots:
         cf->check = QStringLiteral("第 1行录入的药名有误");
         testsupport::click(f->pnlSave);
         QCOMPARE(rec().lastMessage(), cf->check);
-        QCOMPARE(text("SELECT tre FROM pat_med"), QString());
+        QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QString());
         cf->check.clear();
         testsupport::click(f->pnlSave);
-        QCOMPARE(text("SELECT tre FROM pat_med"), QStringLiteral("疏风"));
+        QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QStringLiteral("疏风"));
     }
 
     void limits()
@@ -341,7 +344,7 @@ private slots:
         QCOMPARE(rec().questions(), QStringList{QStringLiteral("是否生成复诊处方 ?")});
         QCOMPARE(rec().log.first().title, QStringLiteral("提示"));
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs);
-        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
+        QCOMPARE(saved(), 0);
 
         rec().clear();
         rec().answers = {true};
@@ -500,37 +503,6 @@ private slots:
         rec().clear();
         testsupport::click(f->pnlSave);
         QVERIFY(rec().messages().isEmpty() || rec().messages() == QStringList{QStringLiteral("备注信息未录入")});
-    }
-
-    void todaysVisitsOpenTheConsultation()
-    {
-        testsupport::stubMissingSheetPages();
-        registerConsultationPages();
-        TMainWinFrm w;
-        w.role = QStringLiteral("中医师");
-        w.Power = QStringLiteral("诊疗/理疗:1");
-        w.ShopId = QStringLiteral("1");
-        w.UserId = QStringLiteral("2");
-        w.UserName = QStringLiteral("王明中");
-        w.setStepLoader(TMainWinFrm::Step::BaseData, [] { return true; });
-        w.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
-        w.setStepLoader(TMainWinFrm::Step::AI, [] { return true; });
-        w.resize(1500, 950);
-        w.show();
-        QVERIFY(w.openEntry(MainWinPages::Entry::WorkList, nullptr));
-        auto *page = qobject_cast<TTodayVisitsFrm *>(w.form(QStringLiteral("TRegListFrm")));
-        QVERIFY(page);
-        QCOMPARE(page->sgToday->rowCount(), 4);
-        QCOMPARE(page->sgToday->item(0, 1)->text(), QStringLiteral("张伟"));
-        QCOMPARE(page->sgToday->item(0, 4)->text(), QStringLiteral("13911112222"));
-        testsupport::grabIfAsked(page, QStringLiteral("today-visits"));
-        page->open(0);
-        QVERIFY(AiMainFrm);
-        QCOMPARE(w.pgMain->currentWidget(), w.tsAI);
-        QCOMPARE(AiMainFrm->parentWidget(), w.tsAI);
-        QCOMPARE(AiMainFrm->Visit.outpatNum, kVisit1);
-        QCOMPARE(AiMainFrm->edtPatName->text(), QStringLiteral("张伟"));
-        QCOMPARE(AiMainFrm->Visit.patId, 1);
     }
 };
 

@@ -307,9 +307,12 @@ private slots:
     {
         QVERIFY(inst->exec("tcm", "INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState) VALUES "
                                   "(1, 'a', 'PR4', 1, 2, 0), (1, 'a', 'PR4', 1, 1, 0), (1, 'b', 'PX4', 1, 2, 0)"));
-        QVERIFY(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4")));
+        // Another patient's course of that number stays open; only a course closed now is a success.
+        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 2));
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 0);
+        QVERIFY(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1));
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
-        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"))); // nothing open any more
+        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1)); // nothing open any more
     }
 };
 

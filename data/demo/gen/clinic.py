@@ -368,6 +368,52 @@ RETURN_CLINIC = [(0, 0, 0, ""), (6, 3, 0, ""), (13, 7, 0, "")]
 RETURN_VISIT = [(10, 0, 0, ""), (7, 1, 0, ""), (11, 0, 1, "好转"), (15, 4, 0, "")]
 
 
+# Saved records of earlier visits (index into VISITS): entries by chip class ("8" chief complaint, "0"
+# symptom, "5" tongue, "6" pulse, "9" TCM diagnosis, "10" syndrome; the first chief complaint is the
+# primary one), treatment principle, formula name and herbs with their doses, or therapy items.
+# 张伟 and 周敏 have episodes whose complaints and herbs partly recur; 陈静 an open therapy course.
+RECORDS = [
+    (6, [("8", "失眠"), ("0", "多梦"), ("0", "心悸"), ("0", "健忘"), ("0", "神疲"), ("5", "舌淡"),
+         ("6", "脉细弱"), ("9", "不寐"), ("10", "心脾两虚证")], "益气补血，健脾养心", "归脾汤",
+     [("党参", 12), ("黄芪", 15), ("白术", 10), ("茯神", 12), ("当归", 10), ("龙眼肉", 10), ("远志", 6),
+      ("酸枣仁", 15), ("木香", 6), ("炙甘草", 6), ("大枣", 10)], []),
+    (7, [("8", "失眠"), ("0", "多梦"), ("0", "乏力"), ("0", "纳差"), ("5", "舌淡"), ("6", "脉细弱"),
+         ("9", "不寐"), ("10", "心脾两虚证")], "益气补血，健脾养心", "归脾汤加味",
+     [("党参", 12), ("黄芪", 15), ("白术", 10), ("茯神", 12), ("当归", 10), ("龙眼肉", 10),
+      ("酸枣仁", 15), ("首乌藤", 15), ("炙甘草", 6)], []),
+    (10, [("8", "胃痛"), ("0", "喜温喜按"), ("0", "泛吐清水"), ("0", "手足不温"), ("0", "便溏"),
+          ("5", "舌淡"), ("5", "苔白"), ("6", "脉细弱"), ("9", "胃脘痛"), ("10", "脾胃虚寒证")],
+     "温中健脾，和胃止痛", "理中丸", [("党参", 12), ("白术", 10), ("干姜", 6), ("炙甘草", 6),
+                                    ("高良姜", 6), ("木香", 6)], []),
+    (11, [("8", "胃痛"), ("0", "喜温喜按"), ("0", "纳差"), ("5", "舌淡"), ("6", "脉细弱"),
+          ("9", "胃脘痛"), ("10", "脾胃虚寒证")],
+     "温中健脾", "理中丸加味", [("党参", 12), ("白术", 10), ("干姜", 6), ("炙甘草", 6), ("陈皮", 6),
+                              ("茯苓", 12)], []),
+    (12, [("8", "胃痛"), ("0", "便溏"), ("0", "神疲"), ("5", "舌淡"), ("6", "脉细弱"), ("9", "胃脘痛"),
+          ("10", "脾胃虚寒证")],
+     "健脾益气", "理中丸加味", [("党参", 12), ("白术", 10), ("茯苓", 12), ("炙甘草", 6), ("山药", 15),
+                              ("木香", 6)], []),
+    (13, [("8", "恶寒重发热轻"), ("0", "无汗"), ("0", "头痛"), ("0", "身体酸痛"), ("5", "苔薄白"),
+          ("6", "脉浮紧"), ("9", "感冒"), ("10", "风寒束表证")],
+     "辛温解表", "荆防败毒散", [("荆芥", 10), ("防风", 10), ("羌活", 10), ("柴胡", 10), ("川芎", 6),
+                              ("茯苓", 12), ("甘草", 6)], []),
+    (8, [("0", "颈项疼痛"), ("0", "肩背酸痛")], "", "", [], [("颈肩部推拿", 1), ("拔罐", 1)]),
+    (9, [("0", "颈项疼痛"), ("0", "转侧不利")], "", "", [], [("颈肩部推拿", 1)]),
+]
+
+# Doses of a herbal prescription; every visit with a record was paid and dispensed.
+RECORD_DOSES = 7
+
+
+def visit_numbers():
+    """The visit number of each registration in VISITS (date fixed at 000101)."""
+    nums = []
+    for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
+        hms = hhmmss.replace(":", "") if days == 0 else "%02d%02d30" % (20 + i // 60, i % 60)
+        nums.append("000101_00001" + hms)
+    return nums
+
+
 def _day(days, sign="-"):
     return "{{TODAY}}" if days == 0 else "{{TODAY%s%d}}" % (sign, days)
 
@@ -423,12 +469,14 @@ def write_customers(q, Enc):
               "the front desk (user 1), earlier ones fill the registration log. Visit numbers carry the fixed\n"
               "date 000101 so they never meet a number the clock makes.")
     nums = visit_numbers()
+    recorded = {r[0] for r in RECORDS}
     for i, (c, days, hhmmss, tag, dr, label, episode, disease) in enumerate(VISITS):
         num = nums[i]
         q.insert("his_reg", dict(outpatNumP=nums[episode] if episode is not None else num, outpatNum=num,
                                  PrNo=num[:-1], shopId=1, patId=c + 1, drId=dr, regDrId=1, Tag=tag,
                                  clinicTimes=label, wrdate=_day(days) + " " + hhmmss, fee=0.0,
-                                 feeState=0, clinicState=0, nurseState=0,
+                                 feeState=1 if i in recorded else 0, clinicState=1 if i in recorded else 0,
+                                 nurseState=0,
                                  tcmDisease=disease))
     q.comment("Appointments and reminders from the installation day on (telephones enciphered).")
     for c, days, time, kind, (drid, drname), flag in APPOINTMENTS:

@@ -877,12 +877,73 @@ def write_tcm():
     ope_tree += [(0, "理疗项目")] + [(1, c) for c in ["针灸", "拔罐", "推拿", "刮痧"]]
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'acu';" % tree_blob(acu_tree))
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
+    write_records(q)
     q.blank()
     write_suppliers(q)
     q.blank()
     classics.write(q, Enc, Raw, HERB_IDS)
     sales.write(q, THERAPY_IDS, HERB_IDS, PATENT_IDS)
     q.write("tcm.sql")
+
+
+def write_records(q):
+    """Saved records of earlier visits with their prescriptions (headers and items), as the
+    consultation's save writes them; the herbal ones paid and dispensed, the therapy course open."""
+    q.comment("Saved records of earlier visits: chips, record texts and prescriptions, and the open therapy course of 陈静.")
+    nums = C.visit_numbers()
+    labels = {"8": "【病史】", "5": "【检查】", "6": "【检查】"}
+    for v, chips, tre, prename, herbs, therapy in C.RECORDS:
+        c, days, hhmmss, tag, dr, label, episode, disease = C.VISITS[v]
+        num = nums[v]
+        when = "%s %s" % (C._day(days), hhmmss[:-2] + "40")
+        entries = []
+        for k, (cls, name) in enumerate(chips):
+            sid = D.ids.get(name, 0) if cls in ("8", "0", "5", "6") else \
+                (SYN_IDS.get(name, 0) if cls == "10" else 0)
+            primary = "1" if cls == "8" and k == 0 else "0"
+            entries.append("%s,%s,%s,3,%s" % (cls, sid, name, primary))
+        names = lambda *cls: "，".join(n for k, n in chips if k in cls)
+        tcm, syn = names("9"), names("10")
+        syn_text = "%s(%s)" % (tcm, syn) if tcm and syn else (tcm or syn)
+        med = ("【病史】:%s；%s\r\n【检查】:%s；%s\r\n【西医诊断】:\r\n【中医诊断】:%s\r\n【辩证】:%s；\r\n\r\n"
+               "【治法】:%s\r\n") % (names("8"), names("0"), names("5"), names("6"), tcm, syn, tre)
+        if herbs:
+            content = prename + "。" + "，".join("%s %dg" % (h, d) for h, d in herbs)
+        else:
+            content = "【处置】\r\n" + "，".join("%s %d次" % (t, n) for t, n in therapy)
+        # Line breaks as the record keeps them (CR LF), written as char(13, 10) joins.
+        lines = lambda text: Raw(" || char(13, 10) || ".join(lit(part) for part in text.split("\r\n")))
+        q.insert("pat_med", dict(shopId=1, outpatNum=num, patId=c + 1, height="", weight="", tre=tre,
+                                 prename1=prename, prename2="", syn=syn_text, synBj="", medRecord=lines(med),
+                                 prContent=lines(content), symIds="|".join(entries), pnlZhusuHeight=40,
+                                 pnlSymHeight=40, prTag=1, prType=1, preGrpId=0, prGrpNo=0, wrDate=when,
+                                 returnPhone=""))
+        prno = num[:-1]
+        if herbs:
+            q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno + "1", patid=c + 1, feeState=1,
+                                          helpTisane="", drId=dr, prType=1, outState=1, wrDate=when))
+            for h, d in herbs:
+                price = next(p for n, p, _d, _u in C.HERBS if n == h)
+                qty = d * C.RECORD_DOSES
+                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "1", grpName=prename,
+                                          itemId=HERB_IDS[h], itemName=h, itemDosage=str(d), itemUnit="g",
+                                          itemBigUnit="g", days=C.RECORD_DOSES, itemNum=float(qty),
+                                          itemPrice=price, itemDisPrice=price, itemRecPrice=price,
+                                          itemSum=round(price * qty, 2), useway="口服", fq="", remark="",
+                                          itemRemark="", prType=1, grpNo=1, grpNo1=0, planName="",
+                                          feeState=1, drId=dr, wrDate=when, packageId=0))
+        if therapy:
+            q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno + "4", patid=c + 1, feeState=1,
+                                          helpTisane="", drId=dr, prType=2, outState=0, wrDate=when))
+            for t, n in therapy:
+                price = next(p for name, _k, p, _m in C.THERAPY if name == t)
+                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "4", grpName="理疗",
+                                          itemId=THERAPY_IDS[t], itemName=t, itemDosage="1", itemUnit="次",
+                                          itemBigUnit="次", days=1, itemNum=float(n), itemPrice=price,
+                                          itemDisPrice=price, itemRecPrice=price, itemSum=price * n,
+                                          useway="", fq="", remark="", itemRemark="", prType=2, grpNo=4,
+                                          grpNo1=1, planName="", feeState=1, drId=dr, wrDate=when,
+                                          packageId=0))
 
 
 SUPPLIERS = [

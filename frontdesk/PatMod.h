@@ -1,0 +1,68 @@
+#pragma once
+// One patient card of the work list TRegListFrm (240 pixels wide): date, name with gender and age,
+// telephone, diagnosis, fee with the visit label, the badge "完成", and two buttons: lblZL ("诊疗",
+// "理疗" or "查看") opens the visit in the consultation, pnlBL ("历史记录" or "理疗记录") the history.
+// The 100 cards are built with the list and only refilled; a card is in use while it is visible.
+#include <QFrame>
+
+class QLabel;
+class TPanel;
+
+class TPatModFra : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPatModFra(const QString &name, QWidget *parent = nullptr);
+
+    // Lays out the visible lines from the top; height = bottom of the buttons + 15.
+    void Init();
+    // ClinicState and SelectTag 0, hidden, list colours, badge hidden.
+    void Clear();
+    // The open visit's colours (selected) or the list's.
+    void setSelected(bool selected);
+    // The badge "完成" / "已完成".
+    void showBadge(bool shown, const QString &caption = QString());
+    bool badgeShown() const;
+
+    int PatId = 0;
+    int Tag = 0;
+    int Id = 0;
+    int ClinicState = 0;
+    int DrId = 0;
+    int SelectTag = 0;
+    QString OutpatNum;
+    QString outpatNumP;
+    QString PrNo;
+    QString Age;
+    QString Redate;
+    QString RtnDate;
+
+    QLabel *lblDateTit = nullptr;
+    QLabel *lblDate = nullptr;
+    QLabel *lblName = nullptr;
+    QLabel *lblGender = nullptr;
+    QLabel *lblAge = nullptr;
+    QLabel *lblTel = nullptr;
+    QLabel *lblSyn = nullptr;
+    QLabel *lblFee = nullptr;
+    QLabel *lblClinicTimes = nullptr;
+    QLabel *lblredt = nullptr;
+    QFrame *spState = nullptr;
+    QLabel *lblState = nullptr;
+    TPanel *lblZL = nullptr;
+    TPanel *pnlBL = nullptr;
+
+signals:
+    void zlClicked(TPatModFra *card);
+    void blClicked(TPatModFra *card);
+    void clinicTimesClicked(TPatModFra *card);
+
+protected:
+    void enterEvent(QEnterEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void paintColors(bool hover);
+    bool m_hover = false;
+};

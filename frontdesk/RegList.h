@@ -1,0 +1,119 @@
+#pragma once
+// The work list TRegListFrm: the landing page of the doctor and the therapist, docked into the main
+// window's sheet tsRegList. Left: 100 patient cards (TPatModFra) in three views, "今日客户" (today, a
+// date range or a search), "理疗" (open therapy courses) and "待复诊" (patients due back); right: the
+// page control pg whose sheet tsAI hosts the consultation form, created once. A card opens its visit
+// in the consultation, the patient's records, the comparison of the episode or the therapy course
+// record. The consultation reads the active view (Tag 10) and calls back through its WorkListLink.
+// Ranges cover whole days; the fee line rounds half away from zero; repeated copies of a record
+// register once; "本疗程结束" only reports a course it closed.
+#include <QWidget>
+#include <array>
+
+class QCalendarWidget;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QTabWidget;
+class QTimer;
+class TAiMainFrm;
+class TMainWinFrm;
+class TPanel;
+class TPatModFra;
+
+class TRegListFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TRegListFrm(TMainWinFrm &mainWin, QWidget *parent = nullptr);
+    ~TRegListFrm() override;
+
+    // The one work list of the program; null while none exists.
+    static TRegListFrm *current();
+
+    void tmr1Timer();
+    // Reloads the list: name '' and redate '' today or the chosen range, a name a search, "LL" the
+    // therapy courses, "redt" the patients due back.
+    void GetRegList(const QString &name, const QString &redate);
+    void lblTodayClick();
+    void lblLLClick();
+    void lblreClick();
+    void pnlDtClick();
+    void pnlDTOKClick();
+    void pnlDTCloseClick();
+    void edtTelChange();
+    void imgCloseSrcClick();
+    void imgRefreshClick();
+    void pnlDJClick();
+    void lblZLClick(TPatModFra *card);
+    void pnlBLClick(TPatModFra *card);
+    void lblClinicTimesClick(TPatModFra *card);
+
+    // Cards by name and telephone (visible cards in order).
+    void GetCurr(const QString &patName, const QString &tel);
+    TPatModFra *GetCurrPatMod(const QString &patName, const QString &tel) const;
+    void SetCurrComplete(const QString &patName, const QString &tel);
+    void GetCurr_1(const QString &outpatNum);
+    void GetCurr_2(const QString &patName, const QString &tel, const QString &fee, const QString &syn);
+    void SetPnlTitle(const QString &tit);
+    void SetImgAddVS(bool bl);
+
+    // The consultation form docked in tsAI, created on first use.
+    TAiMainFrm *consultation();
+    // Cards in use.
+    int visibleCards() const;
+    // The view flags the consultation reads.
+    bool todayActive() const;
+    bool therapyActive() const;
+    bool returnActive() const;
+
+    std::array<TPatModFra *, 100> ArrTPatMod{};
+
+    QWidget *pnlLeft = nullptr;
+    QWidget *pnlSearchBox = nullptr;
+    QLineEdit *edtTel = nullptr;
+    TPanel *pnlDJ = nullptr;
+    TPanel *pnlDt = nullptr;
+    QLabel *imgDt = nullptr;
+    TPanel *lblToday = nullptr;
+    TPanel *lblLL = nullptr;
+    TPanel *lblre = nullptr;
+    QWidget *pnlCurr = nullptr;
+    TPanel *imgRefresh = nullptr;
+    QWidget *pnlSearchRlt = nullptr;
+    QLabel *lblSearchRlt = nullptr;
+    TPanel *imgCloseSrc = nullptr;
+    QWidget *pnlMDT = nullptr;
+    QCalendarWidget *mdt1 = nullptr;
+    QCalendarWidget *mdt2 = nullptr;
+    TPanel *pnlDTOK = nullptr;
+    TPanel *pnlDTClose = nullptr;
+    QLabel *pnlLoadData = nullptr;
+    QScrollArea *sb = nullptr;
+    QTabWidget *pg = nullptr;
+    QWidget *tsAI = nullptr;
+    QTimer *tmr1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    void build();
+    void FormShow();
+    void markView(TPanel *active);
+    void placeRefresh(TPanel *after);
+    void showSearchHeader();
+    void layoutCards();
+    void fitConsultation();
+    // The card's visit into the consultation (fields, patient boxes); no load.
+    void visitToConsultation(TPatModFra *card);
+    void wireConsultation(TAiMainFrm *f);
+    void openReminder(const QDate &date);
+    bool doctor() const;
+    bool therapist() const;
+
+    TMainWinFrm &m_main;
+    bool m_shown = false;
+    bool m_loading = false;
+};

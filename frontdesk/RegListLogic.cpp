@@ -1,0 +1,191 @@
+#include "frontdesk/RegListLogic.h"
+
+#include "core/Clock.h"
+#include "core/Dates.h"
+#include "core/Rounding.h"
+#include "core/UDMServer.h"
+#include "frontdesk/FrontdeskData.h"
+
+#include <QHash>
+
+namespace WorkList {
+
+namespace {
+
+// The columns every view reads, in this order; the fee counts unpaid and paid items, not refunded ones.
+const QString kRegColumns = QStringLiteral(
+    "r.id, r.patId, p.name, p.gender, p.tel, p.age, p.wrDate, r.clinicState, r.outpatNum, r.outpatNumP, r.PrNo, "
+    "r.tcmDisease, r.clinicTimes, r.wrdate, r.drId, "
+    "(SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum AND i.feeState >= 0) AS f, "
+    "r.redate, r.rtndate");
+
+int num(const DbRow &row, int col)
+{
+    return row.value(col).toInt();
+}
+
+double dbl(const DbRow &row, int col)
+{
+    return row.value(col).toDouble();
+}
+
+QVariant dayStart(const QDate &d)
+{
+    return FrontdeskData::dayStart(d);
+}
+
+} // namespace
+
+QString feeLine(double fee)
+{
+    return QStringLiteral("费用：") + Rounding::format(fee, 0) + QStringLiteral("元");
+}
+
+QString feeOfLine(const QString &line)
+{
+    const int at = line.indexOf(QStringLiteral("："));
+    if (at < 0)
+        return {};
+    QString fee = line.mid(at + 1, 10);
+    fee.remove(QStringLiteral("元"));
+    return fee;
+}
+
+QString dayCaption(const QDate &day, const QDate &today)
+{
+    QString s = day.toString(QStringLiteral("MM月dd日"));
+    if (day == today)
+        s += QStringLiteral("(今天)");
+    return s;
+}
+
+QString rangeCaption(const QDate &from, const QDate &to, const QDate &today)
+{
+    if (from == today && to == today)
+        return dayCaption(today, today);
+    return from.toString(QStringLiteral("MM月dd日")) + QStringLiteral(" - ") + to.toString(QStringLiteral("MM月dd日"));
+}
+
+bool rangeOk(const QDate &from, const QDate &to)
+{
+    return !(to < from);
+}
+
+bool searchesTelephone(const QString &text)
+{
+    return !text.isEmpty() && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+std::optional<Statement> statement(const Query &q)
+{
+    Statement s;
+    switch (q.view) {
+    case View::Return:
+        s.sql = QStringLiteral("SELECT ") + kRegColumns +
+                QStringLiteral(" FROM his_reg r JOIN pat p ON p.patId = r.patId "
+                               "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? AND r.redate >= ? "
+                               "ORDER BY r.wrdate, r.id LIMIT 100");
+        s.values = {q.shopId, dayStart(q.today.addDays(-30)), dayStart(q.today.addDays(1)), dayStart(q.today)};
+        return s;
+    case View::Therapy:
+        // An open course is a therapy prescription header that was not closed.
+        s.sql = QStringLiteral(
+            "SELECT l.id, l.patid, p.name, p.gender, p.tel, p.age, p.wrDate, 0, l.outpatNum, '', l.prNo, '', '', "
+            "l.wrDate, l.drId, 0, NULL, NULL FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
+            "WHERE l.shopid = ? AND l.prType = 2 AND l.outState = 0 AND l.wrDate >= ? "
+            "ORDER BY l.wrDate, l.id LIMIT 100");
+        s.values = {q.shopId, dayStart(q.today.addDays(-30))};
+        return s;
+    case View::Search: {
+        QString cond;
+        QVariantList values{q.shopId, q.userId};
+        if (searchesTelephone(q.search)) {
+            if (q.search.size() < 4)
+                return std::nullopt;
+            bool ok = false;
+            const int tail = q.search.toInt(&ok);
+            if (!ok || tail < 0)
+                return std::nullopt;
+            cond = QStringLiteral("p.shopId = ? AND p.tel1 = ?");
+            values << q.shopId << tail;
+        } else {
+            const QString bound = FrontdeskData::prefixBound(q.search);
+            if (bound.isEmpty())
+                return std::nullopt;
+            cond = QStringLiteral("p.shopId = ? AND p.name >= ? AND p.name < ?");
+            values << q.shopId << q.search << bound;
+        }
+        s.sql = QStringLiteral("SELECT ") + kRegColumns +
+                QStringLiteral(" FROM his_reg r JOIN pat p ON p.patId = r.patId "
+                               "WHERE r.shopId = ? AND (r.drId = ? OR r.drId = 0) AND ") +
+                cond + QStringLiteral(" ORDER BY r.wrdate DESC, r.id DESC LIMIT 100");
+        s.values = values;
+        return s;
+    }
+    case View::Day:
+        break;
+    }
+    s.sql = QStringLiteral("SELECT ") + kRegColumns +
+            QStringLiteral(" FROM his_reg r JOIN pat p ON p.patId = r.patId "
+                           "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? AND (r.drId = ? OR r.drId = 0) "
+                           "AND r.Tag = ? ORDER BY r.wrdate, r.id LIMIT 100");
+    s.values = {q.shopId, dayStart(q.from), dayStart(q.to.addDays(1)), q.userId, q.tag};
+    return s;
+}
+
+std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
+{
+    const auto st = statement(q);
+    if (!st)
+        return QList<CardRow>();
+    QList<CardRow> out;
+    out.reserve(kCards);
+    const QDate today = q.today.isValid() ? q.today : Clock::today();
+    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, today](const DbRow &row) {
+        CardRow c;
+        c.id = num(row, 0);
+        c.patId = num(row, 1);
+        c.name = row.text(2);
+        c.gender = row.text(3);
+        c.tel = FrontdeskData::plainOrAsStored(row.text(4));
+        c.age = Dates::CalaAge(dbl(row, 5), Dates::DateOf(row.text(6)), today);
+        c.clinicState = num(row, 7);
+        c.outpatNum = row.text(8);
+        c.outpatNumP = row.text(9);
+        c.prNo = row.text(10);
+        c.tcmDisease = row.text(11);
+        c.clinicTimes = row.text(12);
+        c.day = Dates::DateOf(row.text(13));
+        c.drId = num(row, 14);
+        c.fee = dbl(row, 15);
+        c.redate = FrontdeskData::dayText(row.text(16));
+        c.rtndate = FrontdeskData::dayText(row.text(17));
+        out.append(std::move(c));
+    });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+QList<int> placeRows(const QList<CardRow> &rows, View view)
+{
+    QList<int> cards;
+    QHash<int, int> cardOf; // patient -> card
+    const bool onePerPatient = view == View::Therapy || view == View::Return;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (onePerPatient) {
+            const auto at = cardOf.constFind(rows[i].patId);
+            if (at != cardOf.constEnd()) {
+                cards[*at] = i;
+                continue;
+            }
+        }
+        if (cards.size() >= kCards)
+            break;
+        cardOf.insert(rows[i].patId, int(cards.size()));
+        cards << i;
+    }
+    return cards;
+}
+
+}
