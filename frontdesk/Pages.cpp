@@ -1,15 +1,19 @@
 #include "frontdesk/Pages.h"
 
+#include "consultation/PrescriptionEditor.h"
+
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "frontdesk/Customer.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "frontdesk/MedRcd.h"
+#include "frontdesk/PatMod.h"
 #include "frontdesk/RegList.h"
 #include "frontdesk/RegToday.h"
 #include "frontdesk/ReturnClinic.h"
 #include "frontdesk/ReturnVisit.h"
 
+#include <QLabel>
 #include <QTimer>
 
 void registerFrontdeskPages()
@@ -40,6 +44,30 @@ void registerFrontdeskPages()
             list->GetRegList(QString(), QString());
             list->GetCurr(name, tel);
         }
+    });
+    // "理疗记录" of a card: the therapy course record; closing the course marks the work list's card.
+    setOpenTherapyRecord([](const QString &outpatNum, const QString &prNo) {
+        const PrescriptionEditors::CourseRecordOpener open = PrescriptionEditors::courseRecordOpener();
+        if (!open) {
+            TMainWinFrm::ShowMessage(QStringLiteral("该功能模块未安装"));
+            return;
+        }
+        CourseCard card;
+        card.outpatNum = outpatNum;
+        card.prNo = prNo;
+        if (TRegListFrm *list = TRegListFrm::current()) {
+            for (TPatModFra *c : list->ArrTPatMod)
+                if (c && c->isVisible() && c->OutpatNum == outpatNum) {
+                    card.patName = c->lblName->text();
+                    card.tel = c->lblTel->text();
+                    break;
+                }
+        }
+        card.markComplete = [name = card.patName, tel = card.tel] {
+            if (auto done = workListCourseDone())
+                done(name, tel);
+        };
+        open(card);
     });
     setWorkListCourseDone([](const QString &name, const QString &tel) {
         if (TRegListFrm *list = TRegListFrm::current())

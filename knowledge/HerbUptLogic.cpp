@@ -3,6 +3,7 @@
 
 #include "core/GetPY.h"
 #include "core/FieldCipher.h"
+#include "core/ItemName.h"
 #include "core/UDMServer.h"
 #include "pharmacy/AddGoodsLogic.h"
 
@@ -95,7 +96,7 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
     const QList<SqlStatement> list{
         {QStringLiteral("INSERT INTO herb (id, shopId, name, pinyin, content1, dosage, price, classId, strlen) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-         {id, shopId.toLongLong(), trimmed, py, enc(dm, explain), dosage, *p, AddGoodsLogic::strLen(trimmed)}},
+         {id, shopId.toLongLong(), trimmed, py, enc(dm, explain), dosage, *p, ItemName::strLen(trimmed)}},
         {QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
          {id, enc(dm, trimmed), py, int(trimmed.size())}},
     };
@@ -127,7 +128,7 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
         return kMsgDuplicate;
     if (!dm.ExecLstSql({{QStringLiteral("UPDATE herb SET dosage = ?, price = ?, name = ?, pinyin = ?, strlen = ?, "
                                         "content1 = ? WHERE id = ?"),
-                         {dosage, *p, trimmed, GetHZPYStr(trimmed), AddGoodsLogic::strLen(trimmed), enc(dm, explain),
+                         {dosage, *p, trimmed, GetHZPYStr(trimmed), ItemName::strLen(trimmed), enc(dm, explain),
                           id.toLongLong()}}},
                        false))
         return kMsgQueryFailed;

@@ -13,8 +13,11 @@
 #include "prescriptions/OpeView.h"
 #include "prescriptions/Ope_M.h"
 #include "prescriptions/Pages.h"
+#include "frontdesk/FrontdeskLinks.h"
+#include "frontdesk/Pages.h"
 #include "prescriptions/ViewAcu.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,6 +139,26 @@ private slots:
         QCOMPARE(cell(page, 1, 1, OpeM::ColNum), QStringLiteral("2"));
         QCOMPARE(page->arrOpe_MModFra[1]->cbbDay->currentText(), QStringLiteral("5"));
         QVERIFY(page->GetSQL().isEmpty());
+    }
+
+    // A work-list card's "理疗记录" reaches the course record of that visit and prescription.
+    void workListOpensCourseRecord()
+    {
+        registerPrescriptionPages();
+        registerFrontdeskPages();
+        const FrontdeskLinks::OpenTherapyRecord open = FrontdeskLinks::openTherapyRecord();
+        QVERIFY(open);
+        rec().clear();
+        open(kCourse, kCourse.left(17) + "4");
+        QVERIFY(rec().messages().isEmpty());
+        TOpeRcdFrm *rcd = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TOpeRcdFrm *>(w))
+                rcd = f;
+        QVERIFY(rcd && rcd->isVisible());
+        QCOMPARE(rcd->card.outpatNum, kCourse);
+        QCOMPARE(rcd->card.prNo, kCourse.left(17) + "4");
+        rcd->close();
     }
 
     void courseRecord()
