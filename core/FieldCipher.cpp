@@ -88,6 +88,15 @@ QString FieldCipher::EnCrypt(const QString &val, bool *ok) const
     return QString::fromLatin1(out.toHex().toUpper());
 }
 
+std::optional<QString> FieldCipher::tryEnCrypt(const QString &val) const
+{
+    bool ok = false;
+    QString e = EnCrypt(val, &ok);
+    if (!ok)
+        return std::nullopt;
+    return e;
+}
+
 QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
 {
     if (ok)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class FieldCipher {
 public:
@@ -20,6 +21,8 @@ public:
     // GBK cannot hold a character of it, it holds a broken surrogate pair, or a NUL (deciphering
     // ends at the first one). The caller refuses such a text with kMsgCannotHold.
     QString EnCrypt(const QString &val, bool *ok = nullptr) const;
+    // EnCrypt for callers that refuse what cannot be stored: nullopt instead of an empty result.
+    std::optional<QString> tryEnCrypt(const QString &val) const;
     // ok is false (and the result empty) for a text that is not cipher text, and for one that does not
     // decipher cleanly under this key: bytes other than zero after the first NUL, bytes that are no
     // GBK text, control characters (other than tab and line breaks) or GBK's private-use characters.

@@ -9,23 +9,6 @@
 namespace AcuUpt {
 
 namespace {
-// Enciphered text; nullopt when the cipher cannot hold it.
-std::optional<QString> enc(TDMServer &dm, const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    bool ok = false;
-    const QString e = dm.cipher().EnCrypt(text, &ok);
-    return ok ? std::optional<QString>(e) : std::nullopt;
-}
-
-QString dec(TDMServer &dm, const QString &text)
-{
-    bool ok = false;
-    const QString d = dm.cipher().DeCrypt(text, &ok);
-    return ok ? d : QString();
-}
-
 Found read(TDMServer &dm, const QString &where, const QVariant &value)
 {
     Found f;
@@ -38,10 +21,10 @@ Found read(TDMServer &dm, const QString &where, const QVariant &value)
         return f;
     Acupoint a;
     a.aid = r->toInt(0, 0);
-    a.name = dec(dm, r->text(0, 1));
-    a.content = dec(dm, r->text(0, 2));
-    a.pos = dec(dm, r->text(0, 3));
-    a.oper = dec(dm, r->text(0, 4));
+    a.name = dm.cipher().DeCrypt(r->text(0, 1));
+    a.content = dm.cipher().DeCrypt(r->text(0, 2));
+    a.pos = dm.cipher().DeCrypt(r->text(0, 3));
+    a.oper = dm.cipher().DeCrypt(r->text(0, 4));
     a.imgUrl = r->text(0, 5);
     f.point = a;
     return f;
@@ -53,7 +36,7 @@ struct Texts {
 std::optional<Texts> encipher(TDMServer &dm, const Acupoint &a, const QString &name, QString *message)
 {
     Texts t;
-    const auto n = enc(dm, name), c = enc(dm, a.content), p = enc(dm, a.pos), o = enc(dm, a.oper);
+    const auto n = dm.cipher().tryEnCrypt(name), c = dm.cipher().tryEnCrypt(a.content), p = dm.cipher().tryEnCrypt(a.pos), o = dm.cipher().tryEnCrypt(a.oper);
     if (!n || !c || !p || !o) {
         if (message)
             *message = kMsgBadName;
@@ -89,7 +72,7 @@ QString picturePath(const QString &programDir, const QString &imgUrl)
 
 Found FindByName(TDMServer &dm, const QString &name)
 {
-    const auto e = enc(dm, name.trimmed());
+    const auto e = dm.cipher().tryEnCrypt(name.trimmed());
     if (!e || e->isEmpty())
         return Found{true, std::nullopt};
     return read(dm, QStringLiteral("name2 = ?"), *e);

@@ -10,14 +10,13 @@
 namespace HerbUptLogic {
 
 namespace {
-QString enc(TDMServer &dm, const QString &s) { return dm.cipher().EnCrypt(s); }
 QString dec(TDMServer &dm, const QString &s) { return dm.cipher().DeCrypt(s); }
 
 // Whether any type-5 entry holds the name; nullopt when the read failed.
 std::optional<bool> aliasTaken(TDMServer &dm, const QString &name)
 {
     const auto r = dm.GetDB_Loc(QStringLiteral("SELECT id FROM aliases WHERE type = 5 AND name2 = ? LIMIT 1"),
-                                {enc(dm, name)}, false);
+                                {dm.cipher().EnCrypt(name)}, false);
     if (!r)
         return std::nullopt;
     return !r->isEmpty();
@@ -80,6 +79,12 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
         out.message = kMsgPriceNumber;
         return out;
     }
+    // A name or text the cipher cannot hold would be stored empty: refuse it.
+    const auto eName = dm.cipher().tryEnCrypt(trimmed), eExplain = dm.cipher().tryEnCrypt(explain);
+    if (!eName || !eExplain) {
+        out.message = FieldCipher::kMsgCannotHold;
+        return out;
+    }
     const auto same = dm.GetDB_Loc(QStringLiteral("SELECT id FROM herb WHERE name = ? LIMIT 1"), {trimmed}, false);
     const auto taken = aliasTaken(dm, trimmed);
     const auto top = dm.GetDB_Loc(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM herb"), {}, false);
@@ -96,9 +101,9 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
     const QList<SqlStatement> list{
         {QStringLiteral("INSERT INTO herb (id, shopId, name, pinyin, content1, dosage, price, classId, strlen) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-         {id, shopId.toLongLong(), trimmed, py, enc(dm, explain), dosage, *p, ItemName::strLen(trimmed)}},
+         {id, shopId.toLongLong(), trimmed, py, *eExplain, dosage, *p, ItemName::strLen(trimmed)}},
         {QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
-         {id, enc(dm, trimmed), py, int(trimmed.size())}},
+         {id, *eName, py, int(trimmed.size())}},
     };
     if (!dm.ExecLstSql(list, false)) {
         out.message = kMsgAddFailed;
@@ -120,6 +125,9 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return AddGoodsLogic::kMsgNoName;
+    const auto eExplain = dm.cipher().tryEnCrypt(explain);
+    if (!eExplain)
+        return FieldCipher::kMsgCannotHold;
     const auto same = dm.GetDB_Loc(QStringLiteral("SELECT id FROM herb WHERE name = ? AND id <> ? LIMIT 1"),
                                    {trimmed, id.toLongLong()}, false);
     if (!same)
@@ -128,7 +136,7 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
         return kMsgDuplicate;
     if (!dm.ExecLstSql({{QStringLiteral("UPDATE herb SET dosage = ?, price = ?, name = ?, pinyin = ?, strlen = ?, "
                                         "content1 = ? WHERE id = ?"),
-                         {dosage, *p, trimmed, GetHZPYStr(trimmed), ItemName::strLen(trimmed), enc(dm, explain),
+                         {dosage, *p, trimmed, GetHZPYStr(trimmed), ItemName::strLen(trimmed), *eExplain,
                           id.toLongLong()}}},
                        false))
         return kMsgQueryFailed;
@@ -160,17 +168,18 @@ int saveAliases(TDMServer &dm, const QString &herbId, const QList<AliasRow> &row
         const bool stored = !r.herbId.trimmed().isEmpty() && !r.aId.isEmpty();
         if (stored && name == r.loaded)
             continue;
+        const auto eName = dm.cipher().tryEnCrypt(name);
         const auto taken = aliasTaken(dm, name);
-        if (!taken || *taken)
+        if (!eName || !taken || *taken)
             continue;
         const QString py = GetHZPYStr(name);
         bool ok;
         if (stored)
             ok = dm.ExecSqlTCM(QStringLiteral("UPDATE aliases SET name2 = ?, pinyin = ?, strLen = ? WHERE rowid = ? AND type = 5"),
-                               {enc(dm, name), py, int(name.size()), r.aId.toLongLong()});
+                               {*eName, py, int(name.size()), r.aId.toLongLong()});
         else
             ok = dm.ExecSqlTCM(QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
-                               {herbId.toLongLong(), enc(dm, name), py, int(name.size())});
+                               {herbId.toLongLong(), *eName, py, int(name.size())});
         written += ok ? 1 : 0;
     }
     return written;

@@ -7,22 +7,6 @@
 namespace OpeUpt {
 
 namespace {
-std::optional<QString> enc(TDMServer &dm, const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    bool ok = false;
-    const QString e = dm.cipher().EnCrypt(text, &ok);
-    return ok ? std::optional<QString>(e) : std::nullopt;
-}
-
-QString dec(TDMServer &dm, const QString &text)
-{
-    bool ok = false;
-    const QString d = dm.cipher().DeCrypt(text, &ok);
-    return ok ? d : QString();
-}
-
 QVariant idValue(const QString &id)
 {
     bool ok = false;
@@ -39,14 +23,14 @@ std::optional<QList<Indication>> Indications(TDMServer &dm, int opeId)
         return std::nullopt;
     QList<Indication> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Indication{dec(dm, r->text(i, 0)), r->text(i, 1), r->text(i, 2)};
+        out << Indication{dm.cipher().DeCrypt(r->text(i, 0)), r->text(i, 1), r->text(i, 2)};
     return out;
 }
 
 Loaded Load(TDMServer &dm, const QString &name)
 {
     Loaded l;
-    const auto e = enc(dm, name);
+    const auto e = dm.cipher().tryEnCrypt(name);
     if (!e || e->isEmpty()) {
         l.ok = true;
         return l;
@@ -63,10 +47,10 @@ Loaded Load(TDMServer &dm, const QString &name)
     Plan p;
     p.aid = r->value(0, 0).toLongLong();
     p.opeId = r->toInt(0, 1);
-    p.name = dec(dm, r->text(0, 2));
-    p.content = dec(dm, r->text(0, 3));
+    p.name = dm.cipher().DeCrypt(r->text(0, 2));
+    p.content = dm.cipher().DeCrypt(r->text(0, 3));
     p.adjust = r->text(0, 4);
-    p.ids = dec(dm, r->text(0, 5));
+    p.ids = dm.cipher().DeCrypt(r->text(0, 5));
     if (auto ind = Indications(dm, p.opeId))
         p.indications = *ind;
     l.plan = p;
@@ -88,10 +72,10 @@ Result Save(TDMServer &dm, Held &held, const QString &rawName, const QString &ex
         say(kMsgEmptyName);
         return Result::Refused;
     }
-    const auto eName = enc(dm, name), eContent = enc(dm, explain), eIds = enc(dm, *text);
+    const auto eName = dm.cipher().tryEnCrypt(name), eContent = dm.cipher().tryEnCrypt(explain), eIds = dm.cipher().tryEnCrypt(*text);
     QList<QString> eLabels;
     for (const Indication &i : indications) {
-        const auto e = enc(dm, i.label);
+        const auto e = dm.cipher().tryEnCrypt(i.label);
         if (!e) {
             say(kMsgBadName);
             return Result::Refused;

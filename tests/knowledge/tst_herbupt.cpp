@@ -75,6 +75,24 @@ private slots:
     void cleanup() { inst.reset(); }
 
     // 黄芪 with an empty price: price 0, its own type-5 entry; again: "名称重复"; "abc": refused.
+    // A name or monograph the cipher cannot hold is refused; nothing is stored empty.
+    void textThatCannotBeStoredIsRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("explain");
+        QTest::newRow("name with an emoji") << QStringLiteral("黄芪\U0001F600") << QString();
+        QTest::newRow("monograph with a lone surrogate") << QStringLiteral("黄芪") << (QStringLiteral("补气") + QChar(0xD800));
+    }
+    void textThatCannotBeStoredIsRefused()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, explain);
+        const HerbUptLogic::Added a = HerbUptLogic::add(dm(), QStringLiteral("1"), name, explain, QString(), QString());
+        QCOMPARE(a.message, FieldCipher::kMsgCannotHold);
+        QCOMPARE(count("SELECT COUNT(*) FROM herb"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM aliases"), 0);
+    }
+
     void addHerb()
     {
         auto f = form();
