@@ -3,6 +3,7 @@
 // item tree, the navel-needle picker and the acupoint viewer; grabs of each (VORN_GRAB_DIR).
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "DemoVisit.h"
 #include "consultation/AIMain.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
@@ -46,19 +47,9 @@ class TestOpePages : public QObject {
     }
     std::unique_ptr<TAiMainFrm> form()
     {
-        auto f = std::make_unique<TAiMainFrm>(*dict);
-        f->setUser(1, QStringLiteral("维恩示范中医诊所"), 3, QStringLiteral("赵立伟"), QStringLiteral("理疗师"));
-        f->resize(1500, 950);
-        f->show();
-        f->Init();
-        f->tmr1Timer();
-        VisitContext v;
-        v.outpatNum = v.outpatNumP = kToday;
-        v.prNo = kToday.left(17);
-        v.patId = 5;
-        v.telNo = QStringLiteral("13555556666");
-        f->OpenVisit(v, QStringLiteral("陈静"), QStringLiteral("女"), QStringLiteral("34"));
-        return f;
+        return demovisit::open(*dict, {3, QStringLiteral("赵立伟"), QStringLiteral("理疗师")}, kToday,
+                               {5, QStringLiteral("陈静"), QStringLiteral("女"), QStringLiteral("34"),
+                                QStringLiteral("13555556666")});
     }
     static QString cell(TOpe_MFrm *p, int g, int r, int c)
     {

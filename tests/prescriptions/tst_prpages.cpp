@@ -3,6 +3,7 @@
 // form with each page (VORN_GRAB_DIR).
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "DemoVisit.h"
 #include "consultation/AIMain.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
@@ -35,19 +36,9 @@ class TestPrPages : public QObject {
     }
     std::unique_ptr<TAiMainFrm> form()
     {
-        auto f = std::make_unique<TAiMainFrm>(*dict);
-        f->setUser(1, QStringLiteral("维恩示范中医诊所"), 2, QStringLiteral("王明中"), QStringLiteral("中医师"));
-        f->resize(1500, 950);
-        f->show();
-        f->Init();
-        f->tmr1Timer();
-        VisitContext v;
-        v.outpatNum = v.outpatNumP = kVisit;
-        v.prNo = kVisit.left(17);
-        v.patId = 1;
-        v.telNo = QStringLiteral("13911112222");
-        f->OpenVisit(v, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"));
-        return f;
+        return demovisit::open(*dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
+                               {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
+                                QStringLiteral("13911112222")});
     }
 
 private slots:
