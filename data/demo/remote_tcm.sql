@@ -3,20 +3,20 @@
 --
 -- DEMO ACCOUNTS (demo installation only, change or delete them in a real clinic)
 --   login         password   name    role
---   13800000001   qt123456   周晓梅   前台，全部权限
---   13800000002   ys123456   王明中   中医师，全部权限（今日就诊登记的医生）
---   13800000003   ll123456   赵立伟   理疗师，全部权限（今日理疗登记的理疗师）
---   13800000004   yf123456   孙佳   药房，全部权限
+--   13800000001   qt123456   周晓梅   前台，收费、日报表
+--   13800000002   ys123456   王明中   中医师，诊疗/理疗、日报表（今日就诊登记的医生）
+--   13800000003   ll123456   赵立伟   理疗师，诊疗/理疗、日报表（今日理疗登记的理疗师）
+--   13800000004   yf123456   孙佳   药房，药房管理、价格维护
 --   13800000005   gl123456   陈建国   管理，全部权限
 --   13800000006   ys654321   刘思远   中医师，仅诊疗/理疗权限
 --   13800000007   yf654321   吴静   药房，无药房管理权限
 
 INSERT INTO version (version, flag) VALUES ('1.0.0', 1);
 INSERT INTO shop (id, name, tel, contactName, address) VALUES (1, '维恩示范中医诊所', '010-65551234', '陈建国', '北京市朝阳区示范路1号');
-INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (1, 1, '维恩示范中医诊所', '13800000001', enc('qt123456'), '周晓梅', '女', 0, '诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1', '', '', '前台');
-INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (2, 1, '维恩示范中医诊所', '13800000002', enc('ys123456'), '王明中', '男', 0, '诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1', '', '', '中医师');
-INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (3, 1, '维恩示范中医诊所', '13800000003', enc('ll123456'), '赵立伟', '男', 0, '诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1', '', '', '理疗师');
-INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (4, 1, '维恩示范中医诊所', '13800000004', enc('yf123456'), '孙佳', '女', 0, '诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1', '', '', '药房');
+INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (1, 1, '维恩示范中医诊所', '13800000001', enc('qt123456'), '周晓梅', '女', 0, '诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '前台');
+INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (2, 1, '维恩示范中医诊所', '13800000002', enc('ys123456'), '王明中', '男', 0, '诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '中医师');
+INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (3, 1, '维恩示范中医诊所', '13800000003', enc('ll123456'), '赵立伟', '男', 0, '诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '理疗师');
+INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (4, 1, '维恩示范中医诊所', '13800000004', enc('yf123456'), '孙佳', '女', 0, '诊疗/理疗:0,药房管理:1,收费:0,价格维护:1,日报表:0,员工管理:0,年报表:0', '', '', '药房');
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (5, 1, '维恩示范中医诊所', '13800000005', enc('gl123456'), '陈建国', '男', 0, '诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1', '', '', '管理');
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (6, 1, '维恩示范中医诊所', '13800000006', enc('ys654321'), '刘思远', '男', 0, '诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:0,员工管理:0,年报表:0', '', '', '中医师');
 INSERT INTO "user" (id, shopId, shopName, userid, pwd, name, gender, fee, power, address, per, role) VALUES (7, 1, '维恩示范中医诊所', '13800000007', enc('yf654321'), '吴静', '女', 0, '诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0', '', '', '药房');
@@ -110,6 +110,14 @@ INSERT INTO pre (preid, name) VALUES (3063, '桂枝汤');
 INSERT INTO pre (preid, name) VALUES (3064, '乌头汤');
 INSERT INTO pre (preid, name) VALUES (3065, '化肝煎');
 INSERT INTO pre (preid, name) VALUES (3066, '止带方');
+INSERT INTO pre (preid, name) VALUES (3067, '保和丸（小儿）');
+INSERT INTO pre (preid, name) VALUES (3068, '枳实导滞丸（小儿）');
+INSERT INTO pre (preid, name) VALUES (3069, '不换金正气散（小儿）');
+INSERT INTO pre (preid, name) VALUES (3070, '异功散（小儿）');
+INSERT INTO pre (preid, name) VALUES (3071, '四君子汤（小儿）');
+INSERT INTO pre (preid, name) VALUES (3072, '缩泉丸（小儿）');
+INSERT INTO pre (preid, name) VALUES (3073, '桑螵蛸散（小儿）');
+INSERT INTO pre (preid, name) VALUES (3074, '导赤散（小儿）');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3001, 5034, '天麻', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3001, 5035, '钩藤', '12', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3001, 5036, '石决明', '18', 'g');
@@ -294,12 +302,12 @@ INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3022, 5015,
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3022, 5013, '泽泻', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3022, 5029, '牡丹皮', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3022, 5010, '茯苓', '9', 'g');
-INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5039, '黄连', '6', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5039, '黄连', '12', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5038, '黄芩', '6', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5021, '白芍', '6', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3023, 5025, '阿胶', '9', 'g');
-INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5039, '黄连', '5', 'g');
-INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5086, '肉桂', '1', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5039, '黄连', '4', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3024, 5086, '肉桂', '0.4', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3025, 5097, '高良姜', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3025, 5080, '香附', '9', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3026, 5003, '黄芪', '15', 'g');
@@ -578,6 +586,51 @@ INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3066, 5029,
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3066, 5040, '黄柏', '10', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3066, 5037, '栀子', '10', 'g');
 INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3066, 5042, '牛膝', '10', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5104, '山楂', '9', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5105, '六神曲', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5033, '法半夏', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5010, '茯苓', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5031, '陈皮', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5071, '连翘', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3067, 5106, '莱菔子', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5095, '大黄', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5064, '枳实', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5105, '六神曲', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5010, '茯苓', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5038, '黄芩', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5039, '黄连', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5008, '白术', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3068, 5013, '泽泻', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5009, '苍术', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5109, '厚朴', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5031, '陈皮', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5001, '甘草', '1.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5140, '广藿香', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3069, 5033, '法半夏', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3070, 5004, '人参', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3070, 5008, '白术', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3070, 5010, '茯苓', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3070, 5002, '炙甘草', '1.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3070, 5031, '陈皮', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3071, 5004, '人参', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3071, 5008, '白术', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3071, 5010, '茯苓', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3071, 5002, '炙甘草', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3072, 5132, '乌药', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3072, 5141, '益智仁', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3072, 5015, '山药', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5142, '桑螵蛸', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5081, '远志', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5143, '石菖蒲', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5049, '龙骨', '7.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5004, '人参', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5011, '茯神', '4.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5019, '当归', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3073, 5051, '龟甲', '7.5', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3074, 5024, '生地黄', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3074, 5094, '川木通', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3074, 5001, '甘草', '3', 'g');
+INSERT INTO pre_herb (preid, herbid, herbname, dosage, unit) VALUES (3074, 5075, '淡竹叶', '1.5', 'g');
 
 -- Follow-up symptoms of chief complaints for the lookup popup.
 INSERT INTO symptom_child (pId, cid, cname) VALUES (1311, 1351, '头胀痛');

@@ -18,7 +18,7 @@ OUT = os.path.dirname(HERE)
 from pinyin import initials  # noqa: E402
 import knowledge as K  # noqa: E402
 import clinic as C  # noqa: E402
-from formulas import FORMULAS, SOURCES  # noqa: E402
+from formulas import FORMULAS, SOURCES, CHILD_SUFFIX, is_child  # noqa: E402
 import growth  # noqa: E402
 import sales  # noqa: E402
 import engine_model  # noqa: E402
@@ -171,6 +171,8 @@ for alias, std in K.ALIASES:
 for name, classid, gender in K.LATER_FINDINGS:
     D.add(name, classid, gender)
 
+PREGNANCY = "妊娠"
+assert PREGNANCY in D.ids
 SYN_ID0, PRE_ID0, TERM_ID0 = 2001, 3001, 4001
 SYN_IDS = {s["name"]: SYN_ID0 + i for i, s in enumerate(K.SYNDROMES)}
 PRE_IDS = {f[0]: PRE_ID0 + i for i, f in enumerate(FORMULAS)}
@@ -445,7 +447,7 @@ def write_ai_tcm():
         alt = ALTERNATIVE.get(pre, "")
         row = dict(id=i + 1, symId=D.ids[cc], symLen=len(cond), type=typ, ids=ids,
                    idsNum=",".join(str(n) for n in nums),
-                   taboo=",".join(str(D.ids[n]) for n in taboo),
+                   taboo=",".join(str(D.ids[n]) for n in taboo + pregnancy_taboo(FORMULA[pre][4])),
                    herIds=herb_list(FORMULA[pre][4]),
                    herIdsSub=herb_list(FORMULA[alt][4]) if alt and typ != 10 else "",
                    pre=pre, preSub=alt if typ != 10 else "", syn=synname, tre=tre, author=author,
@@ -460,10 +462,16 @@ def write_ai_tcm():
     q.write("remote_ai_tcm.sql")
 
 
+def pregnancy_taboo(herbs):
+    """A proposal whose herbs pregnancy forbids or cautions against is left out for a pregnant patient."""
+    return [PREGNANCY] if any(h in C.PREGNANCY_CAUTION for h, _d in herbs) else []
+
+
 ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "二陈汤", "八珍汤": "十全大补汤",
                "桑菊饮": "银翘散", "止嗽散": "三拗汤", "化肝煎": "左金丸", "黄芪建中汤": "理中丸",
                "保和丸": "枳实导滞丸", "归脾汤": "八珍汤", "膈下逐瘀汤": "血府逐瘀汤",
-               "少腹逐瘀汤": "温经汤", "参苓白术散": "四君子汤", "异功散": "四君子汤"}
+               "少腹逐瘀汤": "温经汤", "参苓白术散": "四君子汤",
+               "保和丸（小儿）": "枳实导滞丸（小儿）", "异功散（小儿）": "四君子汤（小儿）"}
 
 ACU_PLAN_OF_SYN = {}
 
@@ -584,8 +592,8 @@ ACU_PLANS = [
 ACU_PLANS += VA.ACU_PLANS
 # A second plan for each common complaint (new ids after the others).
 ACU_PLANS += [
-    ("眩晕耳穴方案", [("主穴", ["百会", "太冲", "太溪", "肝俞"], "毫针平补平泻留针20分钟"),
-                      ("配穴", ["风池", "行间"], "毫针泻法")], ["头晕"], "肝阳上亢证"),
+    ("眩晕耳穴方案", [("主穴", ["耳穴肝", "耳穴肾", "耳神门", "耳背沟"], "王不留行籽贴压每日按压3至5次两耳交替"),
+                      ("配穴", ["耳尖", "皮质下"], "耳尖点刺放血3至5滴皮质下贴压")], ["头晕"], "肝阳上亢证"),
     ("感冒拔罐方案", [("主穴", ["大椎", "风门", "肺俞"], "闪罐后留罐10分钟"),
                       ("配穴", ["合谷", "外关"], "毫针泻法")], ["恶寒", "发热"], "风寒束表证"),
     ("失眠调神方案", [("主穴", ["四神聪", "神门", "内关", "三阴交"], "毫针补法留针30分钟")],
@@ -593,9 +601,12 @@ ACU_PLANS += [
     ("胃痛温灸方案", [("主穴", ["中脘", "足三里", "胃俞", "脾俞"], "温和灸每穴10分钟")],
      ["胃痛"], "脾胃虚寒证"),
     ("痛经温经方案", [("主穴", ["关元", "气海", "三阴交"], "艾条温和灸15分钟"),
-                      ("配穴", ["血海", "地机"], "毫针平补平泻")], ["痛经"], "气滞血瘀证"),
+                      ("配穴", ["血海", "地机"], "毫针平补平泻")], ["痛经"], "寒凝血瘀证"),
     ("腰痛温通方案", [("主穴", ["肾俞", "命门", "腰阳关", "委中"], "温针灸留针30分钟")],
      ["腰痛"], "寒湿腰痛证"),
+    # Added later: the moxibustion plan above serves 寒凝血瘀证; 气滞血瘀证 gets a plan that moves qi.
+    ("痛经理气方案", [("主穴", ["中极", "三阴交", "次髎", "地机"], "毫针泻法经前3至5天开始留针30分钟"),
+                      ("配穴", ["太冲", "血海", "期门"], "毫针泻法")], ["痛经"], "气滞血瘀证"),
 ]
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
@@ -627,9 +638,22 @@ def tree_blob(lines):
     return Raw("X'%s'" % text.encode("gbk").hex().upper())
 
 
+# Points not to be needled in pregnancy (合谷 不宜针, 三阴交 禁针): a plan's group holding one says so in
+# its method text, and the plan's description too.
+PREGNANCY_POINTS = ["合谷", "三阴交"]
+
+
+def pregnancy_note(points):
+    held = [p for p in PREGNANCY_POINTS if p in points]
+    return "孕妇不宜针" + "、".join(held) if held else ""
+
+
 def acu_plan(groups):
     out = []
     for title, points, op in groups:
+        note = pregnancy_note(points)
+        if note:
+            op += "；" + note
         items = ["-1," + title] + ["%d,%s" % (ACU_IDS[p], p) for p in points] + ["-2," + op]
         for it in items:
             assert " " not in it and "&" not in it and "|" not in it
@@ -664,7 +688,7 @@ OWN_ADJUSTMENTS = [
     ("自拟温中止痛汤", "便溏", [("便溏",)], [("白术", 12), ("茯苓", 15)], []),
     ("自拟养心安神汤", "纳差便溏", [("纳差", "便溏")], [("砂仁", 6), ("鸡内金", 10)], ["当归"]),
     ("自拟平肝止痛汤", "肝火偏旺", [("口苦",), ("舌红", "苔黄")], [("栀子", 10), ("黄芩", 10)], []),
-    ("自拟平肝止痛汤", "失眠多梦", [("失眠", "多梦")], [("酸枣仁", 15)], ["川芎"]),
+    ("自拟平肝止痛汤", "失眠多梦", [("失眠", "多梦")], [("酸枣仁", 15), ("首乌藤", 15)], []),
 ]
 
 
@@ -722,6 +746,11 @@ def write_tree_dirs(q):
         q.insert("sym_dir", dict(id=i, name=cc, **{"class": FAMOUS_CLASS}, c=i))
 
 
+def plan_description(synname, groups):
+    note = pregnancy_note([p for _t, points, _o in groups for p in points])
+    return synname + "针灸治疗方案" + ("；" + note if note else "")
+
+
 def write_tcm():
     q = Sql("-- Demo clinic file (数据/tcm.mdb): price list, herb and acupoint names, therapy items and\n"
             "-- plans, own formulas, growth table, customers, registrations, appointments and reminders.\n"
@@ -731,6 +760,8 @@ def write_tcm():
               "demo values). The decoction services are class 1 items priced per dose.")
     taboo = {"麻黄": ["自汗", "盗汗"], "制附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
+    for name in C.PREGNANCY_BANNED:
+        taboo.setdefault(name, []).append(PREGNANCY)
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
         q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
@@ -749,7 +780,7 @@ def write_tcm():
         # The prescription grid takes the amount per intake and the way of use from the label text.
         dose = re.search(r"一次(\d+(?:\.\d+)?)", useway)
         q.insert("herb", dict(shopId=1, id=PATENT_IDS[name], name=name, pinyin=initials(name), price=price,
-                              taboo="", sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
+                              taboo=",".join(D.code(n) for n in taboo.get(name, [])), sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
                               unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
                               strlen=len(name.split("(")[0]), flag=1, stock=30.0))
     q.comment("Consumables, class 3, plain names.")
@@ -770,7 +801,7 @@ def write_tcm():
     for name in C.ACUPOINTS:
         info = C.ACU_INFO.get(name)
         img = "acu_%d.png" % ACU_IDS[name] if info else ""
-        content, pos, oper = info[:3] if info else (name + "，本诊所常用腧穴。", "", "")
+        content, pos, oper = info[:3] if info else C.ACU_TEXTS[name]
         q.insert("acu", dict(aid=ACU_IDS[name], name2=Enc(name), content1=Enc(content), pos1=Enc(pos) if pos else "",
                              operator1=Enc(oper) if oper else "", imgUrl=img))
         if info:
@@ -802,7 +833,7 @@ def write_tcm():
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
-                             content1=Enc(synname + "针灸治疗方案"), adjust=adjust_text(name)))
+                             content1=Enc(plan_description(synname, groups)), adjust=adjust_text(name)))
     q.comment("Links of the plans to chief complaints (symid) and syndromes (synid).")
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
         for cc in ccs:
@@ -813,7 +844,7 @@ def write_tcm():
     for i, (cc, pre, synname, tre, herbs, cond, nums, content) in enumerate(OWN_GROUPS):
         ids, ids_num, remark, size = own_rule(cond, nums)
         q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=size, type=9, ids=ids,
-                                      idsNum=ids_num, taboo="",
+                                      idsNum=ids_num, taboo=",".join(D.code(n) for n in pregnancy_taboo(herbs)),
                                       herIds=herb_list(herbs), herIdsSub="", pre=pre, preSub="",
                                       syn=synname, tre=tre, author="本院", acuIds="",
                                       acuUseway="", Useway="", PreGrpNum=0, content=content,
@@ -868,6 +899,7 @@ def write_tcm():
     acu_tree += [(0, "躯干")] + [(1, n) for n in ["中脘", "天枢", "关元", "气海", "膻中", "中极", "肾俞", "命门"]]
     acu_tree += [(0, "下肢")] + [(1, n) for n in ["足三里", "三阴交", "血海", "太冲", "太溪", "阴陵泉", "丰隆",
                                                    "委中", "阳陵泉", "涌泉"]]
+    acu_tree += [(0, "耳穴")] + [(1, n) for n in ["耳神门", "耳穴肝", "耳穴肾", "耳背沟", "耳尖", "皮质下"]]
     for _d, n in acu_tree:
         assert _d == 0 or n in ACU_IDS, n
     ope_tree = [(0, "常见病针灸方案")]
@@ -961,18 +993,34 @@ def write_suppliers(q):
 
 
 # ---------------------------------------------------------------- remote tcm
-FULL = "诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1"
+RIGHTS = ["诊疗/理疗", "药房管理", "收费", "价格维护", "日报表", "员工管理", "年报表"]
+
+
+def power(*allowed):
+    assert all(r in RIGHTS for r in allowed), allowed
+    return ",".join("%s:%d" % (r, r in allowed) for r in RIGHTS)
+
+
+# The rights of each role: the front desk takes fees, doctors and therapists treat, the pharmacy keeps
+# the pharmacy and the prices; only the manager manages the staff.
+ROLE_RIGHTS = {
+    "前台": ("收费", "日报表"),
+    "中医师": ("诊疗/理疗", "日报表"),
+    "理疗师": ("诊疗/理疗", "日报表"),
+    "药房": ("药房管理", "价格维护"),
+    "管理": tuple(RIGHTS),
+}
 ACCOUNTS = [
     # id, login, password, name, gender, role, power, note
-    (1, "13800000001", "qt123456", "周晓梅", "女", "前台", FULL, "前台，全部权限"),
-    (2, "13800000002", "ys123456", "王明中", "男", "中医师", FULL, "中医师，全部权限（今日就诊登记的医生）"),
-    (3, "13800000003", "ll123456", "赵立伟", "男", "理疗师", FULL, "理疗师，全部权限（今日理疗登记的理疗师）"),
-    (4, "13800000004", "yf123456", "孙佳", "女", "药房", FULL, "药房，全部权限"),
-    (5, "13800000005", "gl123456", "陈建国", "男", "管理", FULL, "管理，全部权限"),
-    (6, "13800000006", "ys654321", "刘思远", "男", "中医师",
-     "诊疗/理疗:1,药房管理:0,收费:0,价格维护:0,日报表:0,员工管理:0,年报表:0", "中医师，仅诊疗/理疗权限"),
-    (7, "13800000007", "yf654321", "吴静", "女", "药房",
-     "诊疗/理疗:0,药房管理:0,收费:1,价格维护:0,日报表:1,员工管理:0,年报表:0", "药房，无药房管理权限"),
+    (1, "13800000001", "qt123456", "周晓梅", "女", "前台", power(*ROLE_RIGHTS["前台"]), "前台，收费、日报表"),
+    (2, "13800000002", "ys123456", "王明中", "男", "中医师", power(*ROLE_RIGHTS["中医师"]),
+     "中医师，诊疗/理疗、日报表（今日就诊登记的医生）"),
+    (3, "13800000003", "ll123456", "赵立伟", "男", "理疗师", power(*ROLE_RIGHTS["理疗师"]),
+     "理疗师，诊疗/理疗、日报表（今日理疗登记的理疗师）"),
+    (4, "13800000004", "yf123456", "孙佳", "女", "药房", power(*ROLE_RIGHTS["药房"]), "药房，药房管理、价格维护"),
+    (5, "13800000005", "gl123456", "陈建国", "男", "管理", power(*ROLE_RIGHTS["管理"]), "管理，全部权限"),
+    (6, "13800000006", "ys654321", "刘思远", "男", "中医师", power("诊疗/理疗"), "中医师，仅诊疗/理疗权限"),
+    (7, "13800000007", "yf654321", "吴静", "女", "药房", power("收费", "日报表"), "药房，无药房管理权限"),
 ]
 SHOP = (1, "维恩示范中医诊所", "010-65551234", "陈建国", "北京市朝阳区示范路1号")
 
@@ -1018,7 +1066,8 @@ def write_remote_tcm():
 
     md = ["# Demo accounts", "",
           "For the demo installation only (`vorn-setup` with the demo data). Every account belongs to",
-          "the clinic \"%s\" (shop id 1). Passwords are stored enciphered in `user.pwd`." % SHOP[1], "",
+          "the clinic \"%s\" (shop id 1). Passwords are delivered as cipher text in `user.pwd` (as older "
+          "installations hold them) and are rewritten as salted hashes at each account's first sign-in." % SHOP[1], "",
           "| login (mobile) | password | name | role | rights |", "|---|---|---|---|---|"]
     for a in ACCOUNTS:
         md.append("| %s | %s | %s | %s | %s |" % (a[1], a[2], a[3], a[5], a[7]))
@@ -1079,6 +1128,41 @@ def check_doses():
         for name, dose in f[4]:
             if name in C.TOXIC:
                 assert in_range(name, dose, upper_only=bool(pill)), (f[0], name, dose)
+    for _d, fname, _fn, _main, herbs in classics.FORMULAS:
+        for name, count, unit in herbs:
+            assert name in HERB_IDS, (fname, name)
+            if name in C.TOXIC and unit == "克":
+                assert in_range(name, float(count)), (fname, name, count)
+
+
+def check_safety():
+    """Children's syndromes propose children's versions only (adult doses stay with the adults);
+    formulas with herbs pregnancy forbids or cautions against say so; 孕妇禁用 items name the
+    pregnancy finding; every acupoint has its own texts."""
+    child_syns = [s for s in K.SYNDROMES if s["dep1"] == "5"]
+    for s in K.SYNDROMES:
+        for p in s["pres"]:
+            assert is_child(p) == (s in child_syns), (s["name"], p)
+    for s in child_syns:
+        for p in s["pres"] + [ALTERNATIVE[p] for p in s["pres"] if p in ALTERNATIVE]:
+            adult = FORMULA[p[:-len(CHILD_SUFFIX)]]
+            assert "小儿用量" in FORMULA[p][3], p
+            for (h, d), (ha, da) in zip(FORMULA[p][4], adult[4]):
+                assert h == ha and d <= da / 2, (p, h)
+    for g in K.SHARED_GROUPS + VA.SHARED_GROUPS:
+        alt = ALTERNATIVE.get(g[2])
+        assert not alt or is_child(alt) == is_child(g[2]), g[2]
+    for f in FORMULAS:
+        if not is_child(f[0]) and any(h in C.PREGNANCY_CAUTION for h, _d in f[4]):
+            assert "孕妇" in f[3], f[0]
+    for name in C.PREGNANCY_BANNED:
+        assert name in HERB_IDS or name in PATENT_IDS, name
+    for name in C.ACUPOINTS:
+        texts = C.ACU_INFO[name][:3] if name in C.ACU_INFO else C.ACU_TEXTS[name]
+        assert all(texts) and "本诊所常用腧穴" not in texts[0], name
+        for t in texts:
+            t.encode("gbk")
+    assert "孕妇不宜针" in C.ACU_INFO["合谷"][2]
 
 
 def check_links():
@@ -1102,6 +1186,7 @@ def main():
     check_formulas()
     check_doses()
     check_links()
+    check_safety()
     bad = run_cases()
     opt = Options()
     write_loc(opt)
