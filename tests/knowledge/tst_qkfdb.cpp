@@ -44,6 +44,13 @@ class TestQKFDb : public QObject {
 private:
     std::unique_ptr<TestInstall> inst;
     RecordingInteraction &rec() { return inst->recorder(); }
+    // A formula of the library whose herbs are not entered yet: texts only.
+    void addFormulaWithoutHerbs()
+    {
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO ChsFormulae (id, name, ParentID, Function, MainFunction) "
+                                          "VALUES (99, '大建中汤 （金匮要略）', 3, '温中补虚，降逆止痛。', '中阳衰弱，阴寒内盛之脘腹疼痛。')")));
+    }
 
 private slots:
     void init()
@@ -117,11 +124,12 @@ private slots:
         QCOMPARE(f.lblPre->text(), QStringLiteral("白虎汤 （伤寒论）"));
         QCOMPARE(f.memFunction->toPlainText(), QStringLiteral("清热生津。"));
         QVERIFY(f.memMainFunction->toPlainText().startsWith(QStringLiteral("气分热盛证")));
-        QCOMPARE(f.sgHerb->rowCount(), 4);
+        QCOMPARE(f.sgHerb->rowCount(), 5);
         QCOMPARE(f.sgHerb->item(0, 1)->text(), QStringLiteral("中药名"));
         QCOMPARE(f.sgHerb->item(1, 1)->text(), QStringLiteral("石膏"));
         QCOMPARE(f.sgHerb->item(1, 2)->text(), QStringLiteral("50"));
         QCOMPARE(f.sgHerb->item(1, 3)->text(), QStringLiteral("克"));
+        QCOMPARE(f.sgHerb->item(4, 1)->text(), QStringLiteral("粳米"));
         QCOMPARE(f.sgHerb->editTriggers(), QAbstractItemView::NoEditTriggers);
         testsupport::grabIfAsked(&f, QStringLiteral("classic-library"));
     }
@@ -130,6 +138,7 @@ private slots:
     // herbs hands one entry of four empty fields. No window installed: "该功能模块未安装".
     void prescribe()
     {
+        addFormulaWithoutHerbs();
         TQKFDbFrm f;
         f.show();
         QTreeWidgetItem *classics = top(f.tv, "伤寒名方");
@@ -155,11 +164,11 @@ private slots:
         f.show();
         QTreeWidgetItem *warm = top(f.tv, "温里剂");
         f.tvClick(warm);
-        f.tvClick(child(warm, "吴茱萸汤 （伤寒论）"));
+        f.tvClick(child(warm, "大建中汤 （金匮要略）"));
         QCOMPARE(f.sgHerb->rowCount(), 2);
         f.Button1Click();
         QCOMPARE(herbs, QStringLiteral(",,,"));
-        QCOMPARE(name, QStringLiteral("吴茱萸汤"));
+        QCOMPARE(name, QStringLiteral("大建中汤"));
     }
 
     // Through the program's own formula window: "桂枝汤 （伤寒论）" opens as "桂枝汤" with its five herbs; a
@@ -167,6 +176,7 @@ private slots:
     void formulaWindow()
     {
         registerPrescriptionPages();
+        addFormulaWithoutHerbs();
         TQKFDbFrm f;
         f.show();
         QTreeWidgetItem *classics = top(f.tv, "伤寒名方");
@@ -191,10 +201,10 @@ private slots:
         f.show();
         QTreeWidgetItem *warm = top(f.tv, "温里剂");
         f.tvClick(warm);
-        f.tvClick(child(warm, "吴茱萸汤 （伤寒论）"));
+        f.tvClick(child(warm, "大建中汤 （金匮要略）"));
         f.Button1Click();
         PreFrm->tmr1Timer();
-        QCOMPARE(PreFrm->model.preName, QStringLiteral("吴茱萸汤"));
+        QCOMPARE(PreFrm->model.preName, QStringLiteral("大建中汤"));
         QCOMPARE(shown(), QStringList{QString()});
         delete PreFrm;
     }

@@ -3,6 +3,7 @@
 #include "common/DemoDb.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "consultation/SymSearch.h"
 #include "core/FieldCipher.h"
 
 #include <QDate>
@@ -205,6 +206,57 @@ class TestDemoData : public QObject
             QVERIFY2(f[2].toDouble(&ok) > 0 && ok, qPrintable(where + QStringLiteral(": dose ") + entry));
             QVERIFY2(!f[3].isEmpty(), qPrintable(where));
         }
+    }
+
+    QMap<QString, QPair<double, double>> toxicRanges() const
+    {
+        QMap<QString, QPair<double, double>> range;
+        for (const DoseRange &r : kToxicRanges)
+            range.insert(QString::fromUtf8(r.herb), {r.low, r.high});
+        return range;
+    }
+
+    // A formula's doses of the toxic items lie within the pharmacopoeia's range; a pill gives one
+    // day's amount, so only its upper bound holds.
+    void checkToxicDoses(const QString &where, const QList<QPair<QString, double>> &herbs, bool pill)
+    {
+        static const QMap<QString, QPair<double, double>> range = toxicRanges();
+        for (const auto &[herb, d] : herbs) {
+            if (!range.contains(herb))
+                continue;
+            QVERIFY2((pill || d >= range[herb].first) && d <= range[herb].second,
+                     qPrintable(where + QStringLiteral(": ") + herb + QLatin1Char(' ') + QString::number(d)));
+        }
+    }
+
+    static QList<QPair<QString, double>> herbsOf(const QString &herbList)
+    {
+        QList<QPair<QString, double>> out;
+        for (const QString &e : herbList.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+            out.append({e.section(QLatin1Char(','), 1, 1), e.section(QLatin1Char(','), 2, 2).toDouble()});
+        return out;
+    }
+
+    // Formula records of a syndrome's SynPreList: id and caution text.
+    static QList<QPair<int, QString>> synPreRecords(const QString &pre)
+    {
+        static const QRegularExpression rec(QStringLiteral("\\{\"id\":\"(\\d+)\",[^}]*\"taboo\":\"([^\"]*)\"\\}"));
+        QList<QPair<int, QString>> out;
+        auto it = rec.globalMatch(pre);
+        while (it.hasNext()) {
+            const auto m = it.next();
+            out.append({m.captured(1).toInt(), m.captured(2)});
+        }
+        return out;
+    }
+
+    // The dictionary code of a finding by its name (empty when there is none).
+    QString findingCode(const QString &name)
+    {
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 1 AND stdTag = '1'")))
+            if (dec(r.value(1)) == name)
+                return r.value(0).toString().rightJustified(5, QLatin1Char('0'));
+        return {};
     }
 
 private slots:
@@ -501,9 +553,7 @@ private slots:
     // pill's day amount to its upper bound); a pill's doses add up to its composition.
     void dosesWithinRanges()
     {
-        QMap<QString, QPair<double, double>> range;
-        for (const DoseRange &r : kToxicRanges)
-            range.insert(QString::fromUtf8(r.herb), {r.low, r.high});
+        const QMap<QString, QPair<double, double>> range = toxicRanges();
         for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, dosage FROM herb WHERE classId = 1 AND flag = 1"))) {
             const QString name = r.value(0).toString();
             if (!range.contains(name))
@@ -532,6 +582,310 @@ private slots:
             }
         }
         QVERIFY(pills >= 2);
+    }
+
+    // The same range holds wherever a composition is stored: the formula table of every catalog, the
+    // proposals and the clinic's own formulas with both their prescriptions, the adjustments, the
+    // formula tree and the classical formula library.
+    void dosesWithinRangesInEverySource()
+    {
+        static const QRegularExpression pillDose(QStringLiteral("每服([0-9.]+)克，一日([0-9]+)次"));
+        QSet<int> pillIds;
+        QSet<QString> pillNames;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, useway FROM pre"))) {
+            if (pillDose.match(r.value(2).toString()).hasMatch()) {
+                pillIds << r.value(0).toInt();
+                pillNames << r.value(1).toString();
+            }
+        }
+        QVERIFY(!pillIds.isEmpty());
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT preid, prename, herbIds FROM pre")))
+            checkToxicDoses(QStringLiteral("ai_tcm pre ") + r.value(1).toString(), herbsOf(dec(r.value(2))), pillIds.contains(r.value(0).toInt()));
+        QMap<int, QList<QPair<QString, double>>> shared;
+        for (const auto &r : db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT preid, herbname, dosage FROM pre_herb")))
+            shared[r.value(0).toInt()].append({r.value(1).toString(), r.value(2).toDouble()});
+        QVERIFY(!shared.isEmpty());
+        for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+            checkToxicDoses(QStringLiteral("tcm pre_herb %1").arg(it.key()), it.value(), pillIds.contains(it.key()));
+        for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
+            const auto rows = db(base).rows(QStringLiteral("SELECT pre, preSub, herIds, herIdsSub FROM pre_herb_grp"));
+            QVERIFY(!rows.isEmpty());
+            for (const auto &r : rows) {
+                checkToxicDoses(base + QLatin1Char(' ') + r.value(0).toString(), herbsOf(r.value(2).toString()), pillNames.contains(r.value(0).toString()));
+                checkToxicDoses(base + QLatin1Char(' ') + r.value(1).toString(), herbsOf(r.value(3).toString()), pillNames.contains(r.value(1).toString()));
+            }
+            for (const auto &r : db(base).rows(QStringLiteral("SELECT symName, herIds FROM pre_adjust")))
+                checkToxicDoses(base + QStringLiteral(" adjustment ") + r.value(0).toString(), herbsOf(r.value(1).toString()), false);
+        }
+        const auto tree = db(QStringLiteral("tcm")).rows(QStringLiteral(
+            "SELECT m.syn, h.herbids FROM syn_master_medical m JOIN syn_master_her h ON h.synid = m.Id"));
+        QVERIFY(!tree.isEmpty());
+        for (const auto &r : tree)
+            checkToxicDoses(QStringLiteral("tree ") + r.value(0).toString(), herbsOf(dec(r.value(1))), pillNames.contains(r.value(0).toString()));
+        // The library's doses in 克 (a count in 枚 is no weight).
+        QMap<int, QList<QPair<QString, double>>> library;
+        QMap<int, QString> names;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name FROM ChsFormulae")))
+            names[r.value(0).toInt()] = r.value(1).toString();
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT FormulaeID, name, count, unit FROM ChsFormulaeDetail"))) {
+            QVERIFY2(names.contains(r.value(0).toInt()), qPrintable(r.value(1).toString()));
+            if (r.value(3).toString() == QStringLiteral("克"))
+                library[r.value(0).toInt()].append({r.value(1).toString(), r.value(2).toDouble()});
+        }
+        QVERIFY(!library.isEmpty());
+        for (auto it = library.cbegin(); it != library.cend(); ++it)
+            checkToxicDoses(names[it.key()], it.value(), false);
+        // Every formula of the library lists its herbs.
+        for (auto it = names.cbegin(); it != names.cend(); ++it)
+            QVERIFY2(!db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT 1 FROM ChsFormulaeDetail WHERE FormulaeID = %1").arg(it.key())).isEmpty(),
+                     qPrintable(it.value()));
+    }
+
+    // Pregnancy: a finding the symptom search finds, the items the pharmacopoeia forbids in pregnancy
+    // name it in their cautions, and a formula holding an item to be used with care in pregnancy says
+    // so wherever its caution shows (its own and the syndrome's formula list).
+    void pregnancyCautions()
+    {
+        const QString code = findingCode(QStringLiteral("妊娠"));
+        QVERIFY(!code.isEmpty());
+        const auto entry = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT classid, gender FROM aliases WHERE type = 1 AND id = %1").arg(code.toInt()));
+        QCOMPARE(entry.size(), 1);
+        QCOMPARE(entry[0].value(0).toString(), QStringLiteral("0"));
+        QCOMPARE(entry[0].value(1).toString(), QStringLiteral("2"));
+
+        for (const char *name : {"三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "益母草颗粒", "牛黄解毒片"}) {
+            const auto rows = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT taboo FROM herb WHERE flag = 1 AND name = '%1'").arg(QString::fromUtf8(name)));
+            QVERIFY2(rows.size() == 1, name);
+            QVERIFY2(rows[0].value(0).toString().split(QLatin1Char(',')).contains(code), name);
+        }
+
+        const QStringList herbs = u8list({"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "制川乌", "三棱"});
+        QSet<QString> named;
+        for (const QString &n : u8list({"天麻钩藤饮", "镇肝熄风汤", "肾气丸", "右归丸", "实脾饮", "独活寄生汤", "温经汤",
+                                         "左归丸", "止带方", "四妙丸"}))
+            named << n;
+        QSet<int> cautioned;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
+            const QString name = r.value(1).toString();
+            if (name.endsWith(QStringLiteral("（小儿）")))
+                continue;
+            bool holds = named.contains(name);
+            for (const auto &h : herbsOf(dec(r.value(2))))
+                holds = holds || herbs.contains(h.first);
+            if (!holds)
+                continue;
+            named.remove(name);
+            cautioned << r.value(0).toInt();
+            QVERIFY2(r.value(3).toString().contains(QStringLiteral("孕妇")), qPrintable(name));
+        }
+        QVERIFY2(named.isEmpty(), qPrintable(QStringList(named.begin(), named.end()).join(QLatin1Char(' '))));
+        int shown = 0;
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre FROM syn"))) {
+            for (const auto &[id, taboo] : synPreRecords(r.value(1).toString())) {
+                if (!cautioned.contains(id))
+                    continue;
+                ++shown;
+                QVERIFY2(taboo.contains(QStringLiteral("孕妇")), qPrintable(r.value(0).toString() + QLatin1Char(' ') + m_preNames.value(id)));
+            }
+        }
+        QVERIFY(shown >= 10);
+    }
+
+    // The consultation's findings box finds the pregnancy finding by its initials and by its name,
+    // for a woman only.
+    void pregnancyFoundBySymptomSearch_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("gender");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("initials") << "rs" << "女" << true;
+        QTest::newRow("name") << "妊娠" << "女" << true;
+        QTest::newRow("man") << "RS" << "男" << false;
+    }
+    void pregnancyFoundBySymptomSearch()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, gender);
+        QFETCH(bool, found);
+        TObjList<TAliease> dict;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2, pinyin, gender, classid FROM aliases WHERE type = 1"))) {
+            TAliease a;
+            a.id = r.value(0).toString();
+            a.types = QStringLiteral("1");
+            a.name = dec(r.value(1));
+            a.pinyin = r.value(2).toString();
+            a.gender = r.value(3).toString();
+            a.classId = r.value(4).toString();
+            dict.add(a.name, a);
+        }
+        SymSearch::Searcher search(dict);
+        bool hit = false;
+        for (const auto &row : search.findings(key, 0, gender))
+            hit = hit || (row.entry && row.name == QStringLiteral("妊娠"));
+        QCOMPARE(hit, found);
+    }
+
+    // The paediatric syndromes propose children's versions (at most half the adult dose, a caution
+    // that says the dose is a child's), alternatives included; the adult syndromes keep the adult ones.
+    void childrenDoses()
+    {
+        QMap<QString, QMap<QString, double>> doses; // formula -> herb -> dose
+        QMap<QString, QString> caution;
+        QMap<int, QString> names;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
+            const QString name = r.value(1).toString();
+            names[r.value(0).toInt()] = name;
+            caution[name] = r.value(3).toString();
+            for (const auto &h : herbsOf(dec(r.value(2))))
+                doses[name][h.first] = h.second;
+        }
+        const QString suffix = QStringLiteral("（小儿）");
+        auto checkChild = [&](const QString &syn, const QString &name) {
+            QVERIFY2(name.endsWith(suffix), qPrintable(syn + QLatin1Char(' ') + name));
+            QVERIFY2(caution.value(name).contains(QStringLiteral("小儿用量")), qPrintable(name));
+            const QString adult = name.chopped(suffix.size());
+            QVERIFY2(doses.contains(adult), qPrintable(adult));
+            QCOMPARE(doses[name].keys(), doses[adult].keys());
+            for (auto it = doses[name].cbegin(); it != doses[name].cend(); ++it)
+                QVERIFY2(it.value() <= doses[adult][it.key()] / 2, qPrintable(name + QLatin1Char(' ') + it.key()));
+        };
+        QSet<QString> childSyns;
+        int children = 0;
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre, Dep1 FROM syn"))) {
+            const bool child = r.value(2).toString() == QStringLiteral("5");
+            if (child)
+                childSyns << r.value(0).toString();
+            for (const auto &rec : synPreRecords(r.value(1).toString())) {
+                const QString name = names.value(rec.first);
+                if (child) {
+                    ++children;
+                    checkChild(r.value(0).toString(), name);
+                    QVERIFY(rec.second.contains(QStringLiteral("小儿用量")));
+                } else {
+                    QVERIFY2(!name.endsWith(suffix), qPrintable(r.value(0).toString() + QLatin1Char(' ') + name));
+                }
+            }
+        }
+        QVERIFY(children >= 5);
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT syn, pre, preSub FROM pre_herb_grp"))) {
+            if (!childSyns.contains(r.value(0).toString()))
+                continue;
+            checkChild(r.value(0).toString(), r.value(1).toString());
+            if (!r.value(2).toString().isEmpty())
+                checkChild(r.value(0).toString(), r.value(2).toString());
+        }
+        // Cases of one and four years old are paediatric: the formula serving adults keeps its adult dose.
+        QCOMPARE(doses.value(QStringLiteral("保和丸")).value(QStringLiteral("法半夏")), 9.0);
+    }
+
+    // Acupoints: every point has its own location, needling and cautions; 合谷 and 三阴交 are not
+    // needled in pregnancy, and a plan holding them says so in its method.
+    void acupointTexts()
+    {
+        const Db &tcm = db(QStringLiteral("tcm"));
+        QMap<int, QString> content;
+        QMap<QString, QString> oper;
+        const auto rows = tcm.rows(QStringLiteral("SELECT aid, name2, content1, pos1, operator1 FROM acu"));
+        QVERIFY(rows.size() >= 50);
+        for (const auto &r : rows) {
+            const QString name = dec(r.value(1));
+            const QString c = dec(r.value(2));
+            QVERIFY2(!c.isEmpty() && !c.contains(QStringLiteral("本诊所常用腧穴")), qPrintable(name));
+            QVERIFY2(!dec(r.value(3)).isEmpty(), qPrintable(name + QStringLiteral(": location")));
+            QVERIFY2(dec(r.value(4)).contains(QStringLiteral("寸")) || dec(r.value(4)).contains(QStringLiteral("点刺"))
+                         || dec(r.value(4)).contains(QStringLiteral("贴压")),
+                     qPrintable(name + QStringLiteral(": needling")));
+            content[r.value(0).toInt()] = c;
+            oper[name] = dec(r.value(4));
+        }
+        QVERIFY(oper.value(QStringLiteral("合谷")).contains(QStringLiteral("孕妇不宜针")));
+        QVERIFY(oper.value(QStringLiteral("三阴交")).contains(QStringLiteral("孕妇禁针")));
+        for (const char *shu : {"肺俞", "心俞", "肝俞", "脾俞", "胃俞"})
+            QVERIFY2(oper.value(QString::fromUtf8(shu)).startsWith(QStringLiteral("斜刺0.5～0.8寸")), shu);
+        QVERIFY(oper.value(QStringLiteral("关元")).contains(QStringLiteral("排空小便")));
+
+        QMap<int, QString> synNames;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 2")))
+            synNames[r.value(0).toInt()] = dec(r.value(1));
+        QMap<int, QStringList> plansOfSyn;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT DISTINCT Opeid, synid FROM ope_acu")))
+            plansOfSyn[r.value(0).toInt()] << synNames.value(r.value(1).toInt());
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, name2, ids FROM ope WHERE class = '疾病针灸'"))) {
+            const QString plan = dec(r.value(1));
+            const QStringList syns = plansOfSyn.value(r.value(0).toInt());
+            for (const QString &g : dec(r.value(2)).split(QLatin1Char('&'))) {
+                QStringList points;
+                QString method;
+                for (const QString &item : g.split(QLatin1Char('|'))) {
+                    const int id = item.section(QLatin1Char(','), 0, 0).toInt();
+                    const QString text = item.section(QLatin1Char(','), 1);
+                    if (id == -2)
+                        method = text;
+                    else if (id > 0)
+                        points << text;
+                    // An ear-point plan holds ear points only.
+                    if (id > 0 && plan.contains(QStringLiteral("耳穴")))
+                        QVERIFY2(content.value(id).startsWith(QStringLiteral("耳穴")), qPrintable(plan + QLatin1Char(' ') + text));
+                }
+                if (points.contains(QStringLiteral("合谷")) || points.contains(QStringLiteral("三阴交")))
+                    QVERIFY2(method.contains(QStringLiteral("孕妇")), qPrintable(plan));
+                // 尺泽 clears lung heat: no plan of a wind-cold syndrome uses it.
+                for (const QString &syn : syns)
+                    QVERIFY2(!(syn.startsWith(QStringLiteral("风寒")) && points.contains(QStringLiteral("尺泽"))), qPrintable(plan));
+            }
+            // A moxibustion plan warms: it serves no syndrome of stagnation without cold.
+            if (plan.contains(QStringLiteral("温")))
+                QVERIFY2(!syns.contains(QStringLiteral("气滞血瘀证")), qPrintable(plan));
+        }
+        QVERIFY(plansOfSyn.size() >= 10);
+        QStringList served;
+        for (const QStringList &l : std::as_const(plansOfSyn))
+            served << l;
+        for (const char *syn : {"气滞血瘀证", "寒凝血瘀证"})
+            QVERIFY2(served.contains(QString::fromUtf8(syn)), syn);
+    }
+
+    // Findings a syndrome's rule must hold, and herbs an adjustment of an own formula must not take out.
+    void ruleFindings_data()
+    {
+        QTest::addColumn<QString>("syndrome");
+        QTest::addColumn<QString>("finding");
+        QTest::newRow("肾阳虚证 舌淡") << "肾阳虚证" << "舌淡";
+        QTest::newRow("肾阳虚证 脉沉细") << "肾阳虚证" << "脉沉细";
+        QTest::newRow("肝郁脾虚证 脉弦") << "肝郁脾虚证" << "脉弦";
+    }
+    void ruleFindings()
+    {
+        QFETCH(QString, syndrome);
+        QFETCH(QString, finding);
+        const QString code = findingCode(finding);
+        QVERIFY(!code.isEmpty());
+        const auto rows = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT SymIdStr FROM syn WHERE Name = '%1'").arg(syndrome));
+        QCOMPARE(rows.size(), 1);
+        QStringList codes;
+        for (const QString &e : rows[0].value(0).toString().split(QLatin1Char('-')))
+            codes << e.mid(5, 5);
+        QVERIFY(codes.contains(code));
+    }
+
+    void adjustmentsKeepKeyHerbs_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<QString>("herb");
+        QTest::newRow("自拟平肝止痛汤 川芎") << "自拟平肝止痛汤" << "川芎";
+    }
+    void adjustmentsKeepKeyHerbs()
+    {
+        QFETCH(QString, formula);
+        QFETCH(QString, herb);
+        const auto own = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, herIds FROM pre_herb_grp WHERE pre = '%1'").arg(formula));
+        QCOMPARE(own.size(), 1);
+        QVERIFY(own[0].value(1).toString().contains(QLatin1Char(',') + herb + QLatin1Char(',')));
+        const auto adj = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT symName, delHerb FROM pre_adjust WHERE Type = 0 AND synId = %1")
+                                                            .arg(own[0].value(0).toInt()));
+        QVERIFY(!adj.isEmpty());
+        for (const auto &r : adj)
+            QVERIFY2(!r.value(1).toString().contains(QLatin1Char(',') + herb), qPrintable(r.value(0).toString()));
     }
 
     // Shared proposals name syndromes of the rule store and one of their formulas.
@@ -701,6 +1055,14 @@ private slots:
                 rights[e.left(e.size() - 2)] = e.back();
             }
             QCOMPARE(rights.size(), 7);
+            // Rights follow the role: only the manager manages the staff, only the manager and the
+            // pharmacy keep prices and the pharmacy, only doctors, therapists and the manager treat.
+            const auto allowed = [&](const char *right) { return rights.value(QString::fromUtf8(right)) == QLatin1Char('1'); };
+            const bool manager = role == QStringLiteral("管理");
+            QVERIFY2(manager || !allowed("员工管理"), qPrintable(r.value(1).toString()));
+            QVERIFY2(manager || role == QStringLiteral("药房") || (!allowed("药房管理") && !allowed("价格维护")), qPrintable(r.value(1).toString()));
+            QVERIFY2(manager || role == QStringLiteral("中医师") || role == QStringLiteral("理疗师") || !allowed("诊疗/理疗"),
+                     qPrintable(r.value(1).toString()));
             if (role == QStringLiteral("药房") && rights.value(QStringLiteral("药房管理")) == QLatin1Char('0'))
                 pharmacyWithout = true;
             if (role == QStringLiteral("中医师") && rights.value(QStringLiteral("收费")) == QLatin1Char('0')
