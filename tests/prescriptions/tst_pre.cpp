@@ -397,7 +397,7 @@ private slots:
         QCOMPARE(win->title(), QStringLiteral("镇肝熄风汤"));
         QVERIFY(win->pnlRelPreLst->isVisible());
         QCOMPARE(win->ArrLblPre[0]->text(), QStringLiteral("镇肝熄风汤"));
-        QCOMPARE(win->memTaboo->toPlainText(), QStringLiteral("【注意事项】\n镇肝熄风汤\n脾虚便溏者慎用"));
+        QCOMPARE(win->memTaboo->toPlainText(), QStringLiteral("【注意事项】\n镇肝熄风汤\n脾虚便溏者慎用；孕妇慎用（含牛膝、代赭石）"));
         QCOMPARE(chips(win->ArrHer).size(), 12);
         testsupport::click(win->pnlSave);
         QCOMPARE(page->preName(), QStringLiteral("镇肝熄风汤"));
