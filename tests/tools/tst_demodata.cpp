@@ -689,6 +689,19 @@ private slots:
             }
         }
         QVERIFY(shown >= 10);
+        // The related-formulas window's texts: formula name, blank, the rest.
+        QSet<QString> cautionedNames;
+        for (int id : std::as_const(cautioned))
+            cautionedNames << m_preNames.value(id);
+        int texts = 0;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT content1 FROM syn_master_medical_1"))) {
+            const QString text = dec(r.value(0));
+            if (!cautionedNames.contains(text.section(QLatin1Char(' '), 0, 0)))
+                continue;
+            ++texts;
+            QVERIFY2(text.contains(QStringLiteral("孕妇")), qPrintable(text));
+        }
+        QVERIFY(texts >= 10);
     }
 
     // The consultation's findings box finds the pregnancy finding by its initials and by its name,

@@ -746,6 +746,12 @@ def write_tree_dirs(q):
         q.insert("sym_dir", dict(id=i, name=cc, **{"class": FAMOUS_CLASS}, c=i))
 
 
+def formula_text(name, f):
+    """The related-formulas window's text of a formula: source, composition, usage and its cautions."""
+    text = "%s %s 组成 %s 用法 %s" % (name, f[1], "、".join("%s%gg" % (h, d) for h, d in f[4]), f[2])
+    return text + (" 注意 " + f[3].replace("\n", "；") if f[3] else "")
+
+
 def plan_description(synname, groups):
     note = pregnancy_note([p for _t, points, _o in groups for p in points])
     return synname + "针灸治疗方案" + ("；" + note if note else "")
@@ -864,7 +870,7 @@ def write_tcm():
         for p in s["pres"]:
             aid += 1
             f = FORMULA[p]
-            text = "%s %s 组成 %s 用法 %s" % (p, f[1], "、".join("%s%gg" % (h, d) for h, d in f[4]), f[2])
+            text = formula_text(p, f)
             q.insert("syn_master_medical_1", dict(aid=aid, content1=Enc(text)))
             for cc in s["cc"]:
                 q.insert("sym_pre", dict(id=aid, symid=D.ids[cc], syn=s["name"], pre=p, sym=cc, tag=1))
@@ -881,7 +887,7 @@ def write_tcm():
     for cc, p, synname in FAMOUS:
         aid += 1
         f = FORMULA[p]
-        text = "%s %s 组成 %s 用法 %s" % (p, f[1], "、".join("%s%gg" % (h, d) for h, d in f[4]), f[2])
+        text = formula_text(p, f)
         q.insert("syn_master_medical_1", dict(aid=aid, content1=Enc(text)))
         q.insert("syn_master_medical", dict(Id=aid, syn=p, name=TERM_OF_CC.get(cc, ""),
                                             **{"class": FAMOUS_CLASS}, sym=cc))
