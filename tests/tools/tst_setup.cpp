@@ -440,7 +440,9 @@ void TstSetup::keyFromFileOrStdin()
 
 void TstSetup::demoSettings()
 {
-    TestInstall inst(TestInstall::Options{true});
+    TestInstall::Options demo;
+    demo.demo = true;
+    TestInstall inst(demo);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     const Settings set(inst.dir());
     QCOMPARE(set.version(), QString("1.0.0"));  // the demo server's current version
@@ -471,7 +473,9 @@ void TstSetup::versionCheckOnInstallation()
     QFETCH(bool, asked);
     const QDateTime installed(QDate(2026, 3, 10), QTime(9, 0));
     Clock::setFixed(installed);
-    TestInstall inst(TestInstall::Options{true});
+    TestInstall::Options demo;
+    demo.demo = true;
+    TestInstall inst(demo);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("remote_tcm", "UPDATE version SET version = ? WHERE flag = 1", {server}));
     Clock::setFixed(installed.addDays(daysLater));
