@@ -3,6 +3,7 @@
 #include "updater/UptInstall.h"
 #include "updater/UptPackage.h"
 #include "updater/UptProcess.h"
+#include "updater/UptSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,11 @@ QString TUptLogic::digestPath() const
     return packagePath() + QStringLiteral(".sha256");
 }
 
+QString TUptLogic::signaturePath() const
+{
+    return packagePath() + QStringLiteral(".sig");
+}
+
 void TUptLogic::FormShow()
 {
     m_settings = Settings::read(m_programDir);
@@ -92,16 +98,22 @@ bool TUptLogic::btn1Click()
         return false;
     }
     emit busyChanged(true);
-    m_download.start(m_settings.packageUrl(), m_settings.digestUrl(), packagePath(), digestPath());
+    m_download.start({m_settings.packageUrl(), m_settings.digestUrl(), m_settings.signatureUrl(), packagePath(),
+                      digestPath(), signaturePath(), m_settings.publicKey});
     return true;
 }
 
-QString TUptLogic::expectedDigest() const
+Expected TUptLogic::expected() const
 {
-    QFile f(digestPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return QString();
-    return TUptDownload::parseDigest(f.read(4096));
+    Expected e;
+    e.publicKey = m_settings.publicKey;
+    QFile digest(digestPath());
+    if (digest.open(QIODevice::ReadOnly))
+        e.digest = TUptDownload::parseDigest(digest.read(4096));
+    QFile signature(signaturePath());
+    if (signature.open(QIODevice::ReadOnly))
+        e.signature = parseSignature(signature.read(4096));
+    return e;
 }
 
 bool TUptLogic::install()
@@ -115,7 +127,7 @@ bool TUptLogic::install()
         emit message(kMsgClose + m_settings.exTit);
         return false;
     }
-    const PackageCheck check = checkPackage(packagePath(), expectedDigest());
+    const PackageCheck check = checkPackage(packagePath(), expected());
     if (!check.ok()) {
         emit message(check.message);
         return false;
@@ -131,11 +143,14 @@ bool TUptLogic::install()
         emit message(error);
         return false;
     }
-    QFile::remove(packagePath());
-    QFile::remove(digestPath());
+    QDir(staging).removeRecursively();
+    for (const QString &f : {packagePath(), digestPath(), signaturePath()})
+        QFile::remove(f);
     emit message(kMsgDone);
     const QString exe = QDir(m_programDir).filePath(m_settings.fExe);
-    if (!startProgram(exe))
+    if (startProgram(exe))
+        emit programStarted();
+    else
         emit message(kMsgStartFailed.arg(m_settings.exTit));
     return true;
 }

@@ -3,6 +3,7 @@
 // ("获取新版本") and the installation step (its timer and "更新"). Messages, the progress and the
 // visibility of "更新" go out as signals; the window shows them.
 #include "updater/UptDownload.h"
+#include "updater/UptPackage.h"
 #include "updater/UptSettings.h"
 
 #include <QDate>
@@ -31,13 +32,15 @@ public:
     const Settings &settings() const { return m_settings; }
     QString packagePath() const;
     QString digestPath() const;
+    QString signaturePath() const;
 
     // The window shows: reads the settings and checks that the workstation and its knowledge file are
     // closed. The workstation that started us is given a moment to end before it counts as running.
     void FormShow();
     // "获取新版本": false when refused (the reason is sent as a message) or a download runs already.
     bool btn1Click();
-    // The installation step on the package at hand; true when the update was installed.
+    // The installation step on the package at hand; true when the update was installed. The unpacked
+    // files, the package, its digest and its signature are removed after a full success.
     bool install();
 
     bool downloading() const { return m_download.running(); }
@@ -60,10 +63,12 @@ signals:
     void busyChanged(bool busy);
     // A download ended; ok when the package is complete and the installation step may follow.
     void downloadFinished(bool ok);
+    // The new workstation was started after an installation; the updater's work is done.
+    void programStarted();
 
 private:
     void afterProcessWait();
-    QString expectedDigest() const;
+    Expected expected() const;
 
     QString m_programDir;
     Settings m_settings;

@@ -49,6 +49,8 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
         btn1->setEnabled(!busy);
         btnUpt->setEnabled(!busy);
     });
+    // Once the new workstation runs, the updater would only stand behind it.
+    connect(&m_logic, &Upt::TUptLogic::programStarted, this, &QWidget::close);
     connect(&m_logic, &Upt::TUptLogic::downloadFinished, this, [this](bool ok) {
         if (ok) {
             tmr1->start();

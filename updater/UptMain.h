@@ -1,7 +1,7 @@
 #pragma once
 // The updater's only window: the warning line, the progress bar, "获取新版本" and "更新". It shows the
 // logic's messages and progress; the work itself is TUptLogic's. Started by the workstation's version
-// check after the user accepted an update.
+// check after the user accepted an update; closes itself once the new workstation has started.
 #include "updater/UptLogic.h"
 
 #include <QWidget>

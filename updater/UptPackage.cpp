@@ -1,12 +1,15 @@
 #include "updater/UptPackage.h"
 
 #include "updater/UptSettings.h"
+#include "updater/UptSignature.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 #include <quazip.h>
 #include <quazipfile.h>
@@ -38,7 +41,7 @@ QString sha256Hex(const QString &path)
     return QString::fromLatin1(h.result().toHex());
 }
 
-PackageCheck checkPackage(const QString &packagePath, const QString &expectedDigest)
+PackageCheck checkPackage(const QString &packagePath, const Expected &expected, qint64 maxUnpacked)
 {
     PackageCheck c;
     if (!QFileInfo(packagePath).isFile()) {
@@ -46,8 +49,13 @@ PackageCheck checkPackage(const QString &packagePath, const QString &expectedDig
         return c;
     }
     const QString digest = sha256Hex(packagePath);
-    if (digest.isEmpty() || expectedDigest.isEmpty() || digest.compare(expectedDigest, Qt::CaseInsensitive) != 0) {
+    if (digest.isEmpty() || expected.digest.isEmpty() || digest.compare(expected.digest, Qt::CaseInsensitive) != 0) {
         c.message = kMsgDigest;
+        return c;
+    }
+    // Whatever the site's scheme: only the publisher's key makes a package installable.
+    if (!verifyDigest(digest, expected.signature, expected.publicKey)) {
+        c.message = kMsgSignature;
         return c;
     }
     QuaZip zip(packagePath);
@@ -56,6 +64,7 @@ PackageCheck checkPackage(const QString &packagePath, const QString &expectedDig
         c.message = kMsgNotZip;
         return c;
     }
+    quint64 unpacked = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
@@ -70,6 +79,12 @@ PackageCheck checkPackage(const QString &packagePath, const QString &expectedDig
             return c;
         }
         c.entries << *name;
+        unpacked += std::min<quint64>(info.uncompressedSize, quint64(maxUnpacked) + 1);
+        if (unpacked > quint64(maxUnpacked)) {
+            c.message = kMsgUnpackedTooLarge.arg(maxUnpacked >> 20);
+            c.entries.clear();
+            return c;
+        }
     }
     if (zip.getZipError() != UNZ_OK) {
         c.message = kMsgNotZip;
@@ -86,7 +101,7 @@ PackageCheck checkPackage(const QString &packagePath, const QString &expectedDig
     return c;
 }
 
-QString extractPackage(const QString &packagePath, const QString &stagingDir)
+QString extractPackage(const QString &packagePath, const QString &stagingDir, qint64 maxUnpacked)
 {
     QDir staging(stagingDir);
     if (staging.exists() && !staging.removeRecursively())
@@ -103,6 +118,7 @@ QString extractPackage(const QString &packagePath, const QString &stagingDir)
     openForReading(zip);
     if (!zip.open(QuaZip::mdUnzip))
         return fail(kMsgNotZip);
+    qint64 unpacked = 0;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info))
@@ -136,9 +152,15 @@ QString extractPackage(const QString &packagePath, const QString &stagingDir)
                 return fail(kMsgCorrupt.arg(*name));
             if (n == 0)
                 break;
+            // An entry yielding more than it declares is damaged; the whole never exceeds the bound.
+            total += n;
+            unpacked += n;
+            if (quint64(total) > info.uncompressedSize)
+                return fail(kMsgCorrupt.arg(*name));
+            if (unpacked > maxUnpacked)
+                return fail(kMsgUnpackedTooLarge.arg(maxUnpacked >> 20));
             if (out.write(buf, n) != n)
                 return fail(kMsgStaging.arg(out.errorString()));
-            total += n;
         }
         in.close();
         // The checksum is compared when the entry is closed.
@@ -153,62 +175,75 @@ QString extractPackage(const QString &packagePath, const QString &stagingDir)
     return QString();
 }
 
-QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath)
+QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath,
+                     const QByteArray &privateKeyPem)
 {
     for (const QString &f : {programFile, knowledgeFile})
         if (!QFileInfo(f).isFile())
             return QStringLiteral("找不到文件 %1").arg(f);
+    const QString digestPath = packagePath + QStringLiteral(".sha256");
+    const QString signaturePath = packagePath + QStringLiteral(".sig");
+    // A package of before never stays beside a digest or signature of another.
+    for (const QString &f : {packagePath, digestPath, signaturePath})
+        QFile::remove(f);
     const QString part = packagePath + QStringLiteral(".part");
     QFile::remove(part);
+    const auto fail = [&](const QString &problem) {
+        for (const QString &f : {part, packagePath, digestPath, signaturePath})
+            QFile::remove(f);
+        return problem;
+    };
     {
         QuaZip zip(part);
         zip.setUtf8Enabled(true);
         if (!zip.open(QuaZip::mdCreate))
-            return QStringLiteral("无法创建 %1").arg(part);
+            return fail(QStringLiteral("无法创建 %1").arg(part));
         const QList<QPair<QString, QString>> entries{{kProgramEntry, programFile}, {kKnowledgeEntry, knowledgeFile}};
         for (const auto &[name, source] : entries) {
             QFile in(source);
-            if (!in.open(QIODevice::ReadOnly))
-                return QStringLiteral("无法读取 %1").arg(source);
+            if (!in.open(QIODevice::ReadOnly)) {
+                zip.close();
+                return fail(QStringLiteral("无法读取 %1").arg(source));
+            }
             QuaZipNewInfo info(name, source);
             QuaZipFile out(&zip);
             if (!out.open(QIODevice::WriteOnly, info)) {
                 zip.close();
-                QFile::remove(part);
-                return QStringLiteral("无法写入 %1").arg(part);
+                return fail(QStringLiteral("无法写入 %1").arg(part));
             }
             while (!in.atEnd()) {
                 const QByteArray chunk = in.read(1 << 20);
                 if (out.write(chunk) != chunk.size()) {
                     out.close();
                     zip.close();
-                    QFile::remove(part);
-                    return QStringLiteral("无法写入 %1").arg(part);
+                    return fail(QStringLiteral("无法写入 %1").arg(part));
                 }
             }
             out.close();
             if (out.getZipError() != ZIP_OK) {
                 zip.close();
-                QFile::remove(part);
-                return QStringLiteral("无法写入 %1").arg(part);
+                return fail(QStringLiteral("无法写入 %1").arg(part));
             }
         }
         zip.close();
-        if (zip.getZipError() != ZIP_OK) {
-            QFile::remove(part);
-            return QStringLiteral("无法写入 %1").arg(part);
-        }
+        if (zip.getZipError() != ZIP_OK)
+            return fail(QStringLiteral("无法写入 %1").arg(part));
     }
-    QFile::remove(packagePath);
-    if (!QFile::rename(part, packagePath)) {
-        QFile::remove(part);
-        return QStringLiteral("无法写入 %1").arg(packagePath);
+    const QString digest = sha256Hex(part);
+    if (digest.isEmpty())
+        return fail(QStringLiteral("无法读取 %1").arg(part));
+    QString problem;
+    const QByteArray signature = signDigest(digest, privateKeyPem, &problem);
+    if (signature.isEmpty())
+        return fail(problem);
+    if (!QFile::rename(part, packagePath))
+        return fail(QStringLiteral("无法写入 %1").arg(packagePath));
+    const QByteArray digestLine = digest.toLatin1() + "  " + QFileInfo(packagePath).fileName().toUtf8() + '\n';
+    for (const auto &[path, text] : {qMakePair(digestPath, digestLine), qMakePair(signaturePath, signatureText(signature))}) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+            return fail(QStringLiteral("无法写入 %1").arg(path));
     }
-    const QString digest = sha256Hex(packagePath);
-    QSaveFile d(packagePath + QStringLiteral(".sha256"));
-    const QByteArray line = digest.toLatin1() + "  " + QFileInfo(packagePath).fileName().toUtf8() + '\n';
-    if (digest.isEmpty() || !d.open(QIODevice::WriteOnly) || d.write(line) != line.size() || !d.commit())
-        return QStringLiteral("无法写入 %1.sha256").arg(packagePath);
     return QString();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The update package: a zip archive with the workstation program "VORN_Acc" at its root and the
 // knowledge file "数据/loc.mdb", entry names in UTF-8. Checked before anything is unpacked (its SHA-256
-// digest against the published one, every name relative and inside the target, both entries there),
-// then unpacked whole into a fresh staging folder, every entry's checksum and size verified.
+// digest against the published one, the publisher's signature of that digest under the installation's
+// public key, every name relative and inside the target, both entries there, the unpacked size within
+// bounds), then unpacked whole into a fresh staging folder, every entry's checksum and size verified.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,13 @@ inline const QString kMsgUnsafe = QStringLiteral("更新包中有不安全的文
 inline const QString kMsgMissingEntry = QStringLiteral("更新包中缺少%1，已拒绝安装，未作任何更改");
 inline const QString kMsgCorrupt = QStringLiteral("更新包已损坏（%1 解压失败），未作任何更改，请重新获取新版本");
 inline const QString kMsgStaging = QStringLiteral("无法解压更新包：%1，未作任何更改");
+inline const QString kMsgSignature =
+    QStringLiteral("更新包没有发布者的有效签名，已拒绝安装，未作任何更改，请与服务商联系");
+inline const QString kMsgUnpackedTooLarge = QStringLiteral("更新包解压后超过 %1 MB，已拒绝安装，未作任何更改");
+
+// A package holds a program and a knowledge file; far more than this unpacked is no package of ours,
+// and it would fill the disk.
+inline constexpr qint64 kMaxUnpackedBytes = qint64(768) << 20;
 
 // The SHA-256 of a file as 64 lower-case hex digits; empty when it cannot be read.
 QString sha256Hex(const QString &path);
@@ -28,16 +37,28 @@ struct PackageCheck {
     bool ok() const { return message.isEmpty(); }
 };
 
-// Checks the package against the expected digest (64 hex digits), its names and its two entries.
-PackageCheck checkPackage(const QString &packagePath, const QString &expectedDigest);
+// What a package must match.
+struct Expected {
+    QString digest;        // the published SHA-256, 64 hex digits
+    QByteArray signature;  // the publisher's signature of that digest
+    QByteArray publicKey;  // the installation's public key (PEM)
+};
 
-// Unpacks the whole package into stagingDir (emptied first; created when missing). Empty on success,
-// else the message; on failure the staging folder is removed again.
-QString extractPackage(const QString &packagePath, const QString &stagingDir);
+// Checks the package against the expected digest and signature, its names, its two entries and the
+// sum of its entries' sizes (at most maxUnpacked bytes).
+PackageCheck checkPackage(const QString &packagePath, const Expected &expected,
+                          qint64 maxUnpacked = kMaxUnpackedBytes);
 
-// Writes a package from a built program and a knowledge file, and its digest file beside it
-// ("<package>.sha256": the digest, two blanks and the package's file name). Empty on success, else the
-// problem. The publishing tool uses it.
-QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath);
+// Unpacks the whole package into stagingDir (emptied first; created when missing), never more than
+// each entry declares nor more than maxUnpacked bytes in all. Empty on success, else the message; on
+// failure the staging folder is removed again.
+QString extractPackage(const QString &packagePath, const QString &stagingDir, qint64 maxUnpacked = kMaxUnpackedBytes);
+
+// Writes a package from a built program and a knowledge file, its digest file beside it
+// ("<package>.sha256": the digest, two blanks and the package's file name) and its signature file
+// ("<package>.sig") under the publisher's private key (PEM). Empty on success, else the problem; on a
+// problem none of the three files is left. The publishing tool uses it.
+QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath,
+                     const QByteArray &privateKeyPem);
 
 }

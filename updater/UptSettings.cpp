@@ -1,5 +1,7 @@
 #include "updater/UptSettings.h"
 
+#include "updater/UptSignature.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -181,6 +183,11 @@ QString serverIniPath(const QString &programDir)
     return QDir(programDir).filePath(QStringLiteral("数据/server.ini"));
 }
 
+QString publicKeyPath(const QString &programDir)
+{
+    return QDir(programDir).filePath(kPublicKeyFile);
+}
+
 Settings Settings::read(const QString &programDir)
 {
     const IniText set(setIniPath(programDir));
@@ -191,6 +198,9 @@ Settings Settings::read(const QString &programDir)
     s.fdb = set.readString(update, QStringLiteral("fdb"));
     s.furl = set.readString(update, QStringLiteral("furl"));
     s.site = IniText(serverIniPath(programDir)).readString(QStringLiteral("Sites"), QStringLiteral("update"));
+    QFile key(publicKeyPath(programDir));
+    if (key.open(QIODevice::ReadOnly))
+        s.publicKey = key.read(kKeyFileLimit + 1);
     return s;
 }
 
@@ -208,6 +218,8 @@ QString Settings::problem() const
         return QStringLiteral("fExe or furl is no plain file name");
     if (!safeRelativePath(fdb))
         return QStringLiteral("fdb leaves the installation");
+    if (!isPublicKey(publicKey))
+        return QStringLiteral("no Ed25519 public key of the publisher");
     return QString();
 }
 
@@ -227,6 +239,13 @@ QUrl Settings::digestUrl() const
 {
     QUrl u = packageUrl();
     u.setPath(u.path(QUrl::FullyDecoded) + QStringLiteral(".sha256"), QUrl::DecodedMode);
+    return u;
+}
+
+QUrl Settings::signatureUrl() const
+{
+    QUrl u = packageUrl();
+    u.setPath(u.path(QUrl::FullyDecoded) + QStringLiteral(".sig"), QUrl::DecodedMode);
     return u;
 }
 

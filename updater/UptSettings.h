@@ -1,7 +1,8 @@
 #pragma once
 // The updater's own small reader and writer of the installation's settings: "数据/set.ini" (UPDATE:
-// fExe, exTit, fdb, furl; written after an install: Version upted and date, SET MDTAG) and the update
-// site's address under [Sites] update in "数据/server.ini". The updater shares no code with the
+// fExe, exTit, fdb, furl; written after an install: Version upted and date, SET MDTAG), the update
+// site's address under [Sites] update in "数据/server.ini" and the publisher's public key in
+// "数据/update.pub". The updater shares no code with the
 // workstation, so it reads the same formats here: UTF-8 (a file that is not valid UTF-8 is read as
 // GB18030), sections and keys without regard to case, the first section of a name counts.
 #include <QDate>
@@ -47,24 +48,28 @@ struct Settings {
     QString fdb;    // the knowledge file relative to the program folder, "数据/loc.mdb"
     QString furl;   // the package's file name, at the site under /upt/ and in the program folder
     QString site;   // scheme, host and port of the update site
+    QByteArray publicKey; // the publisher's Ed25519 public key (PEM)
 
-    // Reads both files of the installation in programDir.
+    // Reads the three files of the installation in programDir.
     static Settings read(const QString &programDir);
 
     // Empty when the settings can be used; else what is wrong (for the log of a test, not for the
     // user, who is told "配置文件错误，不能更新"). Every value must be there, the site an http or https
-    // address, fExe and furl plain file names and fdb a path inside the installation.
+    // address, fExe and furl plain file names, fdb a path inside the installation and the public key
+    // an Ed25519 key: without it no package could ever be installed.
     QString problem() const;
     bool usable() const { return problem().isEmpty(); }
 
     QUrl packageUrl() const;
-    // The package's published SHA-256 digest lies beside it.
+    // The package's published SHA-256 digest and the publisher's signature of it lie beside it.
     QUrl digestUrl() const;
+    QUrl signatureUrl() const;
 };
 
 // Paths inside the installation.
 QString setIniPath(const QString &programDir);
 QString serverIniPath(const QString &programDir);
+QString publicKeyPath(const QString &programDir);
 
 // After a complete install: Version upted "1" and date as "yyyymmdd"; SET MDTAG "0", so the
 // workstation marks the clinic's own formulas in the new knowledge file again at its next start.

@@ -2,6 +2,7 @@
 #include "Installer.h"
 #include "core/Clock.h"
 #include "core/LoginLogic.h"
+#include "core/PasswordHash.h"
 #include "core/Settings.h"
 #include "common/TestInstall.h"
 
@@ -53,6 +54,22 @@ bool writeFile(const QString &path, const QString &text)
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
 }
 
+// The first account of a real installation, its password in a file.
+const QString kClinic = QStringLiteral("青禾中医诊所");
+const QString kManager = QStringLiteral("李青禾");
+const QString kPhone = QStringLiteral("13912345678");
+const QString kPassword = QStringLiteral("Secret-Mgr-01");
+
+QStringList accountArgs(const QString &passwordFile)
+{
+    return {"--clinic", kClinic, "--manager", kManager, "--phone", kPhone, "--password-file", passwordFile};
+}
+
+// An Ed25519 public key as "openssl pkey -pubout" writes it (its private key was never kept).
+const QByteArray kPublicKey = "-----BEGIN PUBLIC KEY-----\n"
+                              "MCowBQYDK2VwAyEAx6x7yc1FxtSonM5h/LoDWRvE/CbBjrPx2T541Gz2FIU=\n"
+                              "-----END PUBLIC KEY-----\n";
+
 // A data folder of our own: one remote table with every rewritten type and demo rows with enc().
 bool writeOwnData(const QString &dir, bool brokenImg = false)
 {
@@ -77,6 +94,8 @@ class TstSetup : public QObject {
 
 private slots:
     void layout();
+    void firstAccount_data() { ownData_data(); }
+    void firstAccount();
     void refusals_data();
     void refusals();
     void ownData_data();
@@ -102,8 +121,11 @@ void TstSetup::layout()
 {
     QTemporaryDir tmp;
     const QString dir = tmp.filePath("安装");
+    QVERIFY(writeFile(tmp.filePath("update.pub"), QString::fromLatin1(kPublicKey)));
     QVERIFY(QDir().mkpath(dir));  // an existing empty folder is taken
-    const Run r = runSetup({dir});
+    // The manager's password comes on standard input here.
+    const Run r = runSetup(accountArgs("-") + QStringList{"--update-key", tmp.filePath("update.pub"), dir},
+                           kPassword.toUtf8() + "\n");
     QVERIFY2(r.code == 0, qPrintable(r.err));
     for (const char *sub : {"数据", "数据/remote", "舌脉图片", "数据备份"})
         QVERIFY2(QFileInfo(dir + "/" + sub).isDir(), sub);
@@ -120,8 +142,12 @@ void TstSetup::layout()
     for (const char *d : {"数据", "数据/remote"})
         QVERIFY2(modeOf(dir + "/" + d) == 0700u, d);
     for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db",
-                           "数据/remote/img.db", "数据/server.ini"})
+                           "数据/remote/img.db", "数据/server.ini", "数据/update.pub"})
         QVERIFY2(modeOf(dir + "/" + db) == 0600u, db);
+    // The updater's key, as given.
+    QFile key(dir + "/数据/update.pub");
+    QVERIFY(key.open(QIODevice::ReadOnly));
+    QCOMPARE(key.readAll(), kPublicKey);
     const QString ini = dir + "/数据/server.ini";
     const ServerSettings s = ServerSettings::load(ini);
     QVERIFY2(s.ok(), qPrintable(s.error()));
@@ -130,15 +156,72 @@ void TstSetup::layout()
     QCOMPARE(s.knowledgeSite, QString());
     QCOMPARE(s.updateSite, QString());
     QVERIFY(!r.out.contains(s.key) && !r.err.contains(s.key));
+    QVERIFY(!r.out.contains(kPassword) && !r.err.contains(kPassword));
 
-    // The installation opens without a complaint and reaches every database.
+    // The installation opens without a complaint and reaches every database; its manager signs in.
     ScopedRecorder rec;
     TDMServer dm(dir);
     QVERIFY(dm.GetDB_Loc("SELECT COUNT(*) FROM tbltree", false));
     QVERIFY(dm.GetDB("SELECT COUNT(*) FROM \"user\""));
     QVERIFY(dm.LoadData());
     QVERIFY(dm.GetDBImg("SELECT COUNT(*) FROM img_bs"));
+    TDMServer::setCurrent(&dm);
+    SignedInUser user;
+    QCOMPARE(SignIn::authenticate(kPhone, kPassword, &user), SignIn::Outcome::Ok);
+    TDMServer::setCurrent(nullptr);
+    QCOMPARE(user.role, QString("管理"));
     QVERIFY2(rec->log.isEmpty(), qPrintable(rec->messages().join('|')));
+}
+
+// A real installation's clinic and first manager, on either engine: the manager signs in with the
+// password given, which is stored only as a hash, and holds every right.
+void TstSetup::firstAccount()
+{
+    QFETCH(QString, engine);
+    QTemporaryDir tmp;
+    Setup::Options o;
+    o.dir = tmp.filePath("inst");
+    o.key = QString::fromLatin1(TestInstall::Key);
+    o.durable = false;
+    o.account = Setup::FirstAccount{kClinic, kManager, kPhone, kPassword};
+    const QString prefix = QStringLiteral("vtacct%1_").arg(QCoreApplication::applicationPid());
+    if (engine == "postgres") {
+        o.pgConnInfo = TestInstall::pgConnInfo();
+        o.pgPrefix = prefix;
+    }
+    QString error;
+    QVERIFY2(Setup::createInstallation(o, &error), qPrintable(error));
+    {
+        ScopedRecorder rec;
+        TDMServer dm(o.dir);
+        TDMServer::setCurrent(&dm);
+        SignedInUser user;
+        const auto outcome = SignIn::authenticate(kPhone, kPassword, &user);
+        const auto wrong = SignIn::authenticate(kPhone, kPassword + "x", nullptr);
+        TDMServer::setCurrent(nullptr);
+        QCOMPARE(outcome, SignIn::Outcome::Ok);
+        QCOMPARE(wrong, SignIn::Outcome::WrongCredentials);
+        QCOMPARE(user.name, kManager);
+        QCOMPARE(user.role, QString("管理"));
+        QCOMPARE(user.shopName, kClinic);
+        QCOMPARE(user.power, Setup::managerRights());
+        QVERIFY(!user.power.contains(":0"));
+        QCOMPARE(SignIn::landingFor(user.role), SignIn::Landing::Home);
+
+        const auto shop = dm.GetDB("SELECT name, tel, contactName FROM shop WHERE id = ?", {user.shopId.toLongLong()});
+        QVERIFY(shop && shop->rowCount() == 1);
+        QCOMPARE(shop->text(0, "name"), kClinic);
+        QCOMPARE(shop->text(0, "tel"), kPhone);
+        QCOMPARE(shop->text(0, "contactName"), kManager);
+        const auto pwd = dm.GetDB("SELECT pwd FROM \"user\" WHERE userid = ?", {kPhone});
+        QVERIFY(pwd && pwd->rowCount() == 1);
+        QVERIFY(PasswordHash::isHash(pwd->text(0, "pwd")));
+        QVERIFY(!PasswordHash::needsRehash(pwd->text(0, "pwd")));
+        QVERIFY(!pwd->text(0, "pwd").contains(kPassword));
+        QVERIFY2(rec->log.isEmpty(), qPrintable(rec->messages().join('|')));
+    }
+    if (engine == "postgres")
+        QVERIFY(Setup::dropPostgresCatalogs(o.pgConnInfo, prefix, &error));
 }
 
 void TstSetup::refusals_data()
@@ -150,22 +233,46 @@ void TstSetup::refusals_data()
     QTest::newRow("no folder") << QStringList() << 2 << "请指定安装文件夹";
     QTest::newRow("key on the command line") << QStringList{"--key", "Secret-Key-0000000000001", "@DIR"} << 2 << "--key-file";
     QTest::newRow("key file without path") << QStringList{"--key-file"} << 2 << "--key-file";
-    QTest::newRow("key file missing") << QStringList{"--key-file", "@DIR/none.txt", "@DIR"} << 2 << "无法读取密钥";
-    QTest::newRow("key from empty stdin") << QStringList{"--key-file", "-", "@DIR"} << 2 << "标准输入的第一行是空的";
+    QTest::newRow("key file missing") << QStringList{"@ACCOUNT", "--key-file", "@DIR/none.txt", "@DIR"} << 2 << "无法读取密钥";
+    QTest::newRow("key from empty stdin") << QStringList{"@ACCOUNT", "--key-file", "-", "@DIR"} << 2 << "标准输入的第一行是空的";
     QTest::newRow("password in conninfo") << QStringList{"--postgres", "host=127.0.0.1 user=u password=Secret-Pw-1", "@DIR"}
                                           << 2 << "--postgres-password-file";
-    QTest::newRow("both on stdin") << QStringList{"--key-file", "-", "--postgres", "host=127.0.0.1",
+    QTest::newRow("both on stdin") << QStringList{"@ACCOUNT", "--key-file", "-", "--postgres", "host=127.0.0.1",
                                                   "--postgres-password-file", "-", "@DIR"} << 2 << "标准输入只能提供一项";
     QTest::newRow("password file without postgres") << QStringList{"--postgres-password-file", "-", "@DIR"} << 2 << "只能与 --postgres";
-    QTest::newRow("bad update site") << QStringList{"--update-site", "ftp://x.example", "@DIR"} << 1 << "网站地址";
-    QTest::newRow("key with blanks") << QStringList{"--key-file", "@KEYFILE", "@DIR"} << 1 << "首尾不能有空白";
+    QTest::newRow("bad update site") << QStringList{"@ACCOUNT", "--update-site", "ftp://x.example", "@DIR"} << 1 << "网站地址";
+    QTest::newRow("key with blanks") << QStringList{"@ACCOUNT", "--key-file", "@KEYFILE", "@DIR"} << 1 << "首尾不能有空白";
     QTest::newRow("unknown option") << QStringList{"--colour", "@DIR"} << 2 << "未知选项";
     QTest::newRow("two folders") << QStringList{"@DIR", "@DIR2"} << 2 << "只能指定一个";
-    QTest::newRow("folder not empty") << QStringList{"@FULL"} << 1 << "不是空的";
-    QTest::newRow("missing data folder") << QStringList{"--data", "@DIR/none", "@DIR"} << 1 << "找不到数据文件夹";
-    QTest::newRow("bad prefix") << QStringList{"--postgres", "host=127.0.0.1 port=1", "--pg-prefix", "X;", "@DIR"} << 1 << "前缀";
-    QTest::newRow("server unreachable") << QStringList{"--postgres", "host=127.0.0.1 port=1 user=nobody", "@DIR"} << 1
-                                        << "无法连接数据库服务器";
+    QTest::newRow("folder not empty") << QStringList{"@ACCOUNT", "@FULL"} << 1 << "不是空的";
+    QTest::newRow("missing data folder") << QStringList{"@ACCOUNT", "--data", "@DIR/none", "@DIR"} << 1 << "找不到数据文件夹";
+    QTest::newRow("bad prefix") << QStringList{"@ACCOUNT", "--postgres", "host=127.0.0.1 port=1", "--pg-prefix", "X;", "@DIR"}
+                                << 1 << "前缀";
+    QTest::newRow("server unreachable") << QStringList{"@ACCOUNT", "--postgres", "host=127.0.0.1 port=1 user=nobody", "@DIR"}
+                                        << 1 << "无法连接数据库服务器";
+    // A real installation needs its first account, whole and sound; a demo brings its own.
+    QTest::newRow("no account") << QStringList{"@DIR"} << 2 << "第一个管理账号";
+    QTest::newRow("account without phone") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--password-file",
+                                                          "@PWFILE", "@DIR"} << 2 << "--phone";
+    QTest::newRow("account in a demo") << QStringList{"--demo", "@ACCOUNT", "@DIR"} << 2 << "不能与 --clinic";
+    QTest::newRow("password on the command line") << QStringList{"--password", "Secret-Mgr-02", "@DIR"} << 2
+                                                  << "--password-file";
+    QTest::newRow("password from empty stdin") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone",
+                                                              "13912345678", "--password-file", "-", "@DIR"}
+                                               << 2 << "无法读取密码";
+    QTest::newRow("password and key on stdin") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone",
+                                                              "13912345678", "--password-file", "-", "--key-file", "-",
+                                                              "@DIR"} << 2 << "标准输入只能提供一项";
+    QTest::newRow("short password") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
+                                                   "--password-file", "@SHORTPW", "@DIR"} << 1 << "密码长度不能小于6位";
+    QTest::newRow("phone not digits") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "139-1234-5678",
+                                                     "--password-file", "@PWFILE", "@DIR"} << 1 << "手机号码只能是数字";
+    QTest::newRow("blank clinic") << QStringList{"--clinic", " ", "--manager", "李青禾", "--phone", "13912345678",
+                                                 "--password-file", "@PWFILE", "@DIR"} << 2 << "--clinic";
+    QTest::newRow("update key missing") << QStringList{"@ACCOUNT", "--update-key", "@DIR/none.pub", "@DIR"} << 2
+                                        << "无法读取公钥文件";
+    QTest::newRow("update key no public key") << QStringList{"@ACCOUNT", "--update-key", "@KEYFILE", "@DIR"} << 1
+                                              << "不是 Ed25519 公钥";
 }
 
 void TstSetup::refusals()
@@ -178,15 +285,22 @@ void TstSetup::refusals()
     QVERIFY(writeFile(full + "/keep.txt", "mine"));
     const QString keyFile = tmp.filePath("key.txt");
     QVERIFY(writeFile(keyFile, " Padded-Key-000000000001 \n"));
+    QVERIFY(writeFile(tmp.filePath("pw.txt"), kPassword + "\n"));
+    QVERIFY(writeFile(tmp.filePath("short.txt"), "Se-12\n"));
+    QStringList expanded;
+    for (const QString &a : args)
+        expanded += a == "@ACCOUNT" ? accountArgs("@PWFILE") : QStringList{a};
+    args = expanded;
     for (QString &a : args)
         a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full)
-            .replace("@KEYFILE", keyFile);
+            .replace("@KEYFILE", keyFile).replace("@PWFILE", tmp.filePath("pw.txt"))
+            .replace("@SHORTPW", tmp.filePath("short.txt"));
 
     const Run r = runSetup(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
     // A secret given is never repeated back.
-    for (const char *secret : {"Secret-Key", "Secret-Pw", "Padded-Key"})
+    for (const char *secret : {"Secret-Key", "Secret-Pw", "Padded-Key", "Secret-Mgr", "Se-12"})
         QVERIFY(!r.err.contains(secret) && !r.out.contains(secret));
     QVERIFY(!QFileInfo::exists(tmp.filePath("inst")));
     QCOMPARE(QDir(full).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"keep.txt"});
@@ -311,8 +425,11 @@ void TstSetup::keyFromFileOrStdin()
     const QString keyFile = tmp.filePath("key.txt");
     QVERIFY(writeFile(keyFile, key + "\r\nsecond line\n"));
     const QString dir = tmp.filePath("inst");
-    const Run r = stdinput ? runSetup({"--key-file", "-", "--update-site", "https://u.example/", dir}, key.toUtf8() + "\n")
-                           : runSetup({"--key-file", keyFile, "--update-site", "https://u.example/", dir});
+    QVERIFY(writeFile(tmp.filePath("pw.txt"), kPassword + "\n"));
+    const QStringList account = accountArgs(tmp.filePath("pw.txt"));
+    const Run r = stdinput ? runSetup(account + QStringList{"--key-file", "-", "--update-site", "https://u.example/", dir},
+                                      key.toUtf8() + "\n")
+                           : runSetup(account + QStringList{"--key-file", keyFile, "--update-site", "https://u.example/", dir});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const ServerSettings s = ServerSettings::load(dir + "/数据/server.ini");
     QVERIFY2(s.ok(), qPrintable(s.error()));
@@ -323,7 +440,9 @@ void TstSetup::keyFromFileOrStdin()
 
 void TstSetup::demoSettings()
 {
-    TestInstall inst(TestInstall::Options{true});
+    TestInstall::Options demo;
+    demo.demo = true;
+    TestInstall inst(demo);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     const Settings set(inst.dir());
     QCOMPARE(set.version(), QString("1.0.0"));  // the demo server's current version
@@ -354,7 +473,9 @@ void TstSetup::versionCheckOnInstallation()
     QFETCH(bool, asked);
     const QDateTime installed(QDate(2026, 3, 10), QTime(9, 0));
     Clock::setFixed(installed);
-    TestInstall inst(TestInstall::Options{true});
+    TestInstall::Options demo;
+    demo.demo = true;
+    TestInstall inst(demo);
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("remote_tcm", "UPDATE version SET version = ? WHERE flag = 1", {server}));
     Clock::setFixed(installed.addDays(daysLater));

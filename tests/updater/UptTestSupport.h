@@ -1,7 +1,9 @@
 #pragma once
-// Fixtures of the updater's tests: an HTTP server on 127.0.0.1 with canned answers, packages built in
-// the test, and a small installation in a temporary folder with a snapshot of every file around it.
+// Fixtures of the updater's tests: an HTTP server on 127.0.0.1 with canned answers, packages built and
+// signed in the test (with key pairs made for this run), and a small installation in a temporary folder
+// with a snapshot of every file around it.
 #include "updater/UptPackage.h"
+#include "updater/UptSignature.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -38,6 +40,7 @@ public:
         NoLength,   // 200 without Content-Length, the body, then closes
         Chunked,    // 200 chunked
         Slow,       // 200 with Content-Length, the body in small pieces; stops at holdAfter until release()
+        Endless,    // 200 without Content-Length, then data without end
     };
     struct Route {
         Kind kind = Kind::Full;
@@ -119,6 +122,18 @@ private:
             s->disconnectFromHost();
             break;
         }
+        case Kind::Endless: {
+            s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            QPointer<QTcpSocket> socket(s);
+            auto *t = new QTimer(s);
+            t->setInterval(5);
+            QObject::connect(t, &QTimer::timeout, s, [socket] {
+                if (socket && socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < (1 << 20))
+                    socket->write(QByteArray(64 * 1024, 'e'));
+            });
+            t->start();
+            break;
+        }
         case Kind::Slow: {
             s->write("HTTP/1.1 200 OK\r\nContent-Length: " + len + "\r\nConnection: close\r\n\r\n");
             auto p = std::make_shared<Pending>(Pending{s, r.body, 0, r.holdAfter});
@@ -146,6 +161,39 @@ private:
     QHash<QString, Route> m_routes;
     bool m_released = false;
 };
+
+// ---- keys and signatures ----
+
+struct Keys {
+    QByteArray privatePem;
+    QByteArray publicPem;
+};
+
+inline Keys makeKeys()
+{
+    Keys k;
+    if (!Upt::generateKeyPair(&k.privatePem, &k.publicPem))
+        qFatal("no key pair");
+    return k;
+}
+// The publisher's key pair and another one, made once a run.
+inline const Keys &publisher()
+{
+    static const Keys k = makeKeys();
+    return k;
+}
+inline const Keys &stranger()
+{
+    static const Keys k = makeKeys();
+    return k;
+}
+
+// The signature file's text for a digest under a private key.
+inline QByteArray signatureFile(const QString &digest, const Keys &keys = publisher())
+{
+    QString error;
+    return Upt::signatureText(Upt::signDigest(digest, keys.privatePem, &error));
+}
 
 // ---- packages ----
 
@@ -201,6 +249,14 @@ inline QString sha256(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
+// What a package file must match when the publisher signed it.
+inline Upt::Expected signedBy(const QString &packagePath, const Keys &keys = publisher())
+{
+    const QString digest = Upt::sha256Hex(packagePath);
+    QString error;
+    return {digest, Upt::signDigest(digest, keys.privatePem, &error), publisher().publicPem};
+}
+
 inline QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -250,6 +306,7 @@ public:
     QString program() const { return m_dir + QLatin1Char('/') + fExe; }
     QString knowledge() const { return m_dir + QStringLiteral("/数据/loc.mdb"); }
     QString setIni() const { return m_dir + QStringLiteral("/数据/set.ini"); }
+    QString publicKey() const { return m_dir + QStringLiteral("/数据/update.pub"); }
     QString package() const { return m_dir + QStringLiteral("/VORN_upt.zip"); }
     static QByteArray oldProgram() { return "#!/bin/sh\necho old\n"; }
 
@@ -270,6 +327,7 @@ public:
         const QString server = m_dir + QStringLiteral("/数据/server.ini");
         writeFile(server, "[Server]\ndriver=sqlite\n[Cipher]\nkey=TestKey\n[Sites]\nknowledge=\nupdate=" + site.toUtf8() + "\n");
         QFile::setPermissions(server, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        writeFile(publicKey(), publisher().publicPem);
     }
 
     // Every file under the temporary root (the installation and beside it), relative path -> digest.

@@ -1,5 +1,6 @@
 // The updater's window from show to restart, against a server on 127.0.0.1 and an installation in a
-// temporary folder: refusals, a good install, and every failure leaving the old installation as it was.
+// temporary folder: refusals, a good install that closes the window once the new workstation started,
+// and every failure leaving the old installation as it was.
 #include "UptTestSupport.h"
 
 #include "updater/UptMain.h"
@@ -19,6 +20,7 @@ namespace {
 
 const QString kPackagePath = QStringLiteral("/upt/VORN_upt.zip");
 const QString kDigestPath = QStringLiteral("/upt/VORN_upt.zip.sha256");
+const QString kSignaturePath = QStringLiteral("/upt/VORN_upt.zip.sig");
 
 QByteArray zipBytes(const QList<Entry> &entries)
 {
@@ -53,13 +55,22 @@ class TestUptMain : public QObject {
         f->logic().setGraceMs(200);
         f->show();
         QCoreApplication::processEvents();
-        QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000))
+            qWarning("the window is still checking the processes");
         return f;
     }
 
-    void publish(const QByteArray &package, Kind kind = Kind::Full, qint64 announced = -1, const QString &digest = QString())
+    // The package, its digest (null: its own) and a signature of that digest (null: the publisher's;
+    // empty: none on the site).
+    void publish(const QByteArray &package, Kind kind = Kind::Full, qint64 announced = -1, const QString &digest = QString(),
+                 const QByteArray &signature = QByteArray())
     {
-        server->route(kDigestPath, {Kind::Full, (digest.isNull() ? sha256(package) : digest).toLatin1() + "  VORN_upt.zip\n"});
+        const QString d = digest.isNull() ? sha256(package) : digest;
+        server->route(kDigestPath, {Kind::Full, d.toLatin1() + "  VORN_upt.zip\n"});
+        if (signature.isNull())
+            server->route(kSignaturePath, {Kind::Full, signatureFile(d)});
+        else if (!signature.isEmpty())
+            server->route(kSignaturePath, {Kind::Full, signature});
         server->route(kPackagePath, {kind, package, announced});
     }
 
@@ -106,9 +117,11 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("furl");
         QTest::addColumn<QString>("fExe");
-        QTest::newRow("no package name") << "site" << "" << QString();
-        QTest::newRow("no update site") << "" << "VORN_upt.zip" << QString();
-        QTest::newRow("no program name") << "site" << "VORN_upt.zip" << "";
+        QTest::addColumn<bool>("key");
+        QTest::newRow("no package name") << "site" << "" << QString() << true;
+        QTest::newRow("no update site") << "" << "VORN_upt.zip" << QString() << true;
+        QTest::newRow("no program name") << "site" << "VORN_upt.zip" << "" << true;
+        QTest::newRow("no publisher's key") << "site" << "VORN_upt.zip" << QString() << false;
     }
 
     void configErrorFetchesNothing()
@@ -116,7 +129,10 @@ private slots:
         QFETCH(QString, site);
         QFETCH(QString, furl);
         QFETCH(QString, fExe);
+        QFETCH(bool, key);
         inst->settings(site == "site" ? server->site() : site, furl, QStringLiteral("数据/loc.mdb"), fExe);
+        if (!key)
+            QVERIFY(QFile::remove(inst->publicKey()));
         publish(zipBytes(goodEntries()));
         const auto before = inst->snapshot();
         auto f = openForm();
@@ -199,7 +215,7 @@ private slots:
         QVERIFY(messages.isEmpty());
         testsupportClick(f->btn1);
         QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"软件更新完成！"}, 20000);
-        QCOMPARE(server->requests, (QStringList{kDigestPath, kPackagePath}));
+        QCOMPARE(server->requests, (QStringList{kDigestPath, kSignaturePath, kPackagePath}));
 
         QCOMPARE(readAll(inst->program()), newProgram());
         QVERIFY(QFileInfo(inst->program()).isExecutable());
@@ -213,13 +229,16 @@ private slots:
         QCOMPARE(set.readString("SET", "MDTAG"), QStringLiteral("0"));
         QCOMPARE(set.readString("LOGIN", "USER"), QStringLiteral("13800000001"));
         QCOMPARE(set.readString("SET", "AUTOAI"), QStringLiteral("1"));
-        // The new workstation was started; the package is gone.
+        // The new workstation was started and the window closed; the package is gone.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(inst->dir() + "/started.txt"), 10000);
+        QVERIFY(!f->isVisible());
         QVERIFY(!QFile::exists(inst->package()));
         QVERIFY(!QFile::exists(inst->package() + ".sha256"));
+        QVERIFY(!QFile::exists(inst->package() + ".sig"));
         QCOMPARE(f->pb->value(), f->pb->maximum());
 
-        // Everything else, the clinic file first, is as it was; the unpacked package stays in "upt".
+        // Everything else, the clinic file first, is as it was; nothing unpacked stays behind.
+        QVERIFY(!QFileInfo::exists(inst->dir() + "/upt"));
         auto after = inst->snapshot();
         const QString i = QStringLiteral("安装/");
         QCOMPARE(after.take(i + "数据/tcm.mdb"), before.take(i + "数据/tcm.mdb"));
@@ -227,8 +246,7 @@ private slots:
             QVERIFY(after.take(changed) != before.take(changed));
         before.remove(i + "数据/loc.mdb-wal");
         before.remove(i + "数据/loc.mdb-shm");
-        for (const QString &added : {i + "upt/VORN_Acc", i + "upt/数据/loc.mdb", i + "upt/说明.txt", i + "started.txt"})
-            QVERIFY2(after.remove(added), qPrintable(added));
+        QVERIFY(after.remove(i + "started.txt"));
         QCOMPARE(after, before);
     }
 
@@ -238,30 +256,41 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<qint64>("announced");
         QTest::addColumn<QString>("digest");   // null: the package's own
+        QTest::addColumn<QByteArray>("signature"); // null: the publisher's of that digest; empty: none
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("keepsPackage");
         const QByteArray good = zipBytes(goodEntries());
         const auto with = [](const Entry &e) { return zipBytes(goodEntries() + QList<Entry>{e}); };
-        QTest::newRow("interrupted download") << (good + QByteArray(1000, 'z')).left(600) << int(Kind::ShortClose) << qint64(1000) << QString()
-                                              << Upt::kMsgShort.arg(600).arg(1000) << false;
-        QTest::newRow("404") << good << int(Kind::NotFound) << qint64(-1) << QString()
+        const QString own;
+        const QByteArray signedByPublisher;
+        QTest::newRow("interrupted download") << (good + QByteArray(1000, 'z')).left(600) << int(Kind::ShortClose) << qint64(1000)
+                                              << own << signedByPublisher << Upt::kMsgShort.arg(600).arg(1000) << false;
+        QTest::newRow("404") << good << int(Kind::NotFound) << qint64(-1) << own << signedByPublisher
                              << Upt::kMsgHttpStatus.arg(404).arg("Not Found") << false;
-        QTest::newRow("no length") << good << int(Kind::NoLength) << qint64(-1) << QString() << Upt::kMsgNoLength << false;
-        QTest::newRow("chunked") << good << int(Kind::Chunked) << qint64(-1) << QString() << Upt::kMsgNoLength << false;
+        QTest::newRow("no length") << good << int(Kind::NoLength) << qint64(-1) << own << signedByPublisher << Upt::kMsgNoLength
+                                   << false;
+        QTest::newRow("chunked") << good << int(Kind::Chunked) << qint64(-1) << own << signedByPublisher << Upt::kMsgNoLength
+                                 << false;
         QTest::newRow("digest mismatch") << good << int(Kind::Full) << qint64(-1) << sha256("another package")
-                                         << Upt::kMsgDigest << true;
-        QTest::newRow("../ entry") << with({"../../evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << QString()
+                                         << signedByPublisher << Upt::kMsgDigest << false;
+        QTest::newRow("signed with another key") << good << int(Kind::Full) << qint64(-1) << own
+                                                 << signatureFile(sha256(good), stranger()) << Upt::kMsgSignature << false;
+        QTest::newRow("signature stripped") << good << int(Kind::Full) << qint64(-1) << own << QByteArray("")
+                                            << Upt::kMsgNoSignature << false;
+        QTest::newRow("changed after signing") << with({"evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << own
+                                               << signatureFile(sha256(good)) << Upt::kMsgSignature << false;
+        QTest::newRow("../ entry") << with({"../../evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << own << signedByPublisher
                                    << Upt::kMsgUnsafe.arg("../../evil.sh") << true;
-        QTest::newRow("backslash ..") << with({"..\\..\\evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << QString()
-                                      << Upt::kMsgUnsafe.arg("..\\..\\evil.sh") << true;
+        QTest::newRow("backslash ..") << with({"..\\..\\evil.sh", "x"}) << int(Kind::Full) << qint64(-1) << own
+                                      << signedByPublisher << Upt::kMsgUnsafe.arg("..\\..\\evil.sh") << true;
         const QString abs = QDir::temp().filePath(QStringLiteral("uptvorn-evil-%1.sh").arg(QCoreApplication::applicationPid()));
-        QTest::newRow("absolute") << with({abs, "x"}) << int(Kind::Full) << qint64(-1) << QString()
+        QTest::newRow("absolute") << with({abs, "x"}) << int(Kind::Full) << qint64(-1) << own << signedByPublisher
                                   << Upt::kMsgUnsafe.arg(abs) << true;
         QTest::newRow("no loc.mdb") << zipBytes({goodEntries()[0], goodEntries()[3]}) << int(Kind::Full) << qint64(-1)
-                                    << QString() << Upt::kMsgMissingEntry.arg("数据/loc.mdb") << true;
+                                    << own << signedByPublisher << Upt::kMsgMissingEntry.arg("数据/loc.mdb") << true;
         QTemporaryDir tmp;
         QTest::newRow("corrupt entry, matching digest") << corruptPackage(tmp.filePath("c.zip")) << int(Kind::Full)
-                                                        << qint64(-1) << QString()
+                                                        << qint64(-1) << own << signedByPublisher
                                                         << Upt::kMsgCorrupt.arg("数据/loc.mdb") << true;
     }
 
@@ -271,10 +300,11 @@ private slots:
         QFETCH(int, kind);
         QFETCH(qint64, announced);
         QFETCH(QString, digest);
+        QFETCH(QByteArray, signature);
         QFETCH(QString, message);
         QFETCH(bool, keepsPackage);
         QVERIFY(!package.isEmpty());
-        publish(package, Kind(kind), announced, digest);
+        publish(package, Kind(kind), announced, digest, signature);
         auto before = inst->snapshot();
 
         auto f = openForm();
@@ -284,13 +314,16 @@ private slots:
         QCOMPARE(messages, QStringList{message});
         QVERIFY(!f->tmr1->isActive());
         QVERIFY(f->btn1->isEnabled());
+        QVERIFY(f->isVisible());
 
         // Old program, knowledge file, clinic file and settings as they were; nothing beside the
-        // installation; only a complete package (with its digest) is kept for another try.
+        // installation; only a complete, intact and signed package (with its digest and signature) is
+        // kept for another try.
         auto after = inst->snapshot();
         if (keepsPackage) {
             QCOMPARE(after.take("安装/VORN_upt.zip"), sha256(package));
             QVERIFY(after.remove("安装/VORN_upt.zip.sha256"));
+            QVERIFY(after.remove("安装/VORN_upt.zip.sig"));
         } else {
             QCOMPARE(f->pb->value(), 0);  // a failed download leaves no busy bar behind
             QCOMPARE(f->pb->maximum(), 100);
@@ -315,7 +348,9 @@ private slots:
         auto after = inst->snapshot();
         after.remove("安装/VORN_upt.zip");
         after.remove("安装/VORN_upt.zip.sha256");
+        after.remove("安装/VORN_upt.zip.sig");
         QCOMPARE(after, before);
+        QVERIFY(f->isVisible());
         QVERIFY(QFileInfo(inst->program()).isExecutable());
         QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
     }
@@ -330,24 +365,66 @@ private slots:
         QVERIFY(server->requests.isEmpty());
     }
 
-    void packageAtHandInstallsThroughUpdateButton()
+    // A complete download from before, installed with "更新" once the workstation was closed: only
+    // when the publisher signed it.
+    void packageAtHand_data()
     {
-        // A complete download from before, installed with "更新" once the workstation was closed.
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("signed") << "signed" << "软件更新完成！";
+        QTest::newRow("signed with another key") << "stranger" << Upt::kMsgSignature;
+        QTest::newRow("no signature") << "stripped" << Upt::kMsgSignature;
+        QTest::newRow("changed after signing") << "changed" << Upt::kMsgSignature;
+    }
+
+    void packageAtHand()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
         const QByteArray package = zipBytes(goodEntries());
-        writeFile(inst->package(), package);
-        writeFile(inst->package() + ".sha256", sha256(package).toLatin1() + "\n");
+        const QByteArray changed = zipBytes(goodEntries() + QList<Entry>{{"evil.sh", "x"}});
+        const QByteArray atHand = how == "changed" ? changed : package;
+        writeFile(inst->package(), atHand);
+        writeFile(inst->package() + ".sha256", sha256(atHand).toLatin1() + "\n");
+        if (how != "stripped")
+            writeFile(inst->package() + ".sig", signatureFile(sha256(package), how == "stranger" ? stranger() : publisher()));
+        auto before = inst->snapshot();
         auto f = openForm();
         f->btnUptClick();
-        QTRY_COMPARE(messages, QStringList{"软件更新完成！"});
-        QCOMPARE(readAll(inst->knowledge()), newKnowledge());
+        QTRY_COMPARE(messages, QStringList{message});
         QVERIFY(server->requests.isEmpty());
-        QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+        if (how == "signed") {
+            QCOMPARE(readAll(inst->knowledge()), newKnowledge());
+            QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+            QVERIFY(!f->isVisible());
+        } else {
+            QCOMPARE(inst->snapshot(), before);
+            QVERIFY(f->isVisible());
+        }
+    }
+
+    // A workstation that cannot be started leaves the window open with the reason.
+    void windowStaysWhenTheWorkstationDoesNotStart()
+    {
+        publish(zipBytes(goodEntries()));
+        auto f = openForm();
+        QStringList started;
+        f->logic().startProgram = [&](const QString &program) {
+            started << program;
+            return false;
+        };
+        testsupportClick(f->btn1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, (QStringList{"软件更新完成！", Upt::kMsgStartFailed.arg(inst->fExe)}), 20000);
+        QCOMPARE(started, QStringList{inst->program()});
+        QVERIFY(f->isVisible());
+        QCOMPARE(readAll(inst->program()), newProgram());
     }
 
     void windowDuringDownload()
     {
         const QByteArray package = zipBytes(goodEntries() + QList<Entry>{{"大文件.bin", QByteArray(40000, 'z'), true}});
         server->route(kDigestPath, {Kind::Full, sha256(package).toLatin1()});
+        server->route(kSignaturePath, {Kind::Full, signatureFile(sha256(package))});
         server->route(kPackagePath, {Kind::Slow, package, -1, package.size() / 2});
         auto f = openForm();
         testsupportClick(f->btn1);
@@ -360,6 +437,7 @@ private slots:
         server->release();
         QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{"软件更新完成！"}, 20000);
         QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+        QVERIFY(!f->isVisible());
     }
 
 private:

@@ -1,9 +1,12 @@
-// The updater's settings, package check, unpacking and the publishing side's package writer.
+// The updater's settings, package check and signature, unpacking, and the publishing side's package
+// writer and tool.
 #include "UptTestSupport.h"
 
+#include "updater/UptDownload.h"
 #include "updater/UptInstall.h"
 #include "updater/UptSettings.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace upttest;
@@ -19,17 +22,23 @@ private slots:
         QTest::addColumn<QString>("furl");
         QTest::addColumn<QString>("site");
         QTest::addColumn<bool>("usable");
-        QTest::newRow("complete") << "VORN_Acc" << "数据/loc.mdb" << "VORN_upt.zip" << "http://127.0.0.1:8080" << true;
-        QTest::newRow("windows separator in fdb") << "VORN_Acc" << "数据\\loc.mdb" << "a.zip" << "https://upt.example" << true;
-        QTest::newRow("no furl") << "VORN_Acc" << "数据/loc.mdb" << "" << "http://h" << false;
-        QTest::newRow("no site") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "" << false;
-        QTest::newRow("no fExe") << "" << "数据/loc.mdb" << "a.zip" << "http://h" << false;
-        QTest::newRow("no fdb") << "VORN_Acc" << "" << "a.zip" << "http://h" << false;
-        QTest::newRow("site not http") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "ftp://h" << false;
-        QTest::newRow("furl with a path") << "VORN_Acc" << "数据/loc.mdb" << "../a.zip" << "http://h" << false;
-        QTest::newRow("fExe with a path") << "../bin/VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false;
-        QTest::newRow("fdb outside") << "VORN_Acc" << "../loc.mdb" << "a.zip" << "http://h" << false;
-        QTest::newRow("fdb absolute") << "VORN_Acc" << "/etc/loc.mdb" << "a.zip" << "http://h" << false;
+        QTest::addColumn<QByteArray>("key");
+        QTest::newRow("complete") << "VORN_Acc" << "数据/loc.mdb" << "VORN_upt.zip" << "http://127.0.0.1:8080" << true << publisher().publicPem;
+        QTest::newRow("windows separator in fdb") << "VORN_Acc" << "数据\\loc.mdb" << "a.zip" << "https://upt.example" << true << publisher().publicPem;
+        QTest::newRow("no furl") << "VORN_Acc" << "数据/loc.mdb" << "" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("no site") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "" << false << publisher().publicPem;
+        QTest::newRow("no fExe") << "" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("no fdb") << "VORN_Acc" << "" << "a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("site not http") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "ftp://h" << false << publisher().publicPem;
+        QTest::newRow("furl with a path") << "VORN_Acc" << "数据/loc.mdb" << "../a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("fExe with a path") << "../bin/VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("fdb outside") << "VORN_Acc" << "../loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("fdb absolute") << "VORN_Acc" << "/etc/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
+        QTest::newRow("no public key") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << QByteArray();
+        QTest::newRow("private key for public") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
+                                                << publisher().privatePem;
+        QTest::newRow("no key text") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
+                                     << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
     }
 
     void settingsProblems()
@@ -39,16 +48,18 @@ private slots:
         QFETCH(QString, furl);
         QFETCH(QString, site);
         QFETCH(bool, usable);
-        Upt::Settings s{fExe, fExe.section(QLatin1Char('.'), 0, 0), fdb, furl, site};
+        QFETCH(QByteArray, key);
+        Upt::Settings s{fExe, fExe.section(QLatin1Char('.'), 0, 0), fdb, furl, site, key};
         QCOMPARE(s.usable(), usable);
     }
 
     void addresses()
     {
-        Upt::Settings s{"VORN_Acc", "VORN_Acc", "数据/loc.mdb", "新版 1.zip", "http://127.0.0.1:8080/vorn/"};
+        Upt::Settings s{"VORN_Acc", "VORN_Acc", "数据/loc.mdb", "新版 1.zip", "http://127.0.0.1:8080/vorn/", {}};
         QCOMPARE(s.packageUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://127.0.0.1:8080/vorn/upt/%E6%96%B0%E7%89%88%201.zip"));
         QCOMPARE(s.digestUrl().path(), QStringLiteral("/vorn/upt/新版 1.zip.sha256"));
+        QCOMPARE(s.signatureUrl().path(), QStringLiteral("/vorn/upt/新版 1.zip.sig"));
     }
 
     void readsAndWritesTheSettingsFile()
@@ -60,6 +71,8 @@ private slots:
         QCOMPARE(s.fdb, QStringLiteral("数据/loc.mdb"));
         QCOMPARE(s.furl, QStringLiteral("VORN_upt.zip"));
         QCOMPARE(s.site, QStringLiteral("http://127.0.0.1:1"));
+        QCOMPARE(s.publicKey, publisher().publicPem);
+        QVERIFY(s.usable());
 
         QVERIFY(Upt::writeInstalled(inst.dir(), QDate(2024, 3, 9)));
         const QString text = QString::fromUtf8(readAll(inst.setIni()));
@@ -103,7 +116,7 @@ private slots:
         QTemporaryDir tmp;
         const QString zip = tmp.filePath("p.zip");
         QVERIFY(writeZip(zip, entries));
-        const Upt::PackageCheck c = Upt::checkPackage(zip, Upt::sha256Hex(zip));
+        const Upt::PackageCheck c = Upt::checkPackage(zip, signedBy(zip));
         QCOMPARE(c.message, message);
         if (message.isEmpty())
             QVERIFY(c.entries.contains(Upt::kKnowledgeEntry));
@@ -113,13 +126,17 @@ private slots:
     {
         QTemporaryDir tmp;
         const QString zip = tmp.filePath("p.zip");
-        QCOMPARE(Upt::checkPackage(zip, QString(64, 'a')).message, Upt::kMsgNoPackage);
+        QCOMPARE(Upt::checkPackage(zip, {QString(64, 'a'), {}, {}}).message, Upt::kMsgNoPackage);
         QVERIFY(writeZip(zip, goodEntries()));
-        QCOMPARE(Upt::checkPackage(zip, QString(64, 'a')).message, Upt::kMsgDigest);
-        QCOMPARE(Upt::checkPackage(zip, QString()).message, Upt::kMsgDigest);
-        QCOMPARE(Upt::checkPackage(zip, Upt::sha256Hex(zip).toUpper()).message, QString());
+        Upt::Expected e = signedBy(zip);
+        e.digest = QString(64, 'a');
+        QCOMPARE(Upt::checkPackage(zip, e).message, Upt::kMsgDigest);
+        e.digest.clear();
+        QCOMPARE(Upt::checkPackage(zip, e).message, Upt::kMsgDigest);
+        e.digest = Upt::sha256Hex(zip).toUpper();
+        QCOMPARE(Upt::checkPackage(zip, e).message, QString());
         writeFile(zip, "this is no zip archive");
-        QCOMPARE(Upt::checkPackage(zip, Upt::sha256Hex(zip)).message, Upt::kMsgNotZip);
+        QCOMPARE(Upt::checkPackage(zip, signedBy(zip)).message, Upt::kMsgNotZip);
     }
 
     void extractsIntoAFreshFolder()
@@ -143,7 +160,7 @@ private slots:
         const QByteArray bytes = corruptPackage(tmp.filePath("scratch.zip"));
         QVERIFY(!bytes.isEmpty());
         writeFile(zip, bytes);
-        QCOMPARE(Upt::checkPackage(zip, sha256(bytes)).message, QString());
+        QCOMPARE(Upt::checkPackage(zip, signedBy(zip)).message, QString());
         const QString staging = tmp.filePath("upt");
         QCOMPARE(Upt::extractPackage(zip, staging), Upt::kMsgCorrupt.arg("数据/loc.mdb"));
         QVERIFY(!QFileInfo::exists(staging));
@@ -157,11 +174,16 @@ private slots:
         writeFile(tmp.filePath("build/loc.mdb"), newKnowledge());
         const QString zip = tmp.filePath("site/upt/VORN_upt.zip");
         QDir().mkpath(tmp.filePath("site/upt"));
-        QCOMPARE(Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), zip), QString());
+        QCOMPARE(Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), zip,
+                                   publisher().privatePem),
+                 QString());
         const QByteArray digestLine = readAll(zip + ".sha256");
         QCOMPARE(digestLine, Upt::sha256Hex(zip).toLatin1() + "  VORN_upt.zip\n");
+        const QByteArray signature = Upt::parseSignature(readAll(zip + ".sig"));
+        QVERIFY(Upt::verifyDigest(Upt::sha256Hex(zip), signature, publisher().publicPem));
 
-        const Upt::PackageCheck c = Upt::checkPackage(zip, QString::fromLatin1(digestLine.left(64)));
+        const Upt::PackageCheck c = Upt::checkPackage(zip, {QString::fromLatin1(digestLine.left(64)), signature,
+                                                             publisher().publicPem});
         QVERIFY2(c.ok(), qPrintable(c.message));
         QCOMPARE(c.entries, (QStringList{"VORN_Acc", "数据/loc.mdb"}));
         QuaZip z(zip);
@@ -171,7 +193,113 @@ private slots:
         QVERIFY(z.getCurrentFileInfo(&info));
         QVERIFY(info.flags & 0x800);  // names stored as UTF-8, flagged so
         QVERIFY(info.getPermissions() & QFileDevice::ExeOwner);
-        QVERIFY(!Upt::writePackage(tmp.filePath("build/missing"), tmp.filePath("build/loc.mdb"), zip).isEmpty());
+        QVERIFY(!Upt::writePackage(tmp.filePath("build/missing"), tmp.filePath("build/loc.mdb"), zip,
+                                   publisher().privatePem)
+                     .isEmpty());
+        // Without a usable private key nothing is published, and what was there is gone.
+        QVERIFY(!Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), zip,
+                                   publisher().publicPem)
+                     .isEmpty());
+        QVERIFY(QDir(tmp.filePath("site/upt")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // Only the publisher's signature of the package's own digest, under the installation's key, lets
+    // a package through.
+    void signature_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("publisher's signature") << "signed" << QString();
+        QTest::newRow("another key's signature") << "stranger" << Upt::kMsgSignature;
+        QTest::newRow("signature stripped") << "stripped" << Upt::kMsgSignature;
+        QTest::newRow("changed after signing") << "changed" << Upt::kMsgSignature;
+        QTest::newRow("signature of another package") << "other" << Upt::kMsgSignature;
+        QTest::newRow("installation without key") << "no key" << Upt::kMsgSignature;
+        QTest::newRow("signature one bit off") << "flipped" << Upt::kMsgSignature;
+    }
+
+    void signature()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("p.zip");
+        QVERIFY(writeZip(zip, goodEntries()));
+        Upt::Expected e = signedBy(zip, how == "stranger" ? stranger() : publisher());
+        if (how == "stripped")
+            e.signature.clear();
+        if (how == "no key")
+            e.publicKey.clear();
+        if (how == "flipped")
+            e.signature[10] = char(e.signature.at(10) ^ 1);
+        if (how == "changed" || how == "other") {
+            // A package with another entry, its own digest published beside the old signature.
+            QVERIFY(writeZip(zip, goodEntries() + QList<Entry>{{"evil.sh", "x"}}));
+            e.digest = Upt::sha256Hex(zip);
+            if (how == "other") {
+                QString error;
+                e.signature = Upt::signDigest(sha256("another package"), publisher().privatePem, &error);
+            }
+        }
+        QCOMPARE(Upt::checkPackage(zip, e).message, message);
+    }
+
+    // A package that unpacks to far more than a program and a knowledge file is refused before and
+    // while unpacking.
+    void unpackedSizeIsBounded()
+    {
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("p.zip");
+        QVERIFY(writeZip(zip, goodEntries() + QList<Entry>{{"zeros.bin", QByteArray(3 << 20, '\0')}}));
+        QVERIFY(QFileInfo(zip).size() < (1 << 20) / 10);
+        const qint64 bound = qint64(2) << 20;
+        QCOMPARE(Upt::checkPackage(zip, signedBy(zip), bound).message, Upt::kMsgUnpackedTooLarge.arg(2));
+        const QString staging = tmp.filePath("upt");
+        QCOMPARE(Upt::extractPackage(zip, staging, bound), Upt::kMsgUnpackedTooLarge.arg(2));
+        QVERIFY(!QFileInfo::exists(staging));
+        // Within the updater's own bound it is a package like any other.
+        QCOMPARE(Upt::checkPackage(zip, signedBy(zip)).message, QString());
+        QCOMPARE(Upt::extractPackage(zip, staging), QString());
+        QCOMPARE(QFileInfo(staging + "/zeros.bin").size(), qint64(3 << 20));
+    }
+
+    // The publishing tool: a key pair, a signed package the updater takes, no unsigned package.
+    void publishingTool()
+    {
+        QTemporaryDir tmp;
+        const QString tool = QDir(QCoreApplication::applicationDirPath()).filePath("../vorn-package");
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(tool, args);
+            p.waitForFinished(60000);
+            return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                                  QString::fromUtf8(p.readAllStandardError()));
+        };
+        const QString priv = tmp.filePath("keys/publisher.key"), pub = tmp.filePath("keys/publisher.pub");
+        QDir().mkpath(tmp.filePath("keys"));
+        QCOMPARE(run({"--new-key", priv, pub}).first, 0);
+        QCOMPARE(QFile::permissions(priv) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QVERIFY(Upt::isPublicKey(readAll(pub)));
+        // An existing key is never overwritten.
+        const QByteArray first = readAll(priv);
+        const auto again = run({"--new-key", priv, tmp.filePath("keys/other.pub")});
+        QCOMPARE(again.first, 1);
+        QVERIFY2(again.second.contains("已存在"), qPrintable(again.second));
+        QCOMPARE(readAll(priv), first);
+
+        writeFile(tmp.filePath("build/VORN_Acc"), newProgram());
+        writeFile(tmp.filePath("build/loc.mdb"), newKnowledge());
+        const QString site = tmp.filePath("site/upt");
+        const auto unsignedRun = run({tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), site});
+        QCOMPARE(unsignedRun.first, 2);
+        QVERIFY2(unsignedRun.second.contains("--key"), qPrintable(unsignedRun.second));
+        QVERIFY(!QFileInfo::exists(site + "/VORN_upt.zip"));
+        QCOMPARE(run({"--key", priv, tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), site}).first, 0);
+        const QString zip = site + "/VORN_upt.zip";
+        const Upt::Expected e{Upt::TUptDownload::parseDigest(readAll(zip + ".sha256")),
+                              Upt::parseSignature(readAll(zip + ".sig")), readAll(pub)};
+        QCOMPARE(Upt::checkPackage(zip, e).message, QString());
+        QCOMPARE(Upt::checkPackage(zip, {e.digest, e.signature, publisher().publicPem}).message, Upt::kMsgSignature);
     }
 };
 

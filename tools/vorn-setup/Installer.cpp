@@ -2,8 +2,11 @@
 
 #include "TonguePictures.h"
 
+#include "admin/SetParamLogic.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
+#include "core/LoginLogic.h"
+#include "core/PasswordHash.h"
 #include "core/ServerSettings.h"
 
 #include <QDir>
@@ -17,7 +20,11 @@
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rand.h>
+
+#include <memory>
 
 namespace Setup {
 
@@ -719,6 +726,122 @@ bool writeSettings(const QString &installDir, QString *error)
 }
 } // namespace
 
+QString checkAccount(const FirstAccount &a)
+{
+    if (a.clinic.trimmed().isEmpty())
+        return QStringLiteral("诊所名称没有填写");
+    if (a.name.trimmed().isEmpty())
+        return SetParamLogic::kMsgNoName;
+    if (a.phone.isEmpty())
+        return SetParamLogic::kMsgNoPhone;
+    // The phone is the sign-in name, which takes digits only.
+    for (QChar c : a.phone)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("手机号码只能是数字（登录时用手机号码作为用户名）");
+    if (a.password.isEmpty())
+        return SetParamLogic::kMsgNoPwd;
+    if (a.password.size() < 6)
+        return SetParamLogic::kMsgShortPwd;
+    if (!PasswordChange::storable(a.password))
+        return SetParamLogic::kMsgBadPwd;
+    return {};
+}
+
+QString managerRights()
+{
+    return SetParamLogic::powerList(QList<bool>(SetParamLogic::rightCaptions().size(), true));
+}
+
+QByteArray publicUpdateKey(const QByteArray &pem)
+{
+    const auto noPassphrase = [](char *, int, int, void *) { return 0; };
+    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.constData(), int(pem.size())), &BIO_free);
+    if (!in || pem.isEmpty())
+        return {};
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(PEM_read_bio_PUBKEY(in.get(), nullptr, noPassphrase, nullptr),
+                                                            &EVP_PKEY_free);
+    if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
+        return {};
+    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!out || PEM_write_bio_PUBKEY(out.get(), key.get()) != 1)
+        return {};
+    char *data = nullptr;
+    const long n = BIO_get_mem_data(out.get(), &data);
+    return n > 0 ? QByteArray(data, n) : QByteArray();
+}
+
+namespace {
+// The clinic and its manager, in one transaction on the remote catalog just made.
+bool createFirstAccount(const QString &installDir, const FirstAccount &a, QString *error)
+{
+    const QString hash = PasswordHash::hash(a.password);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("无法生成密码的散列值");
+        return false;
+    }
+    const QString clinic = a.clinic.trimmed(), name = a.name.trimmed();
+    const QString conn = uniqueName("account");
+    bool ok = false;
+    {
+        auto db = openDatabase(installDir, QStringLiteral("remote_tcm"), conn, error);
+        if (db) {
+            const auto fail = [&](const QSqlQuery &q) {
+                *error = QStringLiteral("无法创建诊所和管理账号：%1").arg(sqlError(q.lastError()));
+                db->rollback();
+                return false;
+            };
+            ok = [&] {
+                if (!db->transaction()) {
+                    *error = QStringLiteral("无法创建诊所和管理账号：%1").arg(sqlError(db->lastError()));
+                    return false;
+                }
+                QSqlQuery shop(*db);
+                shop.prepare(QStringLiteral("INSERT INTO shop (name, tel, contactName, address) VALUES (?, ?, ?, '')"));
+                shop.addBindValue(clinic);
+                shop.addBindValue(a.phone);
+                shop.addBindValue(name);
+                if (!shop.exec())
+                    return fail(shop);
+                QSqlQuery id(*db);
+                id.prepare(QStringLiteral("SELECT id FROM shop WHERE name = ? ORDER BY id DESC LIMIT 1"));
+                id.addBindValue(clinic);
+                if (!id.exec() || !id.next())
+                    return fail(id);
+                QSqlQuery user(*db);
+                user.prepare(QStringLiteral("INSERT INTO \"user\" (shopId, shopName, userid, pwd, name, gender, fee, power, "
+                                            "address, per, \"role\") VALUES (?, ?, ?, ?, ?, '', 0, ?, '', '', ?)"));
+                for (const QVariant &v : {id.value(0), QVariant(clinic), QVariant(a.phone), QVariant(hash), QVariant(name),
+                                          QVariant(managerRights()), QVariant(kManagerRole)})
+                    user.addBindValue(v);
+                if (!user.exec())
+                    return fail(user);
+                if (!db->commit()) {
+                    *error = QStringLiteral("无法创建诊所和管理账号：%1").arg(sqlError(db->lastError()));
+                    db->rollback();
+                    return false;
+                }
+                return true;
+            }();
+            db->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+bool writeUpdateKey(const QString &installDir, const QByteArray &pem, QString *error)
+{
+    const QString path = QDir(installDir).filePath(kUpdateKeyFile);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(pem) != pem.size() || !f.flush()) {
+        *error = QStringLiteral("无法写入 %1").arg(path);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool createInstallation(const Options &given, QString *error)
 {
     Options o = given;
@@ -755,6 +878,23 @@ bool createInstallation(const Options &given, QString *error)
     if (!ServerSettings::storable(o.key)) {
         *error = QStringLiteral("密钥不能含换行，首尾不能有空白");
         return false;
+    }
+    if (o.demo && o.account) {
+        *error = QStringLiteral("演示安装自带演示账号，不能再创建管理账号");
+        return false;
+    }
+    if (o.account) {
+        if (const QString problem = checkAccount(*o.account); !problem.isEmpty()) {
+            *error = QStringLiteral("管理账号：%1").arg(problem);
+            return false;
+        }
+    }
+    if (!o.updateKey.isEmpty()) {
+        o.updateKey = publicUpdateKey(o.updateKey);
+        if (o.updateKey.isEmpty()) {
+            *error = QStringLiteral("更新公钥文件不是 Ed25519 公钥（应为 vorn-package --new-key 写出的公钥）");
+            return false;
+        }
     }
     if (o.requireSchema && !QFileInfo(o.dataDir).isDir()) {
         *error = QStringLiteral("找不到数据文件夹：%1").arg(o.dataDir);
@@ -830,6 +970,10 @@ bool createInstallation(const Options &given, QString *error)
                                           root.filePath(QStringLiteral("舌脉图片/tongue")), error))
             return false;
         if (!s.writeNew(data.filePath(QStringLiteral("server.ini")), error))
+            return false;
+        if (!o.updateKey.isEmpty() && !writeUpdateKey(root.path(), o.updateKey, error))
+            return false;
+        if (o.account && !createFirstAccount(root.path(), *o.account, error))
             return false;
         if (o.demo && !drawDemoPictures(root, o.dataDir, error))
             return false;

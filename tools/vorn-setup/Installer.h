@@ -1,7 +1,8 @@
 #pragma once
 // Lays out an installation folder: folders, set.ini, server.ini (mode 0600, key), the two local
 // SQLite files and the three remote catalogs (embedded SQLite files or PostgreSQL databases), from
-// data/schema/*.sql and, for a demo, data/demo/*.sql.
+// data/schema/*.sql and, for a demo, data/demo/*.sql; a real installation gets its clinic and first
+// manager account, and, when given, the update publisher's public key for the updater.
 #include "core/FieldCipher.h"
 
 #include <QHash>
@@ -15,6 +16,14 @@
 
 namespace Setup {
 
+// The clinic of a real installation and its first account, a manager with every right.
+struct FirstAccount {
+    QString clinic;    // the clinic's name
+    QString name;      // the manager's name
+    QString phone;     // the manager's mobile number: the sign-in name
+    QString password;  // stored only as a salted hash
+};
+
 struct Options {
     QString dir;                     // the installation folder; must be missing or empty
     QString dataDir;                 // holds schema/ and demo/; VORN_DATA_DIR when empty
@@ -25,6 +34,8 @@ struct Options {
     QString pgPrefix;                // database names <prefix>tcm, <prefix>ai_tcm, <prefix>img
     QString knowledgeSite;           // site addresses for server.ini; the demo's when empty in a demo
     QString updateSite;
+    QByteArray updateKey;            // the update publisher's Ed25519 public key (PEM); empty: none
+    std::optional<FirstAccount> account; // a real installation's clinic and manager; never with demo
     bool requireSchema = true;       // false (tests): a missing schema file gives an empty database
     bool durable = true;             // false (tests): skip the final disk syncs of the SQLite files
 };
@@ -42,6 +53,18 @@ inline const QString kPackageFile = QStringLiteral("VORN_upt.zip");
 // Demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
 // On failure *error holds a Chinese message and nothing is left behind.
 bool createInstallation(const Options &options, QString *error);
+
+// The first failing check of a first account (clinic, name, phone, password), or empty.
+QString checkAccount(const FirstAccount &account);
+
+// The role and the rights of the first account.
+inline const QString kManagerRole = QStringLiteral("管理");
+QString managerRights();
+
+// Where the updater finds the update publisher's public key, inside the installation.
+inline const QString kUpdateKeyFile = QStringLiteral("数据/update.pub");
+// The key as written: an Ed25519 public key in PEM; empty when the text is none.
+QByteArray publicUpdateKey(const QByteArray &pem);
 
 // 23 printable ASCII characters from the system's CSPRNG (no blanks or INI-special characters).
 QString generateKey();

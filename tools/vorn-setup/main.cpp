@@ -1,11 +1,15 @@
 // vorn-setup: lays out an installation folder of the workstation.
 //
-//   vorn-setup [--demo] [--key-file PATH|-] [--data DIR] [--knowledge-site URL] [--update-site URL]
-//              [--postgres "CONNINFO" [--postgres-password-file PATH|-] [--pg-prefix P]] FOLDER
+//   vorn-setup (--demo | --clinic NAME --manager NAME --phone MOBILE --password-file PATH|-)
+//              [--key-file PATH|-] [--data DIR] [--knowledge-site URL] [--update-site URL]
+//              [--update-key PUBLIC_KEY] [--postgres "CONNINFO" [--postgres-password-file PATH|-]
+//              [--pg-prefix P]] FOLDER
 //
-// Secrets never come on the command line, where every user of the machine can read them: the cipher
-// key and the PostgreSQL password are read from a file, or from standard input for "-", as PostgreSQL's
-// own tools do. Without a password file libpq finds one itself (PGPASSFILE, ~/.pgpass).
+// A real installation (no --demo) gets its clinic and first manager account, without which nobody
+// could ever sign in. Secrets never come on the command line, where every user of the machine can read
+// them: the cipher key, the manager's password and the PostgreSQL password are read from a file, or
+// from standard input for "-", as PostgreSQL's own tools do. Without a PostgreSQL password file libpq
+// finds one itself (PGPASSFILE, ~/.pgpass).
 #include "Installer.h"
 
 #include <QCoreApplication>
@@ -20,15 +24,21 @@ int usage(const QString &problem)
     QTextStream err(stderr);
     if (!problem.isEmpty())
         err << problem << Qt::endl;
-    err << "用法：vorn-setup [--demo] [--key-file 文件|-] [--data 数据文件夹] [--knowledge-site 地址] "
-           "[--update-site 地址] [--postgres \"host=… port=… user=…\" [--postgres-password-file 文件|-] "
-           "[--pg-prefix 前缀]] 安装文件夹"
+    err << "用法：vorn-setup (--demo | --clinic 诊所名称 --manager 姓名 --phone 手机号码 --password-file 文件|-) "
+           "[--key-file 文件|-] [--data 数据文件夹] [--knowledge-site 地址] [--update-site 地址] [--update-key 公钥文件] "
+           "[--postgres \"host=… port=… user=…\" [--postgres-password-file 文件|-] [--pg-prefix 前缀]] 安装文件夹"
         << Qt::endl
-        << "  --demo                    载入演示数据" << Qt::endl
+        << "  --demo                    载入演示数据（演示诊所和演示账号）" << Qt::endl
+        << "  --clinic                  正式安装：诊所名称" << Qt::endl
+        << "  --manager                 正式安装：第一个管理账号的姓名（角色“管理”，全部权限）" << Qt::endl
+        << "  --phone                   正式安装：该账号的手机号码（登录用户名）" << Qt::endl
+        << "  --password-file           从文件（- 为标准输入）的第一行读取该账号的密码（至少6位）" << Qt::endl
         << "  --key-file                从文件（- 为标准输入）的第一行读取加密密钥（默认随机生成）" << Qt::endl
         << "  --data                    schema/ 与 demo/ 所在的文件夹（默认 " VORN_DATA_DIR "）" << Qt::endl
         << "  --knowledge-site          知识网站地址（演示安装默认 " << Setup::kDemoKnowledgeSite << "）" << Qt::endl
         << "  --update-site             升级网站地址（演示安装默认 " << Setup::kDemoUpdateSite << "）" << Qt::endl
+        << "  --update-key              更新发布者的公钥文件（vorn-package --new-key 写出）；升级程序只安装用对应私钥签名的更新包"
+        << Qt::endl
         << "  --postgres                把远程库 tcm、ai_tcm、img 建在该 PostgreSQL 服务器上（连接参数中不能含口令）"
         << Qt::endl
         << "  --postgres-password-file  从文件（- 为标准输入）的第一行读取 PostgreSQL 口令；"
@@ -72,7 +82,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     Setup::Options o;
-    QString keyFile, pgPasswordFile;
+    QString keyFile, pgPasswordFile, passwordFile, updateKeyFile;
+    Setup::FirstAccount account;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         const auto next = [&](QString *into) {
@@ -88,6 +99,23 @@ int main(int argc, char **argv)
         } else if (a == QLatin1String("--key-file")) {
             if (!next(&keyFile) || keyFile.isEmpty())
                 return usage(QStringLiteral("--key-file 需要一个文件（- 为标准输入）"));
+        } else if (a == QLatin1String("--clinic")) {
+            if (!next(&account.clinic) || account.clinic.trimmed().isEmpty())
+                return usage(QStringLiteral("--clinic 需要诊所名称"));
+        } else if (a == QLatin1String("--manager")) {
+            if (!next(&account.name) || account.name.trimmed().isEmpty())
+                return usage(QStringLiteral("--manager 需要姓名"));
+        } else if (a == QLatin1String("--phone")) {
+            if (!next(&account.phone) || account.phone.isEmpty())
+                return usage(QStringLiteral("--phone 需要手机号码"));
+        } else if (a == QLatin1String("--password")) {
+            return usage(QStringLiteral("密码不能写在命令行上（其他用户可以看到）：请用 --password-file 文件，或 --password-file - 从标准输入读取"));
+        } else if (a == QLatin1String("--password-file")) {
+            if (!next(&passwordFile) || passwordFile.isEmpty())
+                return usage(QStringLiteral("--password-file 需要一个文件（- 为标准输入）"));
+        } else if (a == QLatin1String("--update-key")) {
+            if (!next(&updateKeyFile) || updateKeyFile.isEmpty())
+                return usage(QStringLiteral("--update-key 需要公钥文件"));
         } else if (a == QLatin1String("--data")) {
             if (!next(&o.dataDir))
                 return usage(QStringLiteral("--data 需要一个文件夹"));
@@ -126,14 +154,36 @@ int main(int argc, char **argv)
         return usage(QStringLiteral("--pg-prefix 只能与 --postgres 一起使用"));
     if (!pgPasswordFile.isEmpty() && o.pgConnInfo.isEmpty())
         return usage(QStringLiteral("--postgres-password-file 只能与 --postgres 一起使用"));
-    if (keyFile == QLatin1String("-") && pgPasswordFile == QLatin1String("-"))
-        return usage(QStringLiteral("标准输入只能提供一项：密钥或口令，另一项请用文件"));
+    const bool accountGiven = !account.clinic.isEmpty() || !account.name.isEmpty() || !account.phone.isEmpty()
+                              || !passwordFile.isEmpty();
+    if (o.demo && accountGiven)
+        return usage(QStringLiteral("--demo 自带演示诊所和演示账号，不能与 --clinic、--manager、--phone、--password-file 一起使用"));
+    if (!o.demo && (account.clinic.isEmpty() || account.name.isEmpty() || account.phone.isEmpty() || passwordFile.isEmpty()))
+        return usage(QStringLiteral("正式安装需要诊所和第一个管理账号：--clinic、--manager、--phone 和 --password-file"
+                                    "（否则没有人能登录）；演示安装请用 --demo"));
+    if (int(keyFile == QLatin1String("-")) + int(pgPasswordFile == QLatin1String("-"))
+            + int(passwordFile == QLatin1String("-"))
+        > 1)
+        return usage(QStringLiteral("标准输入只能提供一项：密钥、密码或口令，其余请用文件"));
 
     QString problem;
     if (!keyFile.isEmpty() && !readSecret(keyFile, &o.key, &problem))
         return usage(QStringLiteral("无法读取密钥：%1").arg(problem));
     if (!pgPasswordFile.isEmpty() && !readSecret(pgPasswordFile, &o.pgPassword, &problem))
         return usage(QStringLiteral("无法读取口令：%1").arg(problem));
+    if (!passwordFile.isEmpty()) {
+        if (!readSecret(passwordFile, &account.password, &problem))
+            return usage(QStringLiteral("无法读取密码：%1").arg(problem));
+        o.account = account;
+    }
+    if (!updateKeyFile.isEmpty()) {
+        QFile key(updateKeyFile);
+        if (!key.open(QIODevice::ReadOnly))
+            return usage(QStringLiteral("无法读取公钥文件 %1：%2").arg(updateKeyFile, key.errorString()));
+        o.updateKey = key.read(65536);
+        if (o.updateKey.isEmpty())
+            return usage(QStringLiteral("公钥文件 %1 是空的").arg(updateKeyFile));
+    }
 
     QString error;
     if (!Setup::createInstallation(o, &error)) {
