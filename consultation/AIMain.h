@@ -47,6 +47,8 @@ struct WorkListLink {
     std::function<void(const QString &name, const QString &tel, const QString &syn, const QString &fee)> updateCard;
     // The return-visit reminder dialog with both dates set.
     std::function<void(const QDate &date)> openReminder;
+    // A save of the visit succeeded: its card shows the stored fee and diagnosis.
+    std::function<void(const QString &outpatNum)> visitSaved;
 };
 
 // The inquiry aids and result views that other forms provide; unset hooks do nothing.
@@ -106,6 +108,8 @@ public:
     double CalaFee();
     void pnlPRTClick();
     void SetSynBjWidth();
+    // The pathogenesis note as the record takes it: its prompt is never part of it.
+    QString synBjText() const;
 
     // ---- chips ----
     const Chips::ChipLists &chips() const { return m_chips; }

@@ -308,11 +308,16 @@ private slots:
         QVERIFY(inst->exec("tcm", "INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState) VALUES "
                                   "(1, 'a', 'PR4', 1, 2, 0), (1, 'a', 'PR4', 1, 1, 0), (1, 'b', 'PX4', 1, 2, 0)"));
         // Another patient's course of that number stays open; only a course closed now is a success.
-        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 2));
+        using R = VisitSave::CourseResult;
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 2), R::NothingOpen);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 0);
-        QVERIFY(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1));
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1), R::Closed);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
-        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1)); // nothing open any more
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1), R::NothingOpen); // none open any more
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
+        QCOMPARE(VisitSave::courseMessage(R::Closed), QStringLiteral("本疗程记录已完成"));
+        QCOMPARE(VisitSave::courseMessage(R::NothingOpen), QStringLiteral("没有未结束的疗程"));
+        QCOMPARE(VisitSave::courseMessage(R::Failed), QStringLiteral("数据保存失败"));
     }
 };
 
