@@ -9,6 +9,11 @@
 // a saved visit is updated, never inserted twice. Items are read by visit. A therapist's visit loads
 // its record and therapy items even without the herbal pages. "," and "|" in chip names are stored
 // as "，" and "｜".
+//
+// The form shows exactly the visit it would save: whatever empties it also unbinds the visit (then "保存"
+// says "未选择客户"). Every input the save writes and every change of a prescription page marks a saved
+// visit changed, and the save also compares the record it would write with the stored one, so no edit
+// after a save is lost. A prompt shown in the pathogenesis note is never part of the record.
 #include "consultation/AiRun.h"
 #include "consultation/ChipLists.h"
 #include "consultation/PrescriptionEditor.h"
