@@ -50,6 +50,8 @@ const QColor kLine(226, 229, 234);
 const QString kHint = QStringLiteral("输入汉字或拼音查询");
 const QString kSynBjPrompt = QStringLiteral("【双击添加辩证病机】");
 
+const QString kMsgNoPatient = QStringLiteral("未选择客户");
+
 void noteMessage(const QString &text)
 {
     if (!text.isEmpty())
@@ -528,8 +530,9 @@ void TAiMainFrm::wire()
     connect(edtSyn, &QLineEdit::textChanged, this, &TAiMainFrm::edtSynChange);
     connect(LstSym, &QListWidget::itemDoubleClicked, this, &TAiMainFrm::LstSymDblClick);
     connect(pnlCloseSrc, &TPanel::clicked, this, &TAiMainFrm::pnlCloseSrcClick);
-    connect(edtTre, &QLineEdit::textChanged, this, &TAiMainFrm::edtTreChange);
-    connect(edtPrice, &QLineEdit::textChanged, this, &TAiMainFrm::edtTreChange);
+    // Every box whose value the save writes marks a saved visit changed.
+    for (QLineEdit *e : {edtTre, edtPrice, edtHeight, edtWeight})
+        connect(e, &QLineEdit::textChanged, this, &TAiMainFrm::edtTreChange);
     connect(edtSynBj, &QTextEdit::textChanged, this, [this] {
         if (!m_filling && edtSynBj->hasFocus() && edtSynBj->toPlainText().contains(kSynBjPrompt)) {
             m_filling = true;
@@ -845,7 +848,7 @@ void TAiMainFrm::CreateOpe_MFrm()
 void TAiMainFrm::imgAddFJClick()
 {
     if (Visit.patId == 0) {
-        noteMessage(QStringLiteral("未选择客户"));
+        noteMessage(kMsgNoPatient);
         return;
     }
     if (Pre_mfrm1)
@@ -905,6 +908,9 @@ const VisitContext &TAiMainFrm::visit() const
 void TAiMainFrm::markChanged()
 {
     changed();
+    // A prescription page changed: the total follows it at once (not during a load, which ends with it).
+    if (!m_filling)
+        CalaFee();
 }
 
 void TAiMainFrm::changed()
@@ -926,6 +932,11 @@ QString TAiMainFrm::GetMed_1() const
 QString TAiMainFrm::GetSymIds() const
 {
     return VisitRecord::GetSymIds(m_chips);
+}
+
+QString TAiMainFrm::synBjText() const
+{
+    return VisitRecord::NoteValue(edtSynBj->toPlainText());
 }
 
 void TAiMainFrm::SetSynBjWidth()
@@ -1230,7 +1241,7 @@ void TAiMainFrm::edtSearchChange()
     if (m_filling)
         return;
     if (Visit.patId == 0) {
-        noteMessage(QStringLiteral("未选择客户"));
+        noteMessage(kMsgNoPatient);
         m_filling = true;
         edtSearch->clear();
         m_filling = false;
@@ -1267,7 +1278,7 @@ void TAiMainFrm::edtSynChange()
     if (m_filling)
         return;
     if (Visit.patId == 0 && !edtSyn->text().trimmed().isEmpty()) {
-        noteMessage(QStringLiteral("未选择客户"));
+        noteMessage(kMsgNoPatient);
         m_filling = true;
         edtSyn->clear();
         m_filling = false;
@@ -1504,6 +1515,11 @@ void TAiMainFrm::pnlSaveClick(TPanel *sender)
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
+    // Only a form bound to a patient is saved; an emptied form holds none.
+    if (Visit.patId == 0) {
+        noteMessage(kMsgNoPatient);
+        return;
+    }
     if (sender && sender->text() == QStringLiteral("初诊")) {
         VisitSave::NewVisit n;
         switch (VisitSave::RegisterFirst(*dm, visit(), n)) {
@@ -1569,12 +1585,17 @@ void TAiMainFrm::pnlSaveClick(TPanel *sender)
 void TAiMainFrm::recordSave(bool refreshAfter)
 {
     TDMServer *dm = TDMServer::current();
+    // The record belongs to a visit: without one there is nothing to save it to.
+    if (Visit.patId == 0 || Visit.outpatNum.isEmpty()) {
+        noteMessage(kMsgNoPatient);
+        return;
+    }
     VisitSave::Record r;
-    r.texts = VisitRecord::GetMed(m_chips, edtSynBj->toPlainText(), edtTre->text());
+    r.synBj = synBjText();
+    r.texts = VisitRecord::GetMed(m_chips, r.synBj, edtTre->text());
     r.height = edtHeight->text();
     r.weight = edtWeight->text();
     r.tre = edtTre->text();
-    r.synBj = edtSynBj->toPlainText();
     r.pnlZhusuHeight = gbZhuSu->height();
     r.pnlSymHeight = gbSym->height();
     VisitSave::Editors e;
@@ -1593,6 +1614,8 @@ void TAiMainFrm::recordSave(bool refreshAfter)
     noteMessage(o.message);
     if (o.kind == VisitSave::Outcome::Saved) {
         CalaFee();
+        if (workList.visitSaved)
+            workList.visitSaved(Visit.outpatNum);
         if (refreshAfter && workList.showToday)
             workList.showToday();
     }
@@ -1631,10 +1654,15 @@ void TAiMainFrm::SetVisit(const VisitContext &v, const QString &name, const QStr
     Visit.prNo = v.prNo;
     Visit.telNo = v.telNo;
     Visit.patId = v.patId;
+    Visit.saveFlag = 0;
+    Visit.uptFlag = 0;
     m_filling = true;
     edtPatName->setText(name);
     edtGender->setText(gender);
     edtAge->setText(age);
+    // Height and weight belong to the visit's record: the load brings them back, another visit's stay out.
+    edtHeight->clear();
+    edtWeight->clear();
     m_filling = false;
 }
 
@@ -1807,7 +1835,13 @@ void TAiMainFrm::ClearSym()
 
 void TAiMainFrm::ClearPat()
 {
+    // The form forgets the visit as a whole, so that nothing of it can be saved over.
     Visit.outpatNum.clear();
+    Visit.outpatNumP.clear();
+    Visit.prNo.clear();
+    Visit.telNo.clear();
+    Visit.saveFlag = 0;
+    Visit.uptFlag = 0;
     m_filling = true;
     for (QLineEdit *e : {edtPatName, edtAge, edtGender, edtHeight, edtWeight})
         e->clear();
@@ -1836,7 +1870,7 @@ void TAiMainFrm::edtTreChange()
 void TAiMainFrm::pnlCompClick()
 {
     if (Visit.patId == 0) {
-        noteMessage(QStringLiteral("未选择客户"));
+        noteMessage(kMsgNoPatient);
         return;
     }
     if (returnView())
@@ -1847,8 +1881,8 @@ void TAiMainFrm::pnlCompClick()
     const QString s = syn.join(QStringLiteral("，"));
     auto completeCourse = [this] {
         TDMServer *dm = TDMServer::current();
-        noteMessage(dm && VisitSave::CompleteCourse(*dm, Visit.prNo, Visit.patId) ? VisitSave::kMsgCourseDone
-                                                                    : VisitSave::kMsgCourseFailed);
+        noteMessage(VisitSave::courseMessage(dm ? VisitSave::CompleteCourse(*dm, Visit.prNo, Visit.patId)
+                                                : VisitSave::CourseResult::Failed));
     };
     if (doctorRole()) {
         if (therapyView()) {

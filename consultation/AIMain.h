@@ -9,6 +9,11 @@
 // a saved visit is updated, never inserted twice. Items are read by visit. A therapist's visit loads
 // its record and therapy items even without the herbal pages. "," and "|" in chip names are stored
 // as "，" and "｜".
+//
+// The form shows exactly the visit it would save: whatever empties it also unbinds the visit (then "保存"
+// says "未选择客户"). Every input the save writes and every change of a prescription page marks a saved
+// visit changed, and the save also compares the record it would write with the stored one, so no edit
+// after a save is lost. A prompt shown in the pathogenesis note is never part of the record.
 #include "consultation/AiRun.h"
 #include "consultation/ChipLists.h"
 #include "consultation/PrescriptionEditor.h"
@@ -47,6 +52,8 @@ struct WorkListLink {
     std::function<void(const QString &name, const QString &tel, const QString &syn, const QString &fee)> updateCard;
     // The return-visit reminder dialog with both dates set.
     std::function<void(const QDate &date)> openReminder;
+    // A save of the visit succeeded: its card shows the stored fee and diagnosis.
+    std::function<void(const QString &outpatNum)> visitSaved;
 };
 
 // The inquiry aids and result views that other forms provide; unset hooks do nothing.
@@ -106,6 +113,8 @@ public:
     double CalaFee();
     void pnlPRTClick();
     void SetSynBjWidth();
+    // The pathogenesis note as the record takes it: its prompt is never part of it.
+    QString synBjText() const;
 
     // ---- chips ----
     const Chips::ChipLists &chips() const { return m_chips; }

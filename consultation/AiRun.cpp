@@ -11,10 +11,27 @@ const QString kMaleDeps = QStringLiteral(
 const QString kFemaleDeps = QStringLiteral(
     "16,7,10,13,6,5,4,3,14,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
 
-// Text search of an id inside a comma list; an empty id is never found.
+// An id read as a number ("0017" is 17); nullopt for a part that is no number.
+std::optional<qint64> idNumber(QStringView s)
+{
+    bool ok = false;
+    const qint64 n = s.trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+// Whether a whole id is one of a comma list, compared by number ("12" is not in "01294", "0017" is 17); an
+// id that is no number must equal a part as text. An empty id is never found.
 bool occurs(const QString &id, const QString &list)
 {
-    return !id.isEmpty() && list.contains(id);
+    const QStringView want = QStringView(id).trimmed();
+    if (want.isEmpty())
+        return false;
+    const std::optional<qint64> n = idNumber(want);
+    for (const QStringView part : QStringView(list).split(u',')) {
+        if (n ? idNumber(part) == n : part.trimmed() == want)
+            return true;
+    }
+    return false;
 }
 
 QString cutBeforeBlank(const QString &s)

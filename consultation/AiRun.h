@@ -115,6 +115,8 @@ struct PreHerbGrpRow {
     QString taboo;
 };
 
+// Ids of conditions, cautions and the run's codes are compared as whole ids by number ("12" is not in
+// "01294"; "0017" is 17).
 bool ChkIds(const QString &ids, const QString &idsNum, const QString &symIds, const QString &taboo);
 int chkIds_1(const QString &group, const QString &symIds);
 // Copies the entries with a herb id (first four fields); count = number copied.

@@ -427,7 +427,7 @@ void TConsultationAids::imgSynContentClick()
 
 void TConsultationAids::imgModClick()
 {
-    const VisitRecord::Texts texts = VisitRecord::GetMed(f.chips(), f.edtSynBj->toPlainText(), f.edtTre->text());
+    const VisitRecord::Texts texts = VisitRecord::GetMed(f.chips(), f.synBjText(), f.edtTre->text());
     SynPreLogic::CaseInput in;
     in.chips = f.chips();
     f.GetPrimaryId();

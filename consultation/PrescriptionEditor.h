@@ -88,8 +88,9 @@ public:
     virtual ~PrescriptionHost() = default;
     // The open visit; read it anew at each use (it changes when another visit opens).
     virtual const VisitContext &visit() const = 0;
-    // An editor's own change of a saved visit (formula name edited, herb or formula picked):
-    // UptFlag := 1 while SaveFlag is 1.
+    // Every change of an editor's content, whatever made it (a row typed, picked or deleted, a choice, the
+    // formula name, a formula applied), but not a load or Clear: UptFlag := 1 while SaveFlag is 1, and the
+    // form's total is recomputed.
     virtual void markChanged() = 0;
     // Tab button of a slot: caption := hint + "(" + count + unit + ")" and help context := count;
     // count 0 puts the hint back alone.

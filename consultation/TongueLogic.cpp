@@ -51,6 +51,22 @@ QString targetName(int patId, const QDate &day, const QString &suffix, const std
     return name;
 }
 
+namespace {
+// The day's running number from what follows the date: "_10.jpg" is 10; none (".jpg") is the first of
+// the day, 0. Read as a number, so that the tenth sorts after the second.
+int dayNumberOf(const QString &rest)
+{
+    if (!rest.startsWith(u'_'))
+        return 0;
+    qsizetype end = 1;
+    while (end < rest.size() && rest.at(end).isDigit())
+        ++end;
+    bool ok = false;
+    const int n = rest.mid(1, end - 1).toInt(&ok);
+    return ok ? n : 0;
+}
+} // namespace
+
 QList<Picture> patientPictures(const QStringList &fileNames, const QString &patId)
 {
     QList<Picture> out;
@@ -67,12 +83,13 @@ QList<Picture> patientPictures(const QStringList &fileNames, const QString &patI
         p.dateNumber = p.date.size() == 8 ? p.date.toInt(&ok) : 0;
         if (!ok)
             p.dateNumber = 0;
+        p.dayNumber = dayNumberOf(f.mid(head.size() + 8));
         out << p;
     }
     std::stable_sort(out.begin(), out.end(), [](const Picture &a, const Picture &b) {
         if (a.dateNumber != b.dateNumber)
             return a.dateNumber > b.dateNumber;
-        return a.fileName < b.fileName;
+        return a.dayNumber > b.dayNumber;
     });
     return out;
 }

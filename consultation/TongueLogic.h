@@ -3,7 +3,7 @@
 // + ".jpg") and the patients' own photographs ("舌脉图片/tongue_add", patient id, "_", the day as
 // yyyymmdd, "_n" from the second picture of a day, the chosen file's extension). A caption or stored
 // name with a path separator or ".." is refused; the target folder is created; a failed copy says
-// "保存失败". Pictures of one day are ordered by file name ascending, days newest first.
+// "保存失败". Pictures are listed newest first: by day, then by the day's running number read as a number.
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -35,9 +35,10 @@ struct Picture {
     QString fileName;
     QString date; // the eight characters after the first "_"
     int dateNumber = 0;
+    int dayNumber = 0; // the day's running number ("_n"); 0 for the day's first picture
 };
-// The patient's pictures among file names (only names beginning with the id and "_"), newest day
-// first, one day's pictures by file name ascending.
+// The patient's pictures among file names (only names beginning with the id and "_"), newest first:
+// newest day first, then the day's highest running number first.
 QList<Picture> patientPictures(const QStringList &fileNames, const QString &patId);
 // The same read from the folder (files lying directly in it); empty when the folder is missing.
 QList<Picture> listPictures(const QString &dir, const QString &patId);

@@ -71,6 +71,13 @@ QString TcmDiseaseText(const QString &tcm, const QString &syndromes)
     return tcm.isEmpty() ? syndromes : tcm;
 }
 
+QString NoteValue(const QString &noteText)
+{
+    QString value = noteText;
+    value.remove(kNotePrompt);
+    return value.trimmed().isEmpty() ? QString() : value;
+}
+
 Texts GetMed(const Chips::ChipLists &chips, const QString &synBj, const QString &tre)
 {
     using Chips::Group;

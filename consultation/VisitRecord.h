@@ -22,6 +22,12 @@ void UnpackIds(const QString &packed, QString &id, QString &ids);
 // A name as it may stand in a stored list (no "," or "|").
 QString StoredName(const QString &name);
 
+// The prompt the pathogenesis note shows while it is empty.
+inline const QString kNotePrompt = QStringLiteral("【双击添加辩证病机】");
+// The note's value: its text without the prompt, empty when nothing else is written. A prompt is shown,
+// never stored.
+QString NoteValue(const QString &noteText);
+
 // GetMed's four texts.
 struct Texts {
     QString chiefComplaints; // chief-complaint names joined by "，"

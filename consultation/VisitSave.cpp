@@ -49,6 +49,31 @@ bool newNumbers(TDMServer &dm, const VisitContext &v, NewVisit &n)
     return !n.outpatNum.isEmpty() && !n.prNo.isEmpty();
 }
 
+// The record's columns as a save writes them, in the order of kContentColumns.
+const QString kContentColumns = QStringLiteral(
+    "height, weight, tre, prename1, prename2, syn, synBj, medRecord, prContent, symIds");
+
+QVariantList recordContent(const Record &r, const QString &prename1, const QString &prename2, const QString &prContent)
+{
+    return {text(r.height), text(r.weight),         text(r.tre),       text(prename1),        text(prename2),
+            text(r.texts.tcmDisease), text(r.synBj), text(r.texts.medRecord), text(prContent), text(r.texts.symList)};
+}
+
+// Whether the stored record differs from what the save would write (the panel heights are layout, not
+// content). A record that cannot be read counts as different: it is written.
+bool recordDiffers(TDMServer &dm, const QString &outpatNum, const QVariantList &content)
+{
+    const auto stored = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT ") + kContentColumns + QStringLiteral(" FROM pat_med WHERE outpatNum = ? ORDER BY id LIMIT 1"),
+        {outpatNum});
+    if (!stored || stored->isEmpty())
+        return true;
+    for (int c = 0; c < content.size(); ++c)
+        if (stored->text(0, c) != content.at(c).toString())
+            return true;
+    return false;
+}
+
 } // namespace
 
 QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, const QString &prename1,
@@ -58,10 +83,8 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
     const bool write = v.saveFlag == 0 || v.uptFlag == 1;
     if (!write)
         return out;
-    const QVariantList content{text(r.height),          text(r.weight),    text(r.tre),
-                               text(prename1),          text(prename2),    text(r.texts.tcmDisease),
-                               text(r.synBj),           text(r.texts.medRecord), text(prContent),
-                               text(r.texts.symList),   r.pnlZhusuHeight,  r.pnlSymHeight};
+    QVariantList content = recordContent(r, prename1, prename2, prContent);
+    content << r.pnlZhusuHeight << r.pnlSymHeight;
     SqlStatement upd;
     upd.sql = QStringLiteral("UPDATE pat_med SET height = ?, weight = ?, tre = ?, prename1 = ?, prename2 = ?, syn = ?, "
                              "synBj = ?, medRecord = ?, prContent = ?, symIds = ?, pnlZhusuHeight = ?, "
@@ -147,7 +170,14 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     // The formula names are stored as the editors hold them, also for an editor that does not take part.
     const QString prename1 = e.herbal1 ? e.herbal1->preName() : QString();
     const QString prename2 = e.herbal2 ? e.herbal2->preName() : QString();
-    list << RecordStatements(v, r, prename1, prename2, VisitRecord::PrContentText(pr), Clock::now());
+    const QString prContent = VisitRecord::PrContentText(pr);
+    // Whatever changed since the record was stored is written, whether or not an input marked the visit
+    // changed: the save compares what it would write with what is stored.
+    VisitContext rv = v;
+    if (v.saveFlag == 1 && v.uptFlag == 0
+        && recordDiffers(dm, v.outpatNum, recordContent(r, prename1, prename2, prContent)))
+        rv.uptFlag = 1;
+    list << RecordStatements(rv, r, prename1, prename2, prContent, Clock::now());
     if (list.isEmpty()) {
         o.kind = Outcome::Nothing;
         o.participants.clear();
@@ -324,14 +354,26 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
     return out;
 }
 
-bool CompleteCourse(TDMServer &dm, const QString &prNo, int patId)
+CourseResult CompleteCourse(TDMServer &dm, const QString &prNo, int patId)
 {
-    SqlStatement s;
-    s.sql = QStringLiteral(
-        "UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND patid = ? AND prType = 2 AND outState = 0");
-    s.values = {prNo, patId};
-    s.guard = SqlStatement::AtLeastOne;
-    return dm.ExecLstSql({s});
+    if (prNo.isEmpty())
+        return CourseResult::NothingOpen;
+    // A course already closed is no failure: nothing is written and the doctor is told none is open.
+    if (!dm.ExecSqlTCM(QStringLiteral("UPDATE his_item_lst SET outState = 1 "
+                                      "WHERE prNo = ? AND patid = ? AND prType = 2 AND outState = 0"),
+                       {prNo, patId}))
+        return CourseResult::Failed;
+    return dm.lastRowsAffected() > 0 ? CourseResult::Closed : CourseResult::NothingOpen;
+}
+
+QString courseMessage(CourseResult r)
+{
+    switch (r) {
+    case CourseResult::Closed: return kMsgCourseDone;
+    case CourseResult::NothingOpen: return kMsgNoOpenCourse;
+    case CourseResult::Failed: break;
+    }
+    return kMsgCourseFailed;
 }
 
 } // namespace VisitSave

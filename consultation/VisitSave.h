@@ -24,6 +24,7 @@ inline const QString kMsgNoChips = QStringLiteral("病史未录入");
 inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录入");
 inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgCourseFailed = QStringLiteral("数据保存失败");
+inline const QString kMsgNoOpenCourse = QStringLiteral("没有未结束的疗程");
 inline const QString kRoleDoctor = QStringLiteral("中医师");
 inline const QString kRoleTherapist = QStringLiteral("理疗师");
 
@@ -58,8 +59,9 @@ struct Outcome {
     QString message; // to show; empty for Nothing
     QList<PrescriptionEditor *> participants;
 };
-// The record save: checks, statements of the editors and of the record, one transaction. On success
-// SetSaveTag(1) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
+// The record save: checks, statements of the editors and of the record, one transaction. A saved visit
+// whose record as it would be written differs from the stored one is rewritten even while uptFlag is 0.
+// On success SetSaveTag(1) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
 Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
 
 // Today's registrations of a patient (wrdate from today's midnight on); nullopt when the read failed.
@@ -109,8 +111,11 @@ struct DayVisit {
 };
 std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
 
-// Course completion: the patient's open therapy headers of the prescription number are closed; false
-// when none was open (nothing closed) or the write failed.
-bool CompleteCourse(TDMServer &dm, const QString &prNo, int patId);
+// Course completion: the patient's open therapy headers of the prescription number are closed.
+// NothingOpen when no such header was open (nothing written).
+enum class CourseResult { Closed, NothingOpen, Failed };
+CourseResult CompleteCourse(TDMServer &dm, const QString &prNo, int patId);
+// "本疗程记录已完成", "没有未结束的疗程" or "数据保存失败".
+QString courseMessage(CourseResult r);
 
 } // namespace VisitSave

@@ -388,6 +388,10 @@ void TRegListFrm::wireConsultation(TAiMainFrm *f)
         if (self)
             self->openReminder(date);
     };
+    f->workList.visitSaved = [self](const QString &outpatNum) {
+        if (self)
+            self->refreshCard(outpatNum);
+    };
 }
 
 void TRegListFrm::openReminder(const QDate &date)
@@ -725,10 +729,12 @@ void showTongue(TAiMainFrm &f, int patId)
 
 void TRegListFrm::visitToConsultation(TPatModFra *card)
 {
+    // The consultation shows exactly the visit it would save: naming the card's visit in an emptied form
+    // would let the next save write that empty form over the stored record, so the visit is opened.
     TAiMainFrm *f = consultation();
-    f->Visit.fromType = 0;
-    f->ClearSym();
-    f->SetVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
+    if (f->Ope_MFrm)
+        f->Ope_MFrm->setSaveFlag(0);
+    f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
 }
 
@@ -847,6 +853,27 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
         layoutCards();
         return;
     }
+}
+
+void TRegListFrm::refreshCard(const QString &outpatNum)
+{
+    TDMServer *dm = TDMServer::current();
+    const auto stored = dm ? WorkList::readVisit(*dm, outpatNum) : std::nullopt;
+    if (!stored)
+        return;
+    bool shown = false;
+    for (TPatModFra *card : ArrTPatMod) {
+        // Only cards that list the fee and diagnosis (not a course or a therapist's card).
+        if (card->isHidden() || card->OutpatNum != outpatNum || card->lblFee->isHidden())
+            continue;
+        card->lblFee->setText(WorkList::feeLine(stored->fee));
+        if (!therapist())
+            card->lblSyn->setText(QStringLiteral("诊断：") + stored->tcmDisease);
+        card->Init();
+        shown = true;
+    }
+    if (shown)
+        layoutCards();
 }
 
 void TRegListFrm::SetPnlTitle(const QString &tit)

@@ -54,6 +54,8 @@ public:
     void SetCurrComplete(const QString &patName, const QString &tel);
     void GetCurr_1(const QString &outpatNum);
     void GetCurr_2(const QString &patName, const QString &tel, const QString &fee, const QString &syn);
+    // The card of a visit the consultation saved shows its stored fee and diagnosis.
+    void refreshCard(const QString &outpatNum);
     void SetPnlTitle(const QString &tit);
     void SetImgAddVS(bool bl);
 

@@ -167,6 +167,17 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
     return out;
 }
 
+std::optional<VisitLine> readVisit(TDMServer &dm, const QString &outpatNum)
+{
+    const auto r = dm.GetDBSqlLite_Self(
+        QStringLiteral("SELECT r.tcmDisease, (SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum "
+                       "AND i.feeState >= 0) FROM his_reg r WHERE r.outpatNum = ? ORDER BY r.id LIMIT 1"),
+        {outpatNum});
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    return VisitLine{r->toDouble(0, 1), r->text(0, 0)};
+}
+
 QList<int> placeRows(const QList<CardRow> &rows, View view)
 {
     QList<int> cards;

@@ -84,6 +84,14 @@ std::optional<Statement> statement(const Query &q);
 // Reads the rows of a view (an empty list where the view lists nothing); nullopt when the read failed.
 std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q);
 
+// What a card shows of one visit after it was saved: the fee (items not refunded) and the diagnosis.
+struct VisitLine {
+    double fee = 0;
+    QString tcmDisease;
+};
+// nullopt when the visit is not found or the read failed.
+std::optional<VisitLine> readVisit(TDMServer &dm, const QString &outpatNum);
+
 // Where each row goes among the 100 cards: in the course and due views a row of a patient already on a
 // card overwrites that card; otherwise each row takes the next card. Rows beyond the last card are
 // dropped. The result holds the row index per card in card order.

@@ -260,7 +260,7 @@ void TCFFrm::N1Click()
     if (!msg.isEmpty())
         TMainWinFrm::ShowMessage(msg);
     syncRow(row);
-    CalaFee();
+    edited();
 }
 
 void TCFFrm::N2Click()
@@ -271,7 +271,7 @@ void TCFFrm::N2Click()
             TMainWinFrm::ShowMessage(msg);
     }
     syncAll();
-    CalaFee();
+    edited();
     sgFmu->setCurrentCell(1, CF::ColName);
 }
 
@@ -315,7 +315,7 @@ void TCFFrm::choiceActivated(int index)
         TMainWinFrm::ShowMessage(msg);
     cbbSel->hide();
     syncRow(m_choiceRow);
-    CalaFee();
+    edited();
 }
 
 void TCFFrm::cellChanged(int row, int col)
@@ -324,17 +324,31 @@ void TCFFrm::cellChanged(int row, int col)
         return;
     const QString text = sgFmu->item(row, col) ? sgFmu->item(row, col)->text() : QString();
     QString msg;
+    bool changed = false;
     if (col == CF::ColName) {
-        if (text != model.rows[size_t(row)].name)
+        changed = text != model.rows[size_t(row)].name;
+        if (changed)
             msg = model.nameEdited(row, text);
     } else if (col >= CF::ColDosage && col <= CF::ColNum) {
-        if (text != model.rows[size_t(row)].cell(col))
+        changed = text != model.rows[size_t(row)].cell(col);
+        if (changed)
             msg = model.setValue(row, col, text);
     }
     if (!msg.isEmpty())
         TMainWinFrm::ShowMessage(msg);
     syncRow(row);
+    if (changed)
+        edited();
+    else
+        CalaFee();
+}
+
+void TCFFrm::edited()
+{
+    // Every change of the page's content goes through here: the tab's count, then the consultation marks
+    // a saved visit changed and recomputes its total.
     CalaFee();
+    m_host.markChanged();
 }
 
 void TCFFrm::nameTyped(int row, const QString &text)
@@ -375,7 +389,7 @@ void TCFFrm::pickLine(int line)
     model.pick(row, m_hits[line]);
     pnlHerb->hide();
     syncAll();
-    CalaFee();
+    edited();
     sgFmu->setFocus();
     m_syncing = true;
     sgFmu->setCurrentCell(row, CF::ColDosage);

@@ -76,6 +76,8 @@ private:
     void cellChanged(int row, int col);
     void choiceActivated(int index);
     void nameTyped(int row, const QString &text);
+    // The page's content changed (the consultation is told).
+    void edited();
 
     PrescriptionHost &m_host;
     const TDictionary &m_dict;

@@ -351,7 +351,10 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
     connect(f->sgItem, &QTableWidget::currentCellChanged, this, [this, f](int, int, int, int) { sgTMP = f->sgItem; });
     f->sgItem->installEventFilter(this);
     connect(f->edtTitle, &QLineEdit::textEdited, this, [this, f, idx](const QString &text) {
+        // The title is stored with the group's rows (planName): stored rows are written again.
         model.group(idx).title = text;
+        model.choiceChanged(model.group(idx));
+        edited();
         if (f->edtTitle->hasFocus()) {
             sgTMP = f->sgItem;
             SearchOpe(text, 1);
@@ -360,8 +363,11 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
         }
     });
     connect(f->edtUseway, &QPlainTextEdit::textChanged, this, [this, f, idx] {
-        if (!m_syncing)
-            model.group(idx).oper = f->edtUseway->toPlainText();
+        if (m_syncing)
+            return;
+        model.group(idx).oper = f->edtUseway->toPlainText();
+        model.choiceChanged(model.group(idx));
+        edited();
     });
     auto choice = [this, idx, f] {
         if (m_syncing)
@@ -371,7 +377,7 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
         g.fq = f->cbbFQ->currentText();
         g.usage = f->cbbUseway->currentText();
         model.choiceChanged(g);
-        CalaFee();
+        edited();
     };
     connect(f->cbbDay, &QComboBox::currentIndexChanged, this, choice);
     connect(f->cbbFQ, &QComboBox::currentIndexChanged, this, choice);
@@ -527,8 +533,19 @@ void TOpe_MFrm::cellChanged(int idx, int row, int col)
     m_syncing = was;
     if (search)
         SearchOpe(text, 0);
-    if (model.OpeTag == 1)
-        CalaFee();
+    edited();
+}
+
+void TOpe_MFrm::edited()
+{
+    // Every change of the page's content goes through here. In the consultation's own page the tab's count
+    // follows and the consultation marks a saved visit changed and recomputes its total; a plan preview
+    // tells nobody.
+    if (model.OpeTag != 1)
+        return;
+    CalaFee();
+    if (m_host)
+        m_host->markChanged();
 }
 
 bool TOpe_MFrm::eventFilter(QObject *o, QEvent *e)
@@ -615,8 +632,7 @@ void TOpe_MFrm::pickLine(int line)
     pnlLst->hide();
     syncGroup(idx);
     SetPMPos();
-    if (model.OpeTag == 1)
-        CalaFee();
+    edited();
 }
 
 void TOpe_MFrm::pnlCloseSearchClick()
@@ -683,8 +699,7 @@ void TOpe_MFrm::AdjustAcu(const QString &text)
         return;
     }
     syncAll();
-    if (model.OpeTag == 1)
-        CalaFee();
+    edited();
 }
 
 bool TOpe_MFrm::copyFrom(TOpe_MFrm &preview, const QString &planName)
@@ -694,7 +709,7 @@ bool TOpe_MFrm::copyFrom(TOpe_MFrm &preview, const QString &planName)
         return false;
     }
     syncAll();
-    CalaFee();
+    edited();
     return true;
 }
 
@@ -705,7 +720,7 @@ bool TOpe_MFrm::addTreeItem(const OpeM::TherapyPlan::TreeItem &item)
         pkg = GetPackage(*dm, m_host->visit().patId, item.opeId);
     const bool added = model.addTreeItem(item, pkg, Clock::today());
     syncAll();
-    CalaFee();
+    edited();
     return added;
 }
 
@@ -713,7 +728,7 @@ bool TOpe_MFrm::AddGroup(const TherapyGroup &group)
 {
     const bool added = model.addGroup(group);
     syncAll();
-    CalaFee();
+    edited();
     return added;
 }
 
@@ -741,7 +756,7 @@ void TOpe_MFrm::deleteRowClick()
         return;
     }
     syncGroup(m_menuGroup);
-    CalaFee();
+    edited();
 }
 
 void TOpe_MFrm::deleteAllClick()
@@ -750,7 +765,7 @@ void TOpe_MFrm::deleteAllClick()
         TMainWinFrm::ShowMessage(m);
     syncGroup(m_menuGroup);
     arrOpe_MModFra[size_t(m_menuGroup)]->sgItem->setCurrentCell(1, 0);
-    CalaFee();
+    edited();
 }
 
 // ---- the consultation's protocol ----

@@ -150,6 +150,8 @@ private:
     void syncRow(int idx, int row);
     int groupOf(const QObject *o) const;
     void cellChanged(int idx, int row, int col);
+    // The page's content changed (the consultation is told).
+    void edited();
     void showAdjust();
 
     PrescriptionHost *m_host;

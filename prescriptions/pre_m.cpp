@@ -388,6 +388,14 @@ void TPre_mfrm::SetHerbPre(const QString &ids, const QString &ord)
     syncAll();
     focusName(focus);
     HerbCount();
+    edited();
+}
+
+void TPre_mfrm::edited()
+{
+    // Every change of the page's content goes through here: the consultation marks a saved visit changed
+    // and recomputes its total.
+    m_host.markChanged();
 }
 
 QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QString &name,
@@ -400,7 +408,7 @@ QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QS
     lstHerb->clear();
     syncAll();
     HerbCount();
-    m_host.markChanged();
+    edited();
     return {};
 }
 
@@ -446,8 +454,10 @@ void TPre_mfrm::nameEdited(int i, const QString &text)
         TMainWinFrm::ShowMessage(o.message);
     if (o.revert || o.cleared)
         syncCell(i);
-    if (o.cleared)
+    if (o.cleared) {
         HerbCount();
+        edited();
+    }
     if (o.revert)
         return;
     const bool wasShown = pnlSearch->isVisible();
@@ -463,6 +473,8 @@ void TPre_mfrm::dosageEdited(int i, const QString &text)
         syncCell(i);
     if (!o.message.isEmpty())
         TMainWinFrm::ShowMessage(o.message);
+    if (!o.revert)
+        edited();
 }
 
 void TPre_mfrm::deleteClicked(int i)
@@ -474,6 +486,7 @@ void TPre_mfrm::deleteClicked(int i)
     if (o.cleared) {
         arrHerb[size_t(i)]->imgDel->hide();
         HerbCount();
+        edited();
     }
 }
 
@@ -487,6 +500,7 @@ void TPre_mfrm::deleteAllClick()
     pnlSearch->hide();
     syncAll();
     HerbCount();
+    edited();
 }
 
 void TPre_mfrm::choiceChanged()
@@ -499,12 +513,13 @@ void TPre_mfrm::choiceChanged()
     model.remark = cbbRemark->currentText();
     model.decoction = cbbDecoctionRoom->currentText();
     model.SetUpt();
+    edited();
 }
 
 void TPre_mfrm::preNameEdited(const QString &text)
 {
     model.preName = text;
-    m_host.markChanged();
+    edited();
     model.search.clear();
     const qsizetype he = text.indexOf(QStringLiteral("合"));
     model.search.SearchPr(m_dict.LstAliases, he >= 0 ? text.mid(he + 1) : text);
@@ -583,7 +598,7 @@ void TPre_mfrm::pickLine(int row)
         return;
     }
     if (o.raisedUpt)
-        m_host.markChanged();
+        edited();
     model.current = -1;
     if (o.formula) {
         if (edtPreName->text() != model.preName)
@@ -602,6 +617,7 @@ void TPre_mfrm::pickLine(int row)
     if (o.dosageCell >= 0)
         focusDosage(o.dosageCell, true);
     HerbCount();
+    edited();
 }
 
 void TPre_mfrm::pnlCloseClick()

@@ -125,6 +125,8 @@ private:
     void choiceChanged();
     void preNameEdited(const QString &text);
     void deleteAllClick();
+    // The page's content changed (the consultation is told).
+    void edited();
     EditorSlot slot() const { return m_pageNo == 2 ? EditorSlot::Herbal2 : EditorSlot::Herbal1; }
     int cellOf(QObject *o) const;
 

@@ -42,15 +42,34 @@ private slots:
             taken << TongueLogic::targetName(1052, day, QStringLiteral(".jpg"), exists);
         QCOMPARE(taken, (QStringList{"1052_20240303.jpg", "1052_20240303_1.jpg", "1052_20240303_2.jpg"}));
     }
+    void pictureOrder_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("days newest first, other patients left out")
+            << QStringList{"12_20240101.jpg", "1_20240505.jpg", "123_20240505.jpg", "12_20240303.jpg",
+                           "12_20240202_2.png", "x12_20240909.jpg"}
+            << QStringList{"12_20240303.jpg", "12_20240202_2.png", "12_20240101.jpg"};
+        QTest::newRow("one day: the latest first, none is the first of the day")
+            << QStringList{"12_20240303.jpg", "12_20240303_1.jpg", "12_20240303_2.jpg"}
+            << QStringList{"12_20240303_2.jpg", "12_20240303_1.jpg", "12_20240303.jpg"};
+        QTest::newRow("running number read as a number")
+            << QStringList{"12_20240303_2.jpg", "12_20240303_10.jpg", "12_20240303_9.png", "12_20240303.jpg"}
+            << QStringList{"12_20240303_10.jpg", "12_20240303_9.png", "12_20240303_2.jpg", "12_20240303.jpg"};
+        QTest::newRow("an earlier day's only picture below a later day's numbered ones")
+            << QStringList{"12_20240101.jpg", "12_20240303_1.jpg", "12_20240303.jpg", "12_20240202_2.png"}
+            << QStringList{"12_20240303_1.jpg", "12_20240303.jpg", "12_20240202_2.png", "12_20240101.jpg"};
+    }
     void pictureOrder()
     {
-        const QStringList files{"12_20240101.jpg", "12_20240303_1.jpg", "1_20240505.jpg", "123_20240505.jpg",
-                                "12_20240303.jpg", "12_20240202_2.png", "x12_20240909.jpg"};
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, order);
         QStringList names;
         for (const auto &p : TongueLogic::patientPictures(files, QStringLiteral("12")))
             names << p.fileName;
-        QCOMPARE(names, (QStringList{"12_20240303.jpg", "12_20240303_1.jpg", "12_20240202_2.png", "12_20240101.jpg"}));
-        QCOMPARE(TongueLogic::patientPictures(files, QStringLiteral("12")).first().date, QStringLiteral("20240303"));
+        QCOMPARE(names, order);
+        // The thumbnail shows the first of the list: the newest.
+        QCOMPARE(TongueLogic::patientPictures(files, QStringLiteral("12")).first().fileName, order.first());
     }
     void addPictureOutcomes()
     {

@@ -499,10 +499,13 @@ private slots:
         QCOMPARE(ope->loaded[0].itemName, QStringLiteral("推拿"));
         QCOMPARE(captions(*f, Group::SelSym), QStringList{QStringLiteral("腰部酸痛")});
         QCOMPARE(f->pgOper->currentWidget(), f->tsCZ);
+        // The cleared form holds no visit: nothing is saved over the stored record.
         f->imgClearClick();
         rec().clear();
         testsupport::click(f->pnlSave);
-        QVERIFY(rec().messages().isEmpty() || rec().messages() == QStringList{QStringLiteral("备注信息未录入")});
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("未选择客户")});
+        QCOMPARE(text("SELECT symIds FROM pat_med WHERE outpatNum = '000101_00001103000'"),
+                 QStringLiteral("0,0,腰部酸痛,3,0"));
     }
 };
 

@@ -315,6 +315,21 @@ private slots:
         QTest::newRow("group without a number needs none") << "00023,00031" << "1" << "" << true;
         QTest::newRow("number beyond the last group above 0") << "00023" << "1,1" << "" << false;
         QTest::newRow("number beyond the last group 0") << "00023" << "1,0" << "" << true;
+        // Whole ids by number, never as substrings.
+        QTest::newRow("unpadded condition id") << "17" << "1" << "" << true;
+        QTest::newRow("padded condition id") << "0017" << "1" << "" << true;
+        QTest::newRow("unpadded 12 is not the sex code 01294") << "12" << "1" << "" << false;
+        QTest::newRow("29 is not part of 01294") << "(29-94)" << "1" << "" << false;
+        QTest::newRow("sex code as a condition") << "01294" << "1" << "" << true;
+        QTest::newRow("sex code unpadded") << "1294" << "1" << "" << true;
+        QTest::newRow("group of unpadded ids") << "(12-23)" << "1" << "" << true;
+        QTest::newRow("group needs two whole ids") << "(12-84-17)" << "2" << "" << false;
+        QTest::newRow("caution 84 is not the age code 01084") << "00023" << "1" << "84" << true;
+        QTest::newRow("caution 108 is not the age code 01084") << "00023" << "1" << "108" << true;
+        QTest::newRow("caution age code") << "00023" << "1" << "1084" << false;
+        QTest::newRow("caution padded age code") << "00023" << "1" << "001084" << false;
+        QTest::newRow("caution unpadded symptom") << "00023" << "1" << "99,17" << false;
+        QTest::newRow("caution 2 is not in 00023") << "00023" << "1" << "2,3" << true;
     }
     void chkIds()
     {

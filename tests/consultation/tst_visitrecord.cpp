@@ -101,6 +101,23 @@ private slots:
         QCOMPARE(VisitRecord::GetSynId(Chips::ChipLists()), QStringLiteral("0"));
     }
 
+    void noteValue_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("prompt alone") << "【双击添加辩证病机】" << "";
+        QTest::newRow("prompt with blanks") << " 【双击添加辩证病机】\n" << "";
+        QTest::newRow("written note") << "【病机】：脾虚" << "【病机】：脾虚";
+        QTest::newRow("typed after the prompt") << "【双击添加辩证病机】肝郁" << "肝郁";
+        QTest::newRow("empty") << "" << "";
+    }
+    void noteValue()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, value);
+        QCOMPARE(VisitRecord::NoteValue(shown), value);
+    }
+
     void getName_data()
     {
         QTest::addColumn<QString>("caption");

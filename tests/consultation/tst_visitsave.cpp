@@ -125,6 +125,59 @@ private slots:
         QCOMPARE(v.uptFlag, 1);
     }
 
+    // A saved visit whose flag was not raised is still rewritten when what it would write differs from what
+    // is stored; equal content writes nothing.
+    void changedContentIsWrittenWithoutTheFlag_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("height") << "height" << "SELECT height FROM pat_med" << "175";
+        QTest::newRow("weight") << "weight" << "SELECT weight FROM pat_med" << "65";
+        QTest::newRow("treatment") << "tre" << "SELECT tre || '/' || (medRecord LIKE '%【治法】:清热%') FROM pat_med"
+                                   << "清热/1";
+        QTest::newRow("note") << "synBj" << "SELECT synBj FROM pat_med" << "【病机】：肝郁";
+        QTest::newRow("chip") << "chip" << "SELECT symIds FROM pat_med" << "8,17,头痛,3,0|0,40,口苦,3,0|0,41,口干,3,0";
+        QTest::newRow("herbal summary") << "h1" << "SELECT prContent FROM pat_med" << "天麻钩藤饮。天麻 30g";
+        QTest::newRow("formula name") << "n1" << "SELECT prename1 FROM pat_med" << "天麻钩藤饮";
+        QTest::newRow("therapy summary") << "a" << "SELECT prContent FROM pat_med" << "\r\n【处置】\r\n电针 1次";
+    }
+    void changedContentIsWrittenWithoutTheFlag()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, sql);
+        QFETCH(QString, stored);
+        QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
+        QCOMPARE(v.uptFlag, 0);
+        QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Nothing);
+
+        VisitSave::Record r = record();
+        if (field == QLatin1String("height"))
+            r.height = stored;
+        else if (field == QLatin1String("weight"))
+            r.weight = stored;
+        else if (field == QLatin1String("tre"))
+            r.tre = QStringLiteral("清热"), r.texts = VisitRecord::GetMed(chips, QString(), r.tre);
+        else if (field == QLatin1String("synBj"))
+            r.synBj = stored;
+        else if (field == QLatin1String("chip"))
+            chips.add(Group::SelSym, chip("41", "口干")), r.texts = VisitRecord::GetMed(chips, QString(), r.tre);
+        else if (field == QLatin1String("h1"))
+            h1.name = QStringLiteral("天麻钩藤饮"), h1.summary = QStringLiteral("天麻 30g");
+        else if (field == QLatin1String("n1"))
+            h1.name = stored;
+        else if (field == QLatin1String("a"))
+            ope.summary = QStringLiteral("电针 1次");
+        const auto o = VisitSave::Save(inst->dm(), v, r, all());
+        QCOMPARE(o.kind, VisitSave::Outcome::Saved);
+        QCOMPARE(o.message, QStringLiteral("保存成功"));
+        QCOMPARE(text(sql), stored);
+        QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
+        QCOMPARE(v.uptFlag, 0);
+        // Written once; the same content again writes nothing.
+        QCOMPARE(VisitSave::Save(inst->dm(), v, r, all()).kind, VisitSave::Outcome::Nothing);
+    }
+
     void noChips_data()
     {
         QTest::addColumn<QString>("role");
@@ -308,11 +361,16 @@ private slots:
         QVERIFY(inst->exec("tcm", "INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState) VALUES "
                                   "(1, 'a', 'PR4', 1, 2, 0), (1, 'a', 'PR4', 1, 1, 0), (1, 'b', 'PX4', 1, 2, 0)"));
         // Another patient's course of that number stays open; only a course closed now is a success.
-        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 2));
+        using R = VisitSave::CourseResult;
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 2), R::NothingOpen);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 0);
-        QVERIFY(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1));
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1), R::Closed);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
-        QVERIFY(!VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1)); // nothing open any more
+        QCOMPARE(VisitSave::CompleteCourse(inst->dm(), QStringLiteral("PR4"), 1), R::NothingOpen); // none open any more
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
+        QCOMPARE(VisitSave::courseMessage(R::Closed), QStringLiteral("本疗程记录已完成"));
+        QCOMPARE(VisitSave::courseMessage(R::NothingOpen), QStringLiteral("没有未结束的疗程"));
+        QCOMPARE(VisitSave::courseMessage(R::Failed), QStringLiteral("数据保存失败"));
     }
 };
 

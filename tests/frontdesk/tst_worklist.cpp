@@ -398,6 +398,127 @@ private slots:
         QCOMPARE(list->lblre->Tag, 0);
     }
 
+    // ---- the consultation shows exactly the visit it saves ----
+
+    // "历史记录" of the open visit's card, the records window closed, a chip added and "保存": the
+    // visit's stored record keeps everything it held. The refresh icon leaves the form without a visit:
+    // "保存" says so and writes nothing.
+    void savedRecordSurvivesRecordsWindowAndRefresh()
+    {
+        using Chips::Group;
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00", QStringLiteral("初诊"), QString(), 1);
+        record("A1", a, kToday + " 08:30:00",
+               "8,17,头痛,0,1|0,40,口苦,0,0|5,50,舌红,0,0|6,60,脉弦,0,0|9,90,感冒,0,0|10,100,风寒束表证,0,0");
+        QVERIFY(sql("UPDATE pat_med SET tre = '辛温解表', height = '172'"));
+        item("A1", "桂枝", 10);
+        TRegListFrm *list = openList();
+        TPatModFra *card = list->ArrTPatMod[0];
+        QCOMPARE(card->lblZL->text(), QStringLiteral("查看"));
+        click(card->lblZL);
+        TAiMainFrm *f = AiMainFrm;
+        QCOMPARE(f->Visit.saveFlag, 1);
+
+        click(card->pnlBL);
+        TPatMedFrm *records = TPatMedFrm::instance();
+        QVERIFY(records->isVisible());
+        records->tmr1Timer();
+        records->close();
+        // The form holds the visit as stored, not an emptied copy bound to it.
+        QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
+        QCOMPARE(f->Visit.saveFlag, 1);
+        for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::TCM, Group::Diagnosis})
+            QCOMPARE(f->chips().count(g), 1);
+        QCOMPARE(f->edtTre->text(), QStringLiteral("辛温解表"));
+        QCOMPARE(f->edtHeight->text(), QStringLiteral("172"));
+        QVERIFY(h1);
+        QCOMPARE(h1->loaded.size(), 1);
+
+        Chips::Chip dry;
+        dry.id = QStringLiteral("41");
+        dry.caption = QStringLiteral("口干");
+        QVERIFY(f->AddSelSym(Group::SelSym, dry));
+        fx.rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const auto med = fx.rows("SELECT symIds, syn, tre, height, medRecord FROM pat_med WHERE outpatNum = 'A1'");
+        QCOMPARE(med->rowCount(), 1);
+        for (const char *kept : {"8,17,头痛,", "0,40,口苦,", "5,50,舌红,", "6,60,脉弦,", "9,90,感冒,", "10,100,风寒束表证,",
+                                 "口干"})
+            QVERIFY2(med->text(0, 0).contains(QString::fromUtf8(kept)), kept);
+        QCOMPARE(med->text(0, 1), QStringLiteral("感冒(风寒束表证)"));
+        QCOMPARE(med->text(0, 2), QStringLiteral("辛温解表"));
+        QCOMPARE(med->text(0, 3), QStringLiteral("172"));
+        QVERIFY(med->text(0, 4).contains(QStringLiteral("【检查】:舌红；脉弦")));
+
+        // The refresh icon empties the form and unbinds it.
+        const QString stored = med->text(0, 0);
+        click(list->imgRefresh);
+        QCOMPARE(f->Visit.patId, 0);
+        QVERIFY(f->Visit.outpatNum.isEmpty());
+        QVERIFY(f->edtPatName->text().isEmpty());
+        QCOMPARE(f->chips().count(Group::ZhuSu), 0);
+        QVERIFY(f->AddSelSym(Group::SelSym, dry));
+        fx.rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("未选择客户")});
+        QCOMPARE(fx.rows("SELECT symIds FROM pat_med WHERE outpatNum = 'A1'")->text(0, 0), stored);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM pat_med"), 1);
+    }
+
+    // A successful save shows the visit's stored fee and diagnosis on its card at once.
+    void cardFollowsTheSave()
+    {
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00");
+        QVERIFY(sql("UPDATE his_reg SET tcmDisease = ''"));
+        TRegListFrm *list = openList();
+        TPatModFra *card = list->ArrTPatMod[0];
+        QCOMPARE(card->lblFee->text(), QStringLiteral("费用：0元"));
+        click(card->lblZL);
+        TAiMainFrm *f = AiMainFrm;
+        Chips::Chip head;
+        head.id = QStringLiteral("17");
+        head.caption = QStringLiteral("头痛");
+        QVERIFY(f->AddSelSym(Chips::Group::ZhuSu, head));
+        Chips::Chip cold;
+        cold.id = QStringLiteral("90");
+        cold.caption = QStringLiteral("感冒");
+        QVERIFY(f->AddSelSym(Chips::Group::TCM, cold));
+        QVERIFY(h1);
+        h1->summary = QStringLiteral("桂枝 10g");
+        SqlStatement herb;
+        herb.sql = QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, itemId, itemName, itemSum, feeState, grpNo, "
+                                  "prType) VALUES (1, 'A1', 'A1', '5001', '桂枝', 12.4, 0, 1, 1)");
+        h1->statements = {herb};
+        fx.rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(card->lblFee->text(), QStringLiteral("费用：12元"));
+        QCOMPARE(card->lblSyn->text(), QStringLiteral("诊断：感冒"));
+    }
+
+    // "就诊完成" in the therapy view closes the open course once; a second time says none is open.
+    void courseCompletedTwice()
+    {
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        QVERIFY(sql("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState, drId, wrDate) VALUES "
+                    "(1, 'A2', 'PB4', ?, 2, 0, 3, '2026-03-05 10:00:00')", {a}));
+        TRegListFrm *list = openList();
+        click(list->lblLL);
+        click(list->ArrTPatMod[0]->lblZL);
+        TAiMainFrm *f = AiMainFrm;
+        QCOMPARE(f->Visit.prNo, QStringLiteral("PB4"));
+        fx.rec().clear();
+        click(f->pnlComp);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("本疗程记录已完成")});
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
+        fx.rec().clear();
+        click(f->pnlComp);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("没有未结束的疗程")});
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
+    }
+
     // ---- records ----
 
     void recordsWindow()

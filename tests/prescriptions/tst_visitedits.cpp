@@ -1,0 +1,272 @@
+// Edits after a first save, through the consultation form with its real prescription pages on a demo
+// installation: each kind of edit marks the visit changed, moves the "¥" total where it changes money,
+// and the second save writes it into pat_med (record texts and prContent) and the items; the reopened
+// form shows exactly what was stored. Also: the pathogenesis prompt is never stored.
+#include "common/TestInstall.h"
+#include "common/TestSupport.h"
+#include "DemoVisit.h"
+#include "consultation/AIMain.h"
+#include "core/Dictionary.h"
+#include "core/Icons.h"
+#include "core/Panel.h"
+#include "prescriptions/CF.h"
+#include "prescriptions/HerbModFra.h"
+#include "prescriptions/Ope_M.h"
+#include "prescriptions/pre_m.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+using Chips::Group;
+
+namespace {
+const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
+}
+
+class TestVisitEdits : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestInstall> inst;
+    std::unique_ptr<TDictionary> dict;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+    QString text(const QString &sql)
+    {
+        const auto r = inst->query("tcm", sql, {kVisit});
+        return r && !r->isEmpty() ? r->text(0, 0) : QString();
+    }
+    std::unique_ptr<TAiMainFrm> form()
+    {
+        return demovisit::open(*dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
+                               {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
+                                QStringLiteral("13911112222")});
+    }
+    static TPre_mfrm *herbal(TAiMainFrm &f) { return dynamic_cast<TPre_mfrm *>(f.Pre_mfrm1); }
+    static TCFFrm *patent(TAiMainFrm &f) { return dynamic_cast<TCFFrm *>(f.CFFrm); }
+    static TOpe_MFrm *therapy(TAiMainFrm &f) { return dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm); }
+
+    void pick(TAiMainFrm &f, QLineEdit *box, const QString &typed, const QString &name)
+    {
+        box->setText(typed);
+        const auto hits = f.LstSym->findItems(name, Qt::MatchExactly);
+        QVERIFY2(!hits.isEmpty(), qPrintable(name));
+        f.LstSym->setCurrentItem(hits[0]);
+        f.LstSymDblClick();
+    }
+    // Types as the keyboard does, Chinese too (QTest::keyClicks takes ASCII only).
+    static void type(QWidget *w, const QString &typed)
+    {
+        for (const QChar c : typed) {
+            QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+    }
+    void save(TAiMainFrm &f)
+    {
+        rec().clear();
+        testsupport::click(f.pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+    }
+
+    // The visit as first saved: a chief complaint and 天麻钩藤饮 for 7 doses.
+    void firstSave(TAiMainFrm &f)
+    {
+        pick(f, f.edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        TPre_mfrm *h = herbal(f);
+        QVERIFY(h && patent(f) && therapy(f));
+        const int formula = dict->LstAliases.indexOf(QStringLiteral("天麻钩藤饮"));
+        QVERIFY(formula >= 0);
+        h->setPreName(QStringLiteral("天麻钩藤饮"));
+        h->SetHerbPre(dict->LstAliases.object(formula)->ids, QStringLiteral("1"));
+        h->cbbDay->setCurrentText(QStringLiteral("7"));
+        save(f);
+        QCOMPARE(f.Visit.saveFlag, 1);
+    }
+
+    // One kind of edit as the user makes it.
+    void edit(TAiMainFrm &f, const QString &kind)
+    {
+        TPre_mfrm *h = herbal(f);
+        if (kind == QLatin1String("height")) {
+            QTest::keyClicks(f.edtHeight, QStringLiteral("170"));
+        } else if (kind == QLatin1String("weight")) {
+            QTest::keyClicks(f.edtWeight, QStringLiteral("65"));
+        } else if (kind == QLatin1String("chip")) {
+            f.pnlZhuSuClick(Group::SelSym);
+            pick(f, f.edtSearch, QStringLiteral("KK"), QStringLiteral("口苦"));
+        } else if (kind == QLatin1String("treatment")) {
+            type(f.edtTre, QStringLiteral("平肝潜阳"));
+        } else if (kind == QLatin1String("note")) {
+            f.edtSynBj->setPlainText(QStringLiteral("【病机】：肝阳上亢"));
+        } else if (kind == QLatin1String("herbal dose")) {
+            THerbModFra *cell = h->arrHerb[0];
+            cell->edtDosage->selectAll();
+            QTest::keyClicks(cell->edtDosage, QStringLiteral("30"));
+        } else if (kind == QLatin1String("formula name")) {
+            h->edtPreName->end(false);
+            type(h->edtPreName, QStringLiteral("加减"));
+            h->pnlCloseClick();
+        } else if (kind == QLatin1String("dose count")) {
+            h->cbbDay->setCurrentText(QStringLiteral("5"));
+        } else if (kind == QLatin1String("herb deleted")) {
+            emit h->arrHerb[0]->deleteClicked();
+        } else if (kind == QLatin1String("patent medicine")) {
+            f.pnlPr3Click();
+            patent(f)->searchDrug(1, QStringLiteral("逍遥"));
+            patent(f)->pickLine(0);
+            patent(f)->sgFmu->item(1, CF::ColNum)->setText(QStringLiteral("2"));
+        } else if (kind == QLatin1String("therapy line")) {
+            f.pnlPr4Click();
+            TOpe_MFrm *t = therapy(f);
+            t->sgTMP = t->arrOpe_MModFra[1]->sgItem;
+            t->SearchOpe(QStringLiteral("电针"), 0);
+            t->pickLine(0);
+        } else {
+            QFAIL(qPrintable(kind));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Gui::initIcons();
+    }
+    void init()
+    {
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases());
+        QVERIFY(dict->GetHerbPriceList());
+        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+            return new TPre_mfrm(host, page, *dict);
+        });
+        PrescriptionEditors::setPatentFactory(
+            [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
+        PrescriptionEditors::setTherapyFactory(
+            [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
+    }
+    void cleanup()
+    {
+        PrescriptionEditors::setHerbalFactory({});
+        PrescriptionEditors::setPatentFactory({});
+        PrescriptionEditors::setTherapyFactory({});
+        dict.reset();
+        inst.reset();
+    }
+
+    void editAfterSave_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("sql");      // one text of the visit after the second save
+        QTest::addColumn<QString>("expected"); // that text, or a part of it when `part`
+        QTest::addColumn<bool>("part");
+        QTest::addColumn<bool>("money");       // the edit changes the "¥" total before the save
+
+        const QString med = QStringLiteral("SELECT %1 FROM pat_med WHERE outpatNum = ?");
+        QTest::newRow("height") << "height" << med.arg("height") << "170" << false << false;
+        QTest::newRow("weight") << "weight" << med.arg("weight") << "65" << false << false;
+        QTest::newRow("symptom chip: list") << "chip" << med.arg("symIds") << "0,1354,口苦,3,0" << true << false;
+        QTest::newRow("symptom chip: record") << "chip" << med.arg("medRecord") << "【病史】:头痛；口苦" << true << false;
+        QTest::newRow("treatment") << "treatment" << med.arg("tre") << "平肝潜阳" << false << false;
+        QTest::newRow("treatment: record") << "treatment" << med.arg("medRecord") << "【治法】:平肝潜阳" << true << false;
+        QTest::newRow("pathogenesis note") << "note" << med.arg("synBj") << "【病机】：肝阳上亢" << false << false;
+        QTest::newRow("herbal dose: item")
+            << "herbal dose"
+            << "SELECT itemDosage || '/' || CAST(itemNum AS INTEGER) FROM his_item WHERE outpatNum = ? AND itemId = '5034'"
+            << "30/210" << false << true;
+        QTest::newRow("herbal dose: prescription text") << "herbal dose" << med.arg("prContent") << "天麻 30g" << true << true;
+        QTest::newRow("formula name") << "formula name" << med.arg("prename1") << "天麻钩藤饮加减" << false << false;
+        QTest::newRow("formula name: prescription text")
+            << "formula name" << med.arg("prContent") << "天麻钩藤饮加减。天麻 9g" << true << false;
+        QTest::newRow("dose count")
+            << "dose count"
+            << "SELECT CAST(itemNum AS INTEGER) || '/' || days FROM his_item WHERE outpatNum = ? AND itemId = '5034'"
+            << "45/5" << false << true;
+        QTest::newRow("herb deleted: items")
+            << "herb deleted"
+            << "SELECT COUNT(*) || '/' || SUM(itemId = '5034') FROM his_item WHERE outpatNum = ? AND grpNo = 1"
+            << "10/0" << false << true;
+        QTest::newRow("herb deleted: prescription text") << "herb deleted" << med.arg("prContent") << "天麻钩藤饮。钩藤 12g"
+                                                          << true << true;
+        QTest::newRow("patent medicine: item")
+            << "patent medicine"
+            << "SELECT itemName || '/' || CAST(itemNum AS INTEGER) FROM his_item WHERE outpatNum = ? AND grpNo = 3"
+            << "逍遥丸（200丸/瓶）/2" << false << true;
+        QTest::newRow("patent medicine: prescription text")
+            << "patent medicine" << med.arg("prContent") << "【成药】\r\n逍遥丸" << true << true;
+        QTest::newRow("therapy line: item")
+            << "therapy line" << "SELECT itemName FROM his_item WHERE outpatNum = ? AND grpNo = 4" << "电针" << false
+            << true;
+        QTest::newRow("therapy line: prescription text")
+            << "therapy line" << med.arg("prContent") << "【处置】\r\n电针 1" << true << true;
+    }
+    void editAfterSave()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, sql);
+        QFETCH(QString, expected);
+        QFETCH(bool, part);
+        QFETCH(bool, money);
+
+        auto f = form();
+        firstSave(*f);
+        const QString before = text(sql);
+        const QString total = f->edtPrice->text();
+        QCOMPARE(f->Visit.uptFlag, 0);
+
+        edit(*f, kind);
+        QCOMPARE(f->Visit.uptFlag, 1);
+        if (money)
+            QVERIFY2(f->edtPrice->text() != total, qPrintable(f->edtPrice->text()));
+        else
+            QCOMPARE(f->edtPrice->text(), total);
+        const QString shown = f->edtPrice->text();
+        save(*f);
+        QCOMPARE(f->edtPrice->text(), shown);
+
+        const QString after = text(sql);
+        QVERIFY2(after != before, qPrintable(after));
+        if (part)
+            QVERIFY2(after.contains(expected), qPrintable(after));
+        else
+            QCOMPARE(after, expected);
+        QCOMPARE(inst->query("tcm", "SELECT COUNT(*) FROM pat_med WHERE outpatNum = ?", {kVisit})->toInt(0, 0), 1);
+
+        // Opened again: the form shows what was stored, so saving it finds nothing to write.
+        const QString record = text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?"));
+        f.reset();
+        auto g = form();
+        QCOMPARE(g->Visit.saveFlag, 1);
+        QCOMPARE(g->edtPrice->text(), shown);
+        rec().clear();
+        testsupport::click(g->pnlSave);
+        QCOMPARE(rec().messages(), QStringList());
+        QCOMPARE(text(sql), after);
+        QCOMPARE(text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?")), record);
+    }
+
+    // The prompt of the pathogenesis note is shown, never stored.
+    void notePromptIsNoData()
+    {
+        auto f = form();
+        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        f->pnlIllClick(Group::Diagnosis);
+        pick(*f, f->edtSyn, QStringLiteral("肝阳"), QStringLiteral("肝阳上亢证"));
+        QCOMPARE(f->edtSynBj->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
+        save(*f);
+        QCOMPARE(text(QStringLiteral("SELECT synBj FROM pat_med WHERE outpatNum = ?")), QString());
+        const QString record = text(QStringLiteral("SELECT medRecord FROM pat_med WHERE outpatNum = ?"));
+        QVERIFY2(!record.contains(QStringLiteral("双击")), qPrintable(record));
+        QVERIFY(record.contains(QStringLiteral("【辩证】:肝阳上亢证；\r\n\r\n【治法】:")));
+    }
+};
+
+QTEST_MAIN(TestVisitEdits)
+#include "tst_visitedits.moc"
