@@ -616,7 +616,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     r[ColNum] = QStringLiteral("1");
     r[ColUnit] = kUnit;
     if (package && package->remaining > 0) {
-        r[ColNum] = QString::number(package->remaining);
+        // One use per session; the therapist raises it when a session takes more.
         r[ColPrice] = money(item.price);
         r[ColDis] = money(item.price - package->perPrice);
         r[ColRec] = fullText(package->perPrice);
