@@ -214,7 +214,7 @@ private slots:
         QTest::addColumn<int>("col");
         QTest::addColumn<QString>("text");
         QTest::addColumn<double>("price");
-        QTest::newRow("dosage") << kName + 4 << "10" << 0.035;
+        QTest::newRow("dosage") << kName + 4 << "13" << 0.035;
         QTest::newRow("name") << kName << "甘草片" << 0.035;
         QTest::newRow("price") << kPrice << "0.03" << 0.03;
     }

@@ -460,17 +460,17 @@ private slots:
         QTest::addColumn<QString>("asked");   // the amount in the question, empty: no question
         QTest::addColumn<double>("pay");      // card balance after (200 before, 100 paid from it)
         QTest::addColumn<int>("regState");
-        QTest::addColumn<QString>("feeRows");  // his_fee: "state:recfee:xj" by id
+        QTest::addColumn<QString>("feeRows");  // his_fee: "state:recfee:vip:xj" by id
         QTest::addColumn<int>("vipState");
         QTest::addColumn<QString>("package");  // ope_package_pat: "" removed, else "feeState:distimes"
         QTest::addColumn<QString>("log");      // pat_balance_log: kind:pay by id
         QTest::addColumn<QString>("items");    // his_item feeState by id
         QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << 200.0 << -1
-                                      << "-1:1100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1";
+                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1";
         QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << ""
-                                    << 100.0 << 1 << "1:1100:1000" << 1 << "1:4" << "2:-100" << "1 1";
+                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1";
         QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
-                                          << "100" << 200.0 << -1 << "-1:1100:1000 1:1000:1000" << -1 << "-1:10"
+                                          << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
                                           << "2:-100 3:100" << "-1 1";
     }
     void refundOfAPackagePurchase()
@@ -519,8 +519,7 @@ private slots:
             }
             return out.join(QLatin1Char(' '));
         };
-        QCOMPARE(rows("SELECT state, recfee, xj FROM his_fee ORDER BY id"), feeRows);
-        QCOMPARE(rows("SELECT SUM(vip) FROM his_fee WHERE state = 1"), QStringLiteral("0"));
+        QCOMPARE(rows("SELECT state, recfee, vip, xj FROM his_fee ORDER BY id"), feeRows);
         QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), double(vipState));
         QCOMPARE(rows("SELECT feeState, distimes FROM ope_package_pat"), package);
         QCOMPARE(rows("SELECT kind, pay FROM pat_balance_log ORDER BY id"), log);
