@@ -131,16 +131,18 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, in
 Totals totals(const QList<Item> &items)
 {
     Totals t;
-    qint64 fee = 0, rec = 0;
+    qint64 dis = 0, rec = 0;
     for (const Item &it : items) {
-        // From the full-precision price, rounded once per row.
-        fee += cents(it.qty * it.price);
+        // Each row's amount as stored (computed from the full-precision price and rounded once when the
+        // row was written) and its discount rounded once: the subtotal never differs from the amounts by
+        // a rounding, so no discount appears that nobody gave.
+        dis += cents(it.dis * it.qty);
         rec += cents(it.amount);
     }
-    // The discount is what the subtotal and the received amount leave, as the settlement stores it.
-    t.fee = fee / 100.0;
+    // Subtotal minus discount is the received amount, as the settlement stores it.
+    t.fee = (rec + dis) / 100.0;
     t.rec = rec / 100.0;
-    t.dis = (fee - rec) / 100.0;
+    t.dis = dis / 100.0;
     return t;
 }
 

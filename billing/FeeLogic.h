@@ -90,9 +90,9 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, in
 
 // Shown with moneyText, so the amount charged is what the items are worth to the cent.
 struct Totals {
-    double fee = 0; // Σ quantity × price, each row rounded to cents
-    double dis = 0; // fee - rec: the discount a settlement stores
-    double rec = 0; // Σ amount
+    double fee = 0; // rec + dis: the subtotal before the discount
+    double dis = 0; // Σ discount × quantity, each row rounded to cents
+    double rec = 0; // Σ amount (each row's stored amount)
 };
 Totals totals(const QList<Item> &items);
 

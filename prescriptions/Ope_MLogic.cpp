@@ -754,7 +754,8 @@ double TherapyPlan::CalaFee(int *count) const
             if (!r.counted())
                 continue;
             ++n;
-            sum += double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]);
+            // As the save stores the row's amount.
+            sum += Rounding::round(double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]), 0);
         }
     }
     if (count)

@@ -239,6 +239,50 @@ private slots:
         QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
     }
 
+    // The subtotal, discount and received amount shown before settling are the ones stored: rows keep
+    // their stored amounts (from the full-precision price, rounded once), no discount appears from rounding.
+    void totalsAsStored_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("dis");     // per unit
+        QTest::addColumn<double>("amount");  // as the row was stored
+        QTest::addColumn<QStringList>("shown"); // 金额小计, 已优惠, 实收
+        QTest::newRow("42 g at 0.035") << 42.0 << 0.035 << 0.0 << 1.47 << QStringList{"1.47", "0", "1.47"};
+        QTest::newRow("row stored to tenths") << 42.0 << 0.035 << 0.0 << 1.5 << QStringList{"1.50", "0", "1.50"};
+        QTest::newRow("special price") << 2.0 << 40.0 << 15.0 << 50.0 << QStringList{"80", "30", "50"};
+        QTest::newRow("sub-cent discount") << 3.0 << 10.0 << 0.333 << 29.0 << QStringList{"30", "1", "29"};
+    }
+    void totalsAsStored()
+    {
+        QFETCH(double, qty);
+        QFETCH(double, price);
+        QFETCH(double, dis);
+        QFETCH(double, amount);
+        QFETCH(QStringList, shown);
+        const int pat = addPat(*inst, QStringLiteral("孔林"));
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        const qint64 id = addItem(*inst, v, {QStringLiteral("甘草"), qty, price});
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET itemDisPrice = ?, itemRecPrice = ?, itemSum = ? WHERE id = ?",
+                           {dis, price - dis, amount, id}));
+        auto f = page();
+        open(*f, v);
+        QCOMPARE((QStringList{f->edtFee->text(), f->edtDisFee->text(), f->edtRecFee->text()}), shown);
+        click(f->pnlXJ);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
+        const auto fee = inst->query("tcm", "SELECT sumfee, disfee, recfee, xj FROM his_fee");
+        QStringList stored;
+        for (int c = 0; c < 3; ++c)
+            stored << FeeLogic::moneyText(fee->toDouble(0, c));
+        QCOMPARE(stored, shown);
+        QCOMPARE(FeeLogic::moneyText(fee->toDouble(0, 3)), shown.at(2));
+        // Opened again as paid: the same figures.
+        open(*f, v);
+        QCOMPARE((QStringList{f->edtFee->text(), f->edtDisFee->text(), f->edtRecFee->text()}), shown);
+    }
+
     void receivedAboveTheSubtotal()
     {
         int pat = 0;
