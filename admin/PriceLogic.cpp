@@ -85,6 +85,19 @@ bool changed(const HerbEdit &e)
     return false;
 }
 
+QString checkHerbPrice(const QString &text)
+{
+    bool ok = false;
+    const double price = decimal(text, &ok);
+    if (!ok)
+        return kMsgHerbPriceNumber;
+    if (price > kHerbPriceMax)
+        return kMsgHerbPriceHigh;
+    if (price < 0)
+        return kMsgHerbPriceLow;
+    return {};
+}
+
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out)
 {
     QList<SqlStatement> list;
@@ -92,19 +105,24 @@ QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QLis
         if (!changed(e))
             continue;
         bool ok = false;
+        // The cell shows the price with two decimals: a price is written only when its own cell changed,
+        // so a sub-cent price survives an edit of another cell.
+        const bool priceChanged = e.cells.value(CellPrice) != e.loaded.value(CellPrice);
         const double price = decimal(e.cells.value(CellPrice), &ok);
-        if (!ok)
-            return kMsgHerbPriceNumber;
-        if (price > kHerbPriceMax)
-            return kMsgHerbPriceHigh;
-        if (price < 0)
-            return kMsgHerbPriceLow;
+        if (priceChanged) {
+            if (const QString bad = checkHerbPrice(e.cells.value(CellPrice)); !bad.isEmpty())
+                return bad;
+        }
         const QString name = ItemName::normalised(e.cells.value(CellName)).trimmed();
         if (name.isEmpty())
             return kMsgNoName;
 
-        QString sets = QStringLiteral("name = ?, price = ?, spec = ?, dosage = ?, unit = ?, flag = 1");
-        QVariantList values{name, price, e.cells.value(CellSpec), e.cells.value(CellDosage), e.cells.value(CellUnit)};
+        QString sets = QStringLiteral("name = ?, spec = ?, dosage = ?, unit = ?, flag = 1");
+        QVariantList values{name, e.cells.value(CellSpec), e.cells.value(CellDosage), e.cells.value(CellUnit)};
+        if (priceChanged) {
+            sets += QStringLiteral(", price = ?");
+            values << price;
+        }
         // Searches and the price list's order follow the name.
         if (e.cells.value(CellName) != e.loaded.value(CellName)) {
             sets += QStringLiteral(", pinyin = ?, strlen = ?");

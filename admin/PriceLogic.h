@@ -60,6 +60,9 @@ struct HerbEdit {
 };
 bool changed(const HerbEdit &e);
 
+// The range check of a goods price (0 to 1000), also for a new stock item; empty when it passes.
+QString checkHerbPrice(const QString &text);
+
 // The statements of the changed rows; the first failing row's message, or empty.
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out);
 // Saves the changed rows in one transaction. Empty when no row changed (nothing is shown then).

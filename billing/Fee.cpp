@@ -586,7 +586,15 @@ void TFeeFrm::refund()
     in.vip = edtVIP->text();
     in.saveState = SaveState == 1;
     in.now = Clock::now();
-    const auto ran = run(checkRefund(in), [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
+    const QString bad = checkRefund(in);
+    // Money goes out: ask first, with the amount that goes back.
+    if (TDMServer *dm = TDMServer::current(); bad.isEmpty() && dm) {
+        const auto plan = planRefund(*dm, in.open);
+        if (plan && plan->refusal == Outcome::Ok
+            && !Interaction::current().question(kAskRefund.arg(moneyText(plan->refunded()))))
+            return;
+    }
+    const auto ran = run(bad, [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
     if (!ran)
         return;
     const Outcome o = *ran;

@@ -131,12 +131,18 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, in
 Totals totals(const QList<Item> &items)
 {
     Totals t;
+    qint64 dis = 0, rec = 0;
     for (const Item &it : items) {
-        // Quantity and price as the grid shows them (two places).
-        t.fee += Rounding::round(it.qty, 2) * Rounding::round(it.price, 2);
-        t.dis += Rounding::round(it.dis, 2) * Rounding::round(it.qty, 2);
-        t.rec += Rounding::round(it.amount, 2);
+        // Each row's amount as stored (computed from the full-precision price and rounded once when the
+        // row was written) and its discount rounded once: the subtotal never differs from the amounts by
+        // a rounding, so no discount appears that nobody gave.
+        dis += cents(it.dis * it.qty);
+        rec += cents(it.amount);
     }
+    // Subtotal minus discount is the received amount, as the settlement stores it.
+    t.fee = (rec + dis) / 100.0;
+    t.rec = rec / 100.0;
+    t.dis = dis / 100.0;
     return t;
 }
 
@@ -404,6 +410,8 @@ QString settleMessage(Outcome o)
     case Outcome::Changed: return kMsgItemsChanged;
     case Outcome::CardShort: return kMsgCardShort;
     case Outcome::CardRecord: return kMsgCardRecord;
+    case Outcome::PackageUsed:
+    case Outcome::PackageSplit:
     case Outcome::Failed: break;
     }
     return kMsgSettleFailed;
@@ -423,7 +431,55 @@ QString checkRefund(const RefundInput &in)
     return {};
 }
 
-QList<SqlStatement> refundStatements(const RefundInput &in)
+std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
+{
+    RefundPlan plan;
+    const auto paid = readPayment(dm, open.visit.prNo);
+    if (!paid)
+        return std::nullopt;
+    plan.paid = *paid;
+    for (const Item &it : open.items) {
+        if (it.remark != kPackageBuy)
+            continue;
+        // The row the item bought; older items name it by the package name and their prescription number.
+        const auto r = it.packageId > 0
+                           ? dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, times, distimes, feeState FROM ope_package_pat "
+                                                                 "WHERE id = ? AND patid = ?"),
+                                                  {it.packageId, open.visit.patId})
+                           : dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, times, distimes, feeState FROM ope_package_pat "
+                                                                 "WHERE patid = ? AND itemname = ? AND prNo = ? ORDER BY id"),
+                                                  {open.visit.patId, it.name, it.prNo});
+        if (!r)
+            return std::nullopt;
+        bool refunded = r->rowCount() > 0;
+        for (int i = 0; i < r->rowCount(); ++i) {
+            const int state = r->toInt(i, 3);
+            if (state == 1 && r->toInt(i, 2) < r->toInt(i, 1))
+                plan.refusal = Outcome::PackageUsed;
+            if (state != -1)
+                refunded = false;
+            if (state == 1 && !plan.packagesBack.contains(r->value(i, 0).toLongLong()))
+                plan.packagesBack << r->value(i, 0).toLongLong();
+        }
+        if (refunded) {
+            plan.keptItems << it.id;
+            plan.kept += Rounding::round(it.amount, 2);
+        }
+    }
+    // What stays received comes from the means other than the card, cash first.
+    qint64 rest = cents(plan.kept);
+    for (auto [from, to] : {std::pair{&plan.paid.xj, &plan.keptPayment.xj}, {&plan.paid.yhk, &plan.keptPayment.yhk},
+                            {&plan.paid.wx, &plan.keptPayment.wx}, {&plan.paid.zfb, &plan.keptPayment.zfb}}) {
+        const qint64 take = std::min(rest, std::max<qint64>(0, cents(*from)));
+        *to = take / 100.0;
+        rest -= take;
+    }
+    if (rest > 0 && plan.refusal == Outcome::Ok)
+        plan.refusal = Outcome::PackageSplit;
+    return plan;
+}
+
+QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &plan)
 {
     const Visit &v = in.open.visit;
     const QString now = isoTime(in.now);
@@ -434,9 +490,20 @@ QList<SqlStatement> refundStatements(const RefundInput &in)
     l << SqlStatement{QStringLiteral("UPDATE his_item_lst SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
                       {v.outpatNum}};
     for (const Item &it : in.open.items)
-        l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = -1 WHERE id = ? AND outpatNum = ? AND feeState = 1"),
-                          {it.id, v.outpatNum}, SqlStatement::ExactlyOne};
+        if (!plan.keptItems.contains(it.id))
+            l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = -1 WHERE id = ? AND outpatNum = ? AND feeState = 1"),
+                              {it.id, v.outpatNum}, SqlStatement::ExactlyOne};
     l << SqlStatement{QStringLiteral("UPDATE his_fee SET state = -1 WHERE prNo = ? AND state = 1"), {v.prNo}};
+    if (cents(plan.kept) > 0) {
+        // The package refunded on its own keeps its amount received.
+        const Payment &k = plan.keptPayment;
+        l << SqlStatement{QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, disfee, recfee, vip, "
+                                         "zfb, wx, yhk, xj, drid, drfeeid, state, wrDate) "
+                                         "VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                          {in.open.shopId, v.outpatNum, v.prNo, v.patId, plan.kept, plan.kept, k.zfb, k.wx, k.yhk, k.xj,
+                           v.drId, in.open.userId, now},
+                          SqlStatement::ExactlyOne};
+    }
     // The card shares of the visit go back where they came from.
     const QString share = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)");
     l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
@@ -451,19 +518,21 @@ QList<SqlStatement> refundStatements(const RefundInput &in)
                       {v.outpatNum, v.outpatNum, v.patId}, SqlStatement::ExactlyOne};
     l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
                       {v.outpatNum}, cents(num(in.vip)) > 0 ? SqlStatement::AtLeastOne : SqlStatement::None};
+    // A package bought in this visit goes with it only while none of its uses is taken.
+    for (qint64 id : plan.packagesBack)
+        l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE id = ? AND patid = ? AND feeState = 1 "
+                                         "AND distimes = times"),
+                          {id, v.patId}, SqlStatement::ExactlyOne};
     for (const Item &it : in.open.items) {
-        if (it.remark == kPackageBuy) {
-            // The package bought in this visit goes with it; one already refunded on its own stops the refund.
-            l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE patid = ? AND itemname = ? AND prNo = ? "
-                                             "AND feeState = 1"),
-                              {v.patId, it.name, it.prNo}, SqlStatement::ExactlyOne};
-        } else if (it.remark == kPackagePaid) {
+        if (it.remark == kPackagePaid) {
+            // Uses go back only to a package still paid: a refunded one was paid out already.
             const qint64 uses = qint64(std::llround(it.qty));
             if (it.packageId > 0)
-                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE id = ? AND patid = ?"),
+                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE id = ? AND patid = ? "
+                                                 "AND feeState = 1"),
                                   {uses, it.packageId, v.patId}};
             else // rows written before the drawn package was recorded: the patient's latest paid one of that name
-                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE id = "
+                l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET distimes = distimes + ? WHERE feeState = 1 AND id = "
                                                  "(SELECT id FROM ope_package_pat WHERE patid = ? AND itemname = ? "
                                                  "AND feeState = 1 ORDER BY id DESC LIMIT 1)"),
                                   {uses, v.patId, it.name}};
@@ -491,9 +560,21 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
             return state && *state == -1 ? Outcome::AlreadyRefunded : Outcome::CardRecord;
         }
     }
-    if (dm.ExecLstSql(refundStatements(in)))
+    const auto plan = planRefund(dm, in.open);
+    if (!plan)
+        return Outcome::Failed;
+    if (plan->refusal != Outcome::Ok)
+        return plan->refusal;
+    if (dm.ExecLstSql(refundStatements(in, *plan)))
         return Outcome::Ok;
-    return diagnose(dm, in.open, 1, 0);
+    const Outcome why = diagnose(dm, in.open, 1, 0);
+    if (why == Outcome::Failed) {
+        // A use taken from the package since it was read.
+        const auto again = planRefund(dm, in.open);
+        if (again && again->refusal != Outcome::Ok)
+            return again->refusal;
+    }
+    return why;
 }
 
 QString refundMessage(Outcome o)
@@ -504,6 +585,8 @@ QString refundMessage(Outcome o)
     case Outcome::AlreadyRefunded: return kMsgRefunded;
     case Outcome::Changed: return kMsgItemsChanged;
     case Outcome::CardRecord: return kMsgCardRecord;
+    case Outcome::PackageUsed: return kMsgPackageUsed;
+    case Outcome::PackageSplit: return kMsgPackageSplit;
     case Outcome::CardShort:
     case Outcome::Failed: break;
     }

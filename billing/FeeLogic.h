@@ -33,6 +33,9 @@ inline const QString kMsgItemsChanged = QStringLiteral("项目明细已变化，
 inline const QString kMsgCardRecord = QStringLiteral("查询会员卡支付数据出错，重新操作");
 inline const QString kMsgRefundDone = QStringLiteral("退费记录保存成功");
 inline const QString kMsgRefundFailed = QStringLiteral("退费记录保存失败");
+inline const QString kAskRefund = QStringLiteral("确定退费吗？退费金额：%1元");
+inline const QString kMsgPackageUsed = QStringLiteral("本次购买的套餐已使用，不能随就诊退费，请通过套餐退费退还剩余次数");
+inline const QString kMsgPackageSplit = QStringLiteral("已退套餐的金额含会员卡支付，不能随就诊退费");
 
 inline const QString kStateRefunded = QStringLiteral("已退费");
 inline const QString kStateUnpaid = QStringLiteral("未收费");
@@ -87,9 +90,9 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, in
 
 // Shown with moneyText, so the amount charged is what the items are worth to the cent.
 struct Totals {
-    double fee = 0; // Σ quantity × price
-    double dis = 0; // Σ discount × quantity
-    double rec = 0; // Σ amount
+    double fee = 0; // rec + dis: the subtotal before the discount
+    double dis = 0; // Σ discount × quantity, each row rounded to cents
+    double rec = 0; // Σ amount (each row's stored amount)
 };
 Totals totals(const QList<Item> &items);
 
@@ -164,7 +167,7 @@ struct SettleInput {
 QString checkSettle(const SettleInput &in);
 QList<SqlStatement> settleStatements(const SettleInput &in);
 
-enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, Failed };
+enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, PackageUsed, PackageSplit, Failed };
 // Runs the settlement; on a failure tells why from the stored state (nothing was changed).
 Outcome settle(TDMServer &dm, const SettleInput &in);
 QString settleMessage(Outcome o);
@@ -176,7 +179,22 @@ struct RefundInput {
     QDateTime now;
 };
 QString checkRefund(const RefundInput &in);
-QList<SqlStatement> refundStatements(const RefundInput &in);
+
+// What a visit refund does with the packages the visit bought: uses already taken are never paid back
+// and nothing is paid back twice. An unused package goes back with the visit; a used one stops the
+// refund (the package refund gives back its remaining uses); one already refunded on its own stays out
+// of the refund, its item stays paid and its amount stays received (from the means other than the card).
+struct RefundPlan {
+    Outcome refusal = Outcome::Ok;  // PackageUsed or PackageSplit when the visit cannot be refunded
+    QList<qint64> packagesBack;     // unused package rows removed with the visit
+    QList<qint64> keptItems;        // items whose package was already refunded
+    double kept = 0;                // their amount
+    Payment paid;                   // what the visit was paid with
+    Payment keptPayment;            // the share of it that stays received
+    double refunded() const { return paid.sum() - kept; }
+};
+std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open);
+QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &plan);
 Outcome refund(TDMServer &dm, const RefundInput &in);
 QString refundMessage(Outcome o);
 

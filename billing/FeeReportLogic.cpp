@@ -23,9 +23,22 @@ QStringList groupsAnd(const QStringList &tail)
     return t + tail;
 }
 
+// An amount cell: whole amounts without decimals, amounts with cents with them (as the fee page shows
+// them), so the cells add up to the totals beside them.
 QString whole(double v)
 {
-    return Rounding::format(v, 0);
+    QString s = Rounding::format(v, 2);
+    if (s.endsWith(QStringLiteral(".00")))
+        s.chop(3);
+    return s;
+}
+
+// A row total: one decimal as the report has it, two when the amount has cents, never another figure.
+QString rowTotal(double v)
+{
+    const QString one = Rounding::format(v, 1);
+    const QString two = Rounding::format(v, 2);
+    return two.endsWith(QLatin1Char('0')) ? one : two;
 }
 
 QString dayText(const QDate &d)
@@ -258,7 +271,7 @@ Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tie
             d.bars[c - 1] += v.at(r).at(c);
         }
         if (rowSum > 0)
-            d.table.cells[r + 1][colTotal] = Rounding::format(rowSum, 1);
+            d.table.cells[r + 1][colTotal] = rowTotal(rowSum);
         d.total += rowSum;
     }
     for (int c = 1; c <= groups; ++c)
@@ -297,7 +310,7 @@ Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums)
             rowSum += v.at(r).at(c);
         }
         if (rowSum > 0)
-            t.cells[r][colTotal] = Rounding::format(rowSum, 1);
+            t.cells[r][colTotal] = rowTotal(rowSum);
         t.cells[r][colCommission] = whole(GetPer(staff.at(r).tiers, rowSum));
         all += rowSum;
     }

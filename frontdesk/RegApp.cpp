@@ -150,7 +150,13 @@ bool TRegAppFrm::SavePatInfo()
         TMainWinFrm::ShowMessage(refused);
         return false;
     }
+    // The form stays open after a booking: a second "保存" of it books nobody twice.
+    if (Appointments::alreadyBooked(*dm, b).value_or(false)) {
+        TMainWinFrm::ShowMessage(Appointments::kMsgAlreadyBooked);
+        return false;
+    }
     const bool ok = Appointments::book(*dm, b);
-    TMainWinFrm::ShowMessage(ok ? Appointments::kMsgBooked : Appointments::kMsgFailed);
+    const bool twice = !ok && Appointments::alreadyBooked(*dm, b).value_or(false);
+    TMainWinFrm::ShowMessage(ok ? Appointments::kMsgBooked : twice ? Appointments::kMsgAlreadyBooked : Appointments::kMsgFailed);
     return ok;
 }

@@ -43,19 +43,44 @@ QString check(const Booking &b, const QDate &today)
     return {};
 }
 
+namespace {
+// The same customer's open appointment at the booking's day and time (bind sameValues).
+const char *kSame = "SELECT 1 FROM app WHERE shopId = ? AND appDate = ? AND apptime = ? AND flag = 0 "
+                    "AND ((? > 0 AND patid = ?) OR (? = 0 AND patid = 0 AND name = ? AND tel = ?))";
+
+QVariantList sameValues(const Booking &b, const QString &tel)
+{
+    return {b.shopId.toInt(), FrontdeskData::dayStart(b.day), b.time, b.patId, b.patId, b.patId, b.name.trimmed(), tel};
+}
+} // namespace
+
 bool book(TDMServer &dm, const Booking &b)
 {
     bool ok = true;
     const QString tel = b.tel.isEmpty() ? QString() : dm.cipher().EnCrypt(b.tel, &ok);
     if (!ok)
         return false;
+    QVariantList values{b.shopId.toInt(), b.patId, b.name.trimmed(), b.gender, b.age, tel, b.type,
+                        FrontdeskData::dayStart(b.day), b.time, b.staffChosen ? b.staffId.toInt() : 0, b.staffText,
+                        b.userId.toInt(), FrontdeskData::moment(Clock::now())};
+    values << sameValues(b, tel);
     return dm.ExecLstSql({SqlStatement{
         QStringLiteral("INSERT INTO app (shopId, patid, name, gender, age, tel, type, appDate, apptime, appDrId, "
-                       "appDr, drid, flag, wrDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-        {b.shopId.toInt(), b.patId, b.name.trimmed(), b.gender, b.age, tel, b.type, FrontdeskData::dayStart(b.day),
-         b.time, b.staffChosen ? b.staffId.toInt() : 0, b.staffText, b.userId.toInt(),
-         FrontdeskData::moment(Clock::now())},
-        SqlStatement::ExactlyOne}});
+                       "appDr, drid, flag, wrDate) SELECT ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ? "
+                       "WHERE NOT EXISTS (") + QString::fromLatin1(kSame) + QStringLiteral(")"),
+        values, SqlStatement::ExactlyOne}});
+}
+
+std::optional<bool> alreadyBooked(TDMServer &dm, const Booking &b)
+{
+    bool ok = true;
+    const QString tel = b.tel.isEmpty() ? QString() : dm.cipher().EnCrypt(b.tel, &ok);
+    if (!ok)
+        return false;
+    const auto r = dm.GetDB_Loc(QString::fromLatin1(kSame), sameValues(b, tel), false);
+    if (!r)
+        return std::nullopt;
+    return !r->isEmpty();
 }
 
 std::optional<QList<Card>> readList(TDMServer &dm, const QString &shopId, const QDate &today)

@@ -19,6 +19,7 @@ inline const QString kMsgStaffChr = QStringLiteral("预约人员中有符号");
 inline const QString kMsgStaffRecord = QStringLiteral("未选择预约人员");
 inline const QString kMsgBooked = QStringLiteral("预约成功");
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString kMsgAlreadyBooked = QStringLiteral("该客户此时间已预约，不能重复预约");
 inline const QString kStateReceived = QStringLiteral("已预约");
 inline const QString kStateOpen = QStringLiteral("未预约");
 
@@ -45,8 +46,11 @@ struct Booking {
 
 // The first failing check's message, empty when the booking may be stored.
 QString check(const Booking &b, const QDate &today);
-// Stores the booking (open, booked today); false when the insert failed.
+// Stores the booking (open, booked today); false when the insert failed. An open appointment of the same
+// customer (by id, else by name and telephone) at the same day and time is never stored twice.
 bool book(TDMServer &dm, const Booking &b);
+// Such an open appointment exists already; nullopt when the read failed.
+std::optional<bool> alreadyBooked(TDMServer &dm, const Booking &b);
 
 // One appointment as its card shows it.
 struct Card {

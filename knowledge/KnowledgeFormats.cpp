@@ -190,6 +190,11 @@ QString CountTooLarge(int row, int n)
     return QStringLiteral("第") + QString::number(row) + QStringLiteral("行的 症状个数 不能大于") + QString::number(n);
 }
 
+QString CountNotWhole(int row)
+{
+    return QStringLiteral("第") + QString::number(row) + QStringLiteral("行的 症状个数 必须是大于0的整数");
+}
+
 std::optional<RuleProblem> CheckRuleNames(const QList<RuleRow> &rows, const IdOfName &symIdOf,
                                           const std::function<QString(int)> &missingCount)
 {
@@ -217,6 +222,8 @@ std::optional<RuleProblem> CheckRuleCounts(const QList<RuleRow> &rows)
         if (row.count.trimmed().isEmpty())
             continue;
         const int count = wholeNumber(row.count).value_or(0);
+        if (count < 1)
+            return RuleProblem{CountNotWhole(r + 1), r + 1, 0};
         const int n = row.filled();
         if (count > n)
             return RuleProblem{CountTooLarge(r + 1, n), r + 1, 0};

@@ -93,11 +93,13 @@ struct RuleProblem {
 };
 
 // The name and count checks of a rule grid, in grid order: an unknown name ("X无收录"), a row of
-// symptoms without count (missingCount(row)), then a count above the row's symptoms
+// symptoms without count (missingCount(row)), then a count that is not a whole number above 0 (the
+// engine would read it as 0 and the group would always match) or above the row's symptoms
 // ("第N行的 症状个数 不能大于n"). Empty when the rule passes.
 QString MissingCountFormula(int row);  // "第N行的 症状个数 未录入"
 QString MissingCountAdjust(int row);   // "  N 行的 症状个数 未录入"
 QString CountTooLarge(int row, int n); // "第N行的 症状个数 不能大于n"
+QString CountNotWhole(int row);        // "第N行的 症状个数 必须是大于0的整数"
 std::optional<RuleProblem> CheckRuleNames(const QList<RuleRow> &rows, const IdOfName &symIdOf,
                                           const std::function<QString(int)> &missingCount);
 std::optional<RuleProblem> CheckRuleCounts(const QList<RuleRow> &rows);

@@ -29,8 +29,11 @@ std::variant<Refusal, NothingToStore, AdjustPlan> PlanSave(const AdjustInput &in
             return Refusal{HerbNotKnown(i + 1), Refusal::Del, i + 1, 1};
     plan.delHerb = BuildDelHerb(in.del);
     const QString preId = in.preId.trimmed().isEmpty() ? QStringLiteral("0") : in.preId.trimmed();
-    if (plan.herIds.isEmpty() && preId == QLatin1String("0"))
+    if (plan.herIds.isEmpty() && preId == QLatin1String("0")) {
+        if (!plan.delHerb.isEmpty())
+            return Refusal{kMsgOnlyDel, Refusal::Add, 1, 1};
         return NothingToStore{};
+    }
     const QVariantList common{NumberOrZero(preId), in.preName, plan.cond.idsNum, plan.cond.symid, in.name,
                               plan.herIds, plan.delHerb};
     if (!in.adjustId.trimmed().isEmpty()) {

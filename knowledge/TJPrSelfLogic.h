@@ -35,7 +35,10 @@ struct Refusal {
     int col = 0;
 };
 
-// Nothing to store: no herbs to add and no base formula (nothing is shown then).
+inline const QString kMsgOnlyDel = QStringLiteral("未选择方剂，也未录入加入的中药，只有去除中药的加减不能保存");
+
+// Nothing to store: no herbs to add or take out and no base formula (nothing is shown then). Herbs to
+// take out without either are refused with kMsgOnlyDel: there is nothing to take them out of.
 struct NothingToStore {};
 
 struct AdjustPlan {

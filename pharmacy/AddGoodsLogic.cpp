@@ -1,5 +1,6 @@
 #include "pharmacy/AddGoodsLogic.h"
 
+#include "admin/PriceLogic.h"
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Helpers.h"
@@ -34,6 +35,9 @@ QString check(const Input &in)
         return kMsgNoPrice;
     if (!StockLogic::isNumber(in.price))
         return kMsgPriceNumber;
+    // The same range as the price screen's.
+    if (const QString bad = PriceLogic::checkHerbPrice(in.price); !bad.isEmpty())
+        return bad;
     if (ChkChr(in.spec))
         return kMsgSpecChars;
     if (in.stock.trimmed().isEmpty())

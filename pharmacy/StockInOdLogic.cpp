@@ -119,8 +119,8 @@ Outcome bookIn(TDMServer &dm, const Request &request)
             const QString linePlan = e.planAid.isEmpty() ? QString() : e.purchaseNo;
             list.append({QStringLiteral("INSERT INTO herb_stockIn (shopId, stockinNo, purchaseNo, id, name, innum, unit, "
                                         "area, spec, price, batchNumber, producedDate, supplier, classid, wrDate) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {s, number, txt(linePlan), id, e.name.trimmed(), qty, txt(e.unit), txt(e.area), txt(e.spec),
+                                        "VALUES (?, ?, ?, ?, ?, ?, ") + StockLogic::kStockUnit + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {s, number, txt(linePlan), id, e.name.trimmed(), qty, s, id, txt(e.unit), txt(e.area), txt(e.spec),
                           e.price.trimmed().toDouble(), txt(e.batch), txt(e.producedDate), txt(e.supplier),
                           e.classId.isEmpty() ? 1 : e.classId.toInt(), day},
                          SqlStatement::ExactlyOne});

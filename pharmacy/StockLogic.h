@@ -20,6 +20,10 @@ int classIdOf(int index);
 
 // A whole number as typed (blanks around it allowed): "12", "-3"; not "2.5", "", "1e3".
 bool isInteger(const QString &text);
+// A movement line's unit: the unit the item's stock is kept in (bind shop, item id, then the typed unit
+// for an item that has none).
+inline const QString kStockUnit =
+    QStringLiteral("COALESCE(NULLIF((SELECT bigUnit FROM herb WHERE shopId = ? AND id = ?), ''), ?)");
 // A decimal number as typed: "12", "2.5", "-0.5"; not "", "abc", "1,5".
 bool isNumber(const QString &text);
 

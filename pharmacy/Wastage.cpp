@@ -101,7 +101,8 @@ void TWastageFrm::DrugSrcModFra1lblAddClick(TDrugSrcModFra *row)
         sgWastage1->setRowCount(target + 1);
     }
     setCell(sgWastage1, target, ColName, row->lblName->text());
-    setCell(sgWastage1, target, ColUnit, row->units);
+    // The quantity is taken off the stock, so it is counted in the unit the stock is kept in.
+    setCell(sgWastage1, target, ColUnit, row->Bigunit);
     setCell(sgWastage1, target, ColSpec, row->lblSpec->text());
     setCell(sgWastage1, target, ColSupplier, row->supplier);
     setCell(sgWastage1, target, ColItemId, row->DrugId);

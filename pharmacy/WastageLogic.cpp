@@ -39,8 +39,8 @@ Outcome save(TDMServer &dm, const Request &request)
         const qlonglong id = e.itemId.trimmed().toLongLong();
         list.append({QStringLiteral("INSERT INTO herb_wastage (shopId, stockinNo, id, name, innum, unit, area, spec, price, "
                                     "batchNumber, producedDate, supplier, wastageEmployee, Employee, wrDate) "
-                                    "VALUES (?, '', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {s, id, e.name.trimmed(), qty, txt(e.unit), txt(e.area), txt(e.spec), e.price.trimmed().toDouble(),
+                                    "VALUES (?, '', ?, ?, ?, ") + StockLogic::kStockUnit + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                     {s, id, e.name.trimmed(), qty, s, id, txt(e.unit), txt(e.area), txt(e.spec), e.price.trimmed().toDouble(),
                       e.batch.trimmed(), txt(e.producedDate), txt(e.supplier), request.employee, txt(request.userName),
                       day},
                      SqlStatement::ExactlyOne});

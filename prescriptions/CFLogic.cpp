@@ -320,7 +320,7 @@ double PatentPrescription::CalaFee() const
     for (int i = 1; i <= kRows; ++i) {
         const DrugRow &r = rows[i];
         if (r.isDrug() && !r.num.trimmed().isEmpty() && !r.itemId.isEmpty())
-            sum += PrItems::numberOr0(r.num) * r.price;
+            sum += PrItems::rowSum(PrItems::numberOr0(r.num), r.price);
     }
     return sum;
 }

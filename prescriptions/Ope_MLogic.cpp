@@ -616,7 +616,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     r[ColNum] = QStringLiteral("1");
     r[ColUnit] = kUnit;
     if (package && package->remaining > 0) {
-        r[ColNum] = QString::number(package->remaining);
+        // One use per session; the therapist raises it when a session takes more.
         r[ColPrice] = money(item.price);
         r[ColDis] = money(item.price - package->perPrice);
         r[ColRec] = fullText(package->perPrice);
@@ -754,7 +754,8 @@ double TherapyPlan::CalaFee(int *count) const
             if (!r.counted())
                 continue;
             ++n;
-            sum += double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]);
+            // As the save stores the row's amount.
+            sum += Rounding::round(double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]), 0);
         }
     }
     if (count)

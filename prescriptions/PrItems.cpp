@@ -26,6 +26,11 @@ std::optional<double> positiveNumber(const QString &text)
     return d;
 }
 
+double rowSum(double qty, double price)
+{
+    return Rounding::round(qty * price, 1);
+}
+
 double numberOr0(const QString &text)
 {
     bool ok = false;

@@ -56,6 +56,9 @@ struct ItemRow {
 std::optional<double> positiveNumber(const QString &text);
 // The number a text reads as, 0 when it is no number (the statements' rule for unreadable text).
 double numberOr0(const QString &text);
+// A herbal or patent-medicine row's amount as it is stored: quantity × full-precision price, rounded once
+// to one decimal. The pages' fee totals add these, so they show what the cashier will charge.
+double rowSum(double qty, double price);
 // A price as shown in a page: two decimals, half away from zero.
 QString priceText(double price);
 

@@ -52,7 +52,11 @@ QString printTimeText(const QDateTime &when)
 
 QString feeText(double fee)
 {
-    return Rounding::format(fee, 0);
+    // The figure the fee page shows: whole amounts without decimals, else with their cents.
+    QString s = Rounding::format(fee, 2);
+    if (s.endsWith(QStringLiteral(".00")))
+        s.chop(3);
+    return s;
 }
 
 // ---- blocks ---------------------------------------------------------------------------------------------

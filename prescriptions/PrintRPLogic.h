@@ -68,7 +68,8 @@ struct Page {
 // Date on the header ("日期：") and the print time of the footer ("打印时间：").
 QString dateText(const QDate &day);
 QString printTimeText(const QDateTime &when);
-// The fee as a page hands it over: a whole number, half away from zero.
+// The fee as a page hands it over: whole without decimals, else with two (half away from zero), as the
+// fee page shows it.
 QString feeText(double fee);
 
 // ---- blocks -----------------------------------------------------------------------------------------

@@ -633,8 +633,8 @@ double HerbPrescription::CalaFee() const
     double sum = 0;
     for (const HerbCell &c : cells)
         if (c.visible && c.filled())
-            sum += PrItems::numberOr0(c.dosage) * c.price;
-    return doseCount() * sum;
+            sum += PrItems::rowSum(doseCount() * PrItems::numberOr0(c.dosage), c.price);
+    return sum;
 }
 
 int HerbPrescription::filledCount() const
@@ -745,7 +745,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             SqlStatement u;
             u.sql = QStringLiteral("UPDATE his_item SET itemPrice = ?, itemRecPrice = ?, itemDosage = ?, itemNum = ?, "
                                    "itemSum = ?, days = ? WHERE ");
-            u.values = {p, p, c.dosage, Rounding::round(q, 1), Rounding::round(s, 1), D};
+            u.values = {p, p, c.dosage, Rounding::round(q, 1), PrItems::rowSum(q, p), D};
             u.sql += PrItems::rowWhere(v, {c.prNo.isEmpty() ? P : c.prNo, c.aid, c.id}, grpNo, u.values);
             u.guard = SqlStatement::ExactlyOne;
             out << u;

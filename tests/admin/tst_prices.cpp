@@ -208,6 +208,31 @@ private slots:
         QCOMPARE(rec().messages(), QStringList());
     }
 
+    // A price of 0.035 shows as 0.04: an edit of another cell keeps the stored price; its own cell writes it.
+    void subCentPriceKept_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("price");
+        QTest::newRow("dosage") << kName + 4 << "13" << 0.035;
+        QTest::newRow("name") << kName << "甘草片" << 0.035;
+        QTest::newRow("price") << kPrice << "0.03" << 0.03;
+    }
+    void subCentPriceKept()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(double, price);
+        QVERIFY(inst->exec("tcm", "UPDATE herb SET price = 0.035 WHERE shopId = 7 AND id = 1"));
+        auto f = pricesForm();
+        const int r = rowOf(*f, QStringLiteral("甘草"));
+        QCOMPARE(f->sgHerbLst->item(r, kPrice)->text(), QStringLiteral("0.04"));
+        type(*f, r, col, text);
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        QCOMPARE(herbValue(7, 1, "price").toDouble(), price);
+    }
+
     void unchangedSavesNothing()
     {
         auto f = pricesForm();

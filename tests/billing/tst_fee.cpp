@@ -83,6 +83,7 @@ private slots:
         Clock::setFixed(kNow);
         inst = std::make_unique<TestInstall>();
         QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        rec().defaultAnswer = true; // "确定退费吗？"
     }
     void cleanup()
     {
@@ -236,6 +237,50 @@ private slots:
         click(f->pnlJS);
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgPaid});
         QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
+    }
+
+    // The subtotal, discount and received amount shown before settling are the ones stored: rows keep
+    // their stored amounts (from the full-precision price, rounded once), no discount appears from rounding.
+    void totalsAsStored_data()
+    {
+        QTest::addColumn<double>("qty");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("dis");     // per unit
+        QTest::addColumn<double>("amount");  // as the row was stored
+        QTest::addColumn<QStringList>("shown"); // 金额小计, 已优惠, 实收
+        QTest::newRow("42 g at 0.035") << 42.0 << 0.035 << 0.0 << 1.47 << QStringList{"1.47", "0", "1.47"};
+        QTest::newRow("row stored to tenths") << 42.0 << 0.035 << 0.0 << 1.5 << QStringList{"1.50", "0", "1.50"};
+        QTest::newRow("special price") << 2.0 << 40.0 << 15.0 << 50.0 << QStringList{"80", "30", "50"};
+        QTest::newRow("sub-cent discount") << 3.0 << 10.0 << 0.333 << 29.0 << QStringList{"30", "1", "29"};
+    }
+    void totalsAsStored()
+    {
+        QFETCH(double, qty);
+        QFETCH(double, price);
+        QFETCH(double, dis);
+        QFETCH(double, amount);
+        QFETCH(QStringList, shown);
+        const int pat = addPat(*inst, QStringLiteral("孔林"));
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        const qint64 id = addItem(*inst, v, {QStringLiteral("甘草"), qty, price});
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET itemDisPrice = ?, itemRecPrice = ?, itemSum = ? WHERE id = ?",
+                           {dis, price - dis, amount, id}));
+        auto f = page();
+        open(*f, v);
+        QCOMPARE((QStringList{f->edtFee->text(), f->edtDisFee->text(), f->edtRecFee->text()}), shown);
+        click(f->pnlXJ);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
+        const auto fee = inst->query("tcm", "SELECT sumfee, disfee, recfee, xj FROM his_fee");
+        QStringList stored;
+        for (int c = 0; c < 3; ++c)
+            stored << FeeLogic::moneyText(fee->toDouble(0, c));
+        QCOMPARE(stored, shown);
+        QCOMPARE(FeeLogic::moneyText(fee->toDouble(0, 3)), shown.at(2));
+        // Opened again as paid: the same figures.
+        open(*f, v);
+        QCOMPARE((QStringList{f->edtFee->text(), f->edtDisFee->text(), f->edtRecFee->text()}), shown);
     }
 
     void receivedAboveTheSubtotal()
@@ -392,8 +437,17 @@ private slots:
         QCOMPARE(f->edtXJ->text(), QStringLiteral("100"));
         QCOMPARE(f->edtRecFee->text(), QStringLiteral("300"));
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_refund"));
+        // Asked first; "否" changes nothing.
+        rec().clear();
+        rec().answers << false;
+        click(f->pnlJS);
+        QCOMPARE(rec().questions(), QStringList{QStringLiteral("确定退费吗？退费金额：300元")});
+        QVERIFY(rec().messages().isEmpty());
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
         rec().clear();
         click(f->pnlJS);
+        QCOMPARE(rec().questions(), QStringList{QStringLiteral("确定退费吗？退费金额：300元")});
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 150.0);
         QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 50.0);
@@ -439,6 +493,104 @@ private slots:
         QCOMPARE(num("SELECT COUNT(*) FROM ope_package_pat WHERE id = ?", {bought}), 0.0);
         QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {drawn}), 4.0);
         QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {older}), 3.0);
+    }
+
+    // A visit that bought a package of 10 uses for 1000 beside a session of 100 paid from the card:
+    // uses taken are never paid back, nothing is paid back twice.
+    void refundOfAPackagePurchase_data()
+    {
+        QTest::addColumn<QString>("before");  // what happened to the package after the settlement
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("asked");   // the amount in the question, empty: no question
+        QTest::addColumn<double>("pay");      // card balance after (200 before, 100 paid from it)
+        QTest::addColumn<int>("regState");
+        QTest::addColumn<QString>("feeRows");  // his_fee: "state:recfee:vip:xj" by id
+        QTest::addColumn<int>("vipState");
+        QTest::addColumn<QString>("package");  // ope_package_pat: "" removed, else "feeState:distimes"
+        QTest::addColumn<QString>("log");      // pat_balance_log: kind:pay by id
+        QTest::addColumn<QString>("items");    // his_item feeState by id
+        QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << 200.0 << -1
+                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1";
+        QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << ""
+                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1";
+        QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
+                                          << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
+                                          << "2:-100 3:100" << "-1 1";
+    }
+    void refundOfAPackagePurchase()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, message);
+        QFETCH(QString, asked);
+        QFETCH(double, pay);
+        QFETCH(int, regState);
+        QFETCH(QString, feeRows);
+        QFETCH(int, vipState);
+        QFETCH(QString, package);
+        QFETCH(QString, log);
+        QFETCH(QString, items);
+        const int pat = addPat(*inst, QStringLiteral("冯玉"), 200);
+        const qint64 pkg = addPackage(*inst, pat, QStringLiteral("推拿10次"), 1000, 10, 10, 0, QStringLiteral("BUY9"));
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("推拿"), 1, 100});
+        addItem(*inst, v, {QStringLiteral("推拿10次"), 1, 1000, FeeLogic::kPackageBuy, 0, pkg, QStringLiteral("BUY9")});
+        auto f = page();
+        open(*f, v);
+        f->edtVIP->setText(QStringLiteral("100"));
+        f->edtXJ->setText(QStringLiteral("1000"));
+        click(f->pnlJS);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {pkg}), 1.0);
+        if (!before.isEmpty())
+            QVERIFY(inst->exec("tcm", before));
+
+        open(*f, v);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(rec().questions(), asked.isEmpty() ? QStringList()
+                                                    : QStringList{FeeLogic::kAskRefund.arg(asked)});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), pay);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), double(regState));
+        const auto rows = [this](const QString &sql) {
+            QStringList out;
+            const auto r = inst->query("tcm", sql);
+            for (int i = 0; r && i < r->rowCount(); ++i) {
+                QStringList cells;
+                for (int c = 0; c < r->columnCount(); ++c)
+                    cells << FeeLogic::moneyText(r->toDouble(i, c));
+                out << cells.join(QLatin1Char(':'));
+            }
+            return out.join(QLatin1Char(' '));
+        };
+        QCOMPARE(rows("SELECT state, recfee, vip, xj FROM his_fee ORDER BY id"), feeRows);
+        QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), double(vipState));
+        QCOMPARE(rows("SELECT feeState, distimes FROM ope_package_pat"), package);
+        QCOMPARE(rows("SELECT kind, pay FROM pat_balance_log ORDER BY id"), log);
+        QCOMPARE(rows("SELECT feeState FROM his_item ORDER BY id"), items);
+        // The balance is the sum of its history.
+        QCOMPARE(200 + num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), pay);
+    }
+
+    // Uses drawn in a visit go back only to a package that is still paid.
+    void usesBackOnlyToAPaidPackage()
+    {
+        const int pat = addPat(*inst, QStringLiteral("褚明"));
+        const qint64 pkg = addPackage(*inst, pat, QStringLiteral("艾灸5次"), 500, 5, 3, 1);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 50});
+        auto f = page();
+        open(*f, v);
+        click(f->pnlXJ);
+        click(f->pnlJS);
+        addItem(*inst, v, {QStringLiteral("艾灸5次"), 2, 100, FeeLogic::kPackagePaid, 1, pkg});
+        QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET feeState = -1")); // refunded on its own
+        open(*f, v);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {pkg}), 3.0);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {pkg}), -1.0);
     }
 
     void secondDeskChangesNothing()

@@ -173,6 +173,32 @@ private slots:
         QCOMPARE(FeeReport::GetRow(FeeReport::yearlyTitles(), QStringLiteral("会员充值")), -1);
     }
 
+    // Amounts with cents: each cell shows its figure, so the cells add up to the totals shown.
+    void centsShownAsSummed_data()
+    {
+        QTest::addColumn<double>("herbal");
+        QTest::addColumn<double>("acupuncture");
+        QTest::addColumn<QStringList>("shown"); // 中药, 针灸, the day's 合计, the month's 合计
+        QTest::newRow("whole") << 100.0 << 50.0 << QStringList{"100", "50", "150.0", "150"};
+        QTest::newRow("cents") << 1000.25 << 523.3 << QStringList{"1000.25", "523.30", "1523.55", "1523.55"};
+        QTest::newRow("tenths") << 1000.2 << 523.3 << QStringList{"1000.20", "523.30", "1523.5", "1523.50"};
+    }
+    void centsShownAsSummed()
+    {
+        QFETCH(double, herbal);
+        QFETCH(double, acupuncture);
+        QFETCH(QStringList, shown);
+        const QList<FeeReport::Sum> sums{{QStringLiteral("2024-03-05"), QStringLiteral("中药"), herbal},
+                                         {QStringLiteral("2024-03-05"), QStringLiteral("疾病针灸"), acupuncture}};
+        const FeeReport::Daily d = FeeReport::buildDaily(2024, 3, sums, QString(), false);
+        const QStringList &t = FeeReport::dailyTitles();
+        const int day = 5; // row 0 is the totals row
+        QCOMPARE(d.table.text(day, col(t, "中药")), shown.at(0));
+        QCOMPARE(d.table.text(day, col(t, "针灸")), shown.at(1));
+        QCOMPARE(d.table.text(day, col(t, "合计")), shown.at(2));
+        QCOMPARE(d.table.text(0, col(t, "合计")), shown.at(3));
+    }
+
     void periods()
     {
         const FeeReport::Period feb = FeeReport::monthPeriod(2024, 2);
@@ -349,14 +375,14 @@ private slots:
         QCOMPARE(cellText(sg, 0, col(t, "成药")), QStringLiteral("3000"));
         QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("8000.0"));
         QCOMPARE(cellText(sg, 0, col(t, "提成")), QStringLiteral("440"));
-        QCOMPARE(cellText(sg, 1, col(t, "针灸")), QStringLiteral("400"));
+        QCOMPARE(cellText(sg, 1, col(t, "针灸")), QStringLiteral("400.40")); // the figure of its 小计
         QCOMPARE(cellText(sg, 1, col(t, "小计")), QStringLiteral("400.4"));
         QCOMPARE(cellText(sg, 1, col(t, "提成")), QStringLiteral("0"));
         // A member without paid items still shows 0 commission.
         QCOMPARE(cellText(sg, 2, col(t, "小计")), QString());
         QCOMPARE(cellText(sg, 2, col(t, "提成")), QStringLiteral("0"));
         QCOMPARE(cellText(sg, 3, col(t, "挂号费")), FeeReport::kTotal);
-        QCOMPARE(cellText(sg, 3, col(t, "小计")), QStringLiteral("8400"));
+        QCOMPARE(cellText(sg, 3, col(t, "小计")), QStringLiteral("8400.40")); // 8000 + 400.4, the figures of the rows above
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly"));
 
         f->cbbYear->setCurrentText(FeeReport::kLastYear);

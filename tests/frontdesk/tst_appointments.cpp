@@ -102,6 +102,42 @@ private slots:
         QVERIFY(f->isVisible());
     }
 
+    // The form stays open after "预约成功": the same booking saved again is refused, another time is booked.
+    void secondSaveBooksOnce_data()
+    {
+        QTest::addColumn<bool>("known"); // a customer with a card, else one typed by name and telephone
+        QTest::newRow("customer") << true;
+        QTest::newRow("typed") << false;
+    }
+    void secondSaveBooksOnce()
+    {
+        QFETCH(bool, known);
+        QVERIFY(fx.start(QStringLiteral("前台")));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        TRegAppFrm *f = booking(known ? pat : 0);
+        f->cbbTime->setEditText(QStringLiteral("9:00"));
+        f->cbbDr->setEditText(QStringLiteral("王明中"));
+        click(f->pnlSave);
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), (QStringList{Appointments::kMsgBooked, Appointments::kMsgAlreadyBooked}));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM app")), 1);
+        // The logic's insert refuses it too, whoever calls it.
+        Appointments::Booking b;
+        b.shopId = QStringLiteral("1");
+        b.patId = known ? pat : 0;
+        b.name = QStringLiteral("李四");
+        b.tel = QStringLiteral("13900005678");
+        b.day = f->dtpApp->date();
+        b.time = QStringLiteral("9:00");
+        QVERIFY(!Appointments::book(fx.inst->dm(), b));
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM app")), 1);
+        fx.rec().clear();
+        f->cbbTime->setEditText(QStringLiteral("9:30"));
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{Appointments::kMsgBooked});
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM app")), 2);
+    }
+
     void typedStaffAndStaffListOnce()
     {
         QVERIFY(fx.start(QStringLiteral("前台")));

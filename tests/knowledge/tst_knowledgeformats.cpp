@@ -103,7 +103,11 @@ void TestKnowledgeFormats::ruleChecks_data()
     QTest::newRow("count 4 over two symptoms") << QList{row("1", {"恶寒"}), row("4", {"发热", "口渴"})}
                                                << "第2行的 症状个数 不能大于2" << 2 << 0;
     QTest::newRow("count over no symptom") << QList{row("1", {})} << "第1行的 症状个数 不能大于0" << 1 << 0;
-    QTest::newRow("text count passes") << QList{row("多", {"恶寒"})} << "" << 0 << 0;
+    QTest::newRow("count in words") << QList{row("1", {"恶寒"}), row("两", {"发热", "口渴"})}
+                                    << "第2行的 症状个数 必须是大于0的整数" << 2 << 0;
+    QTest::newRow("fractional count") << QList{row("1.5", {"恶寒", "发热"})} << "第1行的 症状个数 必须是大于0的整数" << 1 << 0;
+    QTest::newRow("count 0") << QList{row("0", {"恶寒"})} << "第1行的 症状个数 必须是大于0的整数" << 1 << 0;
+    QTest::newRow("blanks around a count") << QList{row(" 2 ", {"恶寒", "发热"})} << "" << 0 << 0;
 }
 
 void TestKnowledgeFormats::ruleChecks()

@@ -311,7 +311,10 @@ void TestSymTreeLogic::adjustRefusals_data()
     QTest::newRow("count over symptoms") << "count" << "第1行的 症状个数 不能大于2";
     QTest::newRow("unknown herb to add") << "add0" << "第2行的中药未收录";
     QTest::newRow("unknown herb to take out") << "del0" << "第1行的中药未收录";
-    QTest::newRow("nothing to add") << "empty" << "";
+    QTest::newRow("only herbs to take out") << "onlydel" << TJPrSelfLogic::kMsgOnlyDel;
+    QTest::newRow("count not whole") << "count1.5" << "第1行的 症状个数 必须是大于0的整数";
+    QTest::newRow("count in words") << "count两" << "第1行的 症状个数 必须是大于0的整数";
+    QTest::newRow("nothing at all") << "empty" << "";
 }
 
 void TestSymTreeLogic::adjustRefusals()
@@ -333,8 +336,12 @@ void TestSymTreeLogic::adjustRefusals()
         a.add << HerbRow{"0", "人中白", "9", "g"};
     else if (change == "del0")
         a.del << HerbRow{"0", "人中白", "", ""};
-    else if (change == "empty")
+    else if (change == "onlydel")
         a.add.clear(), a.del << HerbRow{"5003", "黄芪", "", ""};
+    else if (change.startsWith("count"))
+        a.cond[0].count = change.mid(5);
+    else if (change == "empty")
+        a.add.clear();
     const auto plan = TJPrSelfLogic::PlanSave(a, dict);
     if (message.isEmpty())
         QVERIFY(std::holds_alternative<TJPrSelfLogic::NothingToStore>(plan));

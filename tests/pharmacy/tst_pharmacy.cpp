@@ -113,6 +113,8 @@ private slots:
     void planExport();
     void stockInDialog();
     void wastageDialog();
+    void stockUnits_data();
+    void stockUnits();
     void suppliersAndPick();
     void newItemReloadsPriceList();
     void screens();
@@ -482,6 +484,74 @@ void TestPharmacy::wastageDialog()
     QCOMPARE(cellText(f.sgWastageLst, 0, 11), QStringLiteral("孙佳"));
     QCOMPARE(cellText(f.sgWastageLst, 1, 3), QStringLiteral("合计"));
     QCOMPARE(cellText(f.sgWastageLst, 1, 4), QStringLiteral("1.5"));
+}
+
+// 逍遥丸 is used by the pill (丸) and kept in boxes (盒), 40 of them: every movement counts boxes and
+// its dialog shows that unit.
+void TestPharmacy::stockUnits_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<QString>("table"); // the movement's line and its unit
+    QTest::newRow("wastage") << "wastage" << 38.0 << "herb_wastage";
+    QTest::newRow("stock-in") << "stock-in" << 42.0 << "herb_stockIn";
+    QTest::newRow("dispensing") << "dispensing" << 38.0 << "";
+}
+
+void TestPharmacy::stockUnits()
+{
+    QFETCH(QString, path);
+    QFETCH(double, left);
+    QFETCH(QString, table);
+    start();
+    QVERIFY(addHerb(*inst, 5302, QStringLiteral("逍遥丸"), 40, 2, 1, 1, QStringLiteral("200丸/瓶"), QStringLiteral("丸"),
+                    QStringLiteral("盒")));
+    TpharmacyFrm &f = page();
+    if (path == QLatin1String("dispensing")) {
+        const int pat = addPat(*inst, QStringLiteral("张伟"));
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, drId, prType, "
+                                  "outState, wrDate) VALUES (1, 'P003', 'P0031', ?, 1, 2, 1, 0, ?)",
+                           {pat, iso(kNow)}));
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemDosage, "
+                                  "itemUnit, itemBigUnit, days, itemNum, itemPrice, prType, grpNo, feeState, drId, wrDate) "
+                                  "VALUES (1, 'P003', 'P0031', '成药', 5302, '逍遥丸', '8', '丸', '盒', 1, 2, 18, 1, 3, 1, 2, ?)",
+                           {iso(kNow)}));
+        click(f.pnlSearchNo);
+        select(f.sgFeeNo, 0);
+        f.sgFeeNoClick();
+        QCOMPARE(cellText(f.sgItem, 0, 5), QStringLiteral("2"));
+        QCOMPARE(cellText(f.sgItem, 0, 6), QStringLiteral("盒"));
+        click(f.pnlSave);
+    } else {
+        const bool wastage = path == QLatin1String("wastage");
+        click(wastage ? f.pnl32 : f.pnl25);
+        QWidget *d = wastage ? static_cast<QWidget *>(f.findChild<TWastageFrm *>())
+                             : static_cast<QWidget *>(f.findChild<TStockInOdFrm *>());
+        QVERIFY(d && d->isVisible());
+        TDrugSearch *search = wastage ? f.findChild<TWastageFrm *>()->search : f.findChild<TStockInOdFrm *>()->search;
+        QTableWidget *sg = wastage ? f.findChild<TWastageFrm *>()->sgWastage1 : f.findChild<TStockInOdFrm *>()->sgStockIn_1;
+        search->edtDrug->setText(QStringLiteral("逍遥"));
+        click(search->rows.at(0)->lblAdd);
+        QCOMPARE(cellText(sg, 0, 0), QStringLiteral("逍遥丸"));
+        QCOMPARE(cellText(sg, 0, 2), QStringLiteral("盒"));
+        // Even a unit typed over it: the line counts what the stock counts.
+        setText(sg, 0, 2, QStringLiteral("丸"));
+        setText(sg, 0, 1, QStringLiteral("2"));
+        setText(sg, 0, 3, QStringLiteral("10"));
+        setText(sg, 0, 6, QStringLiteral("B7"));
+        if (wastage) {
+            choose(f.findChild<TWastageFrm *>()->cbbWastageEmployee, QStringLiteral("王明中"));
+            click(f.findChild<TWastageFrm *>()->pnl51);
+        } else {
+            choose(f.findChild<TStockInOdFrm *>()->cbbstockInEmployee, QStringLiteral("孙佳"));
+            later();
+            click(f.findChild<TStockInOdFrm *>()->pnl27);
+        }
+    }
+    QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+    QCOMPARE(stock(*inst, 5302), left);
+    if (!table.isEmpty())
+        QCOMPARE(scalar(*inst, QStringLiteral("SELECT innum || unit FROM ") + table).toString(), QStringLiteral("2盒"));
 }
 
 void TestPharmacy::suppliersAndPick()

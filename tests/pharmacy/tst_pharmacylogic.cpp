@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/ItemName.h"
 #include "core/Rounding.h"
+#include "admin/PriceLogic.h"
 #include "pharmacy/AddGoodsLogic.h"
 #include "pharmacy/CPLogic.h"
 #include "pharmacy/PurchaseLogic.h"
@@ -111,6 +112,10 @@ void TestPharmacyLogic::goodsChecks_data()
     QTest::newRow("symbol") << "甘草#" << "1" << "" << "0" << AddGoodsLogic::kMsgNameChars;
     QTest::newRow("no price") << "甘草" << " " << "" << "0" << AddGoodsLogic::kMsgNoPrice;
     QTest::newRow("price text") << "甘草" << "abc" << "" << "0" << AddGoodsLogic::kMsgPriceNumber;
+    QTest::newRow("negative price") << "甘草" << "-5" << "" << "0" << PriceLogic::kMsgHerbPriceLow;
+    QTest::newRow("price too high") << "甘草" << "50000" << "" << "0" << PriceLogic::kMsgHerbPriceHigh;
+    QTest::newRow("highest price") << "甘草" << "1000" << "" << "0" << QString();
+    QTest::newRow("sub-cent price") << "甘草" << "0.035" << "" << "0" << QString();
     QTest::newRow("spec symbol") << "甘草" << "1" << "10g/袋?" << "0" << AddGoodsLogic::kMsgSpecChars;
     QTest::newRow("no stock") << "甘草" << "1" << "" << "" << AddGoodsLogic::kMsgNoStock;
     QTest::newRow("stock text") << "甘草" << "1" << "" << "x" << AddGoodsLogic::kMsgStockNumber;

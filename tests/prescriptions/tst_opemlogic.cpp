@@ -227,6 +227,48 @@ private slots:
         QCOMPARE(inst.query("tcm", "SELECT COUNT(*) FROM his_item")->toInt(0, 0), 1);
     }
 
+    // 6 uses held: the row enters with quantity 1; the therapist may raise it up to what is left.
+    void packageSessionDrawsItsQuantity_data()
+    {
+        QTest::addColumn<QString>("typed"); // empty: the quantity the row entered with
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<int>("itemNum");
+        QTest::addColumn<double>("itemSum");
+        QTest::newRow("one session") << QString() << QString() << 5 << 1 << 26.0;
+        QTest::newRow("three uses") << "3" << QString() << 3 << 3 << 78.0;
+        QTest::newRow("all six") << "6" << QString() << 0 << 6 << 156.0;
+        QTest::newRow("seven refused") << "7" << QStringLiteral("套餐剩余次数小于当前数量") << 6 << 0 << 0.0;
+    }
+    void packageSessionDrawsItsQuantity()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(int, left);
+        QFETCH(int, itemNum);
+        QFETCH(double, itemSum);
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.exec("tcm", "INSERT INTO ope_package_pat (shopid, patid, itemid, itemname, price, perPrice, times, "
+                                 "distimes, feeState) VALUES (1, 7, 7013, '推拿十次卡', 260, 26, 10, 6, 1)"));
+        const auto pkg = GetPackage(inst.dm(), 7, QStringLiteral("7013"));
+        QVERIFY(pkg);
+        TherapyPlan p;
+        TherapyPlan::TreeItem it{QStringLiteral("推拿"), QStringLiteral("推拿"), QStringLiteral("7013"), 80, 0, {}};
+        QVERIFY(p.addTreeItem(it, pkg, kToday));
+        QCOMPARE(p.group(1).rows[1][ColNum], QStringLiteral("1"));
+        QCOMPARE(p.group(1).days, QStringLiteral("1"));
+        if (!typed.isEmpty())
+            QVERIFY(!p.cellEdited(p.group(1), 1, ColNum, typed));
+        QCOMPARE(p.ChkDosage(), message);
+        if (message.isEmpty())
+            QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit())));
+        QCOMPARE(inst.query("tcm", "SELECT distimes FROM ope_package_pat")->toInt(0, 0), left);
+        const auto r = inst.query("tcm", "SELECT COALESCE(SUM(itemNum), 0), COALESCE(SUM(itemSum), 0) FROM his_item");
+        QCOMPARE(r->toInt(0, 0), itemNum);
+        QCOMPARE(r->toDouble(0, 1), itemSum);
+    }
+
     void reloadAndChangedRow()
     {
         TherapyPlan p;

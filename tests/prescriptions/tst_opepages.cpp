@@ -102,7 +102,7 @@ private slots:
         // 艾条灸 from the patient's package (6 uses left): a group of its own, 2 a day for 3 days.
         QVERIFY(page->addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}}));
         QCOMPARE(cell(page, 2, 1, OpeM::ColRemark), QStringLiteral("套餐支付"));
-        QCOMPARE(cell(page, 2, 1, OpeM::ColNum), QStringLiteral("6"));
+        QCOMPARE(cell(page, 2, 1, OpeM::ColNum), QStringLiteral("1"));
         page->arrOpe_MModFra[2]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
         page->arrOpe_MModFra[2]->cbbDay->setCurrentText(QStringLiteral("4"));
         QCOMPARE(page->ChkDosage(), QStringLiteral("套餐剩余次数小于当前数量"));

@@ -246,7 +246,10 @@ private slots:
         QCOMPARE(acu[0].PreName, QStringLiteral("第一组：疏风解表"));
         QCOMPARE(acu[0].FoodHer, QStringLiteral("风池、大椎、合谷 × 1次"));
         QCOMPARE(acu[0].Useway, QStringLiteral("针刺，一日一次，共5天"));
-        QCOMPARE(feeText(22.5), QStringLiteral("23"));
+        // The fee page's figures: cents are shown, never rounded away.
+        QCOMPARE(feeText(22.5), QStringLiteral("22.50"));
+        QCOMPARE(feeText(76), QStringLiteral("76"));
+        QCOMPARE(feeText(31.604), QStringLiteral("31.60"));
     }
 
     // ---- layout arithmetic --------------------------------------------------------------------------
@@ -480,7 +483,7 @@ private slots:
         QCOMPARE(f.PrType, 1);
         QCOMPARE(f.lblCFTitle->text(), kTitleHerbal);
         QCOMPARE(f.lblShopName->text(), QStringLiteral("维恩示范中医诊所"));
-        QCOMPARE(f.Fee, QStringLiteral("23"));
+        QCOMPARE(f.Fee, QStringLiteral("22.60"));
         QCOMPARE(f.LstObj.size(), 1);
         rec().clear();
         const QString file = printToPdf(f, QStringLiteral("herbal.pdf"));
@@ -494,7 +497,7 @@ private slots:
                                     QStringLiteral("诊断：感冒（风寒束表证）"), QStringLiteral("PR："),
                                     QStringLiteral("桂枝9g"), QStringLiteral("白芍9g"), QStringLiteral("生姜9g"),
                                     QStringLiteral("大枣12g"), QStringLiteral("炙甘草6g"), kEndMark,
-                                    QStringLiteral("金额：￥23"), QStringLiteral("医生：王明中"),
+                                    QStringLiteral("金额：￥22.60"), QStringLiteral("医生：王明中"),
                                     QStringLiteral("审核："), QStringLiteral("打印时间：")})
             QVERIFY2(flat.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
         QVERIFY2(!flat.contains(QStringLiteral("桂枝汤")), qPrintable(text));
@@ -553,7 +556,7 @@ private slots:
         QCOMPARE(f->LstObj.size(), 1);
         QCOMPARE(f->LstObj[0].FoodHer, QStringLiteral("桂枝,9,g|白芍,9,g"));
         QCOMPARE(f->LstObj[0].PreName, QStringLiteral("桂枝汤"));
-        QCOMPARE(f->Fee, QStringLiteral("23")); // 2 × (9 × 0.5 + 9 × 0.8) = 23.4
+        QCOMPARE(f->Fee, QStringLiteral("23.40")); // 2 × (9 × 0.5 + 9 × 0.8): the cents are kept
         QCOMPARE(f->ID, QStringLiteral("2"));
 
         TCFFrm patentPage(host, dict);
