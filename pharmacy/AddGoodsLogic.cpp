@@ -3,6 +3,7 @@
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Helpers.h"
+#include "core/Money.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
 
@@ -34,6 +35,8 @@ QString check(const Input &in)
         return kMsgNoPrice;
     if (!StockLogic::isNumber(in.price))
         return kMsgPriceNumber;
+    if (Money::tooLarge(in.price))
+        return Money::kMsgTooLarge;
     if (ChkChr(in.spec))
         return kMsgSpecChars;
     if (in.stock.trimmed().isEmpty())
