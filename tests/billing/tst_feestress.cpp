@@ -210,13 +210,13 @@ private:
         return v;
     }
 
-    void drawUses(const FeeLogic::Visit &visit)
+    bool drawUses(const FeeLogic::Visit &visit)
     {
         const auto r = dm.GetDBSqlLite_Self(
             QStringLiteral("SELECT id, itemname FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0 LIMIT 1"),
             {visit.patId});
         if (!r || r->isEmpty())
-            return;
+            return false;
         const qint64 id = r->value(0, 0).toLongLong();
         const int uses = 1 + int(rnd.bounded(2));
         const QList<SqlStatement> l{
@@ -226,10 +226,12 @@ private:
                             "itemSum, itemRemark, prType, grpNo, feeState, packageId) "
                             "VALUES (1, ?, ?, '护理', ?, ?, 50, 50, ?, '套餐支付', 2, 4, 1, ?)"),
              {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne}};
-        if (dm.ExecLstSql(l))
+        if (dm.ExecLstSql(l)) {
             ++t.done;
-        else
-            failed();
+            return true;
+        }
+        failed();
+        return false;
     }
 
     // A package sold at the desk: twenty uses at 100 each, paid.
@@ -308,17 +310,21 @@ private:
                 ++t.guarded;
         } else {
             // The cashier saw p; another desk draws a use or sells one more package before the refund is stored.
+            bool changed = false;
             if (rnd.bounded(3) != 0) {
                 if (const auto v = visitOf(pat))
-                    drawUses(*v);
+                    changed = drawUses(*v);
             } else {
-                sellPackageTo(pat);
+                changed = sellPackageTo(pat);
             }
             stored = dm.ExecLstSql(BackFeeLogic::packageStatements(in, *p));
             if (stored)
                 ++t.done;
             else
                 failed();
+            // What the cashier saw is no longer so: the refund must not have been stored.
+            if (stored && changed)
+                ++t.packageMismatches;
         }
         if (stored)
             checkEnded(*p);
@@ -341,17 +347,19 @@ private:
             ++t.packageMismatches;
     }
 
-    void sellPackageTo(int pat)
+    bool sellPackageTo(int pat)
     {
         const QList<SqlStatement> l{
             {QStringLiteral("INSERT INTO ope_package_pat (shopid, packageid, patid, itemid, itemname, price, perPrice, times, "
                             "distimes, feeState, prNo) VALUES (1, 1, ?, 7, '护理20次', 2000, 100, 20, 20, 1, ?)"),
              {pat, number("PK")}, SqlStatement::ExactlyOne},
             {QStringLiteral("UPDATE pat SET packageTag = 1 WHERE patId = ?"), {pat}, SqlStatement::ExactlyOne}};
-        if (dm.ExecLstSql(l))
+        if (dm.ExecLstSql(l)) {
             ++t.done;
-        else
-            failed();
+            return true;
+        }
+        failed();
+        return false;
     }
 
     void backFee(int pat, const QString &grp, const QString &item, const QString &amount)
@@ -445,6 +453,16 @@ private slots:
             QCOMPARE(cents(bal.toDouble(i, 1)), cents(bal.toDouble(i, 3)));
             QCOMPARE(cents(bal.toDouble(i, 2)), cents(bal.toDouble(i, 4)));
             QVERIFY(bal.toDouble(i, 1) >= 0 && bal.toDouble(i, 2) >= 0);
+        }
+        // Nor at any moment of its history: running sums in the order the changes were stored.
+        QHash<QString, qint64> runPay, runAdd;
+        const DbResult hist = q("SELECT patid, pay, payAdd, kind FROM pat_balance_log ORDER BY id");
+        for (int i = 0; i < hist.rowCount(); ++i) {
+            const QString p = hist.text(i, 0);
+            runPay[p] += cents(hist.toDouble(i, 1));
+            runAdd[p] += cents(hist.toDouble(i, 2));
+            QVERIFY2(runPay[p] >= 0 && runAdd[p] >= 0,
+                     qPrintable(QStringLiteral("patient %1 below zero after a change of kind %2").arg(p, hist.text(i, 3))));
         }
         // No top-up lost or counted twice.
         QCOMPARE(q("SELECT COUNT(*) FROM pay_lst").toInt(0, 0), creditedCount);
