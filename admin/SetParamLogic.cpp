@@ -186,8 +186,16 @@ QString save(TDMServer &dm, const Account &a, const QString &shopId, const QStri
             st.values << pwd;
         st.values << fee << a.power << a.per << a.role << a.id << shop;
     }
-    if (!dm.ExecLstSql({st}, true))
+    if (!dm.ExecLstSql({st}, true)) {
+        // Another desk may have added the same telephone since the test (or another clinic holds it):
+        // the unique key refused it.
+        if (a.id == 0) {
+            const auto dup = dm.GetDB(QStringLiteral("SELECT id FROM \"user\" WHERE userid = ?"), {a.phone});
+            if (dup && !dup->isEmpty())
+                return kMsgDuplicate;
+        }
         return kMsgFailed;
+    }
     if (saved)
         *saved = true;
     return kMsgSaved;

@@ -1,6 +1,7 @@
 #include "billing/BackFeeLogic.h"
 
 #include "billing/FeeLogic.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 
 namespace BackFeeLogic {
@@ -38,6 +39,8 @@ double packageValue(const QList<Package> &packages)
 
 QString checkMember(const QString &amountText, const Member &m)
 {
+    if (Money::tooLarge(amountText))
+        return Money::kMsgTooLarge;
     const auto amount = FeeLogic::parseNumber(amountText);
     if (!amount || FeeLogic::cents(*amount) <= 0 || FeeLogic::cents(*amount) > FeeLogic::cents(m.pay))
         return kMsgBadAmount;

@@ -9,6 +9,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/PowerList.h"
 #include "core/Rounding.h"
 #include "pharmacy/PharmacyGrid.h"
 
@@ -295,6 +296,11 @@ void TBuyVipFrm::N1Click()
 
 void TBuyVipFrm::pnlSaveClick()
 {
+    // A package is sold only by a user with the "收费" right, however the dialog was reached.
+    if (!PowerList::allows(Power, PowerList::kFee)) {
+        Interaction::current().standardMessage(PowerList::kMsgDenied);
+        return;
+    }
     Purchase p;
     for (int r = 0; r < sgPackageSel->rowCount(); ++r) {
         const QString name = cell(sgPackageSel, r, ColName);

@@ -30,6 +30,7 @@ public:
     // The signed-in clinic, user and role (set by the opener).
     QString ShopId;
     QString UserId;
+    QString Power; // the signed-in rights: a sale needs "收费"
     QString role;
     // After a stored purchase: shows the fee page with the visit the purchase went into.
     std::function<void(int patId, const QString &outpatNum)> onBought;

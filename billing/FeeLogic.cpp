@@ -1,5 +1,6 @@
 #include "billing/FeeLogic.h"
 
+#include "core/Money.h"
 #include "core/Rounding.h"
 
 #include <QtMath>
@@ -16,7 +17,7 @@ std::optional<double> parseNumber(const QString &text)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!ok || !Money::withinLimit(v))
         return std::nullopt;
     return v;
 }
@@ -281,6 +282,9 @@ QString checkSettle(const SettleInput &in)
         return kMsgRefunded;
     if (in.open.visit.feeState == 1)
         return kMsgPaid;
+    for (const QString &t : QStringList{in.recText, in.vip, in.zfb, in.wx, in.yhk, in.xj})
+        if (Money::tooLarge(t))
+            return Money::kMsgTooLarge;
     const auto fee = parseNumber(in.feeText);
     const auto rec = parseNumber(in.recText);
     if (!fee || !rec || cents(*rec) < 0 || cents(*rec) > cents(*fee))

@@ -50,7 +50,7 @@ enum BalanceKind { TopUp = 1, CardPayment = 2, CardRefund = 3, BalanceRefund = 4
 
 // A text read as a number; an unreadable text reads as 0.
 double num(const QString &text);
-// A text that is a number (blanks around it allowed).
+// A text that is a number (blanks around it allowed) within the money bound (Money::kMaxAmount).
 std::optional<double> parseNumber(const QString &text);
 // Whole cents of an amount (half away from zero), for exact comparisons of money.
 qint64 cents(double amount);

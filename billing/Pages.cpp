@@ -5,7 +5,9 @@
 #include "billing/Fee.h"
 #include "billing/Pay.h"
 #include "core/MainWin.h"
+#include "core/Interaction.h"
 #include "core/MainWinPages.h"
+#include "core/PowerList.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,15 @@ void signedIn(QString &shopId, QString &userId)
         shopId = MainWinFrm->ShopId;
         userId = MainWinFrm->UserId;
     }
+}
+
+// The customer card opens the money dialogs only for a user with the "收费" right.
+bool mayCharge(const TMainWinFrm &w)
+{
+    if (PowerList::allows(w.Power, PowerList::kFee))
+        return true;
+    Interaction::current().standardMessage(PowerList::kMsgDenied);
+    return false;
 }
 
 // Created once and kept, as a window of its own above the main window.
@@ -43,6 +54,7 @@ TPayFrm *showPay(int patId, const QString &name, const QString &tel)
     TPayFrm *f = dialog(g_pay);
     // Each opening is one top-up: new numbers at its first save, and a double click saves once.
     f->patId = patId;
+    f->Power = MainWinFrm ? MainWinFrm->Power : QString();
     f->SaveFlag = 0;
     f->prNo3.clear();
     f->outpatNum.clear();
@@ -70,8 +82,14 @@ void registerBillingPages()
         }
     });
     // "[充值]" and "[购买]"/"查看" on a customer card.
-    setTopUpHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay); });
-    setPackageHook([](TMainWinFrm &, const CustomerCard &c) { Billing::openPackages(c.patId, c.name, c.lblVIP); });
+    setTopUpHook([](TMainWinFrm &w, const CustomerCard &c) {
+        if (mayCharge(w))
+            Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay);
+    });
+    setPackageHook([](TMainWinFrm &w, const CustomerCard &c) {
+        if (mayCharge(w))
+            Billing::openPackages(c.patId, c.name, c.lblVIP);
+    });
 }
 
 namespace Billing {
@@ -123,6 +141,7 @@ TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemN
 TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP)
 {
     TBuyVipFrm *f = dialog(g_buyVip);
+    f->Power = MainWinFrm ? MainWinFrm->Power : QString();
     if (MainWinFrm) {
         f->role = MainWinFrm->role;
         MainWinFrm->noteForm(QStringLiteral("TBuyVipFrm"), f);

@@ -9,6 +9,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/PowerList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -80,6 +81,11 @@ void TPayFrm::showEvent(QShowEvent *e)
 
 void TPayFrm::pnlSaveClick()
 {
+    // The balance moves only for a user with the "收费" right, however the dialog was reached.
+    if (!PowerList::allows(Power, PowerList::kFee)) {
+        Interaction::current().standardMessage(PowerList::kMsgDenied);
+        return;
+    }
     if (SaveFlag == 1) {
         Interaction::current().showMessage(PayLogic::kMsgAlready);
         return;

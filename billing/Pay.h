@@ -24,6 +24,7 @@ public:
     QString outpatNum;
     QString ShopId;
     QString UserId;
+    QString Power; // the signed-in rights: a top-up needs "收费"
     // Runs after a successful top-up started from the fee page (it reloads the balance).
     std::function<void(int patId)> onSaved;
 

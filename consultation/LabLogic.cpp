@@ -2,6 +2,8 @@
 
 #include "core/UDMServer.h"
 
+#include <cmath>
+
 namespace LabLogic {
 
 const QString kBloodPressure = QStringLiteral("血压");
@@ -28,6 +30,18 @@ double valueOf(const QString &text)
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+bool isValue(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(v);
+}
+
+QString notNumberMessage(const QString &item)
+{
+    return item + QStringLiteral("只能填写数字");
 }
 
 QString grade(double value, double lower, double upper)
@@ -88,6 +102,11 @@ Confirm confirm(const QString &group, const QList<Row> &rows,
                 const std::function<std::optional<TAliease>(const QString &id)> &entryOf)
 {
     Confirm out;
+    for (const Row &r : rows)
+        if (r.visible && !r.value.trimmed().isEmpty() && !isValue(r.value)) {
+            out.message = notNumberMessage(r.item);
+            return out;
+        }
     auto plain = [](const QString &caption) {
         Chips::Chip c;
         c.id = QStringLiteral("0");

@@ -24,6 +24,10 @@ extern const QString kBloodPressure; // "血压"
 QString normalise(const QString &typed);
 // The value of a typed text; a text that is no number counts as 0.
 double valueOf(const QString &text);
+// A typed value that is a finite number ("5..2", "abc" and "nan" are not).
+bool isValue(const QString &text);
+// "<test>只能填写数字": a value that is no number grades nothing and is refused on "确定".
+QString notNumberMessage(const QString &item);
 // Below lower: "下降"; lower to upper, both included: "正常"; above upper: "升高".
 QString grade(double value, double lower, double upper);
 
@@ -62,6 +66,7 @@ struct Row {
 struct Confirm {
     QList<Chips::Chip> chips;
     bool bpOnly = false;
+    QString message; // a shown value that is no number: nothing is added
 };
 Confirm confirm(const QString &group, const QList<Row> &rows,
                 const std::function<std::optional<TAliease>(const QString &id)> &entryOf);

@@ -1,5 +1,6 @@
 #include "consultation/TestResult.h"
 
+#include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -84,6 +85,10 @@ void TTestModFra::edtResultChange()
         const QSignalBlocker block(edtResult);
         edtResult->setText(text);
         edtResult->setCursorPosition(int(text.size()));
+    }
+    if (!LabLogic::isValue(text)) {
+        cbbResult->setCurrentIndex(-1);
+        return;
     }
     const QString g = LabLogic::gradeFor(test, gender, LabLogic::valueOf(text));
     cbbResult->setCurrentIndex(cbbResult->findText(g));
@@ -212,6 +217,10 @@ void TTestResultFrm::pnlSaveClick()
     for (TTestModFra *r : arrTestModFra)
         rows << LabLogic::Row{!r->isHidden(), r->test.item, r->test.unit, r->edtResult->text(), r->findingId()};
     const LabLogic::Confirm c = LabLogic::confirm(m_group, rows, entryOf);
+    if (!c.message.isEmpty()) {
+        Interaction::current().showMessage(c.message);
+        return;
+    }
     for (const Chips::Chip &chip : c.chips)
         if (!addChip || !addChip(chip))
             break;

@@ -116,6 +116,11 @@ AddResult addPicture(const QString &programDir, int patId, const QString &chosen
     const QDir dir(patientDir(programDir));
     if (!QDir().mkpath(dir.path()))
         return AddResult::Failed;
+    // Patients' pictures are clinic records: owner only, like the data folder.
+    const auto ownerDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const QString &d : {pictureRoot(programDir), dir.path()})
+        if (!QFile::setPermissions(d, ownerDir))
+            return AddResult::Failed;
     const QString name = targetName(patId, day, suffix, [&dir](const QString &n) { return QFileInfo::exists(dir.filePath(n)); });
     if (!safeName(name))
         return AddResult::Refused;
@@ -123,6 +128,10 @@ AddResult addPicture(const QString &programDir, int patId, const QString &chosen
     // QFile::copy never overwrites; a half-written copy is removed by it.
     if (!QFile::copy(chosenFile, target))
         return AddResult::Failed;
+    if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        QFile::remove(target);
+        return AddResult::Failed;
+    }
     if (stored)
         *stored = target;
     return AddResult::Added;

@@ -76,4 +76,33 @@ QString join(const QStringList &items, QChar separator, QChar quote)
     return parts.join(separator);
 }
 
+QStringList fields(const QString &text, QChar separator)
+{
+    QStringList out;
+    const qsizetype nul = text.indexOf(QChar(0));
+    const QString t = nul < 0 ? text : text.left(nul);
+    if (t.trimmed().isEmpty())
+        return out;
+    for (const QString &item : t.split(separator))
+        out << item.trimmed();
+    return out;
+}
+
+QString plainItem(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c.unicode() < 32 || c.unicode() == 127 || c.category() == QChar::Other_Control)
+            continue;
+        if (c == u',')
+            out += QChar(0xFF0C);
+        else if (c == u'|')
+            out += QChar(0xFF5C);
+        else
+            out += c;
+    }
+    return out.trimmed();
+}
+
 } // namespace DelimitedList

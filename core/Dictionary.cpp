@@ -642,8 +642,8 @@ QString TDictionary::GetPre(const QString &preId) const
 QString TDictionary::cleanHerbList(const QString &herbIds)
 {
     QStringList kept;
-    for (const QString &entry : DelimitedList::split(herbIds, QLatin1Char('|'))) {
-        const QStringList fields = DelimitedList::split(entry, QLatin1Char(','));
+    for (const QString &entry : DelimitedList::fields(herbIds, QLatin1Char('|'))) {
+        const QStringList fields = DelimitedList::fields(entry, QLatin1Char(','));
         if (fields.size() == 4)
             kept << fields.join(QLatin1Char(','));
     }

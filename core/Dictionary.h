@@ -104,7 +104,8 @@ public:
     // Builds every index now (they are otherwise built on first use), e.g. right after loading.
     void buildIndexes() const;
 
-    // The cleaned form of a stored composition: four-field entries only.
+    // The cleaned form of a stored composition: four-field entries only, split at the separators (a
+    // herb name may hold a blank).
     static QString cleanHerbList(const QString &herbIds);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QThread>
 
 QString FmtId(const QString &id)
@@ -38,12 +40,42 @@ QString firstFree(const std::function<QString()> &stamp, const TakenCheck &taken
     return number;
 }
 
+QString claim(const std::function<QString()> &stamp, const TakenCheck &taken, const Save &save, const Wait &wait,
+              int patienceMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QString tried;
+    for (;;) {
+        const QString number = stamp();
+        // A number tried once is taken by now (or its save failed for good): only a new stamp is tried.
+        if (number != tried && !(taken && taken(number))) {
+            if (save(number))
+                return number;
+            if (!taken || !taken(number))
+                return QString();
+            tried = number;
+        }
+        if (waited.elapsed() >= patienceMs)
+            return QString();
+        if (wait)
+            wait();
+        else // short polls at random, so desks waiting for the same second do not wake in step
+            QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+    }
+}
+
 namespace {
 QString stampNow(const QString &shopId, const TakenCheck &taken, const Wait &wait)
 {
     return firstFree([&] { return NumberStamp(shopId, Clock::now()); }, taken, wait);
 }
 } // namespace
+
+QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save, const Wait &wait, int patienceMs)
+{
+    return claim([&] { return NumberStamp(shopId, Clock::now()); }, taken, save, wait, patienceMs);
+}
 
 QString GetOutpatNum(const QString &shopId, const TakenCheck &taken, const Wait &wait)
 {

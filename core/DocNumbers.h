@@ -27,6 +27,19 @@ using Wait = std::function<void()>;
 QString firstFree(const std::function<QString()> &stamp, const TakenCheck &taken, const Wait &wait = {},
                   int maxWaits = 80);
 
+// Stores a document under the first free stamp: save(number) runs the one transaction that stores it.
+// A number that another desk stored first, between the check and the save, waits for the next stamp,
+// as a number found taken does; waiting goes on for up to patienceMs (a minute, as long as a person
+// would wait at a desk), so contention alone never makes a save fail. A save that fails while its
+// number is still free is a real failure and ends at once. The number stored, or empty.
+using Save = std::function<bool(const QString &number)>;
+inline constexpr int kPatienceMs = 60000;
+QString claim(const std::function<QString()> &stamp, const TakenCheck &taken, const Save &save, const Wait &wait = {},
+              int patienceMs = kPatienceMs);
+// claim over the stamp of GetstockInNo / GetPurchaseNum / GetOutpatNum (all NumberStamp of now).
+QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save, const Wait &wait = {},
+                    int patienceMs = kPatienceMs);
+
 // The main window's number helpers, reading the clock now.
 QString GetOutpatNum(const QString &shopId, const TakenCheck &taken = {}, const Wait &wait = {});
 QString GetPurchaseNum(const QString &shopId, const TakenCheck &taken = {}, const Wait &wait = {});

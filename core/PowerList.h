@@ -27,4 +27,7 @@ inline const QString kPrices = QStringLiteral("价格维护");
 inline const QString kDailyReport = QStringLiteral("日报表");
 inline const QString kStaff = QStringLiteral("员工管理");
 inline const QString kYearReport = QStringLiteral("年报表");
+
+// What a user without the right is told.
+inline const QString kMsgDenied = QStringLiteral("无此模块权限");
 }

@@ -625,18 +625,30 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
         return false;
     }
     bool ok = true;
+    bool rolledBack = false;
+    const auto rollback = [&] {
+        if (c.sqlite)
+            control(QStringLiteral("ROLLBACK"));
+        else
+            db.rollback();
+        rolledBack = true;
+    };
     for (const SqlStatement &s : list) {
         if (s.sql.trimmed().isEmpty())
             continue;
         QSqlQuery q(db);
+        // Rolled back while the failed query still lives: PostgreSQL frees its prepared statement on
+        // destruction, which an aborted transaction would refuse (and Qt warn about).
         if (!runQuery(q, s.sql, s.values, &error)) {
             ok = false;
+            rollback();
             break;
         }
         const int rows = q.numRowsAffected();
         if ((s.guard == SqlStatement::ExactlyOne && rows != 1) || (s.guard == SqlStatement::AtLeastOne && rows < 1)) {
             error = QStringLiteral("%1 rows touched, against the guard: %2").arg(rows).arg(s.sql.left(200));
             ok = false;
+            rollback();
             break;
         }
         m_lastRows = rows;
@@ -650,10 +662,8 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
     }
     if (!ok) {
         m_lastError = error;
-        if (c.sqlite)
-            control(QStringLiteral("ROLLBACK"));
-        else
-            db.rollback();
+        if (!rolledBack)
+            rollback();
         m_lastRows = 0;
         m_lastInsertId = QVariant();
     }

@@ -150,22 +150,25 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag,
                    const DocNumbers::Wait &wait)
 {
     Result res;
-    const QString num = newOutpatNum(dm, who.shopId, wait);
-    const QString prNo = num.isEmpty() ? QString() : newPrNo(dm, who.shopId, wait);
-    if (num.isEmpty() || prNo.isEmpty()) {
-        res.message = kMsgFailed;
-        return res;
-    }
-    SqlStatement pat;
-    pat.sql = QStringLiteral("INSERT INTO pat (shopId, name, gender, age, tel, tel1, address, clinicTimes, wrDate) "
-                             "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)");
-    pat.values = {who.shopId.toInt(), p.name, p.gender, p.age, p.telCipher, p.tel1, p.addressCipher,
-                  FrontdeskData::moment(Clock::now())};
-    pat.guard = SqlStatement::ExactlyOne;
-    // The registration takes the id the insert gave the customer, inside the same transaction.
-    SqlStatement reg = regInsert(num, num, prNo, who, QVariant(), staff, tag, label, true);
-    reg.guard = SqlStatement::ExactlyOne;
-    if (!dm.ExecLstSql({pat, reg})) {
+    QString prNo;
+    // A number another desk stored first waits for the next one.
+    const auto save = [&](const QString &num) {
+        prNo = newPrNo(dm, who.shopId, wait);
+        if (prNo.isEmpty())
+            return false;
+        SqlStatement pat;
+        pat.sql = QStringLiteral("INSERT INTO pat (shopId, name, gender, age, tel, tel1, address, clinicTimes, wrDate) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)");
+        pat.values = {who.shopId.toInt(), p.name, p.gender, p.age, p.telCipher, p.tel1, p.addressCipher,
+                      FrontdeskData::moment(Clock::now())};
+        pat.guard = SqlStatement::ExactlyOne;
+        // The registration takes the id the insert gave the customer, inside the same transaction.
+        SqlStatement reg = regInsert(num, num, prNo, who, QVariant(), staff, tag, label, true);
+        reg.guard = SqlStatement::ExactlyOne;
+        return dm.ExecLstSql({pat, reg});
+    };
+    const QString num = DocNumbers::claimNumber(who.shopId, takenIn(dm, QStringLiteral("outpatNum")), save, wait);
+    if (num.isEmpty()) {
         res.message = kMsgFailed;
         return res;
     }
@@ -215,29 +218,32 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const D
         if (count)
             label = DocNumbers::GetClinicTimes(count->toInt(0, 0) + 1);
     }
-    const QString num = newOutpatNum(dm, who.shopId, wait);
-    const QString prNo = num.isEmpty() ? QString() : newPrNo(dm, who.shopId, wait);
-    if (num.isEmpty() || prNo.isEmpty()) {
+    QString prNo;
+    const auto save = [&](const QString &num) {
+        prNo = newPrNo(dm, who.shopId, wait);
+        if (prNo.isEmpty())
+            return false;
+        QList<SqlStatement> list;
+        SqlStatement reg = regInsert(episode.isEmpty() ? num : episode, num, prNo, who, v.patId, v.staff, v.tag, label,
+                                     false);
+        reg.guard = SqlStatement::ExactlyOne;
+        list << reg;
+        // The appointment or due return visit closes with the registration, once.
+        if (!v.appId.isEmpty())
+            list << SqlStatement{QStringLiteral("UPDATE app SET flag = 1 WHERE patId = ? AND id = ? AND flag = 0"),
+                                 {v.patId, v.appId.toInt()}, SqlStatement::ExactlyOne};
+        if (!v.rcId.isEmpty())
+            list << SqlStatement{QStringLiteral("UPDATE return_clinic SET flag = 1 WHERE id = ? AND flag = 0"),
+                                 {v.rcId.toInt()}, SqlStatement::ExactlyOne};
+        return dm.ExecLstSql(list);
+    };
+    const QString num = DocNumbers::claimNumber(who.shopId, takenIn(dm, QStringLiteral("outpatNum")), save, wait);
+    if (num.isEmpty()) {
         res.message = kMsgFailed;
         return res;
     }
     if (episode.isEmpty())
         episode = num;
-    QList<SqlStatement> list;
-    SqlStatement reg = regInsert(episode, num, prNo, who, v.patId, v.staff, v.tag, label, false);
-    reg.guard = SqlStatement::ExactlyOne;
-    list << reg;
-    // The appointment or due return visit closes with the registration, once.
-    if (!v.appId.isEmpty())
-        list << SqlStatement{QStringLiteral("UPDATE app SET flag = 1 WHERE patId = ? AND id = ? AND flag = 0"),
-                             {v.patId, v.appId.toInt()}, SqlStatement::ExactlyOne};
-    if (!v.rcId.isEmpty())
-        list << SqlStatement{QStringLiteral("UPDATE return_clinic SET flag = 1 WHERE id = ? AND flag = 0"),
-                             {v.rcId.toInt()}, SqlStatement::ExactlyOne};
-    if (!dm.ExecLstSql(list)) {
-        res.message = kMsgFailed;
-        return res;
-    }
     res.ok = true;
     res.outpatNum = num;
     res.outpatNumP = episode;

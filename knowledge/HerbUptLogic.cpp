@@ -4,6 +4,7 @@
 #include "core/GetPY.h"
 #include "core/FieldCipher.h"
 #include "core/ItemName.h"
+#include "core/Money.h"
 #include "core/UDMServer.h"
 #include "pharmacy/AddGoodsLogic.h"
 
@@ -75,8 +76,8 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
         return out;
     }
     const auto p = price(priceText);
-    if (!p) {
-        out.message = kMsgPriceNumber;
+    if (!p || Money::tooLarge(priceText)) {
+        out.message = p ? Money::kMsgTooLarge : kMsgPriceNumber;
         return out;
     }
     // A name or text the cipher cannot hold would be stored empty: refuse it.
@@ -120,6 +121,8 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
     const auto p = price(priceText);
     if (!p)
         return kMsgPriceNumber;
+    if (Money::tooLarge(priceText))
+        return Money::kMsgTooLarge;
     if (id.trimmed().isEmpty())
         return {};
     const QString trimmed = name.trimmed();

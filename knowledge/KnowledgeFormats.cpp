@@ -57,7 +57,9 @@ QString BuildHerbList(const QList<HerbRow> &rows, const QString &emptyUnit)
         if (r.name.trimmed().isEmpty())
             continue;
         const QString unit = r.unit.trimmed().isEmpty() && !emptyUnit.isEmpty() ? emptyUnit : r.unit.trimmed();
-        out << QStringList{r.id.trimmed(), r.name.trimmed(), r.dosage.trimmed(), unit}.join(u',');
+        out << QStringList{DelimitedList::plainItem(r.id), DelimitedList::plainItem(r.name),
+                           DelimitedList::plainItem(r.dosage), DelimitedList::plainItem(unit)}
+                   .join(u',');
     }
     return out.join(u'|');
 }
@@ -67,8 +69,8 @@ QList<HerbRow> ParseHerbList(const QString &text)
     QList<HerbRow> out;
     if (text.trimmed().isEmpty())
         return out;
-    for (const QString &entry : DelimitedList::split(text, u'|')) {
-        const QStringList f = DelimitedList::split(entry, u',');
+    for (const QString &entry : DelimitedList::fields(text, u'|')) {
+        const QStringList f = DelimitedList::fields(entry, u',');
         out << HerbRow{field(f, 0), field(f, 1), field(f, 2), field(f, 3)};
     }
     return out;
@@ -79,7 +81,7 @@ QString BuildDelHerb(const QList<HerbRow> &rows)
     QStringList out;
     for (const HerbRow &r : rows)
         if (!r.name.trimmed().isEmpty())
-            out << r.id.trimmed() + u',' + r.name.trimmed();
+            out << DelimitedList::plainItem(r.id) + u',' + DelimitedList::plainItem(r.name);
     return out.join(u'|');
 }
 
@@ -88,8 +90,8 @@ QList<HerbRow> ParseDelHerb(const QString &text)
     QList<HerbRow> out;
     if (text.trimmed().isEmpty())
         return out;
-    for (const QString &entry : DelimitedList::split(text, u'|')) {
-        const QStringList f = DelimitedList::split(entry, u',');
+    for (const QString &entry : DelimitedList::fields(text, u'|')) {
+        const QStringList f = DelimitedList::fields(entry, u',');
         out << HerbRow{field(f, 0), field(f, 1), QString(), QString()};
     }
     return out;
@@ -111,7 +113,7 @@ QList<HerbRow> ParseHerbPaste(const QString &clipboard, PasteStyle style, const 
     QList<HerbRow> out;
     if (t.trimmed().isEmpty())
         return out;
-    for (const QString &piece : DelimitedList::split(t, u',')) {
+    for (const QString &piece : DelimitedList::fields(t, u',')) {
         HerbRow r;
         int i = 0;
         while (i < piece.size() && !isDigit(piece.at(i)))
@@ -439,7 +441,8 @@ void InsertRow(GridText &g, int current)
             lowest = r;
             break;
         }
-    if (lowest < 0)
+    // A last row holding only its count has nowhere to go: nothing moves.
+    if (lowest < 0 || lowest == last)
         return;
     for (int r = lowest; r >= current; --r)
         g.rows[r + 1] = g.rows[r];

@@ -32,10 +32,11 @@ struct HerbRow {
     bool operator==(const HerbRow &o) const = default;
 };
 
-// One entry per row whose name is filled, the four cells joined by ",", entries by "|".
+// One entry per row whose name is filled, the four cells joined by ",", entries by "|"; each cell as
+// DelimitedList::plainItem gives it, so a name with a blank reads back as one herb.
 // emptyUnit replaces an empty unit (the adjustment editor stores "g").
 QString BuildHerbList(const QList<HerbRow> &rows, const QString &emptyUnit = QString());
-// Entries split at "|", fields at ","; missing fields stay empty.
+// Entries split at "|", fields at "," (never at blanks); missing fields stay empty.
 QList<HerbRow> ParseHerbList(const QString &text);
 // Herbs to take out of a formula: id and name joined by ",", entries by "|".
 QString BuildDelHerb(const QList<HerbRow> &rows);
@@ -148,8 +149,9 @@ struct GridText {
     int rowCount() const { return int(rows.size()); }
 };
 
-// "插入一行": nothing when the last row holds text; otherwise the rows from the current one down to
-// the lowest filled one move one row down, leaving the current row empty.
+// "插入一行": nothing when the last row holds text (a count alone included, as it could not move);
+// otherwise the rows from the current one down to the lowest filled one move one row down, leaving
+// the current row empty.
 void InsertRow(GridText &g, int current);
 // "上移" / "下移" of the rule grid: swap with the row above / below when that row has a count
 // (current row between 1 and 15). Counts stay in column 0, symptoms close up from column 1.

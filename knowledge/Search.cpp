@@ -148,8 +148,8 @@ bool TSearchFrm::writeFormula(const TAliease &entry)
         ++row;
     int last = -1;
     if (!herbs.isEmpty())
-        for (const QString &item : DelimitedList::split(herbs, u'|')) {
-            const QStringList f = DelimitedList::split(item, u',');
+        for (const QString &item : DelimitedList::fields(herbs, u'|')) {
+            const QStringList f = DelimitedList::fields(item, u',');
             if (f.size() != 4)
                 continue;
             if (row >= g->rowCount())

@@ -4,6 +4,7 @@
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Helpers.h"
+#include "core/Money.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
 
@@ -35,6 +36,8 @@ QString check(const Input &in)
         return kMsgNoPrice;
     if (!StockLogic::isNumber(in.price))
         return kMsgPriceNumber;
+    if (Money::tooLarge(in.price))
+        return Money::kMsgTooLarge;
     // The same range as the price screen's.
     if (const QString bad = PriceLogic::checkHerbPrice(in.price); !bad.isEmpty())
         return bad;

@@ -104,10 +104,7 @@ Outcome save(TDMServer &dm, const Request &request)
     const QDateTime day = StockLogic::today();
     const auto taken = [&dm](const QString &n) { return planNumberTaken(dm, n); };
     // Two desks can stamp the same second: the number is unique, and a taken one waits for the next.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString number = DocNumbers::GetPurchaseNum(request.shopId, taken);
-        if (number.isEmpty())
-            break;
+    const auto save = [&](const QString &number) {
         QList<SqlStatement> list;
         for (const Line &l : lines)
             list.append({QStringLiteral("INSERT INTO herb_purchase (shopId, purchaseNo, id, name, purchaseNum, spec, unit, "
@@ -118,11 +115,11 @@ Outcome save(TDMServer &dm, const Request &request)
         list.append({QStringLiteral("INSERT INTO herb_purchase_lst (shopId, purchaseNo, purchaseEmployee, Employee, state, "
                                     "wrDate) VALUES (?, ?, ?, ?, 0, ?)"),
                      {shopValue, number, request.applicant, txt(request.userName), day}, SqlStatement::ExactlyOne});
-        if (dm.ExecLstSql(list))
-            return {true, kMsgSaved, number};
-        if (!planNumberTaken(dm, number))
-            break;
-    }
+        return dm.ExecLstSql(list);
+    };
+    const QString number = DocNumbers::claimNumber(request.shopId, taken, save);
+    if (!number.isEmpty())
+        return {true, kMsgSaved, number};
     return {false, kMsgSaveFailed, {}};
 }
 

@@ -1,6 +1,7 @@
 #include "pharmacy/StockInOdLogic.h"
 
 #include "core/DocNumbers.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -87,6 +88,8 @@ Outcome bookIn(TDMServer &dm, const Request &request)
             return {false, kMsgQtyPositive, {}};
         if (!StockLogic::isNumber(e.price))
             return {false, kMsgPrice, {}};
+        if (Money::tooLarge(e.price))
+            return {false, Money::kMsgTooLarge, {}};
         if (e.itemId.trimmed().isEmpty() || e.name.trimmed().isEmpty())
             return {false, kMsgNotPicked, {}};
     }
@@ -105,10 +108,8 @@ Outcome bookIn(TDMServer &dm, const Request &request)
             plans << e.purchaseNo;
     }
     const auto taken = [&dm](const QString &n) { return stockinNumberTaken(dm, n); };
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QString number = DocNumbers::GetstockInNo(request.shopId, taken);
-        if (number.isEmpty())
-            break;
+    bool planChanged = false;
+    const auto save = [&](const QString &number) {
         QList<SqlStatement> list;
         list.append({QStringLiteral("INSERT INTO herb_stockIn_lst (shopId, stockinNo, purchaseNo, stockInEmployee, "
                                     "employee, wrDate) VALUES (?, ?, ?, ?, ?, ?)"),
@@ -137,12 +138,17 @@ Outcome bookIn(TDMServer &dm, const Request &request)
                                         "WHERE shopId = ? AND purchaseNo = ? AND state = 0)"),
                          {s, p, s, p}});
         if (dm.ExecLstSql(list))
-            return {true, kMsgSaved, number};
-        if (planMoved(dm, request.shopId, request.rows))
-            return {false, kMsgPlanChanged, {}};
-        if (!stockinNumberTaken(dm, number))
-            break;
-    }
+            return true;
+        // A plan received meanwhile by another desk: no number helps, stop waiting.
+        planChanged = planMoved(dm, request.shopId, request.rows);
+        return false;
+    };
+    const auto takenUnlessPlanChanged = [&](const QString &n) { return !planChanged && taken(n); };
+    const QString number = DocNumbers::claimNumber(request.shopId, takenUnlessPlanChanged, save);
+    if (!number.isEmpty())
+        return {true, kMsgSaved, number};
+    if (planChanged)
+        return {false, kMsgPlanChanged, {}};
     return {false, kMsgFailed, {}};
 }
 

@@ -1,5 +1,6 @@
 #include "pharmacy/WastageLogic.h"
 
+#include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -25,6 +26,8 @@ Outcome save(TDMServer &dm, const Request &request)
             return {false, kMsgQtyPositive};
         if (!e.price.trimmed().isEmpty() && !StockLogic::isNumber(e.price))
             return {false, kMsgPrice};
+        if (Money::tooLarge(e.price))
+            return {false, Money::kMsgTooLarge};
         if (e.batch.trimmed().isEmpty())
             return {false, kMsgBatch};
         lines.append(e);

@@ -1,6 +1,7 @@
 #include "prescriptions/Ope_MLogic.h"
 
 #include "core/Dates.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "knowledge/AcuPlan.h"
@@ -735,6 +736,9 @@ QString TherapyPlan::ChkDosage() const
                 return kMsgDis;
             if (!isNumber(r[ColRec]))
                 return kMsgRec;
+            for (int col : {ColPrice, ColDis, ColRec})
+                if (Money::tooLarge(r[col]))
+                    return Money::kMsgTooLarge;
         }
     }
     return {};

@@ -16,7 +16,7 @@ QList<HerbEntry> ParseHerbList(const QString &list)
 {
     QList<HerbEntry> out;
     for (const QString &entry : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
-        const QStringList f = DelimitedList::split(entry, QLatin1Char(','));
+        const QStringList f = DelimitedList::fields(entry, QLatin1Char(','));
         if (f.size() != 4)
             continue;
         out << HerbEntry{f[0], f[1], f[2], f[3]};
@@ -28,7 +28,9 @@ QString JoinHerbList(const QList<HerbEntry> &entries)
 {
     QStringList parts;
     for (const HerbEntry &e : entries)
-        parts << e.id + QLatin1Char(',') + e.name + QLatin1Char(',') + e.dosage + QLatin1Char(',') + e.unit;
+        parts << QStringList{DelimitedList::plainItem(e.id), DelimitedList::plainItem(e.name),
+                             DelimitedList::plainItem(e.dosage), DelimitedList::plainItem(e.unit)}
+                     .join(QLatin1Char(','));
     return parts.join(QLatin1Char('|'));
 }
 

@@ -37,8 +37,8 @@ struct HerbEntry {
     QString unit;
     bool operator==(const HerbEntry &o) const = default;
 };
-// The "|" entries that have exactly four fields; a blank separates fields too, so an entry with a blank
-// inside a field is no entry.
+// The "|" entries that have exactly four fields, split at the separators only (a herb name may hold a
+// blank); JoinHerbList writes each field as DelimitedList::plainItem gives it.
 QList<HerbEntry> ParseHerbList(const QString &list);
 QString JoinHerbList(const QList<HerbEntry> &entries);
 // The first comma field of each "|" entry (removal lists, adjustment herbs).

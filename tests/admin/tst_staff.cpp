@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace SetParamLogic;
@@ -317,6 +318,29 @@ private slots:
         QCOMPARE(save(inst->dm(), a, kShop, QString(), &saved), kMsgFailed);
         QVERIFY(!saved);
         QCOMPARE(userRow(kPhone)->text(0, "name"), QStringLiteral("李娜"));
+    }
+
+    // The telephone passes the test of this clinic but the unique key refuses it (another desk or
+    // clinic stored it first): the real reason is told, on either engine, and the failed statement is
+    // rolled back without a warning about an aborted transaction.
+    void uniqueKeyConflict_data() { engines_data(); }
+    void uniqueKeyConflict()
+    {
+        QFETCH(QString, engine);
+        open(engine);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("transaction|free statement"),
+                                                QRegularExpression::CaseInsensitiveOption));
+        bool saved = false;
+        QCOMPARE(save(inst->dm(), account(), QStringLiteral("8"), QStringLiteral("别家"), &saved), kMsgSaved);
+        saved = true;
+        QCOMPARE(save(inst->dm(), account(), kShop, QStringLiteral("仁心堂"), &saved), kMsgDuplicate);
+        QVERIFY(!saved);
+        QCOMPARE(userRow(kPhone)->rowCount(), 1);
+        QCOMPARE(userRow(kPhone)->toInt(0, "shopId"), 8);
+        // The connection is usable afterwards.
+        Account other = account();
+        other.phone = QStringLiteral("13900000012");
+        QCOMPARE(save(inst->dm(), other, kShop, QStringLiteral("仁心堂"), &saved), kMsgSaved);
     }
 
     // The duplicate test cannot be read: nothing is inserted and no success is reported.

@@ -78,6 +78,7 @@ private:
         TBuyVipFrm *f = Billing::openPackages(pat, QStringLiteral("王芳"), card);
         f->ShopId = QStringLiteral("1");
         f->UserId = QStringLiteral("1");
+        f->Power = QStringLiteral("收费:1");
         f->role = role;
         f->tmr1->stop();
         f->tmr1Timer();

@@ -7,6 +7,7 @@
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "core/Money.h"
 #include "core/Panel.h"
 
 #include <QDateEdit>
@@ -316,6 +317,14 @@ private slots:
         QTest::newRow("not a number") << "100" << QStringList{"1O0", "0", "0", "0", "0"} << FeeLogic::kMsgBadPayment;
         QTest::newRow("nothing received") << "0" << QStringList{"0", "0", "0", "0", "0"} << FeeLogic::kMsgSettled;
         QTest::newRow("split") << "100" << QStringList{"30", "20", "0", "40", "10"} << FeeLogic::kMsgSettled;
+        // Amounts beyond any bill are refused before they are added up (their cents would overflow).
+        QTest::newRow("four huge fields") << "100"
+                                          << QStringList{"46116860184273880", "46116860184273880", "0",
+                                                         "46116860184273880", "46116860184273880"}
+                                          << Money::kMsgTooLarge;
+        QTest::newRow("just above the bound") << "100" << QStringList{"10000000.01", "0", "0", "0", "0"}
+                                              << Money::kMsgTooLarge;
+        QTest::newRow("huge negative") << "100" << QStringList{"-1e18", "0", "0", "0", "0"} << Money::kMsgTooLarge;
     }
     void paymentChecks()
     {

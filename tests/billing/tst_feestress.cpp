@@ -1,8 +1,11 @@
 // Several desks on one clinic file at once: worker processes (this program started again with
-// "--worker") settle, refund, top up, refund balances and packages, draw package uses and add items to
-// the same visits and cards in random order. Afterwards every balance equals its history, every paid or
-// refunded item is paid or refunded exactly once, no top-up is lost and no statement failed for any
-// reason but a guard.
+// "--worker") settle, refund, top up, refund balances and packages, sell packages, draw package uses and
+// add items to the same visits and cards in random order. Balances stay small against the bills, and a
+// cashier's view is often stale on purpose (another desk empties the card, tops it up or draws a use
+// between the read and the save), so every card, balance and package guard is met in each run.
+// Afterwards every balance equals its history and never went below zero, every paid or refunded item is
+// paid or refunded exactly once, every balance refund paid out what it emptied, every package refund
+// what the uses it ended were worth, no top-up is lost and no statement failed but by a guard.
 #include "FeeData.h"
 #include "billing/BackFeeLogic.h"
 #include "billing/FeeLogic.h"
@@ -28,6 +31,7 @@ constexpr int kVisits = 40;
 
 struct Tally {
     int ops = 0, done = 0, guarded = 0, errors = 0;
+    int packageMismatches = 0; // package refunds that paid out other than the uses they ended
     qint64 topUps = 0; // amounts credited
     int topUpCount = 0;
     QStringList errorTexts;
@@ -46,18 +50,20 @@ public:
         for (int i = 0; i < ops; ++i) {
             ++t.ops;
             const int r = int(rnd.bounded(100));
-            if (r < 45)
+            if (r < 36)
                 visitOp();
-            else if (r < 57)
+            else if (r < 46)
                 addItem();
-            else if (r < 65)
+            else if (r < 55)
                 usePackage();
-            else if (r < 88)
+            else if (r < 70)
                 topUp();
-            else if (r < 95)
+            else if (r < 82)
                 memberRefund();
-            else
+            else if (r < 93)
                 packageRefund();
+            else
+                sellPackage();
         }
     }
     Tally t;
@@ -144,6 +150,9 @@ private:
         if (bal && rnd.bounded(2) == 0)
             card = qMin(std::floor(bal->sum()) + double(rnd.bounded(3)) - 1, rec); // sometimes a little too much
         card = qMax(0.0, card);
+        // Another desk refunds or spends the card after the cashier read it: the card is short now.
+        if (card > 0 && rnd.bounded(3) == 0)
+            emptyCard(v->patId.toInt());
         const double cash = std::floor((rec - card) / 2);
         in.vip = FeeLogic::moneyText(card);
         in.xj = FeeLogic::moneyText(cash);
@@ -181,14 +190,33 @@ private:
     // The therapy page pays a row from a package: one use drawn from that package's row.
     void usePackage()
     {
-        const auto v = randomVisit();
-        if (!v)
-            return;
+        if (const auto v = randomVisit())
+            drawUses(*v);
+    }
+
+    std::optional<FeeLogic::Visit> visitOf(int patId)
+    {
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT outpatNum, PrNo, patId, drId, feeState FROM his_reg "
+                                                           "WHERE patId = ? ORDER BY id LIMIT 1"),
+                                            {patId});
+        if (!r || r->isEmpty())
+            return std::nullopt;
+        FeeLogic::Visit v;
+        v.outpatNum = r->text(0, 0);
+        v.prNo = r->text(0, 1);
+        v.patId = r->text(0, 2);
+        v.drId = r->text(0, 3);
+        v.feeState = r->toInt(0, 4);
+        return v;
+    }
+
+    bool drawUses(const FeeLogic::Visit &visit)
+    {
         const auto r = dm.GetDBSqlLite_Self(
             QStringLiteral("SELECT id, itemname FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0 LIMIT 1"),
-            {v->patId});
+            {visit.patId});
         if (!r || r->isEmpty())
-            return;
+            return false;
         const qint64 id = r->value(0, 0).toLongLong();
         const int uses = 1 + int(rnd.bounded(2));
         const QList<SqlStatement> l{
@@ -197,18 +225,34 @@ private:
             {QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, itemRecPrice, "
                             "itemSum, itemRemark, prType, grpNo, feeState, packageId) "
                             "VALUES (1, ?, ?, '护理', ?, ?, 50, 50, ?, '套餐支付', 2, 4, 1, ?)"),
-             {v->outpatNum, v->prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne}};
-        if (dm.ExecLstSql(l))
+             {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne}};
+        if (dm.ExecLstSql(l)) {
             ++t.done;
-        else
-            failed();
+            return true;
+        }
+        failed();
+        return false;
     }
 
-    void topUp()
+    // A package sold at the desk: twenty uses at 100 each, paid.
+    void sellPackage() { sellPackageTo(randomPatient()); }
+
+    // Another desk refunds the whole card of the patient (whatever it holds).
+    void emptyCard(int pat)
+    {
+        const auto m = BackFeeLogic::readMember(dm, pat);
+        if (m && m->pay > 0)
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
+    }
+
+    void topUp() { topUpFor(randomPatient()); }
+
+    // Small top-ups, so that balances stay below many bills and card guards are met.
+    void topUpFor(int pat)
     {
         PayLogic::Input in;
-        in.patId = randomPatient();
-        const int amount = 101 + int(rnd.bounded(2900));
+        in.patId = pat;
+        const int amount = 101 + int(rnd.bounded(300));
         in.amount = QString::number(amount);
         in.gift = QString::number(rnd.bounded(amount / 5));
         in.payType = rnd.bounded(2) ? PayLogic::kWeChat : PayLogic::kAlipay;
@@ -232,7 +276,18 @@ private:
         const auto m = BackFeeLogic::readMember(dm, pat);
         if (!m || m->pay <= 0)
             return;
-        backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
+        if (rnd.bounded(2) == 0) {
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
+            return;
+        }
+        // The cashier saw m; another desk tops the card up before the refund is stored.
+        topUpFor(pat);
+        BackFeeLogic::Input in{pat, BackFeeLogic::kMember, BackFeeLogic::kMember, shop(), QStringLiteral("9"),
+                               number("RO"), number("R"), kNow};
+        if (dm.ExecLstSql(BackFeeLogic::memberStatements(in, m->pay, *m)))
+            ++t.done;
+        else
+            failed();
     }
 
     void packageRefund()
@@ -241,8 +296,70 @@ private:
         const auto p = BackFeeLogic::readPackages(dm, pat);
         if (!p || p->isEmpty())
             return;
-        backFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem,
-                Rounding::format(BackFeeLogic::packageValue(*p), 0));
+        BackFeeLogic::Input in{pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem, shop(), QStringLiteral("9"),
+                               number("RO"), number("R"), kNow};
+        bool stored = false;
+        if (rnd.bounded(2) == 0) {
+            const auto r = BackFeeLogic::refund(dm, in, Rounding::format(BackFeeLogic::packageValue(*p), 0));
+            stored = r.outcome == BackFeeLogic::Outcome::Ok;
+            if (stored)
+                ++t.done;
+            else if (r.outcome == BackFeeLogic::Outcome::Failed && !dm.lastError().isEmpty())
+                failed();
+            else
+                ++t.guarded;
+        } else {
+            // The cashier saw p; another desk draws a use or sells one more package before the refund is stored.
+            bool changed = false;
+            if (rnd.bounded(3) != 0) {
+                if (const auto v = visitOf(pat))
+                    changed = drawUses(*v);
+            } else {
+                changed = sellPackageTo(pat);
+            }
+            stored = dm.ExecLstSql(BackFeeLogic::packageStatements(in, *p));
+            if (stored)
+                ++t.done;
+            else
+                failed();
+            // What the cashier saw is no longer so: the refund must not have been stored.
+            if (stored && changed)
+                ++t.packageMismatches;
+        }
+        if (stored)
+            checkEnded(*p);
+    }
+
+    // The refund just stored paid out what the packages it ended were worth: their uses left at 100 each.
+    void checkEnded(const QList<BackFeeLogic::Package> &seen)
+    {
+        qint64 left = 0;
+        for (const BackFeeLogic::Package &pk : seen) {
+            const auto r = dm.GetDBSqlLite_Self(
+                QStringLiteral("SELECT distimes FROM ope_package_pat WHERE id = ? AND feeState = -1"), {pk.id});
+            if (!r || r->isEmpty()) {
+                ++t.packageMismatches;
+                return;
+            }
+            left += r->value(0, 0).toLongLong();
+        }
+        if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != left * 100 * 100)
+            ++t.packageMismatches;
+    }
+
+    bool sellPackageTo(int pat)
+    {
+        const QList<SqlStatement> l{
+            {QStringLiteral("INSERT INTO ope_package_pat (shopid, packageid, patid, itemid, itemname, price, perPrice, times, "
+                            "distimes, feeState, prNo) VALUES (1, 1, ?, 7, '护理20次', 2000, 100, 20, 20, 1, ?)"),
+             {pat, number("PK")}, SqlStatement::ExactlyOne},
+            {QStringLiteral("UPDATE pat SET packageTag = 1 WHERE patId = ?"), {pat}, SqlStatement::ExactlyOne}};
+        if (dm.ExecLstSql(l)) {
+            ++t.done;
+            return true;
+        }
+        failed();
+        return false;
     }
 
     void backFee(int pat, const QString &grp, const QString &item, const QString &amount)
@@ -265,7 +382,8 @@ int runWorker(const QStringList &args)
     w.run(args.value(5).toInt());
     QTextStream out(stdout);
     out << "ops " << w.t.ops << " done " << w.t.done << " guarded " << w.t.guarded << " errors " << w.t.errors
-        << " topups " << w.t.topUps << " topupcount " << w.t.topUpCount << Qt::endl;
+        << " topups " << w.t.topUps << " topupcount " << w.t.topUpCount << " packagemismatches "
+        << w.t.packageMismatches << Qt::endl;
     for (const QString &e : w.t.errorTexts.mid(0, 5))
         out << "error: " << e << Qt::endl;
     return 0;
@@ -309,7 +427,9 @@ private slots:
             QCOMPARE(p->exitCode(), 0);
             const QString out = QString::fromUtf8(p->readAll());
             const QStringList f = out.section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
-            QVERIFY2(f.size() >= 12 && f.at(7) == QStringLiteral("0"), qPrintable(out));
+            QVERIFY2(f.size() >= 14 && f.at(7) == QStringLiteral("0"), qPrintable(out));
+            // Every package refund paid out what the uses it ended were worth.
+            QVERIFY2(f.at(13).trimmed() == QStringLiteral("0"), qPrintable(out));
             done += f.at(3).toInt();
             guarded += f.at(5).toInt();
             credited += f.at(9).toLongLong();
@@ -334,6 +454,16 @@ private slots:
             QCOMPARE(cents(bal.toDouble(i, 2)), cents(bal.toDouble(i, 4)));
             QVERIFY(bal.toDouble(i, 1) >= 0 && bal.toDouble(i, 2) >= 0);
         }
+        // Nor at any moment of its history: running sums in the order the changes were stored.
+        QHash<QString, qint64> runPay, runAdd;
+        const DbResult hist = q("SELECT patid, pay, payAdd, kind FROM pat_balance_log ORDER BY id");
+        for (int i = 0; i < hist.rowCount(); ++i) {
+            const QString p = hist.text(i, 0);
+            runPay[p] += cents(hist.toDouble(i, 1));
+            runAdd[p] += cents(hist.toDouble(i, 2));
+            QVERIFY2(runPay[p] >= 0 && runAdd[p] >= 0,
+                     qPrintable(QStringLiteral("patient %1 below zero after a change of kind %2").arg(p, hist.text(i, 3))));
+        }
         // No top-up lost or counted twice.
         QCOMPARE(q("SELECT COUNT(*) FROM pay_lst").toInt(0, 0), creditedCount);
         QCOMPARE(cents(q("SELECT COALESCE(SUM(itemSum), 0) FROM his_item WHERE grpNo = 5 AND feeState = 1").toDouble(0, 0)),
@@ -346,6 +476,17 @@ private slots:
                  cents(q("SELECT COALESCE(SUM(pay + payAdd), 0) FROM pat_balance_log WHERE kind = 3").toDouble(0, 0)));
         QCOMPARE(q("SELECT COUNT(*) FROM pat_balance_log WHERE kind = 4").toInt(0, 0),
                  q("SELECT COUNT(*) FROM his_item WHERE itemName = '会员退费'").toInt(0, 0));
+        // Every balance refund paid out the principal it emptied, to the cent.
+        const DbResult memberRefunds = q("SELECT i.prNo, i.itemSum, l.pay FROM his_item i LEFT JOIN pat_balance_log l "
+                                         "ON l.ref = i.prNo AND l.kind = 4 WHERE i.itemName = '会员退费'");
+        QVERIFY(memberRefunds.rowCount() > 0);
+        for (int i = 0; i < memberRefunds.rowCount(); ++i)
+            QVERIFY2(cents(memberRefunds.toDouble(i, 1)) == -cents(memberRefunds.toDouble(i, 2)),
+                     qPrintable(QStringLiteral("%1: paid out %2, emptied %3")
+                                    .arg(memberRefunds.text(i, 0))
+                                    .arg(memberRefunds.toDouble(i, 1))
+                                    .arg(-memberRefunds.toDouble(i, 2))));
+        QVERIFY(q("SELECT COUNT(*) FROM ope_package_pat WHERE feeState = -1").toInt(0, 0) > 0);
 
         // Each visit: what was received equals what its paid items are worth, once; refunds likewise.
         const DbResult visits = q("SELECT outpatNum, PrNo, feeState FROM his_reg");

@@ -3,12 +3,14 @@
 #include "FeeData.h"
 #include "billing/BackFee.h"
 #include "billing/BackFeeLogic.h"
+#include "billing/BuyVip.h"
 #include "billing/Pages.h"
 #include "billing/Pay.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "core/Money.h"
 #include "core/Panel.h"
 
 #include <QComboBox>
@@ -39,6 +41,7 @@ private:
         TPayFrm *f = Billing::openTopUp(pat, QStringLiteral("王芳"), QStringLiteral("13911112222"), card);
         f->ShopId = QStringLiteral("1");
         f->UserId = QStringLiteral("9");
+        f->Power = QStringLiteral("收费:1");
         f->cbbPay->setCurrentText(amount);
         f->cbbPayAdd->setCurrentText(gift);
         f->cbbPayType->setCurrentText(type);
@@ -252,6 +255,15 @@ private slots:
         QCOMPARE(num("SELECT COALESCE(SUM(itemSum), 0) FROM his_item"), done ? amount.toDouble() : 0.0);
     }
 
+    // A refund amount beyond any balance is refused before it is compared in cents.
+    void memberRefundAmountBeyondTheBound()
+    {
+        const BackFeeLogic::Member m{500, 0};
+        QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("46116860184273880"), m), Money::kMsgTooLarge);
+        QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("1e300"), m), Money::kMsgTooLarge);
+        QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("500"), m), QString());
+    }
+
     void memberRefundNeverLosesALaterTopUp()
     {
         const int pat = addPat(*inst, QStringLiteral("王芳"), 500, 0);
@@ -335,12 +347,45 @@ private slots:
         c.tel = QStringLiteral("13911112222");
         c.lblPay = &card;
         TMainWinFrm w;
+        w.Power = QStringLiteral("收费:1");
         hook(w, c);
         TPayFrm *f = Billing::payForm();
         QVERIFY(f && f->isVisible());
         QCOMPARE(f->patId, 42);
         QCOMPARE(f->edtPatName->text(), QStringLiteral("王芳"));
         QCOMPARE(f->lblPay, &card);
+        QCOMPARE(f->Power, w.Power);
+    }
+
+    // Without "收费" (a pharmacist) the card opens neither money dialog, and a top-up dialog reached
+    // some other way credits nothing.
+    void moneyNeedsTheFeeRight_data()
+    {
+        QTest::addColumn<QString>("power");
+        QTest::newRow("pharmacist") << QStringLiteral("诊疗/理疗:0,药房管理:1,收费:0");
+        QTest::newRow("no rights") << QString();
+    }
+    void moneyNeedsTheFeeRight()
+    {
+        QFETCH(QString, power);
+        registerBillingPages();
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        TMainWinFrm w;
+        w.Power = power;
+        QLabel card, vip;
+        MainWinPages::topUpHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
+        MainWinPages::packageHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
+        QCOMPARE(rec().messages(), QStringList(2, QStringLiteral("无此模块权限")));
+        QVERIFY(!Billing::payForm() || !Billing::payForm()->isVisible());
+        QVERIFY(!Billing::buyVipForm() || !Billing::buyVipForm()->isVisible());
+
+        rec().clear();
+        TPayFrm *f = topUp(pat, &card, QStringLiteral("1000"));
+        f->Power = power;
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("无此模块权限")});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 0.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM pay_lst"), 0.0);
     }
 };
 

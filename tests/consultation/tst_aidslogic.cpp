@@ -89,6 +89,14 @@ private slots:
         QString stored;
         QCOMPARE(TongueLogic::addPicture(dir.path(), 5, pic, day, &stored), R::Added);
         QVERIFY(stored.endsWith(QStringLiteral("舌脉图片/tongue_add/5_20240303.png")));
+        // Owner only, like the rest of the clinic's data, whatever the source file allowed.
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QCOMPARE(QFileInfo(stored).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), owner);
+        const auto ownerDir = owner | QFileDevice::ExeOwner;
+        for (const QString &d : {QFileInfo(stored).path(), QFileInfo(QFileInfo(stored).path()).path()})
+            QCOMPARE(QFileInfo(d).permissions()
+                         & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     ownerDir);
     }
 
     // ---- lab results ----
@@ -166,6 +174,40 @@ private slots:
         const auto none = LabLogic::confirm(QStringLiteral("血脂"), {Row{true, "a", "u", "", "1"}, Row{true, "b", "u", "3", ""},
                                                                   Row{true, "c", "u", "3", "99"}, Row{false, "d", "u", "3", "4"}}, entry);
         QVERIFY(none.chips.isEmpty());
+    }
+
+    // A value that is no number grades nothing and is refused on "确定", blood pressure included.
+    void labValueNotNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("number");
+        QTest::newRow("three points") << "5...2" << false;
+        QTest::newRow("letters") << "abc" << false;
+        QTest::newRow("nan") << "nan" << false;
+        QTest::newRow("infinity") << "inf" << false;
+        QTest::newRow("full-width digits") << "５.２" << false;
+        QTest::newRow("two numbers") << "5.2.1" << false;
+        QTest::newRow("number") << "5，2" << true;
+        QTest::newRow("blanks around") << " 120 " << true;
+    }
+    void labValueNotNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, number);
+        const QString shown = LabLogic::normalise(typed);
+        QCOMPARE(LabLogic::isValue(shown), number);
+        auto entry = [](const QString &id) -> std::optional<TAliease> {
+            TAliease a;
+            a.id = id;
+            return a;
+        };
+        using Row = LabLogic::Row;
+        for (const QString &group : {QStringLiteral("血糖"), QStringLiteral("血压")}) {
+            const auto c = LabLogic::confirm(group, {Row{true, "收缩压", "mmHg", "120", "1"}, Row{true, "空腹血糖", "mmol/L", shown, "2"}},
+                                             entry);
+            QCOMPARE(c.message, number ? QString() : QStringLiteral("空腹血糖只能填写数字"));
+            QCOMPARE(c.chips.isEmpty(), !number);
+        }
     }
 
     // ---- growth ----

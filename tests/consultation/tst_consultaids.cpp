@@ -271,6 +271,15 @@ private slots:
         tc->edtResult->setText(QStringLiteral("5，2"));
         QCOMPARE(tc->edtResult->text(), QStringLiteral("5.2"));
         QCOMPARE(tc->cbbResult->currentText(), QStringLiteral("正常"));
+        // A value that is no number grades nothing and is refused with the window left open.
+        tc->edtResult->setText(QStringLiteral("abc"));
+        QCOMPARE(tc->cbbResult->currentIndex(), -1);
+        tc->cbbResult->setCurrentIndex(0);
+        rec().clear();
+        testsupport::click(w->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("总胆固醇只能填写数字")});
+        QVERIFY(w->isVisible());
+        QVERIFY(f->chips().list(Group::SelSym).isEmpty());
         tc->edtResult->setText(QStringLiteral("5.3"));
         QCOMPARE(tc->cbbResult->currentText(), QStringLiteral("升高"));
         testsupport::grabIfAsked(w, QStringLiteral("lab_results"));

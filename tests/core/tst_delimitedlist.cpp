@@ -52,6 +52,29 @@ private slots:
         QCOMPARE(DelimitedList::split(DelimitedList::join(items)), items);
     }
 
+    // Herb lists split at their separators only; stored lists without blanks inside read as with split.
+    void fields_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << "" << QStringList{};
+        QTest::newRow("only blanks") << "  " << QStringList{};
+        QTest::newRow("stored entry") << "1,当归,10,g" << QStringList{"1", "当归", "10", "g"};
+        QTest::newRow("blanks around separator") << " 1 , 当归 " << QStringList{"1", "当归"};
+        QTest::newRow("blank inside a name") << "1,炙 甘草,6,g" << QStringList{"1", "炙 甘草", "6", "g"};
+        QTest::newRow("quote inside a name") << "1,\"老\"姜,6,g" << QStringList{"1", "\"老\"姜", "6", "g"};
+        QTest::newRow("trailing separator") << "a," << QStringList{"a", ""};
+        QTest::newRow("ends at NUL") << QString("a,b") + QChar(0) + ",c" << QStringList{"a", "b"};
+    }
+    void fields()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(DelimitedList::fields(text, u','), expected);
+        for (const QString &item : expected)
+            QCOMPARE(DelimitedList::fields(DelimitedList::plainItem(item), u',').value(0), item.trimmed());
+    }
+
     void power_data()
     {
         QTest::addColumn<QString>("power");

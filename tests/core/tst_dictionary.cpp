@@ -222,7 +222,7 @@ private slots:
         row("taboo, inside a longer number", "GetHerbTaboo", "0003", "1", "");
         row("taboo, none applies", "GetHerbTaboo", "00056", "1", "");
         row("taboo, herb without taboo", "GetHerbTaboo", "00034", "2", "");
-        row("herb ids cleaned", "GetherbIds", "1", "", "1,甘草,6,g|4,川芎,6,g");
+        row("herb ids cleaned, a name with a blank kept", "GetherbIds", "1", "", "1,甘草,6,g|2,当归 尾,9,g|4,川芎,6,g");
         row("herb ids, no row", "GetherbIds", "99", "", "");
         row("pre", "GetPre", "1", "", "1,甘草,6,g|2,当归 尾,9,g|3,白芍,12|4,川芎,6,g");
         row("pre, no row", "GetPre", "99", "", "");

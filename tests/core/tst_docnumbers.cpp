@@ -1,6 +1,7 @@
 #include "core/Clock.h"
 #include "core/DocNumbers.h"
 
+#include <QThread>
 #include <QtTest>
 
 class TestDocNumbers : public QObject {
@@ -87,6 +88,63 @@ private slots:
                                                 [](const QString &) { return true; }, [&] { ++waits; }, 5);
         QCOMPARE(n, QString());
         QCOMPARE(waits, 5);
+    }
+
+    // A document saved under a number: lost races wait for the next stamp, a real failure ends at once.
+    void claim_data()
+    {
+        QTest::addColumn<QStringList>("storedByOthers"); // stamps another desk stores just before this one
+        QTest::addColumn<bool>("saveBreaks");            // the save fails with its number free
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("saves");
+        QTest::newRow("free at once") << QStringList{} << false << "s0" << 1;
+        QTest::newRow("lost twice, then stored")
+            << QStringList{"s0", "s1"} << false << "s2" << 3;
+        QTest::newRow("lost many times, never given up")
+            << QStringList{"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"} << false << "s10" << 11;
+        QTest::newRow("a real failure ends at once") << QStringList{} << true << "" << 1;
+    }
+    void claim()
+    {
+        QFETCH(QStringList, storedByOthers);
+        QFETCH(bool, saveBreaks);
+        QFETCH(QString, number);
+        QFETCH(int, saves);
+        int tick = 0; // the stamp moves on every third wait
+        int waits = 0;
+        QStringList stored;
+        int saveCalls = 0;
+        const QString n = DocNumbers::claim(
+            [&] { return QStringLiteral("s%1").arg(tick / 3); },
+            [&](const QString &x) { return stored.contains(x); },
+            [&](const QString &x) {
+                ++saveCalls;
+                if (storedByOthers.contains(x)) { // the other desk's transaction came first
+                    stored << x;
+                    return false;
+                }
+                if (saveBreaks)
+                    return false;
+                stored << x;
+                return true;
+            },
+            [&] {
+                ++waits;
+                ++tick;
+            });
+        QCOMPARE(n, number);
+        QCOMPARE(saveCalls, saves);
+        QCOMPARE(stored.count(number), number.isEmpty() ? 0 : 1);
+    }
+
+    void claimGivesUpAfterItsPatience()
+    {
+        int waits = 0;
+        const QString n = DocNumbers::claim([] { return QStringLiteral("x"); }, [](const QString &) { return true; },
+                                            [](const QString &) { return true; }, [&] { ++waits; QThread::msleep(5); },
+                                            50);
+        QCOMPARE(n, QString());
+        QVERIFY(waits >= 1);
     }
 
     void ordinals_data()

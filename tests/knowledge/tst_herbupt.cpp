@@ -4,6 +4,7 @@
 #include "common/TestSupport.h"
 #include "core/FieldCipher.h"
 #include "core/MainWin.h"
+#include "core/Money.h"
 #include "core/TreeOutline.h"
 #include "core/UDMServer.h"
 #include "knowledge/HerbUpt.h"
@@ -91,6 +92,23 @@ private slots:
         QCOMPARE(a.message, FieldCipher::kMsgCannotHold);
         QCOMPARE(count("SELECT COUNT(*) FROM herb"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM aliases"), 0);
+    }
+
+    // A price beyond any bill is refused, on a new herb and on a stored one; nothing is written.
+    void priceBeyondTheBound()
+    {
+        const HerbUptLogic::Added a = HerbUptLogic::add(dm(), QStringLiteral("1"), QStringLiteral("黄芪"), QString(),
+                                                        QString(), QStringLiteral("46116860184273880"));
+        QCOMPARE(a.message, Money::kMsgTooLarge);
+        QCOMPARE(count("SELECT COUNT(*) FROM herb"), 0);
+        const HerbUptLogic::Added ok = HerbUptLogic::add(dm(), QStringLiteral("1"), QStringLiteral("黄芪"), QString(),
+                                                         QString(), QStringLiteral("12"));
+        QVERIFY2(ok.message.isEmpty(), qPrintable(ok.message));
+        QCOMPARE(HerbUptLogic::saveDetails(dm(), ok.id, QStringLiteral("黄芪"), QString(), QString(),
+                                           QStringLiteral("1e9")),
+                 Money::kMsgTooLarge);
+        const auto h = inst->query("tcm", "SELECT price FROM herb");
+        QCOMPARE(h->toDouble(0, 0), 12.0);
     }
 
     void addHerb()

@@ -3,6 +3,7 @@
 #include "knowledge/KnowledgeFormats.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace KnowledgeFormats;
@@ -50,13 +51,17 @@ private slots:
     void ruleRoundTrip();
     void herbList_data();
     void herbList();
+    void herbListCarriesAnyName_data();
+    void herbListCarriesAnyName();
     void herbPaste_data();
     void herbPaste();
     void acuPointList();
     void adjustCond();
     void taboo();
     void mainSymptoms();
+    void insertRow_data();
     void insertRow();
+    void gridOperationsAtRandom();
     void moveRows();
     void pasteSymptoms();
     void caseRows();
@@ -168,6 +173,38 @@ void TestKnowledgeFormats::herbList()
     QCOMPARE(ParseDelHerb("5003,黄芪|5019,当归").size(), 2);
 }
 
+void TestKnowledgeFormats::herbListCarriesAnyName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stored"); // the name as the list holds it
+    QTest::newRow("blank") << "炙 甘草" << "炙 甘草";
+    QTest::newRow("full-width blank") << "炙\u3000甘草" << "炙\u3000甘草";
+    QTest::newRow("quotes") << "\"老\"姜" << "\"老\"姜";
+    QTest::newRow("quote alone") << "姜\"" << "姜\"";
+    QTest::newRow("comma") << "甘草,炙" << "甘草，炙";
+    QTest::newRow("bar") << "甘草|炙" << "甘草｜炙";
+    QTest::newRow("control characters") << "甘\t草\n\r\x01" << "甘草";
+    QTest::newRow("blanks around") << "  当归 尾  " << "当归 尾";
+}
+
+// Build -> Parse -> Build: the list reads back one herb per row, with every name whole.
+void TestKnowledgeFormats::herbListCarriesAnyName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, stored);
+    const QList<HerbRow> rows{{"5003", "黄芪", "30", "g"}, {"77", name, "6", "g"}, {"5019", "当归", "10", "g"}};
+    const QString text = BuildHerbList(rows);
+    const QList<HerbRow> back = ParseHerbList(text);
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back.at(1), (HerbRow{"77", stored, "6", "g"}));
+    QCOMPARE(back.at(2), rows.at(2));
+    QCOMPARE(BuildHerbList(back), text);
+    const QList<HerbRow> del = ParseDelHerb(BuildDelHerb(rows));
+    QCOMPARE(del.size(), 3);
+    QCOMPARE(del.at(1).name, stored);
+    QCOMPARE(BuildDelHerb(del), BuildDelHerb(rows));
+}
+
 void TestKnowledgeFormats::herbPaste_data()
 {
     QTest::addColumn<QString>("clip");
@@ -181,6 +218,9 @@ void TestKnowledgeFormats::herbPaste_data()
                                               << 2;
     QTest::newRow("unknown herb id 0") << "黄芪30g、人中白9g" << 0
                                       << QList<HerbRow>{{"5003", "黄芪", "30", "g"}, {"0", "人中白", "9", "g"}} << 2;
+    QTest::newRow("a name with a blank stays whole") << "炙 甘草6克，当归10克" << 0
+                                                    << QList<HerbRow>{{"0", "炙 甘草", "6", "g"}, {"5019", "当归", "10", "g"}}
+                                                    << 2;
     QTest::newRow("plan drops blanks") << "黄芪 30g, 当归 10g" << 1
                                       << QList<HerbRow>{{"5003", "黄芪", "30", "g"}, {"5019", "当归", "10", "g"}} << 2;
     QTest::newRow("plan has no g rule") << "黄芪30g当归10g" << 1
@@ -237,23 +277,111 @@ void TestKnowledgeFormats::mainSymptoms()
     QCOMPARE(LikeContains("5%_a"), QStringLiteral("%5\\%\\_a%"));
 }
 
+namespace {
+// Rows of a grid as "cell;cell;cell" texts, row 0 the title row.
+GridText gridOf(const QStringList &rows)
+{
+    GridText g(int(rows.size()), int(rows.first().split(u';').size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const QStringList cells = rows.at(r).split(u';');
+        for (int c = 0; c < cells.size(); ++c)
+            g.set(r, c, cells.at(c));
+    }
+    return g;
+}
+QStringList textOf(const GridText &g)
+{
+    QStringList out;
+    for (const QStringList &r : g.rows)
+        out << r.join(u';');
+    return out;
+}
+} // namespace
+
+void TestKnowledgeFormats::insertRow_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("rows move down") << QStringList{"t;t;t", ";A;", ";B;", ";;", ";;"} << 1
+                                    << QStringList{"t;t;t", ";;", ";A;", ";B;", ";;"};
+    QTest::newRow("last row filled: nothing moves") << QStringList{"t;t;t", ";A;", ";;", ";;", ";;Z"} << 1
+                                                    << QStringList{"t;t;t", ";A;", ";;", ";;", ";;Z"};
+    QTest::newRow("last row holds only a count: nothing moves")
+        << QStringList{"t;t;t", "2;A;", ";;", ";;", "1;;"} << 1 << QStringList{"t;t;t", "2;A;", ";;", ";;", "1;;"};
+    QTest::newRow("count only in the last row, current row last")
+        << QStringList{"t;t;t", ";;", ";;", "1;;"} << 3 << QStringList{"t;t;t", ";;", ";;", "1;;"};
+    QTest::newRow("count only above the last row moves")
+        << QStringList{"t;t;t", "1;;", ";;", ";;"} << 1 << QStringList{"t;t;t", ";;", "1;;", ";;"};
+    QTest::newRow("nothing below the current row") << QStringList{"t;t;t", ";A;", ";;", ";;"} << 2
+                                                   << QStringList{"t;t;t", ";A;", ";;", ";;"};
+    QTest::newRow("title row is no current row") << QStringList{"t;t;t", ";A;", ";;"} << 0
+                                                 << QStringList{"t;t;t", ";A;", ";;"};
+    QTest::newRow("current row past the end") << QStringList{"t;t;t", ";A;", ";;"} << 3
+                                              << QStringList{"t;t;t", ";A;", ";;"};
+    QTest::newRow("one-column grid (taboo)") << QStringList{"t", "A", "", ""} << 1 << QStringList{"t", "", "A", ""};
+    QTest::newRow("one-column grid, last row filled") << QStringList{"t", "A", "", "B"} << 1
+                                                      << QStringList{"t", "A", "", "B"};
+}
+
 void TestKnowledgeFormats::insertRow()
 {
-    GridText g(5, 3);
-    g.set(1, 1, "A");
-    g.set(2, 1, "B");
-    InsertRow(g, 1);
-    QCOMPARE(g.at(1, 1), QString());
-    QCOMPARE(g.at(2, 1), QStringLiteral("A"));
-    QCOMPARE(g.at(3, 1), QStringLiteral("B"));
-    g.set(4, 2, "Z"); // last row filled: nothing moves
-    InsertRow(g, 1);
-    QCOMPARE(g.at(2, 1), QStringLiteral("A"));
-    // One-column grid (taboo).
-    GridText t(4, 1);
-    t.set(1, 0, "A");
-    InsertRow(t, 1);
-    QCOMPARE(t.at(2, 0), QStringLiteral("A"));
+    QFETCH(QStringList, before);
+    QFETCH(int, current);
+    QFETCH(QStringList, after);
+    GridText g = gridOf(before);
+    InsertRow(g, current);
+    QCOMPARE(textOf(g), after);
+}
+
+// Random sequences of the grid menu on small grids: the grid keeps its shape, the title row never
+// changes, and inserting or moving rows never loses or makes up a cell's text.
+void TestKnowledgeFormats::gridOperationsAtRandom()
+{
+    QRandomGenerator rng(20261217);
+    const QStringList texts{"1", "2", "恶寒", "发热", "舌红", " "};
+    for (int round = 0; round < 400; ++round) {
+        const int rowCount = 1 + int(rng.bounded(6));
+        const int columns = rng.bounded(3) == 0 ? 1 : 1 + int(rng.bounded(10));
+        GridText g(rowCount, columns);
+        for (int c = 0; c < columns; ++c)
+            g.set(0, c, QStringLiteral("题"));
+        for (int step = 0; step < 30; ++step) {
+            for (int fill = int(rng.bounded(3)); fill > 0; --fill)
+                g.set(int(rng.bounded(rowCount)), int(rng.bounded(columns)), texts.at(int(rng.bounded(texts.size()))));
+            for (int c = 0; c < columns; ++c)
+                g.set(0, c, QStringLiteral("题"));
+            const int current = int(rng.bounded(rowCount + 2)) - 1;
+            auto cellsOf = [&] {
+                QStringList cells;
+                for (int r = 1; r < g.rowCount(); ++r)
+                    for (int c = 0; c < columns; ++c)
+                        if (!g.at(r, c).trimmed().isEmpty())
+                            cells << g.at(r, c);
+                cells.sort();
+                return cells;
+            };
+            const QStringList cellsBefore = cellsOf();
+            const int op = int(rng.bounded(5));
+            int to = current;
+            switch (op) {
+            case 0: InsertRow(g, current); break;
+            case 1: to = MoveRowUp(g, current); break;
+            case 2: to = MoveRowDown(g, current); break;
+            case 3: DeleteRow(g, current); break;
+            default:
+                if (rng.bounded(4) == 0)
+                    DeleteAllRows(g);
+            }
+            QCOMPARE(g.rowCount(), rowCount);
+            for (const QStringList &r : g.rows)
+                QCOMPARE(int(r.size()), columns);
+            QCOMPARE(g.rows.first(), QStringList(columns, QStringLiteral("题")));
+            if (op <= 2)
+                QCOMPARE(cellsOf(), cellsBefore);
+            QVERIFY(to >= qMin(current, 0) && to < qMax(rowCount, current + 1));
+        }
+    }
 }
 
 void TestKnowledgeFormats::moveRows()

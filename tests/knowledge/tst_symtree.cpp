@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -121,6 +122,7 @@ private slots:
     void saveListsAndLoads();
     void saveAsAndDelete();
     void herbPasteAndRows();
+    void gridMenuAtRandom();
     void lookupWritesByGrid();
     void addSymptomPanel();
     void mainSymptomPickList();
@@ -295,6 +297,51 @@ void TestSymTree::herbPasteAndRows()
     QCOMPARE(text(f.sgSyms, 2, 1), QString());
     f.core->N27Click(f.sgSyms);
     QCOMPARE(text(f.sgSyms, 3, 1), QString());
+}
+
+// The grid menu of the editor in random order on its rule, taboo and acupuncture grids, with counts
+// alone in the last row among them: the grids keep their shape and the title rows their text.
+void TestSymTree::gridMenuAtRandom()
+{
+    TSymTreeFrm f(&dict);
+    f.show();
+    QRandomGenerator rng(1217);
+    const QList<QTableWidget *> grids{f.sgSyms, f.sgTaboo, f.sgAcu};
+    QList<QStringList> titles;
+    for (QTableWidget *g : grids) {
+        QStringList t;
+        for (int c = 0; c < g->columnCount(); ++c)
+            t << text(g, 0, c);
+        titles << t;
+    }
+    const QStringList texts{"1", "2", "恶寒", "发热", "舌红", "百会"};
+    for (int step = 0; step < 600; ++step) {
+        const int k = int(rng.bounded(grids.size()));
+        QTableWidget *g = grids.at(k);
+        const int rows = g->rowCount(), cols = g->columnCount();
+        if (rng.bounded(3) == 0)
+            setText(g, rows - 1, 0, texts.at(int(rng.bounded(2)))); // a count alone in the last row
+        else
+            setText(g, 1 + int(rng.bounded(rows - 1)), int(rng.bounded(cols)), texts.at(int(rng.bounded(texts.size()))));
+        g->setCurrentCell(int(rng.bounded(rows)), int(rng.bounded(cols)));
+        switch (rng.bounded(6)) {
+        case 0: f.core->N45Click(g); break;
+        case 1: f.core->N6Click(); break;
+        case 2: f.core->N7Click(); break;
+        case 3: f.core->N29Click(g); break;
+        case 4:
+            if (rng.bounded(5) == 0)
+                f.core->N27Click(g);
+            break;
+        default: f.core->N45Click(g); break;
+        }
+        for (int j = 0; j < grids.size(); ++j) {
+            for (int c = 0; c < grids.at(j)->columnCount(); ++c)
+                QCOMPARE(text(grids.at(j), 0, c), titles.at(j).at(c));
+        }
+        QCOMPARE(g->rowCount(), rows);
+        QCOMPARE(g->columnCount(), cols);
+    }
 }
 
 void TestSymTree::lookupWritesByGrid()

@@ -4,6 +4,7 @@
 #include "common/TestInstall.h"
 #include "core/Clock.h"
 #include "core/ItemName.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 #include "admin/PriceLogic.h"
 #include "pharmacy/AddGoodsLogic.h"
@@ -120,6 +121,8 @@ void TestPharmacyLogic::goodsChecks_data()
     QTest::newRow("no stock") << "甘草" << "1" << "" << "" << AddGoodsLogic::kMsgNoStock;
     QTest::newRow("stock text") << "甘草" << "1" << "" << "x" << AddGoodsLogic::kMsgStockNumber;
     QTest::newRow("fractional stock") << "甘草" << "0.5" << "" << "12.5" << QString();
+    QTest::newRow("price beyond the bound") << "甘草" << "10000001" << "" << "0" << Money::kMsgTooLarge;
+    QTest::newRow("price at the bound") << "甘草" << "10000000" << "" << "0" << QString();
 }
 
 void TestPharmacyLogic::goodsChecks()
@@ -480,6 +483,8 @@ void TestPharmacyLogic::stockInRefusals_data()
     QTest::newRow("empty last row") << "甘草" << "2" << "1" << "1" << "王明中" << true << StockInOdLogic::kMsgQty;
     QTest::newRow("zero quantity") << "甘草" << "0" << "1" << "1" << "王明中" << false << StockInOdLogic::kMsgQtyPositive;
     QTest::newRow("price text") << "甘草" << "2" << "abc" << "1" << "王明中" << false << StockInOdLogic::kMsgPrice;
+    QTest::newRow("price beyond the bound") << "甘草" << "2" << "99999999999999999999" << "1" << "王明中" << false
+                                            << Money::kMsgTooLarge;
     QTest::newRow("not picked") << "甘草" << "2" << "1" << "" << "王明中" << false << StockInOdLogic::kMsgNotPicked;
 }
 
@@ -623,6 +628,7 @@ void TestPharmacyLogic::wastageRefusals_data()
     QTest::newRow("decimal") << "2.5" << "1" << "B" << "1" << "王明中" << WastageLogic::kMsgQty;
     QTest::newRow("negative") << "-1" << "1" << "B" << "1" << "王明中" << WastageLogic::kMsgQtyPositive;
     QTest::newRow("price text") << "3" << "x" << "B" << "1" << "王明中" << WastageLogic::kMsgPrice;
+    QTest::newRow("price beyond the bound") << "3" << "100000000" << "B" << "1" << "王明中" << Money::kMsgTooLarge;
     QTest::newRow("no batch") << "3" << "1" << " " << "1" << "王明中" << WastageLogic::kMsgBatch;
     QTest::newRow("not picked") << "3" << "1" << "B" << "" << "王明中" << WastageLogic::kMsgNotPicked;
 }

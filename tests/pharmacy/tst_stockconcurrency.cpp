@@ -4,6 +4,7 @@
 // received once, and every stock equals its start plus its movements.
 #include "PharmacyData.h"
 #include "common/TestInstall.h"
+#include "core/Clock.h"
 #include "core/Interaction.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockInOdLogic.h"
@@ -116,12 +117,46 @@ int runWorker(const QString &dir, int index)
     Interaction::install(nullptr);
     return 0;
 }
+// One desk booking stock-in documents as fast as it can, on a clock running ten times real time
+// from a moment shared by all desks (so contention is for the same seconds); prints saved and failed.
+const int kNumberDesks = 6;
+const int kDocuments = 100;
+const int kClockRate = 10;
+
+int runNumbersWorker(const QString &dir, int index, qint64 startEpoch)
+{
+    RecordingInteraction quiet;
+    Interaction::install(&quiet);
+    Clock::setRunning(kNow.addMSecs((QDateTime::currentMSecsSinceEpoch() - startEpoch) * kClockRate), kClockRate);
+    TDMServer dm(dir);
+    TDMServer::setCurrent(&dm);
+    int saved = 0, failed = 0;
+    const int share = kDocuments / kNumberDesks + (index < kDocuments % kNumberDesks ? 1 : 0);
+    for (int n = 0; n < share; ++n) {
+        StockInOdLogic::Entry e;
+        e.itemId = QString::number(1 + (index + n) % kHerbs);
+        e.name = QStringLiteral("药%1").arg(e.itemId);
+        e.unit = QStringLiteral("g");
+        e.classId = QStringLiteral("1");
+        e.qty = QStringLiteral("1");
+        e.price = QStringLiteral("0.5");
+        if (StockInOdLogic::bookIn(dm, {kShop, QStringLiteral("工作站"), QStringLiteral("孙佳"), {e}}).saved)
+            ++saved;
+        else
+            ++failed;
+    }
+    QTextStream(stdout) << saved << ' ' << failed << Qt::endl;
+    TDMServer::setCurrent(nullptr);
+    Interaction::install(nullptr);
+    return 0;
+}
 } // namespace
 
 class TestStockConcurrency : public QObject {
     Q_OBJECT
 private slots:
     void stocksEqualTheirMovements();
+    void documentNumbersUnderContention();
 };
 
 void TestStockConcurrency::stocksEqualTheirMovements()
@@ -206,8 +241,52 @@ void TestStockConcurrency::stocksEqualTheirMovements()
     }
 }
 
+// Six desks book a hundred stock-in documents at once, every one competing for the same one number a
+// second: each waits for a free number and none fails; the numbers are all different.
+void TestStockConcurrency::documentNumbersUnderContention()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    for (int h = 1; h <= kHerbs; ++h)
+        QVERIFY(addHerb(inst, h, QStringLiteral("药%1").arg(h), 100));
+    inst.stopServer();
+    const qint64 startEpoch = QDateTime::currentMSecsSinceEpoch();
+    QList<QProcess *> desks;
+    for (int w = 0; w < kNumberDesks; ++w) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::SeparateChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--numbers-worker"), inst.dir(), QString::number(w), QString::number(startEpoch)});
+        desks << p;
+    }
+    int saved = 0, failed = 0;
+    for (QProcess *p : desks) {
+        QVERIFY(p->waitForStarted(10000));
+        QVERIFY2(p->waitForFinished(300000), "a desk did not finish");
+        QCOMPARE(p->exitCode(), 0);
+        const QStringList f = QString::fromUtf8(p->readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        QVERIFY2(f.size() == 2, qPrintable(f.join(QLatin1Char(' '))));
+        saved += f[0].toInt();
+        failed += f[1].toInt();
+    }
+    inst.restart();
+    QCOMPARE(failed, 0);
+    QCOMPARE(saved, kDocuments);
+    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(DISTINCT stockinNo) FROM herb_stockIn_lst")).toInt(), kDocuments);
+    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_stockIn")).toInt(), kDocuments);
+    double total = 0;
+    for (int h = 1; h <= kHerbs; ++h)
+        total += stock(inst, h);
+    QCOMPARE(total, 100.0 * kHerbs + kDocuments);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc >= 5 && qstrcmp(argv[1], "--numbers-worker") == 0) {
+        QCoreApplication app(argc, argv);
+        return runNumbersWorker(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt(),
+                                QByteArray(argv[4]).toLongLong());
+    }
     if (argc >= 4 && qstrcmp(argv[1], "--worker") == 0) {
         QCoreApplication app(argc, argv);
         return runWorker(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());

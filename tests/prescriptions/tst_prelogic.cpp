@@ -112,8 +112,9 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QStringList>("chips");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("duplicate, blank, three fields") << "1,当归,10,g|2,川芎,6,g|1,当归,12,g|3,白芍 x,9,g|4,熟地,15"
-                                                        << QStringList{"当归 12 g", "川芎 6 g"} << "四物汤(2味/18克)";
+        QTest::newRow("duplicate, a name with a blank, three fields")
+            << "1,当归,10,g|2,川芎,6,g|1,当归,12,g|3,炙 甘草,9,g|4,熟地,15"
+            << QStringList{"当归 12 g", "川芎 6 g", "炙 甘草 9 g"} << "四物汤(3味/27克)";
         QTest::newRow("five fields") << "1,当归,10,g,x|2,川芎,6,g" << QStringList{"川芎 6 g"} << "四物汤(1味/6克)";
         QTest::newRow("empty entries") << "||1,当归,10,g||" << QStringList{"当归 10 g"} << "四物汤(1味/10克)";
         QTest::newRow("trailing blank") << "1,当归,10,g |2,川芎,6.5,g" << QStringList{"当归 10 g", "川芎 6.5 g"}
@@ -133,6 +134,23 @@ private slots:
         QCOMPARE(set.caption(QStringLiteral("四物汤（和剂局方）")), caption);
         if (!chips.isEmpty())
             QCOMPARE(set.chips[0].price, set.chips[0].id.toDouble());
+    }
+
+    // Build -> Parse -> Build over names with blanks, quotes, commas and control characters.
+    void herbListCarriesAnyName()
+    {
+        const QList<PreLogic::HerbEntry> entries{{"1", "炙 甘草", "6", "g"},     {"2", "\"老\"姜", "3", "片"},
+                                                 {"3", "甘草,炙", "6", "g"},     {"4", "甘\t草\x01", "6", "g"},
+                                                 {"5", "当归|尾", "10", "g"}};
+        const QString text = PreLogic::JoinHerbList(entries);
+        const QList<PreLogic::HerbEntry> back = PreLogic::ParseHerbList(text);
+        QCOMPARE(back.size(), entries.size());
+        QCOMPARE(back.at(0).name, QStringLiteral("炙 甘草"));
+        QCOMPARE(back.at(1).name, QStringLiteral("\"老\"姜"));
+        QCOMPARE(back.at(2).name, QStringLiteral("甘草，炙"));
+        QCOMPARE(back.at(3).name, QStringLiteral("甘草"));
+        QCOMPARE(back.at(4).name, QStringLiteral("当归｜尾"));
+        QCOMPARE(PreLogic::JoinHerbList(back), text);
     }
 
     void moreThan32HerbsAreDropped()
