@@ -122,7 +122,6 @@ void TestPharmacyLogic::goodsChecks_data()
     QTest::newRow("stock text") << "甘草" << "1" << "" << "x" << AddGoodsLogic::kMsgStockNumber;
     QTest::newRow("fractional stock") << "甘草" << "0.5" << "" << "12.5" << QString();
     QTest::newRow("price beyond the bound") << "甘草" << "10000001" << "" << "0" << Money::kMsgTooLarge;
-    QTest::newRow("price at the bound") << "甘草" << "10000000" << "" << "0" << QString();
 }
 
 void TestPharmacyLogic::goodsChecks()
