@@ -180,7 +180,7 @@ QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &te
         const TAliease *e = priceList.object(i);
         if (!e || e->classId != QLatin1String("3"))
             continue;
-        if (!e->pinyin.toUpper().contains(t) && !e->name.contains(t))
+        if (!e->pinyin.contains(t, Qt::CaseInsensitive) && !e->name.contains(t, Qt::CaseInsensitive))
             continue;
         if (tag == 1 && e->ids.isEmpty())
             continue;

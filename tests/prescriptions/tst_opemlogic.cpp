@@ -327,6 +327,39 @@ private slots:
         QVERIFY(SearchOpe(list, QString(), 0).isEmpty());
     }
 
+    void searchTakesInitialsInEitherCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("plan, upper") << "JT" << 1 << QStringList{"90"};
+        QTest::newRow("plan, lower") << "jt" << 1 << QStringList{"90"};
+        QTest::newRow("item, lower") << "dz" << 0 << QStringList{"91"};
+        QTest::newRow("item, mixed") << "Dz" << 0 << QStringList{"91"};
+        QTest::newRow("latin name, lower") << "tdp" << 0 << QStringList{"92"};
+    }
+    void searchTakesInitialsInEitherCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, tag);
+        QFETCH(QStringList, ids);
+        TObjList<TAliease> list;
+        TAliease plan = item("90", QStringLiteral("颈痛方"), 0);
+        plan.pinyin = QStringLiteral("JTF");
+        plan.ids = QStringLiteral("-1,x|1,a|-2,");
+        list.add(QStringLiteral("p"), plan);
+        TAliease needle = item("91", QStringLiteral("电针"), 20);
+        needle.pinyin = QStringLiteral("DZ");
+        list.add(QStringLiteral("n"), needle);
+        TAliease lamp = item("92", QStringLiteral("TDP照射"), 15);
+        lamp.pinyin = QStringLiteral("TDPZS");
+        list.add(QStringLiteral("l"), lamp);
+        QStringList got;
+        for (const TAliease &a : SearchOpe(list, typed, tag))
+            got << a.id;
+        QCOMPARE(got, ids);
+    }
+
     void adjustmentsAddPoints()
     {
         TObjList<TAliease> list;
