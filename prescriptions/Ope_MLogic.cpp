@@ -392,6 +392,16 @@ void TherapyPlan::queueDelete(const Row &r, int ordinal)
 // ---------------------------------------------------------------------------------------------
 // Edits
 
+namespace {
+// A group that holds nothing but a moxibustion item is not done with needles: its usage says so, unless
+// the user chose one.
+void usageForItem(Group &grp, const QString &cls)
+{
+    if (cls == QStringLiteral("艾灸") && grp.namedCount() == 1 && grp.usage == Group().usage)
+        grp.usage = QStringLiteral("艾灸疗法");
+}
+} // namespace
+
 bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &today)
 {
     if (row < 1 || row >= grp.rows.size() || chk(e.id))
@@ -416,6 +426,7 @@ bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &toda
     r[ColItemId] = e.id;
     r[ColRemain].clear();
     r[ColPackageId].clear();
+    usageForItem(grp, e.className);
     return true;
 }
 
@@ -631,6 +642,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     }
     r[ColClass] = item.cls;
     r[ColItemId] = item.opeId;
+    usageForItem(*grp, item.cls);
     return true;
 }
 

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTemporaryFile>
 #include <QTableView>
 #include <QWidget>
 #include <QtTest>
@@ -108,25 +110,28 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
             if (!win->rect().contains(inWin))
                 out << QStringLiteral("%1 outside its window %2").arg(name, nameOf(win));
         }
-        // Two inputs of one parent on top of each other.
-        if (isInput(w) && p) {
+        // Two inputs of one parent on top of each other, or a text drawn over an input.
+        auto *text = qobject_cast<QLabel *>(w);
+        if ((isInput(w) || (text && !text->text().isEmpty())) && p) {
             for (QObject *o : p->children()) {
                 auto *s = qobject_cast<QWidget *>(o);
                 if (!s || s == w || s->isWindow() || !s->isVisibleTo(root) || !isInput(s))
                     continue;
-                if (w < s && w->geometry().intersects(s->geometry()))
+                if ((text || w < s) && w->geometry().intersects(s->geometry()))
                     out << QStringLiteral("%1 overlaps %2").arg(name, nameOf(s));
             }
         }
         // Every column of a grid can be seen or scrolled to.
         if (auto *t = qobject_cast<QTableView *>(w)) {
             const bool scroll = t->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            const int reach = t->viewport()->width() + (scroll ? t->horizontalScrollBar()->maximum() : 0);
-            const int offset = t->horizontalScrollBar()->value();
+            const int max = scroll ? t->horizontalScrollBar()->maximum() : 0;
+            // Scrolling by columns reaches every column once it scrolls at all.
+            const int reach = t->viewport()->width()
+                + (t->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel ? max : max > 0 ? 1 << 24 : 0);
             for (int c = 0; t->model() && c < t->model()->columnCount(); ++c) {
                 if (t->isColumnHidden(c) || t->columnWidth(c) <= 0)
                     continue;
-                const int right = t->columnViewportPosition(c) + offset + t->columnWidth(c);
+                const int right = t->horizontalHeader()->sectionPosition(c) + t->columnWidth(c);
                 if (right > reach + 1)
                     out << QStringLiteral("%1 column %2 cannot be reached").arg(name).arg(c);
             }
@@ -148,6 +153,22 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
         }
     }
     return out;
+}
+
+QTemporaryFile *useLaptopScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return nullptr;
+    auto *cfg = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("vorn-screen-XXXXXX.json")));
+    if (!cfg->open()) {
+        delete cfg;
+        return nullptr;
+    }
+    cfg->write("{\"screens\":[{\"name\":\"laptop\",\"x\":0,\"y\":0,\"width\":1366,\"height\":768,"
+               "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}");
+    cfg->flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + cfg->fileName().toLocal8Bit());
+    return cfg;
 }
 
 void grabIfAsked(QWidget *w, const QString &name)

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QPixmap;
+class QTemporaryFile;
 class QWidget;
 
 namespace testsupport {
@@ -24,6 +25,9 @@ bool drawnPixels(const QPixmap &pm, int minPixels = 1);
 // a grid column that can be neither seen nor scrolled to, a single character where a picture belongs
 // (words: one-character texts that are words, such as 男 and 女).
 QStringList layoutProblems(QWidget *root, const QStringList &words = {});
+// Before the QApplication: an offscreen platform shows a 1366 x 768 screen instead of its 800 x 600. The
+// returned file holds the screen's description and must live as long as the application.
+QTemporaryFile *useLaptopScreen();
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
 }

@@ -327,6 +327,37 @@ private slots:
         QVERIFY(SearchOpe(list, QString(), 0).isEmpty());
     }
 
+    // A group that holds a moxibustion item alone is not used with needles.
+    void usageFollowsAMoxibustionItem_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("moxibustion alone") << "艾灸" << "" << "艾灸疗法";
+        QTest::newRow("needles") << "针灸" << "" << "毫针刺法";
+        QTest::newRow("moxibustion after needles") << "针灸" << "艾灸" << "毫针刺法";
+        QTest::newRow("massage") << "推拿" << "" << "毫针刺法";
+    }
+    void usageFollowsAMoxibustionItem()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, usage);
+        TherapyPlan p;
+        p.Init(1);
+        QVERIFY(p.addTreeItem({QStringLiteral("甲"), first, QStringLiteral("7101"), 30, 0, {}}, std::nullopt, kToday));
+        if (!second.isEmpty())
+            QVERIFY(p.addTreeItem({QStringLiteral("乙"), second, QStringLiteral("7102"), 30, 0, {}}, std::nullopt, kToday));
+        QCOMPARE(p.group(1).usage, usage);
+        // Picked from the search list, the same.
+        TherapyPlan q;
+        q.Init(1);
+        TAliease e = item(QStringLiteral("7101"), QStringLiteral("甲"), 30);
+        e.className = first;
+        QVERIFY(q.pick(q.group(1), 1, e, kToday));
+        QCOMPARE(q.group(1).usage, second.isEmpty() ? usage : QStringLiteral("毫针刺法"));
+    }
+
     void searchTakesInitialsInEitherCase_data()
     {
         QTest::addColumn<QString>("typed");
