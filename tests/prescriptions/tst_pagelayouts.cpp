@@ -21,6 +21,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -112,6 +115,24 @@ private slots:
     {
         auto f = doctor();
         f->pnlPR1Click();
+        QCoreApplication::processEvents();
+        // The usage row stays within the page: nothing of it needs sideways scrolling.
+        QComboBox *dec = nullptr;
+        for (QComboBox *c : f->findChildren<QComboBox *>(QStringLiteral("cbbDecoctionRoom")))
+            if (c->isVisibleTo(f.get()))
+                dec = c;
+        QVERIFY(dec);
+        QScrollArea *area = nullptr;
+        for (QWidget *p = dec->parentWidget(); p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea *>(p);
+        QVERIFY(area);
+        area->ensureWidgetVisible(dec);
+        const QRect r(dec->mapTo(area->viewport(), QPoint(0, 0)), dec->size());
+        QVERIFY2(area->viewport()->rect().contains(r), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5")
+                                                                   .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                                                                   .arg(area->viewport()->width())));
+        QCOMPARE(area->horizontalScrollBar()->value(), 0);
+        testsupport::grabIfAsked(area, QStringLiteral("layout_herbal_usage"));
         fits(f.get(), QStringLiteral("herbal"));
     }
 
