@@ -498,13 +498,16 @@ void TOpe_MFrm::syncGroup(int idx)
         // nothing
     }
     if (preview && g.namedCount() > 0) {
+        // A loaded plan shows its points and their numbers only.
         f->sgItem->setColumnWidth(0, 200);
         f->sgItem->setColumnWidth(1, 100);
-        f->sgItem->setColumnHidden(2, true);
+        for (int c = 2; c < ColUseway; ++c)
+            f->sgItem->setColumnHidden(c, true);
     }
     const int named = g.namedCount();
     f->SetHeight(qMax(named, g.rowCount() - 1));
-    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - 30 + 20 : width() - 30), f->height());
+    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - (model.OpeTag == 1 ? 10 : 20) : width() - 30),
+              f->height());
     f->place();
     m_syncing = was;
 }

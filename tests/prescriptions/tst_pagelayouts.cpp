@@ -10,6 +10,7 @@
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/UDMServer.h"
+#include "core/msgBox.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/OpeRcd.h"
 #include "prescriptions/OpeView.h"
@@ -161,15 +162,39 @@ private slots:
         page->GetAcu(QStringLiteral("头痛针灸方案"));
         TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
         QVERIFY(v->isVisible());
+        QCoreApplication::processEvents();
+        // Each group fits the page's width: nothing to scroll sideways for.
+        QScrollArea *area = v->Ope_MFrm3->sb;
+        int groups = 0;
+        for (TOpe_MModFra *g : v->Ope_MFrm3->findChildren<TOpe_MModFra *>()) {
+            if (!g->isVisibleTo(v))
+                continue;
+            ++groups;
+            const QRect r(g->mapTo(area->viewport(), QPoint(0, 0)), g->size());
+            QVERIFY2(r.left() >= 0 && r.right() < area->viewport()->width(), qPrintable(g->objectName()));
+            // A loaded plan shows its points and their numbers only.
+            for (int c = 2; c < OpeM::ColCount; ++c)
+                QVERIFY(g->sgItem->isColumnHidden(c));
+        }
+        QVERIFY(groups >= 1);
         fits(v, QStringLiteral("plan_window"));
         v->close();
     }
 
     void courseRecord()
     {
-        TOpeRcdFrm rcd(*dict);
+        QWidget owner;
+        owner.setGeometry(200, 100, 1000, 600);
+        owner.show();
+        TOpeRcdFrm rcd(*dict, &owner);
         rcd.open({kCourse, kCourse.left(17) + "4", QStringLiteral("陈静"), QStringLiteral("13555556666"), {}});
         rcd.tmrTimer();
+        // Over the window that opened it, and so are its messages.
+        QVERIFY((rcd.geometry().center() - owner.frameGeometry().center()).manhattanLength() <= 2);
+        QApplication::setActiveWindow(&rcd);
+        TMsgBoxFrm box;
+        box.placeOverActiveWindow();
+        QVERIFY((box.geometry().center() - rcd.frameGeometry().center()).manhattanLength() <= 2);
         fits(&rcd, QStringLiteral("course_record"));
     }
 };
