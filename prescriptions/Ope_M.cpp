@@ -276,6 +276,8 @@ void TOpe_MFrm::build()
     sb->setObjectName(QStringLiteral("sb"));
     sb->setFrameShape(QFrame::NoFrame);
     sb->setWidgetResizable(false);
+    // A steady width for the groups, which are sized to it: the bar does not come and go with them.
+    sb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("sbContent"));
     Gui::fill(m_content, QColor(246, 248, 251));

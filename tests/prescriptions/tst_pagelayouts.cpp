@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <QComboBox>
 #include <QScrollArea>
@@ -171,7 +172,8 @@ private slots:
                 continue;
             ++groups;
             const QRect r(g->mapTo(area->viewport(), QPoint(0, 0)), g->size());
-            QVERIFY2(r.left() >= 0 && r.right() < area->viewport()->width(), qPrintable(g->objectName()));
+            QVERIFY2(r.left() >= 0 && r.right() < area->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 %2..%3 in %4").arg(g->objectName()).arg(r.left()).arg(r.right()).arg(area->viewport()->width())));
             // A loaded plan shows its points and their numbers only.
             for (int c = 2; c < OpeM::ColCount; ++c)
                 QVERIFY(g->sgItem->isColumnHidden(c));
