@@ -24,11 +24,12 @@ TDpInfoFrm::TDpInfoFrm(QWidget *parent)
     auto row = [&](const QString &text, const char *name) {
         caption(pnlBaseCenter, text, QRect(15, top, 75, 30));
         QLineEdit *e = edit(pnlBaseCenter, name, QRect(100, top, 330, 30));
+        // Nothing here is saved, so nothing takes typing.
+        e->setReadOnly(true);
         top += 44;
         return e;
     };
     edtName = row(QStringLiteral("机构名称"), "edtName");
-    edtName->setReadOnly(true);
     edtTel = row(QStringLiteral("电话"), "edtTel");
     edtContactName = row(QStringLiteral("联系人"), "edtContactName");
     edtAddress = row(QStringLiteral("地址"), "edtAddress");

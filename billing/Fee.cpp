@@ -752,12 +752,13 @@ QWidget *TFeeFrm::buildDayTab()
     Chart1->setObjectName(QStringLiteral("Chart1"));
     Chart1->setRenderHint(QPainter::Antialiasing);
     Chart1->setBackgroundBrush(Qt::white);
-    Chart1->resize(1022, 442);
+    Chart1->setFixedSize(1022, 442);
     Chart1->setFrameShape(QFrame::Box);
     Chart1->setStyleSheet(QStringLiteral("#Chart1 { border: 1px solid rgb(201, 203, 205); }"));
     Chart1->hide();
+    // In the grid's place, centred: the bar with staff, year, month and "查询" stays on top.
+    lay->addWidget(Chart1, 1, Qt::AlignCenter);
     fillChart(QList<double>(FeeReport::chartBars().size(), 0.0));
-    ts->installEventFilter(this);
     return ts;
 }
 
@@ -1005,30 +1006,16 @@ void TFeeFrm::pnlERT3Click()
     TMainWinFrm::ToExcel(FeeReport::refundExportName(m.year, cbbMn2->currentText()), sgBakPayItem);
 }
 
-void TFeeFrm::placeChart()
-{
-    Chart1->move((tsDay->width() - Chart1->width()) / 2, (tsDay->height() - Chart1->height()) / 2);
-}
-
 void TFeeFrm::Image1Click()
 {
-    placeChart();
-    Chart1->show();
-    Chart1->raise();
     sgItemDr->hide();
+    Chart1->show();
 }
 
 void TFeeFrm::Image2Click()
 {
     Chart1->hide();
     sgItemDr->show();
-}
-
-bool TFeeFrm::eventFilter(QObject *watched, QEvent *e)
-{
-    if (watched == tsDay && e->type() == QEvent::Resize && Chart1->isVisible())
-        placeChart();
-    return QWidget::eventFilter(watched, e);
 }
 
 void TFeeFrm::showPurchase(const QString &patId, const QString &outpatNum)

@@ -133,7 +133,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void build();
@@ -146,7 +145,6 @@ private:
     void fill(QTableWidget *sg, const FeeReport::Table &t);
     void markTotals(QTableWidget *sg);
     void fillChart(const QList<double> &bars);
-    void placeChart();
     void settle();
     void refund();
     // Shows the first failing check, or runs the transaction under the wait cursor.

@@ -250,15 +250,20 @@ void TAiMainFrm::buildInfo()
     gbInfo->setObjectName(QStringLiteral("gbInfo"));
     gbInfo->setFixedHeight(40);
     Gui::fill(gbInfo, kEntryBg);
-    int x = 10;
-    auto pair = [this, &x](const QString &caption, const char *name, int width) {
+    // One row: each caption before its box, the growth note taking what is left.
+    auto *row = new QHBoxLayout(gbInfo);
+    row->setContentsMargins(10, 5, 5, 5);
+    row->setSpacing(0);
+    auto pair = [this, row](const QString &caption, const char *name, int width) {
         QLabel *l = label(caption, gbInfo);
         l->adjustSize();
-        l->move(x, (40 - l->height()) / 2);
-        x += l->width() + 5;
+        l->setFixedWidth(l->width());
+        row->addWidget(l);
+        row->addSpacing(5);
         QLineEdit *e = box(name, gbInfo);
-        e->setGeometry(x, 5, width, kBoxHeight);
-        x += width + 10;
+        e->setFixedSize(width, kBoxHeight);
+        row->addWidget(e);
+        row->addSpacing(10);
         return e;
     };
     edtPatName = pair(QStringLiteral("姓名："), "edtPatName", 90);
@@ -270,7 +275,10 @@ void TAiMainFrm::buildInfo()
         e->setReadOnly(true);
     lblWHHInt = label(QString(), gbInfo, 10);
     lblWHHInt->setObjectName(QStringLiteral("lblWHHInt"));
-    lblWHHInt->setGeometry(x, 5, 300, kBoxHeight);
+    lblWHHInt->setFixedHeight(kBoxHeight);
+    lblWHHInt->setMinimumWidth(0);
+    lblWHHInt->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    row->addWidget(lblWHHInt, 1);
 }
 
 void TAiMainFrm::buildRows(QVBoxLayout *lay)
@@ -379,7 +387,7 @@ void TAiMainFrm::buildPrescription(QVBoxLayout *lay)
     pnlPrBar->setFixedHeight(90);
     pnlPre = new QWidget(pnlPrBar);
     pnlPre->setObjectName(QStringLiteral("pnlPre"));
-    pnlPre->setGeometry(0, 0, 2000, 40);
+    pnlPre->setFixedHeight(40);
     label(QStringLiteral("治法："), pnlPre)->setGeometry(10, 5, 80, kBoxHeight);
     edtTre = box("edtTre", pnlPre);
     edtTre->setGeometry(kTitleColumn, 5, 400, kBoxHeight);
@@ -403,8 +411,15 @@ void TAiMainFrm::buildPrescription(QVBoxLayout *lay)
     pnlPrCurr->setObjectName(QStringLiteral("pnlPrCurr"));
     Gui::fill(pnlPrCurr, Gui::winColor(Gui::kBlue));
     auto *barLine = new QFrame(pnlPrBar);
-    barLine->setGeometry(0, 89, 4000, 1);
+    barLine->setFixedHeight(1);
     Gui::fill(barLine, kLine);
+    // The treatment row on top and the rule at the bottom span the bar; the tab buttons stay placed.
+    auto *barLay = new QVBoxLayout(pnlPrBar);
+    barLay->setContentsMargins(0, 0, 0, 0);
+    barLay->setSpacing(0);
+    barLay->addWidget(pnlPre);
+    barLay->addStretch(1);
+    barLay->addWidget(barLine);
     v->addWidget(pnlPrBar);
 
     pgOper = new QTabWidget(pnlPrAll);

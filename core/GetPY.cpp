@@ -122,3 +122,16 @@ QString GetHZPYStr(const QString &str, const QString &def)
     }
     return out;
 }
+
+QString PinyinSearchKey(const QString &typed)
+{
+    return typed.trimmed().toUpper();
+}
+
+bool NameOrInitialsHold(const QString &name, const QString &typed)
+{
+    const QString key = PinyinSearchKey(typed);
+    if (key.isEmpty())
+        return false;
+    return name.contains(key, Qt::CaseInsensitive) || GetHZPYStr(name).contains(key, Qt::CaseInsensitive);
+}

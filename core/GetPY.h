@@ -14,3 +14,8 @@ QString GetHZPY(const QString &ch, const QString &def = QString());
 // Characters up to U+0080 stay as they are (letters keep their case); every other character becomes
 // its initial or def (with an empty def an unknown character is dropped).
 QString GetHZPYStr(const QString &str, const QString &def = QString());
+// A typed search text as searches compare it: trimmed, letters in upper case like the stored initials,
+// so that "gm" finds what "GM" finds.
+QString PinyinSearchKey(const QString &typed);
+// True when the name holds the typed text, or its initials do (letters in either case).
+bool NameOrInitialsHold(const QString &name, const QString &typed);

@@ -32,12 +32,16 @@ std::optional<Condition> forText(const QString &shopId, const QString &text)
         return std::nullopt;
     const QChar first = text.at(0);
     if (first >= QLatin1Char('0') && first <= QLatin1Char('9')) {
-        if (text.size() != 4)
+        // Four digits or more are looked up as they stand: more than four can only find nobody.
+        if (text.size() < 4)
             return std::nullopt;
         for (QChar c : text)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return std::nullopt;
-        return byTel1(shopId, text.toInt());
+        bool ok = false;
+        const int tel1 = text.toInt(&ok);
+        // Too long for a number: no stored key equals it.
+        return byTel1(shopId, ok ? tel1 : -1);
     }
     return byName(shopId, text);
 }

@@ -20,8 +20,8 @@ inline const QString kMsgStaffRecord = QStringLiteral("未选择预约人员");
 inline const QString kMsgBooked = QStringLiteral("预约成功");
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kMsgAlreadyBooked = QStringLiteral("该客户此时间已预约，不能重复预约");
-inline const QString kStateReceived = QStringLiteral("已预约");
-inline const QString kStateOpen = QStringLiteral("未预约");
+inline const QString kStateReceived = QStringLiteral("已接诊");
+inline const QString kStateOpen = QStringLiteral("待接诊");
 
 // Every half hour from 8:00 to 12:00 and from 13:30 to 21:30 (26 entries).
 const QStringList &timeList();

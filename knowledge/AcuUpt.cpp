@@ -325,8 +325,11 @@ void TAcuUptFrm::edtSymSrcChange()
 void TAcuUptFrm::btnSearchClick()
 {
     const int i = EditorTree::find(tvAcu, edtSymSrc->text(), m_searchPos);
-    if (i >= 0)
-        m_searchPos = i;
+    if (i < 0)
+        return;
+    m_searchPos = i;
+    // The found point is shown as a click would show it.
+    tvAcuClick(tvAcu->currentItem());
 }
 
 void TAcuUptFrm::imgAcuDblClick()

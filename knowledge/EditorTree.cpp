@@ -1,5 +1,6 @@
 #include "knowledge/EditorTree.h"
 
+#include "core/GetPY.h"
 #include "core/TreeOutline.h"
 #include "core/UDMServer.h"
 
@@ -88,7 +89,7 @@ int find(QTreeWidget *tv, const QString &text, int after)
         return -1;
     const auto all = nodes(tv);
     for (int i = qMax(1, after + 1); i < all.size(); ++i)
-        if (all[i]->text(0).contains(text)) {
+        if (NameOrInitialsHold(all[i]->text(0), text)) {
             tv->setCurrentItem(all[i]);
             tv->setFocus();
             return i;

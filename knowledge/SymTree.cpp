@@ -644,7 +644,7 @@ void TSymTreeFrm::edtNameChange()
         const TAliease *a = lst.object(i);
         if (!a || a->types != QLatin1String("1") || !a->ids.isEmpty())
             continue;
-        if (!a->pinyin.startsWith(t) && !a->name.startsWith(t))
+        if (!a->pinyin.startsWith(t, Qt::CaseInsensitive) && !a->name.startsWith(t))
             continue;
         auto *it = new QListWidgetItem(a->name, lstSym);
         it->setData(Qt::UserRole, a->id);

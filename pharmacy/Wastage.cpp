@@ -79,6 +79,16 @@ void TWastageFrm::showEvent(QShowEvent *e)
     TBaseFrm::showEvent(e);
     layoutContent();
     fillStaff(cbbWastageEmployee);
+    // The keyboard works here at once: typing searches, Esc closes.
+    activateWindow();
+    search->edtDrug->setFocus();
+}
+
+void TWastageFrm::reject()
+{
+    // Esc closes as the close button does: the unsaved lines go.
+    clear(sgWastage1);
+    TBaseFrm::reject();
 }
 
 void TWastageFrm::edtDrugChange()

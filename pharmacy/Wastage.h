@@ -27,6 +27,8 @@ public:
     void imgCloseClick();
     // Takes the entry row of the current cell out of the grid.
     void N1Click();
+    // Esc: closes as the close button does.
+    void reject() override;
 
     QTableWidget *sgWastage1 = nullptr;
     TDrugSearch *search = nullptr;

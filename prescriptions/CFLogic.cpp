@@ -1,5 +1,6 @@
 #include "prescriptions/CFLogic.h"
 
+#include "core/GetPY.h"
 #include "core/Rounding.h"
 
 namespace CF {
@@ -151,11 +152,14 @@ void PatentPrescription::SetFMU(const StoredItem &s)
 QList<TAliease> PatentPrescription::search(const TObjList<TAliease> &priceList, const QString &text)
 {
     QList<TAliease> hits;
+    const QString key = PinyinSearchKey(text);
+    if (key.isEmpty())
+        return hits;
     for (int i = 0; i < priceList.count(); ++i) {
         const TAliease *a = priceList.object(i);
         if (!a || a->classId != QLatin1String("2"))
             continue;
-        if (!a->pinyin.contains(text) && !a->name.contains(text))
+        if (!a->pinyin.contains(key, Qt::CaseInsensitive) && !a->name.contains(key, Qt::CaseInsensitive))
             continue;
         TAliease h;
         h.id = a->id;

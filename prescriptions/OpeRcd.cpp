@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -109,8 +110,19 @@ void TOpeRcdFrm::showEvent(QShowEvent *e)
 
 void TOpeRcdFrm::open(const CourseCard &c)
 {
+    if (!isVisible()) {
+        // Over the window that opens it (else mid-screen), placed before it shows: the messages of
+        // its timer and buttons are put over it.
+        const QWidget *w = parentWidget() ? parentWidget()->window() : nullptr;
+        const QRect area = w && w->isVisible() ? w->frameGeometry()
+                           : screen()                 ? screen()->availableGeometry()
+                                                      : QRect();
+        if (area.isValid())
+            move(area.center() - QPoint(width() / 2, height() / 2));
+    }
     show();
     raise();
+    activateWindow();
     card = c;
     OutpatNum = c.outpatNum;
     prno = c.prNo;

@@ -1,5 +1,6 @@
 #include "prescriptions/OpeTree.h"
 
+#include "core/GetPY.h"
 #include "core/Icons.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -212,7 +213,7 @@ void TOpeTreeFrm::edtSearchChange()
         return;
     const auto nodes = allNodes();
     for (int i = 1; i < nodes.size(); ++i)
-        if (nodes[i]->text(0).contains(t)) {
+        if (NameOrInitialsHold(nodes[i]->text(0), t)) {
             tvOpe->setCurrentItem(nodes[i]);
             tvOpe->setFocus();
             return;
@@ -226,7 +227,7 @@ void TOpeTreeFrm::pnlNextClick()
         return;
     const auto nodes = allNodes();
     for (int i = m_pos + 1; i < nodes.size(); ++i)
-        if (nodes[i]->text(0).contains(t)) {
+        if (NameOrInitialsHold(nodes[i]->text(0), t)) {
             m_pos = i;
             tvOpe->setCurrentItem(nodes[i]);
             tvOpe->setFocus();

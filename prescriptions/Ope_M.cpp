@@ -86,27 +86,53 @@ TOpe_MModFra::TOpe_MModFra(int idx, QWidget *parent) : QWidget(parent), OpeIdx(i
     setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #d6dde8; }").arg(objectName()));
     QFont f12 = font();
     f12.setPointSize(12);
+    // Title bar, grid beside the operation text, bottom bar: the grid takes the width the others leave.
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(1, 1, 1, 1);
+    v->setSpacing(0);
 
     m_bar = new QWidget(this);
     m_bar->setObjectName(QStringLiteral("pnlTitle"));
+    m_bar->setFixedHeight(kBarH - 1);
     Gui::fill(m_bar, QColor(243, 246, 251));
+    auto *top = new QHBoxLayout(m_bar);
+    top->setContentsMargins(10, 5, 10, 4);
+    top->setSpacing(8);
     imgChk1 = new QLabel(m_bar);
     imgChk1->setObjectName(QStringLiteral("imgChk1"));
     imgChk1->setPixmap(checkPixmap(false));
     imgChk1->setCursor(Qt::PointingHandCursor);
+    imgChk1->setFixedSize(22, 22);
     imgChk2 = new QLabel(m_bar);
     imgChk2->setObjectName(QStringLiteral("imgChk2"));
     imgChk2->setPixmap(checkPixmap(true));
     imgChk2->setCursor(Qt::PointingHandCursor);
+    imgChk2->setFixedSize(22, 22);
     imgChk2->hide();
     edtTitle = new QLineEdit(m_bar);
     edtTitle->setObjectName(QStringLiteral("edtTitle"));
     edtTitle->setPlaceholderText(QStringLiteral("可输入症状/病名查询针灸方案"));
     edtTitle->setFont(f12);
+    edtTitle->setFixedHeight(30);
+    edtTitle->setMinimumWidth(150);
+    edtTitle->setMaximumWidth(420);
     pnlAdd = titleButton("pnlAdd", QStringLiteral("添加一组"), m_bar);
     pnlBGQZ = titleButton("pnlBGQZ", QStringLiteral("八卦脐针"), m_bar);
     pnlAcuLst = titleButton("pnlAcuLst", QStringLiteral("方案参考"), m_bar);
+    top->addWidget(imgChk1);
+    top->addWidget(imgChk2);
+    top->addWidget(edtTitle, 1);
+    top->addStretch(0);
+    top->addSpacing(2);
+    for (TPanel *b : {pnlAcuLst, pnlBGQZ, pnlAdd}) {
+        b->setFixedSize(100, 30);
+        top->addWidget(b);
+    }
+    v->addWidget(m_bar);
 
+    auto *mid = new QHBoxLayout;
+    mid->setContentsMargins(9, 1, 9, 1);
+    mid->setSpacing(10);
     sgItem = new QTableWidget(3, ColCount, this);
     sgItem->setObjectName(QStringLiteral("sgItem"));
     sgItem->setFont(f12);
@@ -116,15 +142,21 @@ TOpe_MModFra::TOpe_MModFra(int idx, QWidget *parent) : QWidget(parent), OpeIdx(i
     sgItem->setSelectionMode(QAbstractItemView::SingleSelection);
     sgItem->setContextMenuPolicy(Qt::CustomContextMenu);
     sgItem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    sgItem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int c = 3; c < ColCount; ++c)
+    // Quantity, unit, prices and remark stay in reach however narrow the page: the grid scrolls sideways.
+    sgItem->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sgItem->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    for (int c = ColUseway; c < ColCount; ++c)
         sgItem->setColumnHidden(c, true);
-    sgItem->setColumnWidth(0, 384);
-    sgItem->setColumnWidth(1, 60);
-    sgItem->setColumnWidth(2, 60);
+    const int widths[] = {180, 55, 50, 65, 60, 65, 100};
+    for (int c = 0; c < ColUseway; ++c)
+        sgItem->setColumnWidth(c, widths[c]);
+    mid->addWidget(sgItem, 2);
 
     pnlOper = new QWidget(this);
     pnlOper->setObjectName(QStringLiteral("pnlOper"));
+    pnlOper->setMinimumWidth(160);
+    pnlOper->setMaximumWidth(kOperW);
+    pnlOper->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto *ol = new QVBoxLayout(pnlOper);
     ol->setContentsMargins(0, 0, 0, 0);
     ol->setSpacing(0);
@@ -139,35 +171,44 @@ TOpe_MModFra::TOpe_MModFra(int idx, QWidget *parent) : QWidget(parent), OpeIdx(i
     edtUseway->setObjectName(QStringLiteral("edtUseway"));
     edtUseway->setFont(f12);
     ol->addWidget(edtUseway, 1);
+    mid->addWidget(pnlOper, 1);
+    v->addLayout(mid, 1);
 
     m_bottom = new QWidget(this);
     m_bottom->setObjectName(QStringLiteral("pnlBottom"));
-    int x = 10;
+    m_bottom->setFixedHeight(kBarH - 1);
+    auto *bottom = new QHBoxLayout(m_bottom);
+    bottom->setContentsMargins(10, 4, 12, 4);
+    bottom->setSpacing(5);
     auto label = [&](const QString &text) {
         auto *l = new QLabel(text, m_bottom);
         l->setFont(f12);
-        l->adjustSize();
-        l->move(x, (kBarH - l->height()) / 2);
-        x += l->width() + 5;
+        bottom->addWidget(l);
     };
-    auto place = [&](QComboBox *c, int w) {
+    auto place = [&](QComboBox *c, int minW, int maxW) {
         c->setFont(f12);
-        c->setGeometry(x, 5, w, 30);
-        x += w + 15;
+        c->setFixedHeight(30);
+        c->setMinimumWidth(minW);
+        c->setMaximumWidth(maxW);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        bottom->addWidget(c, maxW > minW ? 1 : 0);
+        bottom->addSpacing(10);
     };
     label(QStringLiteral("天数"));
     cbbDay = combo(QStringLiteral("cbbDay"), dayItems(), m_bottom);
-    place(cbbDay, 70);
+    place(cbbDay, 70, 70);
     label(QStringLiteral("频次"));
     cbbFQ = combo(QStringLiteral("cbbFQ"), fqItems(), m_bottom);
-    place(cbbFQ, 110);
+    place(cbbFQ, 110, 110);
     label(QStringLiteral("用法"));
     cbbUseway = combo(QStringLiteral("cbbUseway"), usageItems(), m_bottom);
-    place(cbbUseway, 300);
+    place(cbbUseway, 160, 300);
+    bottom->addStretch(0);
     lblHint = new QLabel(QStringLiteral("提示：双击穴位名查看穴位说明和图片"), m_bottom);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setStyleSheet(QStringLiteral("color: #7a869a;"));
-    lblHint->adjustSize();
+    bottom->addWidget(lblHint);
+    v->addWidget(m_bottom);
     Init();
 }
 
@@ -190,23 +231,12 @@ void TOpe_MModFra::resizeEvent(QResizeEvent *e)
 
 void TOpe_MModFra::place()
 {
-    const int w = width(), h = height();
-    m_bar->setGeometry(1, 1, w - 2, kBarH - 1);
-    imgChk1->setGeometry(10, 9, 22, 22);
-    imgChk2->setGeometry(10, 9, 22, 22);
-    const int titleX = imgChk1->isHidden() && imgChk2->isHidden() ? 10 : 40;
-    int bx = w - 10 - 100;
-    for (TPanel *b : {pnlAdd, pnlBGQZ, pnlAcuLst}) {
-        b->move(bx, 5);
-        if (!b->isHidden())
-            bx -= 110;
-    }
-    edtTitle->setGeometry(titleX, 5, qMax(150, qMin(420, bx + 100 - titleX - 10)), 30);
-    const int gridW = qMax(200, w - 20 - kOperW - 10);
-    sgItem->setGeometry(10, kBarH + 2, gridW, qMax(kRowH * 2, h - 2 * kBarH - 4));
-    pnlOper->setGeometry(10 + gridW + 10, kBarH + 2, kOperW, qMax(kRowH * 2, h - 2 * kBarH - 4));
-    m_bottom->setGeometry(1, h - kBarH, w - 2, kBarH - 1);
-    lblHint->move(w - 12 - lblHint->width(), (kBarH - lblHint->height()) / 2);
+    // The note goes where it would cover the usage box.
+    QLayout *l = m_bottom->layout();
+    int rest = l->minimumSize().width();
+    if (!lblHint->isHidden())
+        rest -= lblHint->sizeHint().width() + l->spacing();
+    lblHint->setHidden(width() - 2 < rest + l->spacing() + lblHint->sizeHint().width());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -246,6 +276,8 @@ void TOpe_MFrm::build()
     sb->setObjectName(QStringLiteral("sb"));
     sb->setFrameShape(QFrame::NoFrame);
     sb->setWidgetResizable(false);
+    // A steady width for the groups, which are sized to it: the bar does not come and go with them.
+    sb->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("sbContent"));
     Gui::fill(m_content, QColor(246, 248, 251));
@@ -474,13 +506,16 @@ void TOpe_MFrm::syncGroup(int idx)
         // nothing
     }
     if (preview && g.namedCount() > 0) {
+        // A loaded plan shows its points and their numbers only.
         f->sgItem->setColumnWidth(0, 200);
         f->sgItem->setColumnWidth(1, 100);
-        f->sgItem->setColumnHidden(2, true);
+        for (int c = 2; c < ColUseway; ++c)
+            f->sgItem->setColumnHidden(c, true);
     }
     const int named = g.namedCount();
     f->SetHeight(qMax(named, g.rowCount() - 1));
-    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - 30 + 20 : width() - 30), f->height());
+    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - (model.OpeTag == 1 ? 10 : 20) : width() - 30),
+              f->height());
     f->place();
     m_syncing = was;
 }

@@ -181,7 +181,7 @@ QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &te
         const TAliease *e = priceList.object(i);
         if (!e || e->classId != QLatin1String("3"))
             continue;
-        if (!e->pinyin.toUpper().contains(t) && !e->name.contains(t))
+        if (!e->pinyin.contains(t, Qt::CaseInsensitive) && !e->name.contains(t, Qt::CaseInsensitive))
             continue;
         if (tag == 1 && e->ids.isEmpty())
             continue;
@@ -393,6 +393,16 @@ void TherapyPlan::queueDelete(const Row &r, int ordinal)
 // ---------------------------------------------------------------------------------------------
 // Edits
 
+namespace {
+// A group that holds nothing but a moxibustion item is not done with needles: its usage says so, unless
+// the user chose one.
+void usageForItem(Group &grp, const QString &cls)
+{
+    if (cls == QStringLiteral("艾灸") && grp.namedCount() == 1 && grp.usage == Group().usage)
+        grp.usage = QStringLiteral("艾灸疗法");
+}
+} // namespace
+
 bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &today)
 {
     if (row < 1 || row >= grp.rows.size() || chk(e.id))
@@ -417,6 +427,7 @@ bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &toda
     r[ColItemId] = e.id;
     r[ColRemain].clear();
     r[ColPackageId].clear();
+    usageForItem(grp, e.className);
     return true;
 }
 
@@ -632,6 +643,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     }
     r[ColClass] = item.cls;
     r[ColItemId] = item.opeId;
+    usageForItem(*grp, item.cls);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
 #include "prescriptions/CFLogic.h"
+#include "prescriptions/PrintFonts.h"
 #include "prescriptions/pre_mLogic.h"
 
 #include <QDir>
@@ -147,7 +148,7 @@ int FixedMetrics::width(const CanvasFont &font, const QString &text) const
 
 QFont qfont(const CanvasFont &f)
 {
-    QFont q(f.family);
+    QFont q(PrintFonts::familyFor(f.family));
     q.setPointSize(f.size > 0 ? f.size : 11);
     q.setBold(f.bold);
     // Shaped Latin runs take glyph variants that a PDF's text layer cannot map back: digits next to
@@ -273,6 +274,52 @@ void replay(const QList<Op> &ops, QPainter &p)
 
 // ---- layout ---------------------------------------------------------------------------------------------
 
+QStringList wrapLine(const Canvas &c, const QString &text, int available)
+{
+    auto fits = [&](const QString &t) { return c.textWidth(t) <= available; };
+    if (text.isEmpty() || fits(text))
+        return {text};
+    // Pieces ending with their separator.
+    QStringList pieces;
+    QString piece;
+    for (const QChar ch : text) {
+        piece += ch;
+        if (ch == QChar(0x3001) || ch == QChar(0xFF0C)) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty())
+        pieces << piece;
+    QStringList out;
+    QString line;
+    for (const QString &pc : pieces) {
+        if (fits(line + pc)) {
+            line += pc;
+            continue;
+        }
+        if (!line.isEmpty()) {
+            out << line;
+            line.clear();
+        }
+        if (fits(pc)) {
+            line = pc;
+            continue;
+        }
+        // Too wide alone: by characters, at least one per line.
+        for (const QChar ch : pc) {
+            if (!line.isEmpty() && !fits(line + ch)) {
+                out << line;
+                line.clear();
+            }
+            line += ch;
+        }
+    }
+    if (!line.isEmpty())
+        out << line;
+    return out;
+}
+
 namespace {
 
 const QString kSong = QStringLiteral("宋体");
@@ -288,6 +335,17 @@ struct Measure {
 Measure measure(const Canvas &c)
 {
     return {c.textHeight(QStringLiteral("高")), c.textWidth(QStringLiteral("宽"))};
+}
+
+// Draws a text from x, wrapped inside the right margin (2W, as the rules); each further line `step` lower.
+void drawWrapped(Canvas &c, int x, int &y, const QString &text, const Measure &m, int step)
+{
+    const QStringList lines = wrapLine(c, text, c.width() - 2 * m.W - x);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            y += step;
+        c.drawText(x, y, lines[i]);
+    }
 }
 
 // H1-H4: visit, patient, rules and diagnosis. dateX is 25 (preview) or 24 (paper).
@@ -307,7 +365,7 @@ void drawHeader(Canvas &c, const Page &page, const Measure &m, int &y, int dateX
     y += 2;
     c.drawLine(2 * W, y, c.width() - 2 * W, y);
     y += H / 2;
-    c.drawText(2 * W, y, QStringLiteral("诊断：") + s.diagnosis);
+    drawWrapped(c, 2 * W, y, QStringLiteral("诊断：") + s.diagnosis, m, m.oneAndHalf());
     y += m.oneAndHalf();
     c.drawLine(2 * W, y, c.width() - 2 * W, y);
     y += paper ? H / 2 : H / 3;
@@ -357,7 +415,7 @@ void herbalPreviewBody(Canvas &c, const TPerFood &b, const Measure &m, int &y)
     }
     y += H + W / 2;
     for (const QString &line : splitItems(b.Useway, QLatin1Char('|'))) {
-        c.drawText(4 * W, y, line);
+        drawWrapped(c, 4 * W, y, line, m, H + W / 2);
         y += H + W / 2;
     }
 }
@@ -368,9 +426,9 @@ void patentBody(Canvas &c, const TPerFood &b, const Measure &m, int &y, int x)
         const QStringList p = splitItems(entry, QLatin1Char('|'));
         if (p.size() != 2)
             continue;
-        c.drawText(x, y, p[0]);
+        drawWrapped(c, x, y, p[0], m, m.oneAndHalf());
         y += m.oneAndHalf();
-        c.drawText(x, y, p[1]);
+        drawWrapped(c, x, y, p[1], m, m.oneAndHalf());
         y += m.oneAndHalf();
     }
 }
@@ -384,12 +442,12 @@ void acuBody(Canvas &c, const TPerFood &b, const Measure &m, int &y, int x, int 
     c.drawText(x, y, b.PreName);
     y += H + H / 3;
     c.font.bold = false;
-    c.drawText(x, y, b.FoodHer);
+    drawWrapped(c, x, y, b.FoodHer, m, H + H / 3);
     y += H + H / 3;
     c.font.bold = true;
     c.drawText(x, y, QStringLiteral("用法："));
     c.font.bold = false;
-    c.drawText(useX, y, b.Useway);
+    drawWrapped(c, useX, y, b.Useway, m, H + H / 3);
     y += lastStep;
 }
 
@@ -425,7 +483,7 @@ Measure herbalPaperBody(Canvas &c, const TPerFood &b, const PaperFonts &fonts, i
     c.font.family = kSong;
     c.font.size = 11;
     for (const QString &line : splitItems(b.Useway, QLatin1Char('|'))) {
-        c.drawText(3 * W, y, line);
+        drawWrapped(c, 3 * W, y, line, m, m.oneAndHalf());
         y += m.oneAndHalf();
     }
     return m;

@@ -193,6 +193,11 @@ void replay(const QList<Op> &ops, QPainter &painter);
 
 // ---- layout -----------------------------------------------------------------------------------------
 
+// A printed line cut into lines no wider than `available` in the canvas's current font: breaks follow
+// the item separators (、，), which stay at the end of their line; a piece that alone is too wide breaks
+// between characters. Nothing of the text is left out.
+QStringList wrapLine(const Canvas &canvas, const QString &text, int available);
+
 // The preview picture of a page (PrtPRView, PrtCFView, PrtAcuView).
 void drawPreview(Canvas &canvas, const Page &page);
 

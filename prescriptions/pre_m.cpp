@@ -256,8 +256,13 @@ void TPre_mfrm::SetPos()
         arrHerb[size_t(k)]->move(kLeft + col * (kCellW + 5), 10 + row * (kCellH + 5));
     }
     const int lineRight = arrHerb[size_t(cols - 1)]->geometry().right() + 1;
-    const int comboRight = cbbDecoctionRoom->geometry().right() + 1 + 10;
-    pnlUseway->resize(qMax(lineRight, comboRight), kBarH);
+    // The usage row breaks before the timing box where the page is too narrow for all of it.
+    const int oneLine = cbbFQ->geometry().right() + 1 + 10 + cbbRemark->width() + 10 + cbbDecoctionRoom->width();
+    const bool wrap = oneLine + kLeft > qMax(lineRight, sb->viewport()->width() - kLeft);
+    cbbRemark->move(wrap ? cbbDay->x() : cbbFQ->geometry().right() + 1 + 10, wrap ? kBarH + 5 : 5);
+    cbbDecoctionRoom->move(cbbRemark->geometry().right() + 1 + 10, cbbRemark->y());
+    const int comboRight = qMax(cbbFQ->geometry().right(), cbbDecoctionRoom->geometry().right()) + 1 + 10;
+    pnlUseway->resize(qMax(lineRight, comboRight), wrap ? 2 * kBarH : kBarH);
     const int last = model.lastVisible();
     pnlUseway->move(kLeft, (last >= 0 ? arrHerb[size_t(last)]->geometry().bottom() + 1 : 0) + 10);
     sbContent->resize(qMax(lineRight, pnlUseway->geometry().right() + 1) + kLeft, pnlUseway->geometry().bottom() + 11);

@@ -72,7 +72,8 @@ private slots:
         QCOMPARE(f.edtTel->text(), QStringLiteral("010-88886666"));
         QCOMPARE(f.edtContactName->text(), QStringLiteral("陈建国"));
         QCOMPARE(f.edtAddress->text(), QStringLiteral("北京市海淀区中关村大街1号"));
-        QVERIFY(f.edtName->isReadOnly());
+        for (QLineEdit *e : {f.edtName, f.edtTel, f.edtContactName, f.edtAddress})
+            QVERIFY2(e->isReadOnly(), qPrintable(e->objectName()));
         QVERIFY(f.pnl6->isHidden());
         QVERIFY(f.imgBusinessLicense->pixmap().isNull());
         testsupport::click(f.pnl19);

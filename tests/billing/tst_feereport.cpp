@@ -299,7 +299,15 @@ private slots:
         QVERIFY(f->Chart1->isVisible());
         QVERIFY(!sg->isVisible());
         QCOMPARE(f->Chart1->size(), QSize(1022, 442));
-        QCOMPARE(f->Chart1->x(), (f->tsDay->width() - 1022) / 2);
+        QVERIFY(qAbs(f->Chart1->x() - (f->tsDay->width() - 1022) / 2) <= 1);
+        // The bar stays on top and in sight above the chart.
+        for (QWidget *w : {static_cast<QWidget *>(f->cbbDR), static_cast<QWidget *>(f->cbbYear1),
+                           static_cast<QWidget *>(f->cbb1), static_cast<QWidget *>(f->pnlDRp)}) {
+            QVERIFY(w->isVisible());
+            QVERIFY(w->y() < 60);
+            QVERIFY(w->geometry().bottom() < f->Chart1->y());
+        }
+        QCOMPARE(testsupport::layoutProblems(f->tsDay).join(u'\n'), QString());
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_chart"));
         click(f->Image2);
         QVERIFY(!f->Chart1->isVisible());

@@ -7,6 +7,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTemporaryFile>
+#include <QTableView>
 #include <QWidget>
 #include <QtTest>
 
@@ -54,20 +58,84 @@ void stubMissingSheetPages()
     }
 }
 
+namespace {
+QString nameOf(const QWidget *w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+bool scrolls(const QWidget *p)
+{
+    return p->inherits("QScrollArea") || p->objectName() == QLatin1String("qt_scrollarea_viewport");
+}
+
+// Something the user types into or picks from.
+bool isInput(const QWidget *w)
+{
+    return w->inherits("QLineEdit") || w->inherits("QTextEdit") || w->inherits("QPlainTextEdit")
+        || w->inherits("QComboBox") || w->inherits("QAbstractSpinBox") || w->inherits("QDateTimeEdit")
+        || w->inherits("QCheckBox") || w->inherits("QRadioButton") || w->inherits("QAbstractItemView");
+}
+
+// True when some ancestor up to the window scrolls its content (the child may lie beyond the window).
+bool insideScrolling(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (scrolls(p))
+            return true;
+    return false;
+}
+}
+
 QStringList layoutProblems(QWidget *root, const QStringList &words)
 {
     QStringList out;
+    const QSize screen(1366, 768);
+    for (QWidget *win : QList<QWidget *>{root} + root->findChildren<QWidget *>())
+        if (win->isWindow() && (win == root || win->isVisibleTo(root))
+            && (win->width() > screen.width() || win->height() > screen.height()))
+            out << QStringLiteral("%1 larger than the screen: %2 x %3").arg(nameOf(win)).arg(win->width()).arg(win->height());
     const QList<QWidget *> all = root->findChildren<QWidget *>();
     for (QWidget *w : all) {
         if (!w->isVisibleTo(root) || w->isWindow())
             continue;
-        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                       : w->objectName();
+        const QString name = nameOf(w);
         QWidget *p = w->parentWidget();
         // Children of scroll areas' viewports scroll; the rest must lie inside their parent.
-        if (p && !p->inherits("QScrollArea") && p->objectName() != QLatin1String("qt_scrollarea_viewport")
-            && !p->rect().contains(w->geometry()))
+        if (p && !scrolls(p) && !p->rect().contains(w->geometry()))
             out << QStringLiteral("%1 outside %2").arg(name, p->objectName());
+        // ... and inside their window, which a parent larger than the window would hide.
+        if (QWidget *win = w->window(); win && !insideScrolling(w)) {
+            const QRect inWin(w->mapTo(win, QPoint(0, 0)), w->size());
+            if (!win->rect().contains(inWin))
+                out << QStringLiteral("%1 outside its window %2").arg(name, nameOf(win));
+        }
+        // Two inputs of one parent on top of each other, or a text drawn over an input.
+        auto *text = qobject_cast<QLabel *>(w);
+        if ((isInput(w) || (text && !text->text().isEmpty())) && p) {
+            for (QObject *o : p->children()) {
+                auto *s = qobject_cast<QWidget *>(o);
+                if (!s || s == w || s->isWindow() || !s->isVisibleTo(root) || !isInput(s))
+                    continue;
+                if ((text || w < s) && w->geometry().intersects(s->geometry()))
+                    out << QStringLiteral("%1 overlaps %2").arg(name, nameOf(s));
+            }
+        }
+        // Every column of a grid can be seen or scrolled to.
+        if (auto *t = qobject_cast<QTableView *>(w)) {
+            const bool scroll = t->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+            const int max = scroll ? t->horizontalScrollBar()->maximum() : 0;
+            // Scrolling by columns reaches every column once it scrolls at all.
+            const int reach = t->viewport()->width()
+                + (t->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel ? max : max > 0 ? 1 << 24 : 0);
+            for (int c = 0; t->model() && c < t->model()->columnCount(); ++c) {
+                if (t->isColumnHidden(c) || t->columnWidth(c) <= 0)
+                    continue;
+                const int right = t->horizontalHeader()->sectionPosition(c) + t->columnWidth(c);
+                if (right > reach + 1)
+                    out << QStringLiteral("%1 column %2 cannot be reached").arg(name).arg(c);
+            }
+        }
         auto *l = qobject_cast<QLabel *>(w);
         if (!l || l->text().isEmpty())
             continue;
@@ -85,6 +153,22 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
         }
     }
     return out;
+}
+
+QTemporaryFile *useLaptopScreen()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return nullptr;
+    auto *cfg = new QTemporaryFile(QDir::temp().filePath(QStringLiteral("vorn-screen-XXXXXX.json")));
+    if (!cfg->open()) {
+        delete cfg;
+        return nullptr;
+    }
+    cfg->write("{\"screens\":[{\"name\":\"laptop\",\"x\":0,\"y\":0,\"width\":1366,\"height\":768,"
+               "\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}");
+    cfg->flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + cfg->fileName().toLocal8Bit());
+    return cfg;
 }
 
 void grabIfAsked(QWidget *w, const QString &name)

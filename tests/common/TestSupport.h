@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QPixmap;
+class QTemporaryFile;
 class QWidget;
 
 namespace testsupport {
@@ -19,9 +20,14 @@ void doubleClick(QWidget *w);
 void stubMissingSheetPages();
 // True when the picture has at least minPixels clearly drawn (not transparent) pixels.
 bool drawnPixels(const QPixmap &pm, int minPixels = 1);
-// Problems of the visible widgets under root: texts cut off, controls outside their parent, a single
-// character where a picture belongs (words: one-character texts that are words, such as 男 and 女).
+// Problems of the visible widgets under root, as a 1366 x 768 screen shows them: a window larger than the
+// screen, texts cut off, controls outside their parent or their window, two inputs on top of each other,
+// a grid column that can be neither seen nor scrolled to, a single character where a picture belongs
+// (words: one-character texts that are words, such as 男 and 女).
 QStringList layoutProblems(QWidget *root, const QStringList &words = {});
+// Before the QApplication: an offscreen platform shows a 1366 x 768 screen instead of its 800 x 600. The
+// returned file holds the screen's description and must live as long as the application.
+QTemporaryFile *useLaptopScreen();
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
 }

@@ -176,9 +176,9 @@ private slots:
         QCOMPARE(shown, 30);
         TAppModFra *first = f->arrAppMod[0];
         QCOMPARE(first->lblDate->text(), QStringLiteral("2026-03-10 9:30"));
-        QCOMPARE(first->lblState->text(), QStringLiteral("已预约"));
+        QCOMPARE(first->lblState->text(), QStringLiteral("已接诊"));
         QCOMPARE(first->lblTel->text(), QStringLiteral("13900005678"));
-        QCOMPARE(f->arrAppMod[1]->lblState->text(), QStringLiteral("未预约"));
+        QCOMPARE(f->arrAppMod[1]->lblState->text(), QStringLiteral("待接诊"));
         QCOMPARE(f->arrAppMod[1]->lblTel->text(), QStringLiteral("13900005678"));
         for (TAppModFra *c : f->arrAppMod)
             QVERIFY(c->lblName->text() != QStringLiteral("别家"));
@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(f->AppModFraTitle->lblType->text(), QStringLiteral("预约类型"));
         // A received appointment only says so.
         click(first->pnlView);
-        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("已预约")});
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("已接诊")});
     }
 
     void receiving()

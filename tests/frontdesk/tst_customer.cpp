@@ -99,7 +99,7 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::newRow("three digits search nothing") << QStringLiteral("138") << QStringList{QStringLiteral("old")};
         QTest::newRow("four digits") << QStringLiteral("1380") << QStringList{QStringLiteral("张伟"), QStringLiteral("张伟强")};
-        QTest::newRow("five digits find nobody") << QStringLiteral("13800") << QStringList{QStringLiteral("old")};
+        QTest::newRow("five digits find nobody") << QStringLiteral("13800") << QStringList();
         QTest::newRow("letter among digits") << QStringLiteral("13a0") << QStringList{QStringLiteral("old")};
         QTest::newRow("name prefix") << QStringLiteral("张") << QStringList{QStringLiteral("张_明"), QStringLiteral("张伟"), QStringLiteral("张伟强")};
         QTest::newRow("underscore is a character") << QStringLiteral("张_") << QStringList{QStringLiteral("张_明")};

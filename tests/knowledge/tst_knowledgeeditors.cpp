@@ -153,6 +153,28 @@ private slots:
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ope WHERE class = '针灸' AND opeId = %1").arg(id)), 1);
         QVERIFY(node(f.tvAcu, QStringLiteral("手三里")));
     }
+
+    // "下一个" finds a point by name or by initials in either case and shows its details at once.
+    void acupointSearchShowsDetails_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("name") << QStringLiteral("足三里");
+        QTest::newRow("initials") << QStringLiteral("ZSL");
+        QTest::newRow("initials, lower case") << QStringLiteral("zsl");
+    }
+    void acupointSearchShowsDetails()
+    {
+        QFETCH(QString, typed);
+        TAcuUptFrm f;
+        f.show();
+        f.FormShow();
+        f.edtSymSrc->setText(typed);
+        f.btnSearchClick();
+        QVERIFY(f.tvAcu->currentItem());
+        QCOMPARE(f.tvAcu->currentItem()->text(0), QStringLiteral("足三里"));
+        QCOMPARE(f.edtId->text(), QStringLiteral("6017"));
+        QVERIFY(f.edtPOS->toPlainText().contains(QStringLiteral("犊鼻")));
+    }
 };
 
 QTEST_MAIN(TestKnowledgeEditors)

@@ -115,6 +115,8 @@ private slots:
     void wastageDialog();
     void stockUnits_data();
     void stockUnits();
+    void wastageEscCloses_data();
+    void wastageEscCloses();
     void suppliersAndPick();
     void newItemReloadsPriceList();
     void screens();
@@ -552,6 +554,38 @@ void TestPharmacy::stockUnits()
     QCOMPARE(stock(*inst, 5302), left);
     if (!table.isEmpty())
         QCOMPARE(scalar(*inst, QStringLiteral("SELECT innum || unit FROM ") + table).toString(), QStringLiteral("2盒"));
+}
+
+// Esc closes the wastage dialog from any of its inputs, as its close button does (the grid emptied).
+void TestPharmacy::wastageEscCloses_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("search") << QStringLiteral("edtDrug");
+    QTest::newRow("grid") << QStringLiteral("sgWastage1");
+    QTest::newRow("staff") << QStringLiteral("cbbWastageEmployee");
+}
+
+void TestPharmacy::wastageEscCloses()
+{
+    QFETCH(QString, focus);
+    start();
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    TpharmacyFrm &f = page();
+    click(f.pnl32);
+    TWastageFrm *d = f.findChild<TWastageFrm *>();
+    QVERIFY(d && d->isVisible());
+    d->search->edtDrug->setText(QStringLiteral("甘"));
+    click(d->search->rows.at(0)->lblAdd);
+    QCOMPARE(cellText(d->sgWastage1, 0, 0), QStringLiteral("甘草"));
+    QCOMPARE(testsupport::layoutProblems(d).join(u'\n'), QString());
+    QWidget *w = d->findChild<QWidget *>(focus);
+    QVERIFY(w);
+    d->activateWindow();
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(!d->isVisible());
+    QVERIFY(cellText(d->sgWastage1, 0, 0).isEmpty());
+    QCOMPARE(stock(*inst, 1), 10.0);
 }
 
 void TestPharmacy::suppliersAndPick()

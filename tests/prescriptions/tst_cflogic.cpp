@@ -92,6 +92,28 @@ private slots:
         QVERIFY(!p.rows[2].isDrug());
     }
 
+    void searchTakesInitialsInEitherCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("upper") << "XY" << QStringList{"逍遥丸"};
+        QTest::newRow("lower") << "xy" << QStringList{"逍遥丸"};
+        QTest::newRow("mixed, spaces") << " xY " << QStringList{"逍遥丸"};
+        QTest::newRow("lower, other") << "lw" << QStringList{"六味地黄丸（200丸/瓶）"};
+        QTest::newRow("shared letter") << "w" << QStringList{"六味地黄丸（200丸/瓶）", "逍遥丸"};
+        QTest::newRow("none") << "gm" << QStringList{};
+        QTest::newRow("blank") << "  " << QStringList{};
+    }
+    void searchTakesInitialsInEitherCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        QStringList got;
+        for (const TAliease &a : PatentPrescription::search(prices, typed))
+            got << a.name;
+        QCOMPARE(got, names);
+    }
+
     void checks_data()
     {
         QTest::addColumn<int>("typedRow");

@@ -369,6 +369,70 @@ private slots:
         QVERIFY(SearchOpe(list, QString(), 0).isEmpty());
     }
 
+    // A group that holds a moxibustion item alone is not used with needles.
+    void usageFollowsAMoxibustionItem_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("moxibustion alone") << "艾灸" << "" << "艾灸疗法";
+        QTest::newRow("needles") << "针灸" << "" << "毫针刺法";
+        QTest::newRow("moxibustion after needles") << "针灸" << "艾灸" << "毫针刺法";
+        QTest::newRow("massage") << "推拿" << "" << "毫针刺法";
+    }
+    void usageFollowsAMoxibustionItem()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, usage);
+        TherapyPlan p;
+        p.Init(1);
+        QVERIFY(p.addTreeItem({QStringLiteral("甲"), first, QStringLiteral("7101"), 30, 0, {}}, std::nullopt, kToday));
+        if (!second.isEmpty())
+            QVERIFY(p.addTreeItem({QStringLiteral("乙"), second, QStringLiteral("7102"), 30, 0, {}}, std::nullopt, kToday));
+        QCOMPARE(p.group(1).usage, usage);
+        // Picked from the search list, the same.
+        TherapyPlan q;
+        q.Init(1);
+        TAliease e = item(QStringLiteral("7101"), QStringLiteral("甲"), 30);
+        e.className = first;
+        QVERIFY(q.pick(q.group(1), 1, e, kToday));
+        QCOMPARE(q.group(1).usage, second.isEmpty() ? usage : QStringLiteral("毫针刺法"));
+    }
+
+    void searchTakesInitialsInEitherCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("plan, upper") << "JT" << 1 << QStringList{"90"};
+        QTest::newRow("plan, lower") << "jt" << 1 << QStringList{"90"};
+        QTest::newRow("item, lower") << "dz" << 0 << QStringList{"91"};
+        QTest::newRow("item, mixed") << "Dz" << 0 << QStringList{"91"};
+        QTest::newRow("latin name, lower") << "tdp" << 0 << QStringList{"92"};
+    }
+    void searchTakesInitialsInEitherCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, tag);
+        QFETCH(QStringList, ids);
+        TObjList<TAliease> list;
+        TAliease plan = item("90", QStringLiteral("颈痛方"), 0);
+        plan.pinyin = QStringLiteral("JTF");
+        plan.ids = QStringLiteral("-1,x|1,a|-2,");
+        list.add(QStringLiteral("p"), plan);
+        TAliease needle = item("91", QStringLiteral("电针"), 20);
+        needle.pinyin = QStringLiteral("DZ");
+        list.add(QStringLiteral("n"), needle);
+        TAliease lamp = item("92", QStringLiteral("TDP照射"), 15);
+        lamp.pinyin = QStringLiteral("TDPZS");
+        list.add(QStringLiteral("l"), lamp);
+        QStringList got;
+        for (const TAliease &a : SearchOpe(list, typed, tag))
+            got << a.id;
+        QCOMPARE(got, ids);
+    }
+
     void adjustmentsAddPoints()
     {
         TObjList<TAliease> list;

@@ -13,6 +13,7 @@
 #include "prescriptions/CF.h"
 #include "prescriptions/CFLogic.h"
 #include "prescriptions/Pages.h"
+#include "prescriptions/PrintFonts.h"
 #include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
 #include "prescriptions/pre_mLogic.h"
@@ -22,6 +23,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QtTest>
 
 using namespace PrintRP;
@@ -100,44 +102,13 @@ QList<QPair<QString, QPoint>> points(const QString &spec)
     return out;
 }
 
-// The Noto CJK fonts draw a radical and its ideograph with one glyph, and the PDF's text layer names
-// the glyph by the first code point (the radical: "⽅" for "方", "⻛" for "风"). Read back, each radical is
-// taken as its ideograph, by Unicode's own table (unicode-data).
-QString unifiedIdeographs(const QString &text)
-{
-    static const QHash<uint, uint> table = [] {
-        QHash<uint, uint> t;
-        QFile f(QStringLiteral("/usr/share/unicode/EquivalentUnifiedIdeograph.txt"));
-        if (!f.open(QIODevice::ReadOnly))
-            return t;
-        static const QRegularExpression line(
-            QStringLiteral("^([0-9A-F]{4,5})(?:\\.\\.([0-9A-F]{4,5}))?\\s*;\\s*([0-9A-F]{4,5})"));
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const auto m = line.match(QString::fromLatin1(raw));
-            if (!m.hasMatch())
-                continue;
-            const uint from = m.captured(1).toUInt(nullptr, 16);
-            const uint to = m.captured(2).isEmpty() ? from : m.captured(2).toUInt(nullptr, 16);
-            for (uint c = from; c <= to; ++c)
-                t.insert(c, m.captured(3).toUInt(nullptr, 16));
-        }
-        return t;
-    }();
-    QString out;
-    for (const char32_t c : text.toUcs4()) {
-        const char32_t u = table.value(c, c);
-        out += QString::fromUcs4(&u, 1);
-    }
-    return out;
-}
-
 QString pdfText(const QString &file)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!p.waitForFinished(30000))
         return {};
-    return unifiedIdeographs(QString::fromUtf8(p.readAllStandardOutput()));
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -426,6 +397,80 @@ private slots:
         QCOMPARE(p.findText(QStringLiteral("针刺，"))->from(), QPoint(105, v1->from().y() + 40));
     }
 
+    // Lines wider than the page wrap at their separators inside the right margin and lose nothing.
+    void longLinesWrapAtSeparators_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("paper");
+        for (bool paper : {true, false}) {
+            const char *where = paper ? "paper" : "preview";
+            QTest::addRow("acupuncture, %s", where) << int(Kind::Acupuncture) << paper;
+            QTest::addRow("patent, %s", where) << int(Kind::Patent) << paper;
+            QTest::addRow("herbal, %s", where) << int(Kind::Herbal) << paper;
+        }
+    }
+    void longLinesWrapAtSeparators()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, paper);
+        const QString usage = QStringLiteral("平补平泻，留针三十分钟，每十分钟行针一次，出针后按压针孔，避风寒，忌生冷");
+        QStringList points;
+        for (int i = 1; i <= 16; ++i)
+            points << QStringLiteral("穴位%1").arg(i);
+        points << QStringLiteral("印堂") << QStringLiteral("四神聪");
+        QList<TPerFood> blocks;
+        QStringList whole; // pieces that must appear unbroken
+        if (Kind(kind) == Kind::Acupuncture) {
+            for (int g = 1; g <= 12; ++g)
+                blocks << acupunctureBlock(QStringLiteral("第%1组").arg(g), points, usage, QStringLiteral("一日一次"),
+                                           QStringLiteral("5"));
+            whole = points;
+            whole << QStringLiteral("四神聪 × 1次");
+        } else if (Kind(kind) == Kind::Patent) {
+            TPerFood b;
+            b.FoodHer = QStringLiteral("逍遥丸（200丸）×2盒|用法：8丸，口服，一日三次，饭后，") + usage;
+            blocks << b;
+            whole << QStringLiteral("逍遥丸（200丸）×2盒") << QStringLiteral("用法：8丸，") << QStringLiteral("忌生冷");
+        } else {
+            TPerFood b = herbal();
+            b.Useway += QStringLiteral("，") + usage;
+            blocks << b;
+            whole << QStringLiteral("3剂，") << QStringLiteral("不代煎，") << QStringLiteral("忌生冷");
+        }
+        FixedMetrics m(15, 15);
+        m.set(16, 21, 21);
+        m.set(20, 28, 28);
+        RecordingCanvas c(paper ? 1000 : 588, paper ? 1400 : 539, m);
+        if (paper)
+            drawPaper(c, page(Kind(kind), blocks), PaperFonts{});
+        else
+            drawPreview(c, page(Kind(kind), blocks));
+        const QStringList texts = c.texts();
+        for (const Op &op : c.ops)
+            if (op.type == Op::Text)
+                QVERIFY2(op.rect.left() + op.rect.width() <= c.width(), qPrintable(op.text));
+        // Every wrapped line ends inside the margin of the rules (2 characters).
+        int wrapped = 0;
+        for (const Op &op : c.ops)
+            if (op.type == Op::Text && (op.text.contains(QStringLiteral("穴位")) || op.text.contains(QStringLiteral("针孔"))
+                                        || op.text.contains(QStringLiteral("忌生冷")))) {
+                ++wrapped;
+                QVERIFY2(op.rect.left() + op.rect.width() <= c.width() - 30, qPrintable(op.text));
+            }
+        QVERIFY(wrapped > 0);
+        for (const QString &piece : whole)
+            QVERIFY2(std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(piece); }),
+                     qPrintable(piece + QStringLiteral(" not whole in:\n") + texts.join(u'\n')));
+        // Nothing lost: the drawn texts hold the usage and every point, in order.
+        QString all = texts.join(QString());
+        QVERIFY2(all.contains(usage), qPrintable(all));
+        if (Kind(kind) == Kind::Acupuncture) {
+            QCOMPARE(all.count(usage + QStringLiteral("，一日一次，共5天")), 12);
+            QCOMPARE(all.count(QStringLiteral("× 1次")), 12);
+            QCOMPARE(all.count(points.join(QStringLiteral("、"))), 12);
+        }
+    }
+
     // What the acupuncture page hands over: its blocks and fee; the visit comes from the consultation.
     void acupuncturePageHandsOverBlocks()
     {
@@ -501,6 +546,38 @@ private slots:
                                     QStringLiteral("审核："), QStringLiteral("打印时间：")})
             QVERIFY2(flat.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
         QVERIFY2(!flat.contains(QStringLiteral("桂枝汤")), qPrintable(text));
+        // The text layer holds the ideographs printed, never the radicals that share their glyphs.
+        for (const QChar ch : flat)
+            QVERIFY2(ch.unicode() < 0x2E80 || ch.unicode() > 0x2FDF, qPrintable(text));
+    }
+
+    // The print faces keep every ideograph and drop the radicals that would stand for them in a PDF.
+    void printFacesWithoutRadicals_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::newRow("serif") << "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc" << "Noto Serif CJK SC";
+        QTest::newRow("sans, bold") << "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc" << "Noto Sans CJK SC";
+    }
+    void printFacesWithoutRadicals()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray data = f.readAll();
+        const int face = PrintFonts::faceNamed(data, family);
+        QVERIFY(face >= 0);
+        QVERIFY(QRawFont(data, 12).isValid());
+        const QByteArray copy = PrintFonts::withoutRadicals(data, face, QStringLiteral("VORN Test"), QStringLiteral("Regular"));
+        const QRawFont raw(copy, 12);
+        QVERIFY(raw.isValid());
+        QCOMPARE(raw.familyName(), QStringLiteral("VORN Test"));
+        for (const char32_t ch : {U'白', U'芍', U'甘', U'草', U'方', U'风', U'A', U'7', U'，'})
+            QVERIFY2(raw.supportsCharacter(ch), qPrintable(QString::number(uint(ch), 16)));
+        for (const char32_t ch : {U'\u2F69', U'\u2F62', U'\u2F45', U'\u2EDB'})
+            QVERIFY2(!raw.supportsCharacter(ch), qPrintable(QString::number(uint(ch), 16)));
+        QVERIFY(PrintFonts::withoutRadicals(QByteArray("no font"), 0, QStringLiteral("x"), QStringLiteral("y")).isEmpty());
     }
 
     void otherKindsToPdf_data()
