@@ -1,7 +1,7 @@
 #pragma once
 // Member top-up without widgets (TPayFrm sits on top): the checks of the typed amount and gift and the
 // one transaction that raises the balance and writes pay_lst, his_fee, the paid "会员充值" item and the
-// balance history. D2, D5, D38.
+// balance history. Amounts round half away from zero; a failed statement rolls back the top-up.
 #include "core/UDMServer.h"
 
 #include <QDateTime>

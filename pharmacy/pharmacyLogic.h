@@ -2,7 +2,7 @@
 // The pharmacy's day: the day's prescriptions, their paid items, dispensing, the open decoction orders
 // and the stock list. Dispensing moves the header's outState 0 -> 1 under a guard in the same
 // transaction that lowers the stock of every paid item, re-read by prescription number, so a
-// prescription is dispensed once whatever the screen showed (D2, D38).
+// prescription is dispensed once whatever the screen showed.
 #include <QDate>
 #include <QList>
 #include <QString>

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(checkAccount(a), message);
     }
 
-    // The case: a new account with 诊疗/理疗 and 收费, saved through the form, signs in; saving it
+    // The case that once failed: a new account with 诊疗/理疗 and 收费, saved through the form, signs in; saving it
     // again is a duplicate; a short password and falling tiers are refused with nothing written.
     void newAccount_data() { engines_data(); }
     void newAccount()

@@ -282,7 +282,7 @@ private slots:
 
     void chartOfOneDay()
     {
-        // The case: 中药 100 and 疾病针灸 50 on one day.
+        // The case that once failed: 中药 100 and 疾病针灸 50 on one day.
         addItem(*inst, QStringLiteral("2024-03-12 09:00:00"), QStringLiteral("中药"), 100);
         addItem(*inst, QStringLiteral("2024-03-12 09:30:00"), QStringLiteral("疾病针灸"), 50);
         addItem(*inst, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("中药"), 999);
