@@ -2,6 +2,7 @@
 // through the form on the embedded catalog and, when $VORN_TEST_PG names a server, on PostgreSQL.
 #include "admin/SetParam.h"
 #include "admin/SetParamLogic.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/LoginLogic.h"
@@ -48,13 +49,10 @@ Account account(qlonglong id = 0)
 }
 } // namespace
 
-class TestStaff : public QObject {
+class TestStaff : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     void open(const QString &engine)
     {
         inst = std::make_unique<TestInstall>(TestInstall::Options{false, engine});

@@ -2,6 +2,7 @@
 // and decoction orders, plans with their panel, stock-in, wastage, suppliers with their pick, new items
 // with the price list reloaded, exports, and grabs of every screen with the demo data.
 #include "PharmacyData.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -52,15 +53,12 @@ void choose(QComboBox *cbb, const QString &text)
 }
 } // namespace
 
-class TestPharmacy : public QObject {
+class TestPharmacy : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     std::unique_ptr<TMainWinFrm> win;
     std::unique_ptr<TpharmacyFrm> frm;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
 
     void start(bool demo = false)
     {
