@@ -6,6 +6,7 @@
 // the front desk and the manager; an edit stores the age as of the stored day, so edits never add years;
 // a new customer is one transaction with its registration, its telephone digits only.
 #include "core/DocNumbers.h"
+#include "core/Texts.h"
 
 #include <QDate>
 #include <QString>
@@ -29,7 +30,7 @@ inline const QString kMsgAddressLen = QStringLiteral("地址不能超过60个字
 inline const QString kMsgAddressGbk = QStringLiteral("地址中有无法保存的字");
 inline const QString kMsgToday = QStringLiteral("今日已登记");
 inline const QString kMsgNoFirst = QStringLiteral("无初诊病历，选择初诊");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 
 // What the dialog's edits hold.
