@@ -315,18 +315,18 @@ void TestPharmacy::planPanel()
     QCOMPARE(cellText(f.sgPurchaseLst, 0, 2), QStringLiteral("未入库"));
     QCOMPARE(cellText(f.sgPurchase, 0, 0), QStringLiteral("甘草"));
     QCOMPARE(cellText(f.sgPurchase, 1, 1), QStringLiteral("5"));
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase")), 2);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase")), 2);
 
     // Deleting an open plan asks first.
     rec().clear();
     rec().answers = {false};
     select(f.sgPurchaseLst, 0);
     f.N1Click();
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase_lst")), 1);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase_lst")), 1);
     rec().answers = {true};
     f.N1Click();
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("删除成功")});
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase_lst")), 0);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase_lst")), 0);
     QVERIFY(cellText(f.sgPurchaseLst, 0, 0).isEmpty());
 }
 
@@ -390,7 +390,7 @@ void TestPharmacy::stockInDialog()
     choose(d->cbbstockInEmployee, QStringLiteral("孙佳"));
     click(d->pnl27);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("入库数量填写数字")});
-    QCOMPARE(count(*inst, QStringLiteral("herb_stockIn")), 0);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_stockIn")), 0);
     QCOMPARE(stock(*inst, 1), 3.0);
 
     rec().clear();
@@ -503,7 +503,7 @@ void TestPharmacy::suppliersAndPick()
     cp->edtCpName->setText(QStringLiteral(" 同仁堂 "));
     click(cp->pnlSave);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("供应商名称重复")});
-    QCOMPARE(count(*inst, QStringLiteral("shop_cp")), 1);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("shop_cp")), 1);
     // Changing: the row's values in the panel, saved under its id.
     rec().clear();
     select(cp->sgCP, 0);
@@ -578,7 +578,7 @@ void TestPharmacy::newItemReloadsPriceList()
     rec().clear();
     click(d->pnl14);
     QVERIFY(rec().messages().isEmpty());
-    QCOMPARE(count(*inst, QStringLiteral("herb")), 2);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb")), 2);
     click(d->pnl15);
     QVERIFY(d->edtName->text().isEmpty());
     // The price settings open their own.
