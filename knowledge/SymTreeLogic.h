@@ -69,7 +69,7 @@ struct Refusal {
     Focus focus = Focus::None;
     int row = 0;
     int col = 0;
-    QStringList notices;      // "X无收录" of unknown main symptoms, shown before the refusal
+    QStringList notices = {}; // "X无收录" of unknown main symptoms, shown before the refusal
 };
 
 struct MainSymptom {

@@ -53,7 +53,8 @@ class TestUptMain : public QObject {
         f->logic().setGraceMs(200);
         f->show();
         QCoreApplication::processEvents();
-        QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000))
+            QTest::qFail("the version check is still showing", __FILE__, __LINE__);
         return f;
     }
 
