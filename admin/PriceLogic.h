@@ -5,6 +5,7 @@
 // A deleted good is withdrawn (flag -1), never removed, so its item id is never given again; a new
 // therapy item gets an id above every id a therapy row or package has used.
 #include "core/ClassUnit.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QDate>
@@ -22,7 +23,7 @@ inline const QString kMsgHerbPriceHigh = QStringLiteral("药品价格太大");
 inline const QString kMsgHerbPriceLow = QStringLiteral("药品价格不能小于0");
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
 inline const QString kMsgNoName = QStringLiteral("名称没有填写");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 

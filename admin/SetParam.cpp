@@ -12,6 +12,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QAction>
@@ -577,7 +578,7 @@ void TSetParamFrm::pnlAddClick()
     if (!m_addGoods) {
         const MainWinPages::Factory make = MainWinPages::factory(QStringLiteral("TAddGoodsFrm"));
         if (!make || !MainWinFrm || !(m_addGoods = make(*MainWinFrm))) {
-            say(QStringLiteral("该功能模块未安装"));
+            say(Texts::kNotInstalled);
             return;
         }
         if (!m_addGoods->parent())

@@ -3,6 +3,8 @@
 // seven rights boxes, the commission tiers, the checks of the account editors and the statements.
 // Passwords are stored only as salted hashes (PasswordHash, as sign-in checks them) and never read back
 // into an editor: an empty password keeps the stored one of an existing account.
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ inline const QString kMsgBadPwd = QStringLiteral("密码中有不能保存的字
 inline const QString kMsgFee = QStringLiteral("挂号费只能填写0或大于0");
 inline const QString kMsgRole = QStringLiteral("角色只能选择前台、药房、中医师、理疗师或管理");
 inline const QString kMsgDuplicate = QStringLiteral("手机号码重复");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 
 // The captions of the seven rights boxes, in the order of the stored list.

@@ -2,13 +2,14 @@
 // The print fonts of the herbal prescription (set.ini PRTFONTSIZE) and the QR picture printed with it
 // (IMAGE WX, a copy in the folder 舌脉图片 beside the program).
 #include "core/Settings.h"
+#include "core/Texts.h"
 
 #include <QList>
 #include <QString>
 
 namespace SetPrtFontSizeLogic {
 
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kMsgReplace = QStringLiteral("舌脉图片中已有同名图片，是否替换？");
 inline const QString kMsgNoPicture = QStringLiteral("所选文件不是图片");

@@ -2,7 +2,7 @@
 // Refund of a member balance ("会员退费") or of the unused uses of paid service packages ("套餐") outside
 // any visit: TBackFeeFrm ("退费"), opened by the top-up dialog and by the package dialog. The amount is
 // checked against the stored balance, or taken from the stored packages, inside the transaction
-// (BackFeeLogic; D38).
+// (BackFeeLogic), so a second desk refunds nothing twice.
 #include "core/base.h"
 
 #include <QTimer>

@@ -3,7 +3,8 @@
 // (TBackFeeFrm sits on top). The refund is one refunded item row plus the emptied balances or ended
 // packages, in one transaction whose guards re-check what the cashier saw: a member refund gives back
 // 0 < amount <= the principal and only while the balances are still those read; a package refund gives
-// back exactly the value of the unused uses of the paid packages as stored. D2, D5, D38.
+// back exactly the value of the unused uses of the paid packages as stored. Amounts round half away
+// from zero; a failed guard rolls back the whole refund.
 #include "core/UDMServer.h"
 
 #include <QDateTime>

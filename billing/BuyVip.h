@@ -2,8 +2,8 @@
 // The service packages of one customer, TBuyVipFrm ("购买服务套餐"), opened from the customer card's
 // package label ("[购买]"/"查看"): the therapy items the clinic sells by class, their packages, the
 // packages the customer holds and new choices; "购买" stores the choices unpaid in today's visit and
-// hands over to the fee page; "退费" refunds the unused uses of the paid packages (BuyVipLogic; D2,
-// D38, D45). The card's label shows "查看" once a purchase was stored.
+// hands over to the fee page; "退费" refunds the unused uses of the paid packages (BuyVipLogic, guarded
+// so nothing is refunded twice; a package of 0 uses costs 0 a use). The card's label shows "查看" once a purchase was stored.
 #include "core/base.h"
 
 #include <QPointer>

@@ -7,7 +7,8 @@
 // today's visit of the patient (registered in the same transaction when there is none; a settled visit
 // is reopened for the new items, as the prescription pages do), and the patient's package mark. The
 // settlement marks the package paid with its item, whatever visit it joined. Deleting an unpaid
-// purchase removes its item with it; a paid one stays (D2, D38). A package of 0 uses costs 0 a use (D45).
+// purchase removes its item with it; a paid one stays (guarded by its paid state). A package of 0 uses
+// costs 0 a use (no division by zero).
 #include "core/ClassUnit.h"
 #include "core/DocNumbers.h"
 #include "core/UDMServer.h"

@@ -1,10 +1,11 @@
 #pragma once
 // The cashier's page TFeeFrm, docked into the main window's sheet tsFee (tile and menu "收费", after the
 // rights test): the day's visits, one visit's items, the discount spread, the payment over five means,
-// settlement and refund (FeeLogic does the arithmetic and the guarded transactions; D2, D5, D38).
+// settlement and refund (FeeLogic does the arithmetic and the guarded transactions, so a second desk
+// changes nothing).
 // The tabs "日报表" (a month by day, all staff or one member with the commission, and the chart),
 // "年报表" (by staff member) and "退费记录" (refunds of a month) run FeeReportLogic over the paid and
-// refunded items; each grid exports to a spreadsheet (D4: a month ends before the next month's 1st).
+// refunded items; each grid exports to a spreadsheet (a month ends before the next month's 1st).
 #include "billing/FeeLogic.h"
 #include "billing/FeeReportLogic.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The cashier's arithmetic and statements, without widgets: the day's visits and their items, the
 // totals, the discount spread over the items, the "+" buttons, the member-card split, and the guarded
-// settlement and refund transactions on the clinic file (TFeeFrm sits on top). D2, D5, D35, D36, D38.
+// settlement and refund transactions on the clinic file (TFeeFrm sits on top). Amounts round half away
+// from zero from full-precision prices; packages are drawn down by their row's id.
 //
 // Every state move is guarded, so of two desks on one visit only the first changes anything: the
 // visit moves 0 -> 1 (settle) or 1 -> -1 (refund) only while its items in that state are exactly the

@@ -3,7 +3,7 @@
 // item (all staff, or one member with the commission), the yearly report by staff member, the refund
 // list of a month, the commission of the tiers (GetPer), the period choices and the export names.
 // TFeeFrm fills its grids from the tables built here. Periods are half-open: a month runs from its 1st
-// 00:00 up to, not including, the next month's 1st (D4). Amounts are rounded half away from zero (D5).
+// 00:00 up to, not including, the next month's 1st. Amounts are rounded half away from zero.
 #include "core/UDMServer.h"
 
 #include <QDate>

@@ -2,6 +2,7 @@
 // The clinic's service packages (ope_package) without widgets: the packages of one therapy item, the
 // checks of a new package, its insert (one package per fee and item) and its delete. TOpePackageFra sits
 // on top.
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ inline const QString kMsgFeeMin = QStringLiteral("套餐费用不能小于0");
 inline const QString kMsgTimesNumber = QStringLiteral("服务次数只能填写数字");
 inline const QString kMsgTimesMax = QStringLiteral("服务次数太大");
 inline const QString kMsgTimesMin = QStringLiteral("服务次数不能小于0");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 

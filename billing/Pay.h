@@ -1,7 +1,7 @@
 #pragma once
 // Member top-up TPayFrm ("会员充值"): opened from a customer card (modal) and from the fee page's hidden
 // "会员充值"; one transaction raises the balance and writes the payment records (PayLogic). A second save
-// of one opening credits nothing (D38). Its "退费" opens the balance refund TBackFeeFrm.
+// of one opening credits nothing (guarded). Its "退费" opens the balance refund TBackFeeFrm.
 #include "core/base.h"
 
 #include <QPointer>

@@ -1,7 +1,8 @@
 #pragma once
 // Member top-up without widgets (TPayFrm sits on top): the checks of the typed amount and gift and the
 // one transaction that raises the balance and writes pay_lst, his_fee, the paid "会员充值" item and the
-// balance history. D2, D5, D38.
+// balance history. Amounts round half away from zero; a failed statement rolls back the top-up.
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QDateTime>
@@ -12,7 +13,7 @@ namespace PayLogic {
 inline const QString kMsgNoPatient = QStringLiteral("未选择客户");
 inline const QString kMsgBadAmount = QStringLiteral("充值金额不正确");
 inline const QString kMsgBadGift = QStringLiteral("赠送金额不正确");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
 // A second save of one opening (a double click) credits nothing.
 inline const QString kMsgAlready = QStringLiteral("已充值");

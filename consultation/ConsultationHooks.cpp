@@ -1,10 +1,11 @@
 #include "consultation/ConsultationHooks.h"
 
 #include "core/Interaction.h"
+#include "core/Texts.h"
 
 namespace ConsultationHooks {
 
-const QString kMsgNotInstalled = QStringLiteral("该功能模块未安装");
+const QString kMsgNotInstalled = Texts::kNotInstalled;
 
 namespace {
 PreWindowHook &preHook()

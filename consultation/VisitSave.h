@@ -8,6 +8,7 @@
 // the doctor who reads them.
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/VisitRecord.h"
+#include "core/Texts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -18,7 +19,7 @@ class TDMServer;
 
 namespace VisitSave {
 
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kMsgNoChips = QStringLiteral("病史未录入");
 inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录入");

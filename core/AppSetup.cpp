@@ -7,7 +7,6 @@
 #include <QTranslator>
 
 #include "core/Icons.h"
-#include "core/RegisterPages.h"
 #include "UDMServer.h"
 
 namespace AppSetup {
@@ -30,7 +29,6 @@ void install(QApplication &app)
     app.setFont(base);
 
     Gui::initIcons();
-    registerAllPages();
 }
 
 void installFonts()

@@ -97,7 +97,7 @@ public:
     // The quick search's matching and row choice; siteAddress is the knowledge site's address.
     QuickSearchResult QuickSearch(const QString &text, const QString &siteAddress) const;
 
-    // Test aid: false makes every lookup walk the lists as specified, without indexes.
+    // Test aid: false makes every lookup walk the lists one by one, without indexes.
     void setIndexed(bool on);
     bool indexed() const { return useIndex; }
     void reindex();

@@ -37,12 +37,12 @@ void Interaction::install(Interaction *service)
 
 void RecordingInteraction::showMessage(const QString &text)
 {
-    log.append({Kind::Message, text});
+    log.append({Kind::Message, text, {}});
 }
 
 void RecordingInteraction::standardMessage(const QString &text)
 {
-    log.append({Kind::Standard, text});
+    log.append({Kind::Standard, text, {}});
 }
 
 bool RecordingInteraction::question(const QString &text, const QString &title, Buttons)
@@ -53,19 +53,19 @@ bool RecordingInteraction::question(const QString &text, const QString &title, B
 
 QString RecordingInteraction::openFileName(const QString &caption, const QString &, const QString &)
 {
-    log.append({Kind::OpenFile, caption});
+    log.append({Kind::OpenFile, caption, {}});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 QString RecordingInteraction::saveFileName(const QString &caption, const QString &, const QString &)
 {
-    log.append({Kind::SaveFile, caption});
+    log.append({Kind::SaveFile, caption, {}});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 std::optional<QFont> RecordingInteraction::chooseFont(const QFont &initial, const QString &caption)
 {
-    log.append({Kind::Font, caption});
+    log.append({Kind::Font, caption, {}});
     fontsOffered << initial;
     return fonts.isEmpty() ? std::nullopt : fonts.takeFirst();
 }

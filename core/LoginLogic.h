@@ -1,5 +1,7 @@
 #pragma once
 // Sign-in, version check, remembered password and password change without widgets.
+#include "core/Texts.h"
+
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -115,7 +117,7 @@ inline const QString kMsgMissing = QStringLiteral("找不到升级程序UptVORN�
 namespace PasswordChange {
 inline const QString kMsgShort = QStringLiteral("密码长度不能小于6位");
 inline const QString kMsgOld = QStringLiteral("旧密码不相符");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kMsgBadChar = QStringLiteral("新密码中有不能保存的字符");
 // Checks and updates the signed-in account (by its row id) with a hash of the new password as typed;

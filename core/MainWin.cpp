@@ -41,6 +41,7 @@
 #include <exception>
 
 #include "UDMServer.h"
+#include "core/Texts.h"
 
 TMainWinFrm *MainWinFrm = nullptr;
 
@@ -767,7 +768,7 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
         Factory make = factory(in.className);
         f = make ? make(*this) : nullptr;
         if (!f) {
-            ShowMessage(QStringLiteral("该功能模块未安装"));
+            ShowMessage(Texts::kNotInstalled);
             return false;
         }
         created = true;

@@ -6,7 +6,7 @@
 //   remote tcm, ai_tcm, img               driver named in 数据/server.ini: embedded SQLite files under
 //                                         数据/remote/ or one PostgreSQL database per catalog
 //
-// Reads return an owned DbResult (nullopt on failure, after the failure was reported as specified);
+// Reads return an owned DbResult (nullopt on failure, after the message each read names below was shown);
 // writes return success. Values always travel as bound parameters ("?" placeholders, in order).
 // No exception leaves this class.
 #include "ClassUnit.h"

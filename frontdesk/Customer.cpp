@@ -5,6 +5,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "frontdesk/AppList.h"
 #include "frontdesk/FrontdeskLinks.h"
@@ -25,7 +26,7 @@
 namespace {
 const quint32 kOddRow = 15921906;
 const quint32 kCurrent = 10114859;
-const QString kMissing = QStringLiteral("该功能模块未安装");
+const QString &kMissing = Texts::kNotInstalled;
 
 TPanel *button(const char *name, const QString &text, QWidget *parent, int width)
 {

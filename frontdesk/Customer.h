@@ -1,7 +1,7 @@
 #pragma once
 // The customer list, the front desk's home page docked into the main window's tsCustomer: search by name,
 // telephone tail or day added, ten customers a page, and the row actions (register, edit, book, records,
-// top-up, packages). Reads in CustomerLogic (D4, D10, D27).
+// top-up, packages). Reads in CustomerLogic.
 #include "frontdesk/CustomerLogic.h"
 #include "frontdesk/PatListF.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The customer list's reads: the search conditions (name prefix, telephone tail, day added), the seven
 // ranges of the day added, a page of ten customers with its total, and the package and balance texts.
-// D4 (ranges half-open on days), D10 (a bad cipher field shows empty), D27 (% and _ are plain).
+// Ranges are half-open on days, a bad cipher field shows empty, % and _ are plain characters.
 #include "core/ClassUnit.h"
 
 #include <QDate>

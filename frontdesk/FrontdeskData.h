@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the front-desk reads share: literal name prefixes, day bounds, deciphering of list fields.
-// D4 (a range covers [from 00:00, to 00:00)), D10 and D25 (a bad cipher field), D27 (prefix searches).
+// A range covers [from 00:00, day after to 00:00); a bad cipher field shows empty; prefix searches take
+// % and _ as plain characters.
 #include <QDate>
 #include <QString>
 #include <QVariant>

@@ -7,6 +7,8 @@
 // line. Each card shows its visit's own ordinal.
 #include "consultation/PrescriptionEditor.h"
 
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -15,7 +17,7 @@ class TDMServer;
 
 namespace MedRecords {
 
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kMsgCopyFailed = QStringLiteral("生成失败，请重新录入处方");
 inline const QString kAskCopy = QStringLiteral("是否生成复诊处方 ?");

@@ -4,6 +4,7 @@
 
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "core/Texts.h"
 #include "frontdesk/Customer.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "frontdesk/MedRcd.h"
@@ -49,7 +50,7 @@ void registerFrontdeskPages()
     setOpenTherapyRecord([](const QString &outpatNum, const QString &prNo) {
         const PrescriptionEditors::CourseRecordOpener open = PrescriptionEditors::courseRecordOpener();
         if (!open) {
-            TMainWinFrm::ShowMessage(QStringLiteral("该功能模块未安装"));
+            TMainWinFrm::ShowMessage(Texts::kNotInstalled);
             return;
         }
         CourseCard card;

@@ -5,6 +5,7 @@
 // Telephones are stored enciphered and shown deciphered (a value that is no cipher text as it stands).
 // A reminder row is written once a day per customer: setting the same date again adds nothing, a new
 // date moves the day's row.
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QDate>
@@ -15,7 +16,7 @@
 
 namespace Reminders {
 
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kStateReturned = QStringLiteral("已复诊");
 inline const QString kStateNotReturned = QStringLiteral("未复诊");

@@ -1,7 +1,7 @@
 #pragma once
 // The registration dialog "就诊/理疗登记": adds a customer with its first registration, registers a known
 // customer's first or return visit, or edits a customer's data. Created once by its first opener (customer
-// list, appointment card, work list, due return visit) and kept. Rules in RegAddLogic (D23, D24, D26, D27).
+// list, appointment card, work list, due return visit) and kept. Rules in RegAddLogic.
 #include "core/base.h"
 #include "frontdesk/CustomerLogic.h"
 

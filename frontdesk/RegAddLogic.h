@@ -2,9 +2,11 @@
 // The registration rules of the front desk over the clinic file: the checks of a customer's data, the
 // visit kind by role, episodes and their ordinals, and the three save paths (a new customer with its
 // first registration, a registration of a known customer, an edit of a customer's data).
-// D7 (unique visit numbers), D10, D23 (a known customer's kind follows the choice for the front desk and
-// the manager), D24 (age on edit), D26 (one transaction for a new customer, digits-only telephone).
+// Visit numbers are unique; a bad cipher field shows empty; a known customer's kind follows the choice for
+// the front desk and the manager; an edit stores the age as of the stored day, so edits never add years;
+// a new customer is one transaction with its registration, its telephone digits only.
 #include "core/DocNumbers.h"
+#include "core/Texts.h"
 
 #include <QDate>
 #include <QString>
@@ -28,7 +30,7 @@ inline const QString kMsgAddressLen = QStringLiteral("地址不能超过60个字
 inline const QString kMsgAddressGbk = QStringLiteral("地址中有无法保存的字");
 inline const QString kMsgToday = QStringLiteral("今日已登记");
 inline const QString kMsgNoFirst = QStringLiteral("无初诊病历，选择初诊");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 
 // What the dialog's edits hold.

@@ -1,6 +1,6 @@
 #pragma once
 // The appointment form "预约登记", opened from a customer row's "添加预约": books a known customer for a
-// day, time and staff member. Checks and insert in RegAppLogic (D25: the telephone is stored enciphered).
+// day, time and staff member. Checks and insert in RegAppLogic (the telephone is stored enciphered).
 #include "core/base.h"
 
 class QComboBox;

@@ -1,6 +1,6 @@
 #pragma once
 // Appointments: the booking's checks and insert, the time list, and the list of booked appointments
-// from today on. D25: the telephone is stored enciphered; older plain rows are shown as they stand.
+// from today on. The telephone is stored enciphered; older plain rows are shown as they stand.
 #include <QDate>
 #include <QList>
 #include <QString>

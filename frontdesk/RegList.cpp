@@ -8,6 +8,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "frontdesk/MedCmp.h"
@@ -38,7 +39,7 @@ constexpr int kLeft = 260;
 constexpr int kCardsTop = 150;
 constexpr int kCardX = 6;
 constexpr int kInnerW = kLeft - 8;
-const QString kMissing = QStringLiteral("该功能模块未安装");
+const QString &kMissing = Texts::kNotInstalled;
 
 QString headerText(int n)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The registration log "门诊日志" from the main window's menu: the clinic's registrations of a period
 // (today by default), ten cards a page, each with its own serving staff member. Read-only.
-// Reads in RegTodayLogic (D4: a period is [first day, day after the last)).
+// Reads in RegTodayLogic (a period is [first day, day after the last)).
 #include "core/ClassUnit.h"
 #include "core/base.h"
 

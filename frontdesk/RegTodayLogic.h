@@ -1,6 +1,6 @@
 #pragma once
 // The registration log's reads: the seven periods and one page of ten registrations with the total.
-// D4 (a period is [first day, day after the last)), D10 (a bad cipher field shows empty).
+// A period is [first day, day after the last); a bad cipher field shows empty.
 #include "core/ClassUnit.h"
 
 #include <QDate>

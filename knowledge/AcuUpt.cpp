@@ -6,7 +6,7 @@
 #include "core/UDMServer.h"
 #include "knowledge/AcuUptLogic.h"
 #include "knowledge/EditorTree.h"
-#include "prescriptions/ImgView.h"
+#include "knowledge/ImgView.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
+#include "core/Texts.h"
 #include "core/TreeOutline.h"
 #include "core/UDMServer.h"
 #include "knowledge/HerbUptLogic.h"
@@ -389,7 +390,7 @@ void THerbUptFrm::btnAddSaveClick()
 void THerbUptFrm::N2Click()
 {
     if (dm() && dm()->UptTree(nodes(), HerbUptLogic::kTreeName))
-        say(QStringLiteral("保存成功"));
+        say(Texts::kSaved);
 }
 
 void THerbUptFrm::N3Click()

@@ -9,4 +9,8 @@ namespace KnowledgeHooks {
 using FormulaOpener = std::function<void(const QString &herbIds, const QString &preName)>;
 void setFormulaOpener(FormulaOpener opener);
 FormulaOpener formulaOpener();
+// Opens the acupoint viewer on an item id (double click on an acupoint of the plan editor).
+using AcuViewer = std::function<void(const QString &itemId)>;
+void setAcuViewer(AcuViewer viewer);
+AcuViewer acuViewer();
 }

@@ -5,8 +5,8 @@
 #include "core/Panel.h"
 #include "core/UDMServer.h"
 #include "knowledge/EditorTree.h"
+#include "knowledge/KnowledgeHooks.h"
 #include "knowledge/Search.h"
-#include "prescriptions/Ope_M.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -180,8 +180,8 @@ void TOpeUptFrm::build()
     sgAcu->installEventFilter(this);
     connect(sgAcu, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) {
         const QTableWidgetItem *it = sgAcu->item(r, col);
-        if (col >= 2 && col <= 13 && it && !it->data(RoleId).toString().isEmpty() && TOpe_MFrm::windows().acuViewer)
-            TOpe_MFrm::windows().acuViewer(it->data(RoleId).toString());
+        if (col >= 2 && col <= 13 && it && !it->data(RoleId).toString().isEmpty() && KnowledgeHooks::acuViewer())
+            KnowledgeHooks::acuViewer()(it->data(RoleId).toString());
     });
     clearGrid();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Icons.h"
 #include "core/Interaction.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "knowledge/KnowledgeHooks.h"
 #include "knowledge/QKFDbLogic.h"
@@ -208,7 +209,7 @@ void TQKFDbFrm::Button1Click()
 {
     const auto open = KnowledgeHooks::formulaOpener();
     if (!open) {
-        Interaction::current().standardMessage(QStringLiteral("该功能模块未安装"));
+        Interaction::current().standardMessage(Texts::kNotInstalled);
         return;
     }
     open(herbIds(), QKFDbLogic::formulaName(lblPre->text()));

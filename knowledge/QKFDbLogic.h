@@ -1,6 +1,8 @@
 #pragma once
 // The classical formula library ("专科验方") of tcm.mdb: directories, formulas with their function and
 // indication texts, and each formula's herbs. Read a level at a time, as the tree is opened.
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,7 @@
 class TDMServer;
 
 namespace QKFDbLogic {
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 
 // Node kinds of the tree.

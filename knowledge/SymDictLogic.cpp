@@ -2,6 +2,7 @@
 
 #include "core/Dictionary.h"
 #include "core/GetPY.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 namespace SymDictLogic {
@@ -54,7 +55,7 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
     }
     r.ok = true;
     r.id = idRow->text(0, 0);
-    r.message = QStringLiteral("保存成功");
+    r.message = Texts::kSaved;
 
     TAliease a;
     a.id = r.id;

@@ -5,6 +5,7 @@
 // file in one transaction; the mark in the knowledge file follows, as the start-up copies it anyway.
 #include "knowledge/KnowledgeFormats.h"
 
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 
 #include <QList>
@@ -20,7 +21,7 @@ struct CaseShare;
 
 namespace SymTreeLogic {
 
-inline const QString kSaved = QStringLiteral("保存成功");
+inline const QString &kSaved = Texts::kSaved;
 inline const QString kSaveFailed = QStringLiteral("保存失败");
 inline const QString kNoSyn = QStringLiteral("辩证未填写");
 inline const QString kNoPre = QStringLiteral("方剂名未填写");
@@ -68,7 +69,7 @@ struct Refusal {
     Focus focus = Focus::None;
     int row = 0;
     int col = 0;
-    QStringList notices;      // "X无收录" of unknown main symptoms, shown before the refusal
+    QStringList notices = {}; // "X无收录" of unknown main symptoms, shown before the refusal
 };
 
 struct MainSymptom {

@@ -2,6 +2,8 @@
 // A new stock item ("添加新物品"): the checks of the typed fields in their order, the name as it is
 // stored, and the insert. The item id is the clinic's largest id plus one, taken inside the insert, so
 // two desks never get the same id and a withdrawn item's id is never given again.
+#include "core/Texts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,7 @@ inline const QString kMsgPriceNumber = QStringLiteral("价格只能填写数字"
 inline const QString kMsgSpecChars = QStringLiteral("规格中有符号");
 inline const QString kMsgNoStock = QStringLiteral("库存没有填写");
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 
 const QStringList &useUnits();

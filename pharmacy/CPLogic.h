@@ -1,6 +1,8 @@
 #pragma once
 // Suppliers of the clinic (shop_cp): the list, adding and changing one. A name that equals another's
 // once the blanks around it are gone is a duplicate.
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -11,7 +13,7 @@ namespace CPLogic {
 
 inline const QString kMsgNoName = QStringLiteral("供应商名称没有填写");
 inline const QString kMsgDuplicate = QStringLiteral("供应商名称重复");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgSaveFailed = QStringLiteral("保存失败");
 inline const QString kMsgModified = QStringLiteral("修改成功");
 inline const QString kMsgModifyFailed = QStringLiteral("修改失败");

@@ -2,6 +2,8 @@
 // Purchase plans of the pharmacy page "采购计划单": the plans of a period and their items, the
 // candidates whose stock fell to a threshold, and saving a new plan (plan lines and header in one
 // transaction). A plan is open (0) until stock-in received every planned item (StockInOdLogic).
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,7 +17,7 @@ inline const QString kMsgThreshold = QStringLiteral("库存量选择错误");
 inline const QString kMsgNoApplicant = QStringLiteral("未选择采购单申请人");
 inline const QString kMsgQtyNumber = QStringLiteral("采购量填写数字");
 inline const QString kMsgQtyPositive = QStringLiteral("采购量必须大于0");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgSaveFailed = QStringLiteral("保存失败，请重新保存");
 inline const QString kMsgNoData = QStringLiteral("没有采购单数据");
 inline const QString kMsgDeleteAsk = QStringLiteral("确定删除该采购计划单吗？");

@@ -1,7 +1,7 @@
 #pragma once
 // "物品入库": goods that arrived are booked in, from an open purchase plan or from items found by name,
 // with quantity, purchase price and batch data per line; one transaction raises the stocks, records
-// the document and receives the plan (StockInOdLogic, D2). Opened by the pharmacy page's button
+// the document and receives the plan (StockInOdLogic). Opened by the pharmacy page's button
 // "物品入库": created once, shown without waiting, its timer loads the open plans.
 #include "core/base.h"
 

@@ -4,6 +4,8 @@
 // lines and receives the plan's items, all in one transaction. A plan item is received under a guard
 // on what had been received when it was loaded, so a delivery is booked once; the plan closes when
 // every item reached its planned quantity, and items found by search close no plan.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -20,7 +22,7 @@ inline const QString kMsgQtyPositive = QStringLiteral("入库数量必须大于0
 inline const QString kMsgPrice = QStringLiteral("采购价格填写数字");
 inline const QString kMsgNotPicked = QStringLiteral("入库物品没有选择，请查询后添加");
 inline const QString kMsgPlanChanged = QStringLiteral("采购计划单已被入库，请刷新后重新选择");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kAmountCaption = QStringLiteral("   金额合计：");
 inline const QString kTotalCaption = QStringLiteral("合计：");

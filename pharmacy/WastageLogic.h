@@ -1,6 +1,8 @@
 #pragma once
 // Wastage ("损耗"): written-off lines lower the stock of their item, each line with its stock update in
 // one transaction; the page lists the lines of a period with their amounts.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -16,7 +18,7 @@ inline const QString kMsgQtyPositive = QStringLiteral("数量必须大于0");
 inline const QString kMsgPrice = QStringLiteral("价格填写数字");
 inline const QString kMsgBatch = QStringLiteral("批号没有填写");
 inline const QString kMsgNotPicked = QStringLiteral("报损物品没有选择，请查询后添加");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgFailed = QStringLiteral("保存失败");
 inline const QString kMsgEmpty = QStringLiteral("损耗单数据");
 inline const QString kTotalCaption = QStringLiteral("合计");

@@ -2,8 +2,8 @@
 // The pharmacy page TpharmacyFrm ("药房管理"), docked into the main window's sheet tsPharmacy (tile and
 // menu "药房管理", after the rights test): five pages — the day's prescriptions with dispensing and the
 // decoction orders, purchase plans, stock-in documents with their statistics, wastage, the stock list.
-// Dispensing and every stock movement run guarded in one transaction (D2, D38); telephones of the
-// decoction orders are deciphered for display (D25); exports write .xlsx (D18).
+// Dispensing and every stock movement run guarded in one transaction, so a second desk changes nothing;
+// telephones of the decoction orders are deciphered for display; exports write .xlsx.
 #include <QWidget>
 
 class QAction;

@@ -2,7 +2,9 @@
 // The pharmacy's day: the day's prescriptions, their paid items, dispensing, the open decoction orders
 // and the stock list. Dispensing moves the header's outState 0 -> 1 under a guard in the same
 // transaction that lowers the stock of every paid item, re-read by prescription number, so a
-// prescription is dispensed once whatever the screen showed (D2, D38).
+// prescription is dispensed once whatever the screen showed.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@ class TDMServer;
 namespace PharmacyLogic {
 
 inline const QString kMsgDispensed = QStringLiteral("处方已发药");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgDispenseFailed = QStringLiteral("保存失败，请重新保存");
 inline const QString kMsgUnpaid = QStringLiteral("处方未收费，不能发药");
 inline const QString kMsgNoDecoction = QStringLiteral("未选择代煎处方");

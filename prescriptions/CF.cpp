@@ -5,6 +5,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Settings.h"
+#include "core/Texts.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -17,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+const QString &kNotInstalled = Texts::kNotInstalled;
 
 TCFFrm::PrintHook &printHook()
 {

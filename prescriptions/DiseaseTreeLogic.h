@@ -7,6 +7,8 @@
 // transaction, compositions and texts of master formulas enciphered.
 #include "knowledge/KnowledgeFormats.h"
 
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,7 +19,7 @@ class TDMServer;
 namespace DiseaseTreeLogic {
 
 inline const QString kMsgChooseFormula = QStringLiteral("选择一个方剂");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kSaveCaption = QStringLiteral("保存");
 inline const QString kPrescribeCaption = QStringLiteral("生成处方");

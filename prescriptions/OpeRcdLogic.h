@@ -4,6 +4,8 @@
 //
 // Execution dates are stored as ISO dates. The end of a course reports success only when it closed an
 // open course of that visit.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -15,7 +17,7 @@ class TDMServer;
 namespace OpeRcd {
 
 inline const QString kMsgNoDr = QStringLiteral("执行人未填写");
-inline const QString kMsgSaved = QStringLiteral("保存成功");
+inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
 inline const QString kMsgDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgFailed = QStringLiteral("数据保存失败");

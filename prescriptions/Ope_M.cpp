@@ -5,6 +5,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "knowledge/AcuPlan.h"
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kBarH = 40;
 constexpr int kOperW = 310;
 constexpr int kRowH = 30;
-const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+const QString &kNotInstalled = Texts::kNotInstalled;
 
 TOpe_MFrm::PrintHook &printHook()
 {

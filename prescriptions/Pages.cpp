@@ -165,6 +165,7 @@ void registerTherapyWindows()
         v->raise();
         v->GetAcu(id);
     };
+    KnowledgeHooks::setAcuViewer(w.acuViewer);
     TOpe_MFrm::setWindows(std::move(w));
     PrescriptionEditors::setCourseRecordOpener(
         [](const CourseCard &card) { TOpeRcdFrm::instance(dictionary(), owner())->open(card); });

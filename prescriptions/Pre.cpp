@@ -6,6 +6,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Rounding.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "prescriptions/PreAcuFra.h"
 #include "prescriptions/PreAdjustFra.h"
@@ -37,7 +38,7 @@ constexpr int kGap = 10;
 const QColor kLinkNormal(236, 236, 236);
 const QColor kLinkSelected(208, 208, 208);
 const QColor kLinkHover(193, 193, 193);
-const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+const QString &kNotInstalled = Texts::kNotInstalled;
 
 QComboBox *combo(QWidget *parent, const QString &name, const QStringList &items, const QString &current)
 {

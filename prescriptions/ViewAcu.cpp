@@ -2,7 +2,7 @@
 
 #include "core/UDMServer.h"
 #include "knowledge/AcuUptLogic.h"
-#include "prescriptions/ImgView.h"
+#include "knowledge/ImgView.h"
 
 #include <QClipboard>
 #include <QFileInfo>

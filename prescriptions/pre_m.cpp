@@ -4,6 +4,7 @@
 #include "core/Dictionary.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "prescriptions/HerbModFra.h"
 
 #include <QComboBox>
@@ -21,7 +22,7 @@ constexpr int kCellW = 190;
 constexpr int kCellH = 40;
 constexpr int kBarH = 40;
 constexpr int kLeft = 5; // cells and usage bar keep off the page's edge
-const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+const QString &kNotInstalled = Texts::kNotInstalled;
 
 TPre_mfrm::FormulaHook &formulaHook()
 {

@@ -2,6 +2,7 @@
 // refused a second time, a missing folder, the manager's right, and the dialog.
 #include "admin/Bkdb.h"
 #include "admin/BkdbLogic.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -56,13 +57,11 @@ QMap<QString, int> rowCounts(const QString &path, QString *integrity = nullptr)
 }
 } // namespace
 
-class TestBkdb : public QObject {
+class TestBkdb : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     std::unique_ptr<QTemporaryDir> dir;
-    RecordingInteraction &rec() { return inst->recorder(); }
     QString tcm() const { return inst->dataDir() + QStringLiteral("/tcm.mdb"); }
     int logRows()
     {

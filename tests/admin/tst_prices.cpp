@@ -2,6 +2,7 @@
 // their tree, through the logic and through the form.
 #include "admin/PriceLogic.h"
 #include "admin/SetParam.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -31,13 +32,10 @@ const QDate kToday(2026, 3, 10);
 constexpr int kName = 1, kPrice = 2, kStock = 3;
 } // namespace
 
-class TestPrices : public QObject {
+class TestPrices : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     void addHerb(int shop, int id, const QString &name, double price, double stock, int classId = 1, int flag = 1)
     {
         QVERIFY(inst->exec(QStringLiteral("tcm"),

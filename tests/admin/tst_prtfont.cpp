@@ -2,6 +2,7 @@
 // the QR picture copied into 舌脉图片 without silently keeping an older file of its name.
 #include "admin/SetPrtFontSize.h"
 #include "admin/SetPrtFontSizeLogic.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Panel.h"
@@ -30,13 +31,11 @@ QByteArray bytes(const QString &path)
 }
 } // namespace
 
-class TestPrtFont : public QObject {
+class TestPrtFont : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     QTemporaryDir pics;
-    RecordingInteraction &rec() { return inst->recorder(); }
     Settings settings() { return Settings(inst->dir()); }
 
 private slots:

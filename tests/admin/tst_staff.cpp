@@ -2,6 +2,7 @@
 // through the form on the embedded catalog and, when $VORN_TEST_PG names a server, on PostgreSQL.
 #include "admin/SetParam.h"
 #include "admin/SetParamLogic.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/LoginLogic.h"
@@ -49,13 +50,10 @@ Account account(qlonglong id = 0)
 }
 } // namespace
 
-class TestStaff : public QObject {
+class TestStaff : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     void open(const QString &engine)
     {
         inst = std::make_unique<TestInstall>(TestInstall::Options{false, engine});
@@ -184,7 +182,7 @@ private slots:
         QCOMPARE(checkAccount(a), message);
     }
 
-    // The case: a new account with 诊疗/理疗 and 收费, saved through the form, signs in; saving it
+    // The case that once failed: a new account with 诊疗/理疗 and 收费, saved through the form, signs in; saving it
     // again is a duplicate; a short password and falling tiers are refused with nothing written.
     void newAccount_data() { engines_data(); }
     void newAccount()

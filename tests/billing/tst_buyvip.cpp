@@ -12,6 +12,7 @@
 #include "billing/OpePackage.h"
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
+#include "common/InstallFixture.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -51,12 +52,10 @@ TOpeAndHerb item(int opeId, const QString &name)
 }
 } // namespace
 
-class TestBuyVip : public QObject {
+class TestBuyVip : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
     double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
     QString text(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toString(); }
 

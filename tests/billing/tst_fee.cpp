@@ -4,6 +4,7 @@
 #include "billing/Fee.h"
 #include "billing/FeeLogic.h"
 #include "billing/Pages.h"
+#include "common/InstallFixture.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -39,13 +40,10 @@ QString cellText(QTableWidget *sg, int row, int col)
 }
 } // namespace
 
-class TestFee : public QObject {
+class TestFee : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     std::unique_ptr<TFeeFrm> page()
     {
         auto f = std::make_unique<TFeeFrm>();

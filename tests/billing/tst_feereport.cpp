@@ -3,6 +3,7 @@
 #include "FeeData.h"
 #include "billing/Fee.h"
 #include "billing/FeeReportLogic.h"
+#include "common/InstallFixture.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
@@ -62,13 +63,10 @@ for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(ns + 'si'):
 }
 } // namespace
 
-class TestFeeReport : public QObject {
+class TestFeeReport : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     std::unique_ptr<TFeeFrm> page(const QString &power = QStringLiteral("收费:1,日报表:1,年报表:1"))
     {
         auto f = std::make_unique<TFeeFrm>();
@@ -316,7 +314,7 @@ private slots:
 
     void chartOfOneDay()
     {
-        // The case: 中药 100 and 疾病针灸 50 on one day.
+        // The case that once failed: 中药 100 and 疾病针灸 50 on one day.
         addItem(*inst, QStringLiteral("2024-03-12 09:00:00"), QStringLiteral("中药"), 100);
         addItem(*inst, QStringLiteral("2024-03-12 09:30:00"), QStringLiteral("疾病针灸"), 50);
         addItem(*inst, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("中药"), 999);

@@ -7,6 +7,7 @@
 #include "billing/Pages.h"
 #include "billing/Pay.h"
 #include "billing/PayLogic.h"
+#include "common/InstallFixture.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -27,12 +28,10 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
 }
 
-class TestPay : public QObject {
+class TestPay : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
     double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
 
     TPayFrm *topUp(int pat, QLabel *card, const QString &amount, const QString &gift = QStringLiteral("0"),

@@ -1,6 +1,6 @@
 #include "DemoDb.h"
 
-#include "TestSupport.h"
+#include "SourceTree.h"
 #include "core/FieldCipher.h"
 #include "Installer.h"
 

@@ -1,7 +1,7 @@
 #include "TestInstall.h"
 
 #include "Installer.h"
-#include "TestSupport.h"
+#include "SourceTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -126,6 +126,18 @@ std::optional<DbResult> TestInstall::query(const QString &which, const QString &
 bool TestInstall::exec(const QString &which, const QString &sql, const QVariantList &values)
 {
     return query(which, sql, values).has_value();
+}
+
+int TestInstall::count(const QString &sql, const QVariantList &values)
+{
+    const auto r = query(QStringLiteral("tcm"), sql, values);
+    return r ? r->toInt(0, 0) : -1;
+}
+
+QString TestInstall::text(const QString &sql, const QVariantList &values)
+{
+    const auto r = query(QStringLiteral("tcm"), sql, values);
+    return r && !r->isEmpty() ? r->text(0, 0) : QString();
 }
 
 QString TestInstall::pgConnInfo()

@@ -45,6 +45,10 @@ public:
     bool exec(const QString &which, const QString &sql, const QVariantList &values = {});
     // Rows of a query on such a database, for checks; nullopt on error (printed as a warning).
     std::optional<DbResult> query(const QString &which, const QString &sql, const QVariantList &values = {});
+    // The first value of a query on the clinic file "tcm": as a number, -1 when the query failed; as text,
+    // empty when it failed or found no row.
+    int count(const QString &sql, const QVariantList &values = {});
+    QString text(const QString &sql, const QVariantList &values = {});
 
     // $VORN_TEST_PG, or empty.
     static QString pgConnInfo();

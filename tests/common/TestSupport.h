@@ -1,4 +1,7 @@
 #pragma once
+// Helpers of the tests that open forms; the widget-free ones are in SourceTree.h.
+#include "SourceTree.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,10 +10,6 @@ class QTemporaryFile;
 class QWidget;
 
 namespace testsupport {
-// The source tree (for data/schema and data/demo); set by CTest, falls back to the build-time path.
-QString sourceDir();
-// A UTF-8 text file of the source tree by its relative path; empty when it cannot be read.
-QString sourceText(const QString &relativePath);
 // A left click in the middle of the widget.
 void click(QWidget *w);
 // A double click in the middle of the widget.

@@ -2,6 +2,7 @@
 // primary toggle, save and reload, limits, "复诊", automatic analysis, the editors' protocol through
 // small fake editors, and a therapist's visit.
 #include "FakeEditors.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
@@ -39,17 +40,14 @@ QStringList captions(const TAiMainFrm &f, Group g)
 }
 } // namespace
 
-class TestAiMain : public QObject {
+class TestAiMain : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     std::unique_ptr<TDictionary> dict;
     std::vector<std::unique_ptr<PrescriptionEditor>> made;
     fakes::Herbal *h1 = nullptr, *h2 = nullptr;
     fakes::Patent *cf = nullptr;
     fakes::Therapy *ope = nullptr;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
 
     void fakeFactories(bool herbal = true)
     {
@@ -109,19 +107,10 @@ class TestAiMain : public QObject {
         f.LstSymDblClick();
     }
 
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
     // Records written by the test (the demo brings the records of earlier visits).
     int demoRecords = 0;
     int saved() { return count("SELECT COUNT(*) FROM pat_med") - demoRecords; }
-    QString text(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r && !r->isEmpty() ? r->text(0, 0) : QString();
-    }
+    QString text(const QString &sql, const QVariantList &values = {}) { return inst->text(sql, values); }
 
 private slots:
     void init()

@@ -3,6 +3,7 @@
 // pressure, the growth check, the assisted inquiry, tongue pictures, related formulas, the pathogenesis
 // note and case sharing; and a typical headache visit, grabbed when VORN_GRAB_DIR is set.
 #include "FakeEditors.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
@@ -34,15 +35,12 @@
 
 using Chips::Group;
 
-class TestConsultAids : public QObject {
+class TestConsultAids : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     std::unique_ptr<TDictionary> dict;
     std::vector<std::unique_ptr<PrescriptionEditor>> made;
     fakes::Herbal *h1 = nullptr;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
 
     std::unique_ptr<TAiMainFrm> form(const QString &gender = QStringLiteral("男"), const QString &age = QStringLiteral("56"),
                                      int patId = 1)

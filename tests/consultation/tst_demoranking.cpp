@@ -1,7 +1,7 @@
 // Typical presentations rank their syndrome first under the demo knowledge base's rules.
 #include "common/DemoDb.h"
+#include "common/SourceTree.h"
 #include "common/TestInstall.h"
-#include "common/TestSupport.h"
 #include "consultation/AiRun.h"
 #include "consultation/UAnalyzeShare.h"
 #include "core/ClassUnit.h"

@@ -2,6 +2,7 @@
 // registration in one transaction with the editors' statements, the flags, the registrations of "初诊"
 // and "复诊", the reads of a saved visit.
 #include "FakeEditors.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "consultation/VisitSave.h"
 #include "core/Clock.h"
@@ -23,26 +24,16 @@ Chips::Chip chip(const QString &id, const QString &caption)
 }
 } // namespace
 
-class TestVisitSave : public QObject {
+class TestVisitSave : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     VisitContext v;
     Chips::ChipLists chips;
     fakes::Herbal h1{1}, h2{2};
     fakes::Patent cf;
     fakes::Therapy ope;
 
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
-    QString text(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r && !r->isEmpty() ? r->text(0, 0) : QString();
-    }
+    QString text(const QString &sql, const QVariantList &values = {}) { return inst->text(sql, values); }
     void addReg(const QString &num, const QString &episode, const QString &when, int clinicState = 0, int patId = 1)
     {
         QVERIFY(inst->exec("tcm",

@@ -1,4 +1,5 @@
 // Sign-in, remembered password, version check and password change, driven through the dialogs.
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "core/Clock.h"
 #include "core/LoginLogic.h"
@@ -33,11 +34,10 @@ const QString kPwd = QStringLiteral("abc123");
 
 }
 
-class TstLogin : public QObject {
+class TstLogin : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     MemoryPasswordStore store;
     QStringList started;
     bool quitRequested = false;
@@ -57,7 +57,6 @@ private:
                                       {userid});
         return rows && rows->rowCount() == 1 ? rows->text(0, 0) : QStringLiteral("<none>");
     }
-    RecordingInteraction &rec() { return inst->recorder(); }
     void writeVersion(const QString &date, const QString &version, const QString &upted)
     {
         Settings s = settings();

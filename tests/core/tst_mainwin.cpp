@@ -1,5 +1,6 @@
 // Main window: rights, navigation, start-up loading with retries, column widths at the end,
 // quick search, window buttons and the shared helpers of the base dialog.
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
@@ -63,16 +64,13 @@ TAliease alias(const QString &id, const QString &types, const QString &name, con
 }
 }
 
-class TstMainWin : public QObject {
+class TstMainWin : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     bool quitRequested = false;
     QList<QUrl> opened;
     int feeCreated = 0;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
 
     // A window as the sign-in leaves it, with the start-up steps replaced.
     void prepare(TMainWinFrm &w, const QString &role, const QString &power)

@@ -1,8 +1,11 @@
 // The shell's forms as the user sees them on a 1366 x 768 screen: every text fits its control, every
 // control lies inside its parent, pictures are drawn icons. With VORN_GRAB_DIR set, each view is also
 // saved as a PNG for looking at by eye.
+#include "admin/Pages.h"
+#include "billing/Pages.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "consultation/Pages.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
 #include "core/GuiInteraction.h"
@@ -14,6 +17,10 @@
 #include "core/UptPwd.h"
 #include "core/login.h"
 #include "core/msgBox.h"
+#include "frontdesk/Pages.h"
+#include "knowledge/Pages.h"
+#include "pharmacy/Pages.h"
+#include "prescriptions/Pages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -67,6 +74,14 @@ private slots:
     void initTestCase()
     {
         AppSetup::install(*qApp);
+        // The landing pages as the program shows them: every folder's pages, as main registers them.
+        registerConsultationPages();
+        registerFrontdeskPages();
+        registerPrescriptionPages();
+        registerBillingPages();
+        registerPharmacyPages();
+        registerAdminPages();
+        registerKnowledgePages();
         QCOMPARE(QApplication::primaryScreen()->size(), kScreen);
         testsupport::stubMissingSheetPages();
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The front-desk tests' common ground: a temporary installation (optionally with the demo data), a main
 // window signed in as a role of clinic 1 with two staff members, a fixed clock, and small readers.
-#include "common/TestInstall.h"
+#include "common/InstallFixture.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
@@ -13,8 +13,7 @@ namespace desk {
 
 inline const QDateTime kNow(QDate(2026, 3, 10), QTime(9, 0));
 
-struct Fixture {
-    std::unique_ptr<TestInstall> inst;
+struct Fixture : InstallFixture {
     std::unique_ptr<TMainWinFrm> win;
 
     bool start(const QString &role, bool demo = false, const QString &userId = QStringLiteral("1"))
@@ -48,16 +47,9 @@ struct Fixture {
         Clock::reset();
     }
 
-    RecordingInteraction &rec() { return inst->recorder(); }
-
     // Moves the fixed clock on (a new visit number needs a new second, a prescription number ten).
     static void later(int seconds) { Clock::setFixed(Clock::now().addSecs(seconds)); }
 
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query(QStringLiteral("tcm"), sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
     std::optional<DbResult> rows(const QString &sql, const QVariantList &values = {})
     {
         return inst->query(QStringLiteral("tcm"), sql, values);

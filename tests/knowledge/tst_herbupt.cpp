@@ -1,5 +1,6 @@
 // The herb editor "药品" as a user drives it: adding herbs with their refusals, the details, aliases,
 // deleting, the tree (search, store and reopen) and the main window's lists after a change.
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/FieldCipher.h"
@@ -31,12 +32,10 @@ QTreeWidgetItem *nodeNamed(QTreeWidget *tv, const QString &text)
 }
 } // namespace
 
-class TestHerbUpt : public QObject {
+class TestHerbUpt : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
     TDMServer &dm() { return inst->dm(); }
 
     std::unique_ptr<THerbUptFrm> form()
@@ -60,11 +59,6 @@ private:
         f.edtNode->setText(name);
         f.edtprice->setText(price);
         f.btnAddSaveClick();
-    }
-    int count(const QString &sql, const QVariantList &v = {})
-    {
-        const auto r = inst->query("tcm", sql, v);
-        return r ? r->value(0, 0).toInt() : -1;
     }
 
 private slots:

@@ -1,5 +1,6 @@
 // The acupuncture plan and acupoint editors on a demo installation, and their menu entries, which only
 // the manager sees; grabs (VORN_GRAB_DIR).
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Dictionary.h"
@@ -22,34 +23,19 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-class TestKnowledgeEditors : public QObject {
+class TestKnowledgeEditors : public QObject, public DemoFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
 
     static QTreeWidgetItem *node(QTreeWidget *tv, const QString &text)
     {
         const auto hits = tv->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return hits.isEmpty() ? nullptr : hits[0];
     }
-    int count(const QString &sql)
-    {
-        const auto r = inst->query("tcm", sql);
-        return r ? r->toInt(0, 0) : -1;
-    }
 
 private slots:
     void initTestCase()
     {
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
     }
 
     void menuForTheManagerOnly_data()

@@ -13,12 +13,6 @@ using AcuPlan::Item;
 class TestKnowledgeLogic : public QObject {
     Q_OBJECT
 
-    int count(TestInstall &inst, const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst.query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
-
     static QList<AcuPlan::Row> sampleRows()
     {
         return {{QStringLiteral("主穴"), {{"101", "合谷"}, {"102", "足三里"}}, QStringLiteral("留针 30分钟,每日")},
@@ -78,9 +72,9 @@ private slots:
         QString msg;
         QCOMPARE(AcuUpt::Add(inst.dm(), a, &msg), AcuUpt::Result::Done);
         QCOMPARE(a.aid, 1);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM acu WHERE aid = 1"), 1);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM aliases WHERE type = 4 AND id = 1 AND strLen = 2"), 1);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope WHERE opeId = 1 AND class = '针灸'"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM acu WHERE aid = 1"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM aliases WHERE type = 4 AND id = 1 AND strLen = 2"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope WHERE opeId = 1 AND class = '针灸'"), 1);
         const auto found = AcuUpt::FindByName(inst.dm(), QStringLiteral("合谷"));
         QVERIFY(found.ok && found.point);
         QCOMPARE(found.point->content, a.content);
@@ -89,7 +83,7 @@ private slots:
         again.name = QStringLiteral("合谷");
         QCOMPARE(AcuUpt::Add(inst.dm(), again, &msg), AcuUpt::Result::Exists);
         QCOMPARE(msg, QStringLiteral("名称重新"));
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM acu"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM acu"), 1);
 
         // A new plan never takes an acupoint's id, and a new acupoint none of a plan's.
         QVERIFY(inst.exec("tcm", "INSERT INTO ope (opeId, name2, class) VALUES (40, 'x', '推拿')"));
@@ -110,8 +104,8 @@ private slots:
         QCOMPARE(AcuUpt::Update(inst.dm(), b, &msg), AcuUpt::Result::Refused);
 
         QVERIFY(AcuUpt::Delete(inst.dm(), 41));
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope WHERE opeId = 41"), 0);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM aliases WHERE id = 41"), 0);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope WHERE opeId = 41"), 0);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM aliases WHERE id = 41"), 0);
     }
 
     void lookupKeyCutsAdditions()
@@ -132,13 +126,13 @@ private slots:
                               QStringLiteral("头胀|太阳，风池|止痛"), ind, true, &msg),
                  OpeUpt::Result::Saved);
         QVERIFY(held.opeId > 0);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope WHERE class = '疾病针灸' AND items = 2"), 1);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope_acu WHERE Opeid = ? AND symid = 10001", {held.opeId}), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope WHERE class = '疾病针灸' AND items = 2"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope_acu WHERE Opeid = ? AND symid = 10001", {held.opeId}), 1);
         // The second save updates the held plan.
         QCOMPARE(OpeUpt::Save(inst.dm(), held, QStringLiteral("头痛方案"), QStringLiteral("说明2"), sampleRows(),
                               QString(), ind, true, &msg),
                  OpeUpt::Result::Saved);
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope"), 1);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope"), 1);
         const auto l = OpeUpt::Load(inst.dm(), QStringLiteral("头痛方案"));
         QVERIFY(l.ok && l.plan);
         QCOMPARE(l.plan->content, QStringLiteral("说明2"));
@@ -152,7 +146,7 @@ private slots:
                  OpeUpt::Result::Refused);
         QCOMPARE(msg, QStringLiteral("名称重复"));
         QVERIFY(OpeUpt::Delete(inst.dm(), held.opeId));
-        QCOMPARE(count(inst, "SELECT COUNT(*) FROM ope_acu"), 0);
+        QCOMPARE(inst.count("SELECT COUNT(*) FROM ope_acu"), 0);
     }
 };
 

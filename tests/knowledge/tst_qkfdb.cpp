@@ -1,5 +1,6 @@
 // The classical formula library "专科验方": the tree read a level at a time, a formula's texts and
 // herbs, "保存修改", "生成处方" into the formula window, and the menu entries of "知识库维护".
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/LoginLogic.h"
@@ -38,12 +39,10 @@ QTreeWidgetItem *top(QTreeWidget *tv, const QString &text)
 }
 } // namespace
 
-class TestQKFDb : public QObject {
+class TestQKFDb : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    RecordingInteraction &rec() { return inst->recorder(); }
     // A formula of the library whose herbs are not entered yet: texts only.
     void addFormulaWithoutHerbs()
     {

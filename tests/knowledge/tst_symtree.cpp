@@ -1,6 +1,7 @@
 // The knowledge editors as a user drives them: the experience formula editor (lists, save with its
 // refusals, load, pastes, row editing, new symptoms, the main-symptom pick list), the lookup popup,
 // the adjustment editor and the personal plan window; and "经验收集" of the main window.
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/ConsultationHooks.h"
@@ -88,20 +89,12 @@ void typeText(QWidget *w, const QString &t)
     QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, t);
     QApplication::sendEvent(w, &press);
 }
-
-int count(TestInstall &inst, const QString &sql)
-{
-    const auto r = inst.query("tcm", sql);
-    return r ? r->text(0, 0).toInt() : -1;
-}
 } // namespace
 
-class TestSymTree : public QObject {
+class TestSymTree : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     TDictionary dict;
-    RecordingInteraction &rec() { return inst->recorder(); }
 
 private slots:
     void init()
@@ -170,7 +163,7 @@ void TestSymTree::refusalsWriteNothing()
     }
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{message});
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 0);
     QCOMPARE(f.SaveFlag, 0);
 }
 
@@ -215,8 +208,8 @@ void TestSymTree::saveListsAndLoads()
     rec().clear();
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 1);
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp WHERE syn = '风寒证'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp WHERE syn = '风寒证'"), 1);
 
     // The search box lists by name.
     f.SearchBox1->setText("晕");
@@ -239,13 +232,13 @@ void TestSymTree::saveAsAndDelete()
     rec().clear();
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 2);
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp WHERE name = '头痛'"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp WHERE name = '头痛'"), 1);
     // Deleting the chosen formula removes its row only.
     QCOMPARE(text(f.sgName, 1, 1), QStringLiteral("头晕"));
     f.sgName->setCurrentCell(1, 1);
     f.N17Click();
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 1);
     QCOMPARE(text(f.sgName, 1, 0), QString());
     // "方剂加减" needs a main symptom and a stored formula.
     rec().clear();
@@ -513,7 +506,7 @@ void TestSymTree::adjustmentEditor()
     // Deleting.
     t->sgSym->setCurrentCell(1, 1);
     t->N11Click();
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_adjust"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_adjust"), 0);
 }
 
 void TestSymTree::personalPlan()
@@ -543,7 +536,7 @@ void TestSymTree::personalPlan()
     // One symptom with count 2: refused until lowered.
     click(w.btn25);
     QCOMPARE(rec().messages(), QStringList{"第1行的 症状个数 不能大于1"});
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 0);
     setText(w.sgSyms, 1, 0, "1");
     rec().clear();
     click(w.btn25);
@@ -554,13 +547,13 @@ void TestSymTree::personalPlan()
     QCOMPARE(row->text(0, "ids"), QStringLiteral("00012,00500"));
     // A later save updates; "清除" makes the next one a new row.
     click(w.btn25);
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 1);
     click(w.btn28);
     QCOMPARE(text(w.sgSyms, 1, 1), QString());
     w.Prefill(c);
     setText(w.sgSyms, 1, 0, "1");
     click(w.btn25);
-    QCOMPARE(count(*inst, "SELECT COUNT(*) FROM pre_herb_grp"), 2);
+    QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 2);
     // Closing empties the rule and herb grids.
     w.imgCloseClick();
     QVERIFY(!w.isVisible());

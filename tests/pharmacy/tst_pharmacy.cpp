@@ -2,6 +2,7 @@
 // and decoction orders, plans with their panel, stock-in, wastage, suppliers with their pick, new items
 // with the price list reloaded, exports, and grabs of every screen with the demo data.
 #include "PharmacyData.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
@@ -52,15 +53,12 @@ void choose(QComboBox *cbb, const QString &text)
 }
 } // namespace
 
-class TestPharmacy : public QObject {
+class TestPharmacy : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
     std::unique_ptr<TMainWinFrm> win;
     std::unique_ptr<TpharmacyFrm> frm;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
 
     void start(bool demo = false)
     {
@@ -321,18 +319,18 @@ void TestPharmacy::planPanel()
     QCOMPARE(cellText(f.sgPurchaseLst, 0, 2), QStringLiteral("未入库"));
     QCOMPARE(cellText(f.sgPurchase, 0, 0), QStringLiteral("甘草"));
     QCOMPARE(cellText(f.sgPurchase, 1, 1), QStringLiteral("5"));
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase")), 2);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase")), 2);
 
     // Deleting an open plan asks first.
     rec().clear();
     rec().answers = {false};
     select(f.sgPurchaseLst, 0);
     f.N1Click();
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase_lst")), 1);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase_lst")), 1);
     rec().answers = {true};
     f.N1Click();
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("删除成功")});
-    QCOMPARE(count(*inst, QStringLiteral("herb_purchase_lst")), 0);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_purchase_lst")), 0);
     QVERIFY(cellText(f.sgPurchaseLst, 0, 0).isEmpty());
 }
 
@@ -396,7 +394,7 @@ void TestPharmacy::stockInDialog()
     choose(d->cbbstockInEmployee, QStringLiteral("孙佳"));
     click(d->pnl27);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("入库数量填写数字")});
-    QCOMPARE(count(*inst, QStringLiteral("herb_stockIn")), 0);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_stockIn")), 0);
     QCOMPARE(stock(*inst, 1), 3.0);
 
     rec().clear();
@@ -609,7 +607,7 @@ void TestPharmacy::suppliersAndPick()
     cp->edtCpName->setText(QStringLiteral(" 同仁堂 "));
     click(cp->pnlSave);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("供应商名称重复")});
-    QCOMPARE(count(*inst, QStringLiteral("shop_cp")), 1);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("shop_cp")), 1);
     // Changing: the row's values in the panel, saved under its id.
     rec().clear();
     select(cp->sgCP, 0);
@@ -684,7 +682,7 @@ void TestPharmacy::newItemReloadsPriceList()
     rec().clear();
     click(d->pnl14);
     QVERIFY(rec().messages().isEmpty());
-    QCOMPARE(count(*inst, QStringLiteral("herb")), 2);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb")), 2);
     click(d->pnl15);
     QVERIFY(d->edtName->text().isEmpty());
     // The price settings open their own.

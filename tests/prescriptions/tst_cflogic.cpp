@@ -1,5 +1,6 @@
 // Patent-medicine page without widgets: search, picks, checks, record text, fee and save statements on a
 // clinic file.
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "prescriptions/CFLogic.h"
 
@@ -25,10 +26,9 @@ TAliease drug(const QString &id, const QString &name, double price, const QStrin
 }
 }
 
-class TestCFLogic : public QObject {
+class TestCFLogic : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     TObjList<TAliease> prices;
 
     PrItems::Visit visit(int saveFlag = 0)
@@ -41,11 +41,6 @@ class TestCFLogic : public QObject {
         c.drId = 3;
         c.shopId = 12;
         return PrItems::Visit(c, QDate(2024, 3, 15), &inst->dm().cipher());
-    }
-    int count(const QString &sql)
-    {
-        auto r = inst->query("tcm", sql);
-        return r ? r->toInt(0, 0) : -1;
     }
     PatentPrescription twoDrugs()
     {

@@ -1,6 +1,7 @@
 // The therapy page inside the consultation form on a demo installation: a pick at its special price, a
 // package-paid item, the save with the package drawn down, the course record, the plan preview, the
 // item tree, the navel-needle picker and the acupoint viewer; grabs of each (VORN_GRAB_DIR).
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "DemoVisit.h"
@@ -33,18 +34,9 @@ const QString kToday = QStringLiteral("000101_00001103000"); // 陈静, today, t
 const QString kCourse = QStringLiteral("000101_00001200830"); // 陈静's therapy episode, 10 days ago
 }
 
-class TestOpePages : public QObject {
+class TestOpePages : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
     std::unique_ptr<TAiMainFrm> form()
     {
         return demovisit::open(*dict, {3, QStringLiteral("赵立伟"), QStringLiteral("理疗师")}, kToday,
@@ -60,14 +52,7 @@ class TestOpePages : public QObject {
 private slots:
     void initTestCase()
     {
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
         dict->GetDrInfo(QStringLiteral("1"));
         PrescriptionEditors::setHerbalFactory({});
         PrescriptionEditors::setPatentFactory({});

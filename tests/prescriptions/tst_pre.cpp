@@ -3,6 +3,7 @@
 // "应用方剂" over stored rows (queued into the save, refused over a paid row), doses that are no numbers,
 // "合方", the herbal page's formula pick, a syndrome's reference list, acupuncture groups, the formula
 // tree in both modes, and a page emptied of its stored rows. Grabs of the windows (VORN_GRAB_DIR).
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
@@ -72,26 +73,14 @@ QTreeWidgetItem *child(QTreeWidgetItem *parent, const QString &text)
 }
 } // namespace
 
-class TestPre : public QObject {
+class TestPre : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
     std::unique_ptr<TPreFrm> win;
     std::unique_ptr<TDiseaseTreeFrm> tree;
     FakeTherapy *therapy = nullptr;
 
-    RecordingInteraction &rec() { return inst->recorder(); }
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
-    QString text(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r && !r->isEmpty() ? r->text(0, 0) : QString();
-    }
+    QString text(const QString &sql, const QVariantList &values = {}) { return inst->text(sql, values); }
 
     std::unique_ptr<TAiMainFrm> form()
     {
@@ -186,14 +175,7 @@ class TestPre : public QObject {
 private slots:
     void initTestCase()
     {
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
         // As Pages.cpp registers them, on this test's dictionary.
         PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
             return new TPre_mfrm(host, page, *dict);

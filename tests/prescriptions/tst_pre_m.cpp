@@ -1,6 +1,7 @@
 // The herbal and patent-medicine pages on a demo installation, driven as the consultation drives them:
 // typing and picking, the pair check on screen, the visit save through the consultation's save, reopening
 // a stored visit, deletes of stored and paid rows, the patent grid's check, and grabs of the pages.
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/VisitSave.h"
@@ -43,19 +44,11 @@ public:
 };
 }
 
-class TestPreM : public QObject {
+class TestPreM : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
     Host host;
 
-    RecordingInteraction &rec() { return inst->recorder(); }
-    int count(const QString &sql)
-    {
-        auto r = inst->query("tcm", sql);
-        return r ? r->toInt(0, 0) : -1;
-    }
     QString herbId(const QString &name) { return dict->GetHerbIdByName(name); }
     QString entry(const QString &name, const QString &dosage)
     {
@@ -90,14 +83,7 @@ class TestPreM : public QObject {
 private slots:
     void initTestCase()
     {
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
         Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(10, 0)));
         host.v.prNo = kPrNo;
         host.v.outpatNum = kVisit;

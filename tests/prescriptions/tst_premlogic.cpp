@@ -1,6 +1,7 @@
 // Herbal prescription page without widgets: save statements run on a clinic file, stored-row changes,
 // checks, search list, picks and the formula naming.
 #include "common/DictFixture.h"
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
@@ -32,12 +33,11 @@ StoredItem stored(qint64 id, const QString &prNo, const QString &itemId, const Q
 }
 }
 
-class TestPreMLogic : public QObject {
+class TestPreMLogic : public QObject, public InstallFixture {
     Q_OBJECT
 
     MemSource src;
     TDictionary dict;
-    std::unique_ptr<TestInstall> inst;
 
     PrItems::Visit visit(int saveFlag = 0)
     {
@@ -68,12 +68,6 @@ class TestPreMLogic : public QObject {
         page.cells[cell].name = name;
         page.cells[cell].dosage = dosage;
         page.cells[cell].price = dict.GetHerbPriceById(id, "1");
-    }
-
-    int count(const QString &sql)
-    {
-        auto r = inst->query("tcm", sql);
-        return r ? r->toInt(0, 0) : -1;
     }
 
     bool run(const QList<SqlStatement> &list) { return inst->dm().ExecLstSql(list); }

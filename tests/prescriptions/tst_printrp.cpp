@@ -1,6 +1,7 @@
 // Prescription printing: the blocks the pages hand over, the layout arithmetic on a recording canvas with
 // fixed text sizes, paper to PDF read back with pdftotext, the acupuncture groups, no printer, a failing
 // print job, the saved picture and grabs of the preview of each kind (VORN_GRAB_DIR).
+#include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
@@ -113,13 +114,11 @@ QString pdfText(const QString &file)
 
 } // namespace
 
-class TestPrintRP : public QObject {
+class TestPrintRP : public QObject, public InstallFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
     Host host;
 
-    RecordingInteraction &rec() { return inst->recorder(); }
     TPrintRPFrm &show(Kind kind, const QList<TPerFood> &blocks, double fee, const QString &pageId)
     {
         PrintRP::preview(host, kind, blocks, fee, pageId);

@@ -1,6 +1,7 @@
 // The herbal and patent-medicine pages inside the consultation form on a demo installation: a formula
 // and a patent medicine written, the visit saved and opened again, the tab captions, and grabs of the
 // form with each page (VORN_GRAB_DIR).
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "DemoVisit.h"
@@ -22,18 +23,9 @@ namespace {
 const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
 }
 
-class TestPrPages : public QObject {
+class TestPrPages : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
-    int count(const QString &sql, const QVariantList &values = {})
-    {
-        const auto r = inst->query("tcm", sql, values);
-        return r ? r->toInt(0, 0) : -1;
-    }
     std::unique_ptr<TAiMainFrm> form()
     {
         return demovisit::open(*dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
@@ -44,14 +36,7 @@ class TestPrPages : public QObject {
 private slots:
     void initTestCase()
     {
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
         // As Pages.cpp registers them, on this test's dictionary.
         PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
             return new TPre_mfrm(host, page, *dict);

@@ -1,8 +1,8 @@
 // The demo installation data: every file loads into its schema, the syndrome rules are well-formed,
 // every reference (codes, formulas, herbs, acupoints, accounts) resolves, every enciphered value deciphers.
 #include "common/DemoDb.h"
+#include "common/SourceTree.h"
 #include "common/TestInstall.h"
-#include "common/TestSupport.h"
 #include "consultation/SymSearch.h"
 #include "core/FieldCipher.h"
 

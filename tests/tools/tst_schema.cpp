@@ -1,5 +1,5 @@
 // The delivered schemas: each file runs on a fresh SQLite database and holds what the program relies on.
-#include "common/TestSupport.h"
+#include "common/SourceTree.h"
 #include "Installer.h"
 
 #include <QDir>

@@ -56,7 +56,7 @@ class TestUptMain : public QObject {
         f->show();
         QCoreApplication::processEvents();
         if (!QTest::qWaitFor([&] { return !f->logic().showChecking(); }, 5000))
-            qWarning("the window is still checking the processes");
+            QTest::qFail("the version check is still showing", __FILE__, __LINE__);
         return f;
     }
 

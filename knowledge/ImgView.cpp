@@ -1,4 +1,4 @@
-#include "prescriptions/ImgView.h"
+#include "knowledge/ImgView.h"
 
 #include <QLabel>
 #include <QPixmap>

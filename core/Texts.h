@@ -1,0 +1,8 @@
+#pragma once
+// Texts that many forms show alike, kept once so they cannot drift apart.
+#include <QString>
+
+namespace Texts {
+inline const QString kSaved = QStringLiteral("保存成功");
+inline const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+}

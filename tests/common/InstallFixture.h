@@ -1,0 +1,13 @@
+#pragma once
+// What most test classes hold beside QObject: the running case's installation, its recorded messages
+// and a count read from the clinic file.
+#include "TestInstall.h"
+
+#include <memory>
+
+struct InstallFixture {
+    std::unique_ptr<TestInstall> inst;
+
+    RecordingInteraction &rec() { return inst->recorder(); }
+    int count(const QString &sql, const QVariantList &values = {}) { return inst->count(sql, values); }
+};
