@@ -56,6 +56,9 @@ void readAround(const QString &sym, qsizetype pos, qint8 &digit, qint8 &group)
     group = qint8(pos >= 5 ? chrToInt(sym.at(pos - 5)) : -1);
 }
 
+// Flag entry of a module rule beyond the 15th: the best rule's flag stays what it was.
+constexpr qint8 kKeepFlag = -3;
+
 struct ModBest {
     int score = 0;
     int k = 0;
@@ -207,8 +210,12 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
         syn.flagStrEmpty = d.MatchModFlagStr.isEmpty();
         syn.flagBegin = int(m_flags.size());
         for (int k = 1; k <= syn.modEnd - syn.modBegin; ++k) {
-            const int f = k <= 15 ? digitAt(d.MatchModFlagStr, k - 1) : -1;
-            m_flags.push_back(qint8(f >= 0 ? f : -2));
+            if (k > 15) {
+                m_flags.push_back(kKeepFlag);  // only the first 15 rules have flag digits
+                continue;
+            }
+            const int f = digitAt(d.MatchModFlagStr, k - 1);
+            m_flags.push_back(qint8(f >= 0 ? f : -1));
         }
 
         const int groups = int(qMin<qsizetype>(d.ORValue.size(), 15));
@@ -503,9 +510,11 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (sc > mod.score) {
                 mod.score = sc;
                 mod.k = ri - syn.modBegin + 1;
-                // A rule without its flag digit has no flag, whatever an earlier rule had.
+                // Among the first 15 a rule without its flag digit has no flag, whatever an earlier rule
+                // had; a later rule has no digit of its own and leaves the earlier best's flag.
                 const int f = m_flags[syn.flagBegin + mod.k - 1];
-                mod.flag = f >= 0 ? f : -1;
+                if (f != kKeepFlag)
+                    mod.flag = f;
             }
         }
         if (syn.flagStrEmpty)

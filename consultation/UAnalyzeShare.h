@@ -5,8 +5,9 @@
 // piece of each syndrome's symptom entries, the group blocks of the must rules, the parsed module rules,
 // cardinal groups and departments. A run then only touches the syndromes a visit code reaches.
 // Malformed rule data never reads outside a text: a group without its digits is left out, a partial
-// code is ignored, a missing formula id leaves the default, a rule without its flag digit has no flag
-// (-1), and an empty part of a department list names no department.
+// code is ignored, a missing formula id leaves the default, a rule among the first 15 without its flag
+// digit has no flag (-1) while a best rule beyond the 15th keeps the previous best's flag, and an empty
+// part of a department list names no department.
 #include "core/ClassUnit.h"
 
 #include <QHash>
@@ -58,7 +59,7 @@ private:
         int decBegin = 0, decEnd = 0;            // rules into m_rules
         int diffBegin = 0, diffEnd = 0;
         int modBegin = 0, modEnd = 0;
-        int flagBegin = 0;                       // flag digit per module rule into m_flags (-2 = none)
+        int flagBegin = 0;                       // flag digit per module rule into m_flags (-1 none, -3 keep)
         bool flagStrEmpty = true;
         int maxModScore = 0;
         quint8 R[16] = {0};
