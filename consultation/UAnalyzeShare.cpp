@@ -245,13 +245,23 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
         }
     }
 
-    std::sort(triples.begin(), triples.end(), [](const Triple &a, const Triple &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.syn != b.syn)
-            return a.syn < b.syn;
-        return a.pos < b.pos;
-    });
+    // The triples come in (syndrome, position) order, so a stable radix sort on the 35-bit key alone
+    // gives (key, syndrome, position) order.
+    {
+        std::vector<Triple> sorted(triples.size());
+        constexpr int kBits = 12;
+        std::vector<quint32> counts((1u << kBits) + 1);
+        for (int shift = 0; shift < 35; shift += kBits) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const Triple &t : triples)
+                ++counts[((t.key >> shift) & ((1u << kBits) - 1)) + 1];
+            for (size_t b = 1; b < counts.size(); ++b)
+                counts[b] += counts[b - 1];
+            for (const Triple &t : triples)
+                sorted[counts[(t.key >> shift) & ((1u << kBits) - 1)]++] = t;
+            triples.swap(sorted);
+        }
+    }
     for (size_t i = 0; i < triples.size(); ++i) {
         const Triple &t = triples[i];
         if (i > 0 && triples[i - 1].key == t.key && triples[i - 1].syn == t.syn)
@@ -288,11 +298,21 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     for (const auto &pr : modPairs)
         m_modSyns.push_back(pr.second);
     m_modTouched.assign(m_count, 0);
+    m_synStamp.assign(m_count, 0);
+    m_hitHead.assign(m_count, -1);
+    m_hitTail.assign(m_count, -1);
 
     m_eqStamp.assign(m_codeDict.size(), 0);
     m_joinStamp.assign(m_codeDict.size(), 0);
     m_ccStamp.assign(m_codeDict.size(), 0);
     m_depStamp.assign(m_depDict.size(), 0);
+}
+
+void TSynIndex::touch(int syn, quint32 gen) const
+{
+    m_synStamp[syn] = gen;
+    m_hitHead[syn] = m_hitTail[syn] = -1;
+    m_touched.push_back(syn);
 }
 
 bool TSynIndex::matches(const QVector<TDisease> &DiseaseStuc, int MaxId) const
@@ -350,6 +370,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         std::fill(m_ccStamp.begin(), m_ccStamp.end(), 0);
         std::fill(m_depStamp.begin(), m_depStamp.end(), 0);
         std::fill(m_modTouched.begin(), m_modTouched.end(), 0);
+        std::fill(m_synStamp.begin(), m_synStamp.end(), 0);
         m_gen = 1;
     }
     const quint32 gen = m_gen;
@@ -361,13 +382,18 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         if (id >= 0)
             m_eqStamp[id] = gen;
     }
+    m_touched.clear();
     const QString joined = LstSymId.join(u'\n');
     for (qsizetype p = 0; p + 5 <= joined.size(); ++p) {
         const int id = m_codeDict.value(joined.mid(p, 5), -1);
         if (id >= 0 && m_joinStamp[id] != gen) {
             m_joinStamp[id] = gen;
-            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i)
-                m_modTouched[m_modSyns[i]] = gen;
+            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i) {
+                const int syn = m_modSyns[i];
+                m_modTouched[syn] = gen;
+                if (m_synStamp[syn] != gen)
+                    touch(syn, gen);
+            }
         }
     }
     const bool withChief = !ChiefComplainStr.isEmpty();
@@ -385,9 +411,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 
     // First occurrence of every code in every syndrome's entries, kept per syndrome in code order.
     m_hits.clear();
-    m_hitHead.assign(m_count, -1);
-    m_hitTail.assign(m_count, -1);
-    auto addHit = [this](int syn, int code, qint8 digit, qint8 group) {
+    auto addHit = [this, gen](int syn, int code, qint8 digit, qint8 group) {
+        if (m_synStamp[syn] != gen)
+            touch(syn, gen);
         const int idx = int(m_hits.size());
         m_hits.push_back({code, digit, group, -1});
         if (m_hitTail[syn] < 0)
@@ -428,7 +454,10 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
     }
     std::vector<qint8> codeInChief(LstSymId.size(), -1);
 
-    for (int s = 0; s < m_count; ++s) {
+    // Only syndromes that an entry or a module rule reaches can score; they go in store order, which the
+    // ranking of ties depends on.
+    std::sort(m_touched.begin(), m_touched.end());
+    for (const int s : m_touched) {
         const Syn &syn = m_syns[s];
         if (!syn.active)
             continue;

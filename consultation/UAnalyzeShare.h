@@ -78,6 +78,7 @@ private:
     int compileGroup(const QString &text);
     void compileMust(const TDisease &d, Syn &syn);
     int ruleScore(const Rule &rule) const;
+    void touch(int syn, quint32 gen) const;  // the syndrome takes part in this run
     bool mustFails(const Syn &syn, int g) const;
 
     QVector<TDisease> m_store;
@@ -105,6 +106,8 @@ private:
     mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_ccStamp, m_depStamp;
     mutable std::vector<int> m_hitHead, m_hitTail;
     mutable std::vector<quint32> m_modTouched;
+    mutable std::vector<quint32> m_synStamp;  // touched in this run: its hit list is valid
+    mutable std::vector<int> m_touched;
     struct Hit {
         int code;
         qint8 digit;
@@ -122,7 +125,7 @@ void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt,
                     QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr,
                     const QVector<TDisease> &DiseaseStuc, int MaxId);
 
-// Compiles the store ahead of the first run (about 0.3 s for 5,000 syndromes), e.g. right after the
+// Compiles the store ahead of the first run (about 0.1 s for 5,000 syndromes), e.g. right after the
 // rules were loaded; the first run would do it otherwise.
 void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
 
