@@ -629,9 +629,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 }
 
 namespace {
-std::unique_ptr<TSynIndex> &cachedIndex()
+std::shared_ptr<TSynIndex> &cachedIndex()
 {
-    static std::unique_ptr<TSynIndex> index;
+    static std::shared_ptr<TSynIndex> index;
     return index;
 }
 } // namespace
@@ -641,8 +641,22 @@ void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     auto &index = cachedIndex();
     if (!index || !index->matches(DiseaseStuc, MaxId)) {
         index.reset();  // the old compiled copy goes before the new one is built
-        index = std::make_unique<TSynIndex>(DiseaseStuc, MaxId);
+        index = std::make_shared<TSynIndex>(DiseaseStuc, MaxId);
     }
+}
+
+bool InstallIndex(std::shared_ptr<TSynIndex> index, const QVector<TDisease> &DiseaseStuc, int MaxId)
+{
+    if (!index || !index->matches(DiseaseStuc, MaxId))
+        return false;
+    cachedIndex() = std::move(index);
+    return true;
+}
+
+bool IndexReady(const QVector<TDisease> &DiseaseStuc, int MaxId)
+{
+    const auto &index = cachedIndex();
+    return index && index->matches(DiseaseStuc, MaxId);
 }
 
 void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt, int SortType,

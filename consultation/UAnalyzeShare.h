@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace UAnalyzeShare {
@@ -128,6 +129,12 @@ void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt,
 // Compiles the store ahead of the first run (about 0.1 s for 5,000 syndromes), e.g. right after the
 // rules were loaded; the first run would do it otherwise.
 void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
+
+// Keeps a store compiled elsewhere (a start-up worker) when it was compiled from this very store; false
+// (and nothing kept) otherwise.
+bool InstallIndex(std::shared_ptr<TSynIndex> index, const QVector<TDisease> &DiseaseStuc, int MaxId);
+// A compiled store of exactly this store is kept.
+bool IndexReady(const QVector<TDisease> &DiseaseStuc, int MaxId);
 
 // Drops the kept compiled store (tests, or to free memory).
 void ResetIndexCache();
