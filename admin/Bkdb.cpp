@@ -97,31 +97,33 @@ void TBkdbFrm::pnlBkClick()
         emit backupFinished(refused);
         return;
     }
-    m_job = job;
-    m_user = UserName;
     pnlBk->setEnabled(false);
     lblNote->hide();
     pbBk->setRange(0, 0);  // busy until the first step tells the size
     pbBk->setValue(0);
     pbBk->show();
-    m_copy.setFuture(QtConcurrent::run([source = job.source, target = job.target](QPromise<QString> &promise) {
-        QString error;
-        const bool ok = BkdbLogic::copyDatabase(source, target, &error, [&promise](int done, int total) {
+    // The copy, the folder remembered and the log row all happen in the worker, the last two through a
+    // data module of its own: the window thread only shows the outcome.
+    m_copy.setFuture(QtConcurrent::run([job, user = UserName, programDir = dm->programDir()](QPromise<QString> &promise) {
+        const bool ok = BkdbLogic::copyDatabase(job.source, job.target, nullptr, [&promise](int done, int total) {
             promise.setProgressRange(0, total);
             promise.setProgressValue(done);
         });
-        promise.addResult(ok ? QString() : (error.isEmpty() ? BkdbLogic::kMsgFailed : error));
+        if (!ok) {
+            promise.addResult(BkdbLogic::kMsgFailed);
+            return;
+        }
+        TDMServer own(programDir);
+        promise.addResult(BkdbLogic::finish(own, job, user, true));
     }));
 }
 
 void TBkdbFrm::copyDone()
 {
-    const QString error = m_copy.future().resultCount() > 0 ? m_copy.result() : BkdbLogic::kMsgFailed;
+    const QString msg = m_copy.future().resultCount() > 0 ? m_copy.result() : BkdbLogic::kMsgFailed;
     pbBk->hide();
     lblNote->show();
     pnlBk->setEnabled(true);
-    TDMServer *dm = TDMServer::current();
-    const QString msg = dm ? BkdbLogic::finish(*dm, m_job, m_user, error.isEmpty()) : BkdbLogic::kMsgFailed;
     Interaction::current().showMessage(msg);
     emit backupFinished(msg);
 }

@@ -3,7 +3,6 @@
 // the latest 50 backups and proposes the remembered folder; "备份" needs the manager's role (BkdbLogic).
 // The copy runs in a worker with its own connections; the bar shows its progress and the window keeps
 // working meanwhile.
-#include "admin/BkdbLogic.h"
 #include "core/base.h"
 
 #include <QFutureWatcher>
@@ -44,7 +43,5 @@ private:
     void copyDone();
 
     QLabel *lblNote = nullptr;
-    BkdbLogic::Job m_job;
-    QString m_user;
-    QFutureWatcher<QString> m_copy;  // the copy's error text, empty when copied
+    QFutureWatcher<QString> m_copy;  // the message of the backup
 };
