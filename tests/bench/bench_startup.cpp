@@ -39,7 +39,10 @@ public:
     void tick()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_worst = qMax(m_worst, now - m_last);
+        if (now - m_last > m_worst) {
+            m_worst = now - m_last;
+            m_worstAt = m_last;
+        }
         m_last = now;
     }
     double worstMs()
@@ -47,12 +50,15 @@ public:
         tick();
         return m_worst / 1e6;
     }
+    // When the longest stall began, from the meter's start.
+    double worstAtMs() const { return m_worstAt / 1e6; }
 
 private:
     QElapsedTimer m_clock;
     QTimer m_timer;
     qint64 m_last = 0;
     qint64 m_worst = 0;
+    qint64 m_worstAt = 0;
 };
 
 const char *kSynFill =
@@ -227,7 +233,8 @@ BENCH("backup")
     const double total = t.nsecsElapsed() / 1e6;
     const double stall = meter.worstMs();
     bench::report(QStringLiteral("backup from the dialog (%1)").arg(message), total, "ms");
-    bench::report(QStringLiteral("longest window-thread stall during the backup"), stall, "ms");
+    bench::report(QStringLiteral("longest window-thread stall during the backup (from %1 ms on)").arg(meter.worstAtMs(), 0, 'f', 0),
+                  stall, "ms");
     if (message != BkdbLogic::kMsgDone)
         bench::fail(QStringLiteral("backup said %1").arg(message));
     if (stall >= 100)
