@@ -298,21 +298,11 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     for (const auto &pr : modPairs)
         m_modSyns.push_back(pr.second);
     m_modTouched.assign(m_count, 0);
-    m_synStamp.assign(m_count, 0);
-    m_hitHead.assign(m_count, -1);
-    m_hitTail.assign(m_count, -1);
 
     m_eqStamp.assign(m_codeDict.size(), 0);
     m_joinStamp.assign(m_codeDict.size(), 0);
     m_ccStamp.assign(m_codeDict.size(), 0);
     m_depStamp.assign(m_depDict.size(), 0);
-}
-
-void TSynIndex::touch(int syn, quint32 gen) const
-{
-    m_synStamp[syn] = gen;
-    m_hitHead[syn] = m_hitTail[syn] = -1;
-    m_touched.push_back(syn);
 }
 
 bool TSynIndex::matches(const QVector<TDisease> &DiseaseStuc, int MaxId) const
@@ -370,7 +360,6 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         std::fill(m_ccStamp.begin(), m_ccStamp.end(), 0);
         std::fill(m_depStamp.begin(), m_depStamp.end(), 0);
         std::fill(m_modTouched.begin(), m_modTouched.end(), 0);
-        std::fill(m_synStamp.begin(), m_synStamp.end(), 0);
         m_gen = 1;
     }
     const quint32 gen = m_gen;
@@ -382,18 +371,13 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         if (id >= 0)
             m_eqStamp[id] = gen;
     }
-    m_touched.clear();
     const QString joined = LstSymId.join(u'\n');
     for (qsizetype p = 0; p + 5 <= joined.size(); ++p) {
         const int id = m_codeDict.value(joined.mid(p, 5), -1);
         if (id >= 0 && m_joinStamp[id] != gen) {
             m_joinStamp[id] = gen;
-            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i) {
-                const int syn = m_modSyns[i];
-                m_modTouched[syn] = gen;
-                if (m_synStamp[syn] != gen)
-                    touch(syn, gen);
-            }
+            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i)
+                m_modTouched[m_modSyns[i]] = gen;
         }
     }
     const bool withChief = !ChiefComplainStr.isEmpty();
@@ -411,9 +395,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 
     // First occurrence of every code in every syndrome's entries, kept per syndrome in code order.
     m_hits.clear();
-    auto addHit = [this, gen](int syn, int code, qint8 digit, qint8 group) {
-        if (m_synStamp[syn] != gen)
-            touch(syn, gen);
+    m_hitHead.assign(m_count, -1);
+    m_hitTail.assign(m_count, -1);
+    auto addHit = [this](int syn, int code, qint8 digit, qint8 group) {
         const int idx = int(m_hits.size());
         m_hits.push_back({code, digit, group, -1});
         if (m_hitTail[syn] < 0)
@@ -454,10 +438,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
     }
     std::vector<qint8> codeInChief(LstSymId.size(), -1);
 
-    // Only syndromes that an entry or a module rule reaches can score; they go in store order, which the
-    // ranking of ties depends on.
-    std::sort(m_touched.begin(), m_touched.end());
-    for (const int s : m_touched) {
+    for (int s = 0; s < m_count; ++s) {
         const Syn &syn = m_syns[s];
         if (!syn.active)
             continue;

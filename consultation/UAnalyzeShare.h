@@ -79,7 +79,6 @@ private:
     int compileGroup(const QString &text);
     void compileMust(const TDisease &d, Syn &syn);
     int ruleScore(const Rule &rule) const;
-    void touch(int syn, quint32 gen) const;  // the syndrome takes part in this run
     bool mustFails(const Syn &syn, int g) const;
 
     QVector<TDisease> m_store;
@@ -107,8 +106,6 @@ private:
     mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_ccStamp, m_depStamp;
     mutable std::vector<int> m_hitHead, m_hitTail;
     mutable std::vector<quint32> m_modTouched;
-    mutable std::vector<quint32> m_synStamp;  // touched in this run: its hit list is valid
-    mutable std::vector<int> m_touched;
     struct Hit {
         int code;
         qint8 digit;
