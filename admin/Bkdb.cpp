@@ -11,8 +11,12 @@
 #include "core/UDMServer.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QPromise>
 #include <QTableWidget>
+#include <QtConcurrent/QtConcurrentRun>
 
 using namespace AdminGui;
 
@@ -33,10 +37,25 @@ TBkdbFrm::TBkdbFrm(QWidget *parent)
     caption(pnlBaseCenter, QStringLiteral("保存路径"), QRect(20, 416, 70, 30));
     edtPath = edit(pnlBaseCenter, "edtPath", QRect(100, 416, 620, 30));
     pnlBk = button(pnlBaseCenter, "pnlBk", QStringLiteral("备份"), QRect(740, 415, 120, 32));
-    auto *note = caption(pnlBaseCenter, QStringLiteral("每天一份，文件名为 tcm_年月日.mdb；程序运行中也可备份。"),
-                         QRect(100, 452, 620, 24), Qt::AlignLeft | Qt::AlignVCenter);
-    note->setStyleSheet(QStringLiteral("color: #888888;"));
+    lblNote = caption(pnlBaseCenter, QStringLiteral("每天一份，文件名为 tcm_年月日.mdb；程序运行中也可备份。"),
+                      QRect(100, 452, 620, 24), Qt::AlignLeft | Qt::AlignVCenter);
+    lblNote->setStyleSheet(QStringLiteral("color: #888888;"));
+    // In the note's place while a copy runs.
+    pbBk = new QProgressBar(pnlBaseCenter);
+    pbBk->setObjectName(QStringLiteral("pbBk"));
+    pbBk->setGeometry(100, 454, 620, 20);
+    pbBk->setFormat(QStringLiteral("正在备份 %p%"));
+    pbBk->hide();
     connect(pnlBk, &TPanel::clicked, this, &TBkdbFrm::pnlBkClick);
+    connect(&m_copy, &QFutureWatcher<QString>::progressRangeChanged, pbBk, &QProgressBar::setRange);
+    connect(&m_copy, &QFutureWatcher<QString>::progressValueChanged, pbBk, &QProgressBar::setValue);
+    connect(&m_copy, &QFutureWatcher<QString>::finished, this, &TBkdbFrm::copyDone);
+}
+
+TBkdbFrm::~TBkdbFrm()
+{
+    // The worker writes the copy's file; it is never left half done.
+    m_copy.waitForFinished();
 }
 
 void TBkdbFrm::showEvent(QShowEvent *e)
@@ -69,12 +88,42 @@ void TBkdbFrm::FormShow()
 void TBkdbFrm::pnlBkClick()
 {
     TDMServer *dm = TDMServer::current();
-    if (!dm)
+    if (!dm || backupRunning())
         return;
-    QString msg;
-    {
-        Busy busy;
-        msg = BkdbLogic::backup(*dm, edtPath->text().trimmed(), role, UserName);
+    BkdbLogic::Job job;
+    const QString refused = BkdbLogic::prepare(*dm, edtPath->text().trimmed(), role, &job);
+    if (!refused.isEmpty()) {
+        Interaction::current().showMessage(refused);
+        emit backupFinished(refused);
+        return;
     }
+    pnlBk->setEnabled(false);
+    lblNote->hide();
+    pbBk->setRange(0, 0);  // busy until the first step tells the size
+    pbBk->setValue(0);
+    pbBk->show();
+    // The copy, the folder remembered and the log row all happen in the worker, the last two through a
+    // data module of its own: the window thread only shows the outcome.
+    m_copy.setFuture(QtConcurrent::run([job, user = UserName, programDir = dm->programDir()](QPromise<QString> &promise) {
+        const bool ok = BkdbLogic::copyDatabase(job.source, job.target, nullptr, [&promise](int done, int total) {
+            promise.setProgressRange(0, total);
+            promise.setProgressValue(done);
+        });
+        if (!ok) {
+            promise.addResult(BkdbLogic::kMsgFailed);
+            return;
+        }
+        TDMServer own(programDir);
+        promise.addResult(BkdbLogic::finish(own, job, user, true));
+    }));
+}
+
+void TBkdbFrm::copyDone()
+{
+    const QString msg = m_copy.future().resultCount() > 0 ? m_copy.result() : BkdbLogic::kMsgFailed;
+    pbBk->hide();
+    lblNote->show();
+    pnlBk->setEnabled(true);
     Interaction::current().showMessage(msg);
+    emit backupFinished(msg);
 }

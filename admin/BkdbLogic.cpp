@@ -62,7 +62,10 @@ QString firstText(sqlite3 *db, const char *sql, bool *ok)
     return out;
 }
 
-bool copyInto(const QString &source, const QString &target, QString *error)
+// Pages per step: the source is read-locked only during a step, so the desks keep writing meanwhile.
+constexpr int kPagesPerStep = 2048;
+
+bool copyInto(const QString &source, const QString &target, QString *error, const Progress &progress)
 {
     Handle src, dst;
     if (!open(source, &src, error) || !open(target, &dst, error))
@@ -72,13 +75,27 @@ bool copyInto(const QString &source, const QString &target, QString *error)
         *error = QString::fromUtf8(sqlite3_errmsg(dst.db));
         return false;
     }
-    // One step copies every page under one read of the source: the copy is one consistent state.
+    // A write to the source between two steps makes SQLite start the copy again, so the finished copy is
+    // always one committed state of the file.
     int rc = SQLITE_OK;
-    for (int tries = 0; tries < 50; ++tries) {
-        rc = sqlite3_backup_step(b, -1);
-        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+    int busy = 0;
+    for (;;) {
+        rc = sqlite3_backup_step(b, kPagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++busy > 50)
+                break;
+            sqlite3_sleep(100);
+            continue;
+        }
+        if (rc != SQLITE_OK && rc != SQLITE_DONE)
             break;
-        sqlite3_sleep(100);
+        busy = 0;
+        if (progress) {
+            const int total = sqlite3_backup_pagecount(b);
+            progress(total - sqlite3_backup_remaining(b), total);
+        }
+        if (rc == SQLITE_DONE)
+            break;
     }
     sqlite3_backup_finish(b);
     if (rc != SQLITE_DONE) {
@@ -88,16 +105,18 @@ bool copyInto(const QString &source, const QString &target, QString *error)
     // A single file: the source's write-ahead log mode is not kept.
     bool ok = false;
     firstText(dst.db, "PRAGMA journal_mode=DELETE", &ok);
-    const QString check = firstText(dst.db, "PRAGMA integrity_check", &ok);
+    // quick_check reads every page and its structure; the full index cross-check of integrity_check takes
+    // ten times as long on a large file and adds little for a page-by-page copy.
+    const QString check = firstText(dst.db, "PRAGMA quick_check", &ok);
     if (!ok || check != QLatin1String("ok")) {
-        *error = QStringLiteral("integrity_check: %1").arg(check);
+        *error = QStringLiteral("quick_check: %1").arg(check);
         return false;
     }
     return true;
 }
 } // namespace
 
-bool copyDatabase(const QString &source, const QString &target, QString *error)
+bool copyDatabase(const QString &source, const QString &target, QString *error, const Progress &progress)
 {
     QString ignored;
     QString &err = error ? *error : ignored;
@@ -113,28 +132,44 @@ bool copyDatabase(const QString &source, const QString &target, QString *error)
             return false;
         }
     }
-    if (copyInto(source, target, &err))
+    if (copyInto(source, target, &err, progress))
         return true;
     for (const char *suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(target + QLatin1String(suffix));
     return false;
 }
 
-QString backup(TDMServer &dm, const QString &folder, const QString &role, const QString &userName)
+QString prepare(TDMServer &dm, const QString &folder, const QString &role, Job *job)
 {
     if (role != kManager)
         return kMsgDenied;
-    const QDate today = Clock::today();
-    const QString target = filePath(dm.programDir(), folder, today);
-    if (QFileInfo::exists(target))
+    job->day = Clock::today();
+    job->folder = folder;
+    job->source = QDir(dm.dataDir()).filePath(QStringLiteral("tcm.mdb"));
+    job->target = filePath(dm.programDir(), folder, job->day);
+    if (QFileInfo::exists(job->target))
         return kMsgExists;
-    if (!copyDatabase(QDir(dm.dataDir()).filePath(QStringLiteral("tcm.mdb")), target))
+    return QString();
+}
+
+QString finish(TDMServer &dm, const Job &job, const QString &userName, bool copied)
+{
+    if (!copied)
         return kMsgFailed;
     // The copy is made: remembering the folder and the log row are conveniences.
-    Settings(dm.programDir()).setBackupPath(folder);
+    Settings(dm.programDir()).setBackupPath(job.folder);
     dm.ExecSqlTCM(QStringLiteral("INSERT INTO bk_db (bkdate, userName, path, fname) VALUES (?, ?, ?, ?)"),
-                  {today.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), userName, folder, fileName(today)});
+                  {job.day.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), userName, job.folder, fileName(job.day)});
     return kMsgDone;
+}
+
+QString backup(TDMServer &dm, const QString &folder, const QString &role, const QString &userName)
+{
+    Job job;
+    const QString refused = prepare(dm, folder, role, &job);
+    if (!refused.isEmpty())
+        return refused;
+    return finish(dm, job, userName, copyDatabase(job.source, job.target));
 }
 
 } // namespace BkdbLogic

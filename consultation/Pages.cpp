@@ -1,3 +1,4 @@
+#include "consultation/UAnalyzeShare.h"
 #include "consultation/Pages.h"
 
 #include "consultation/AIMain.h"
@@ -47,6 +48,14 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
 
 void registerConsultationPages()
 {
+    // The rule store is compiled in the start-up worker, not by the first AI run.
+    MainWinPages::setRuleCompiler(
+        {[](const QVector<TDisease> &rules, int maxId) -> std::shared_ptr<void> {
+             return std::make_shared<UAnalyzeShare::TSynIndex>(rules, maxId);
+         },
+         [](const std::shared_ptr<void> &compiled, const QVector<TDisease> &rules, int maxId) {
+             UAnalyzeShare::InstallIndex(std::static_pointer_cast<UAnalyzeShare::TSynIndex>(compiled), rules, maxId);
+         }});
     // The quick search's "个人经验方": the related formulas of the entry, beside the main window's corner.
     MainWinPages::setPersonalFormulaHook([](TMainWinFrm &mw, const QString &id, const QString &name) {
         if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))

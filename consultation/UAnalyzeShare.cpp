@@ -56,6 +56,9 @@ void readAround(const QString &sym, qsizetype pos, qint8 &digit, qint8 &group)
     group = qint8(pos >= 5 ? chrToInt(sym.at(pos - 5)) : -1);
 }
 
+// Flag entry of a module rule beyond the 15th: the best rule's flag stays what it was.
+constexpr qint8 kKeepFlag = -3;
+
 struct ModBest {
     int score = 0;
     int k = 0;
@@ -207,8 +210,12 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
         syn.flagStrEmpty = d.MatchModFlagStr.isEmpty();
         syn.flagBegin = int(m_flags.size());
         for (int k = 1; k <= syn.modEnd - syn.modBegin; ++k) {
-            const int f = k <= 15 ? digitAt(d.MatchModFlagStr, k - 1) : -1;
-            m_flags.push_back(qint8(f >= 0 ? f : -2));
+            if (k > 15) {
+                m_flags.push_back(kKeepFlag);  // only the first 15 rules have flag digits
+                continue;
+            }
+            const int f = digitAt(d.MatchModFlagStr, k - 1);
+            m_flags.push_back(qint8(f >= 0 ? f : -1));
         }
 
         const int groups = int(qMin<qsizetype>(d.ORValue.size(), 15));
@@ -238,13 +245,23 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
         }
     }
 
-    std::sort(triples.begin(), triples.end(), [](const Triple &a, const Triple &b) {
-        if (a.key != b.key)
-            return a.key < b.key;
-        if (a.syn != b.syn)
-            return a.syn < b.syn;
-        return a.pos < b.pos;
-    });
+    // The triples come in (syndrome, position) order, so a stable radix sort on the 35-bit key alone
+    // gives (key, syndrome, position) order.
+    {
+        std::vector<Triple> sorted(triples.size());
+        constexpr int kBits = 12;
+        std::vector<quint32> counts((1u << kBits) + 1);
+        for (int shift = 0; shift < 35; shift += kBits) {
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const Triple &t : triples)
+                ++counts[((t.key >> shift) & ((1u << kBits) - 1)) + 1];
+            for (size_t b = 1; b < counts.size(); ++b)
+                counts[b] += counts[b - 1];
+            for (const Triple &t : triples)
+                sorted[counts[(t.key >> shift) & ((1u << kBits) - 1)]++] = t;
+            triples.swap(sorted);
+        }
+    }
     for (size_t i = 0; i < triples.size(); ++i) {
         const Triple &t = triples[i];
         if (i > 0 && triples[i - 1].key == t.key && triples[i - 1].syn == t.syn)
@@ -503,9 +520,11 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (sc > mod.score) {
                 mod.score = sc;
                 mod.k = ri - syn.modBegin + 1;
-                // A rule without its flag digit has no flag, whatever an earlier rule had.
+                // Among the first 15 a rule without its flag digit has no flag, whatever an earlier rule
+                // had; a later rule has no digit of its own and leaves the earlier best's flag.
                 const int f = m_flags[syn.flagBegin + mod.k - 1];
-                mod.flag = f >= 0 ? f : -1;
+                if (f != kKeepFlag)
+                    mod.flag = f;
             }
         }
         if (syn.flagStrEmpty)
@@ -591,9 +610,9 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 }
 
 namespace {
-std::unique_ptr<TSynIndex> &cachedIndex()
+std::shared_ptr<TSynIndex> &cachedIndex()
 {
-    static std::unique_ptr<TSynIndex> index;
+    static std::shared_ptr<TSynIndex> index;
     return index;
 }
 } // namespace
@@ -603,8 +622,22 @@ void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     auto &index = cachedIndex();
     if (!index || !index->matches(DiseaseStuc, MaxId)) {
         index.reset();  // the old compiled copy goes before the new one is built
-        index = std::make_unique<TSynIndex>(DiseaseStuc, MaxId);
+        index = std::make_shared<TSynIndex>(DiseaseStuc, MaxId);
     }
+}
+
+bool InstallIndex(std::shared_ptr<TSynIndex> index, const QVector<TDisease> &DiseaseStuc, int MaxId)
+{
+    if (!index || !index->matches(DiseaseStuc, MaxId))
+        return false;
+    cachedIndex() = std::move(index);
+    return true;
+}
+
+bool IndexReady(const QVector<TDisease> &DiseaseStuc, int MaxId)
+{
+    const auto &index = cachedIndex();
+    return index && index->matches(DiseaseStuc, MaxId);
 }
 
 void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt, int SortType,

@@ -5,8 +5,9 @@
 // piece of each syndrome's symptom entries, the group blocks of the must rules, the parsed module rules,
 // cardinal groups and departments. A run then only touches the syndromes a visit code reaches.
 // Malformed rule data never reads outside a text: a group without its digits is left out, a partial
-// code is ignored, a missing formula id leaves the default, a rule without its flag digit has no flag
-// (-1), and an empty part of a department list names no department.
+// code is ignored, a missing formula id leaves the default, a rule among the first 15 without its flag
+// digit has no flag (-1) while a best rule beyond the 15th keeps the previous best's flag, and an empty
+// part of a department list names no department.
 #include "core/ClassUnit.h"
 
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace UAnalyzeShare {
@@ -58,7 +60,7 @@ private:
         int decBegin = 0, decEnd = 0;            // rules into m_rules
         int diffBegin = 0, diffEnd = 0;
         int modBegin = 0, modEnd = 0;
-        int flagBegin = 0;                       // flag digit per module rule into m_flags (-2 = none)
+        int flagBegin = 0;                       // flag digit per module rule into m_flags (-1 none, -3 keep)
         bool flagStrEmpty = true;
         int maxModScore = 0;
         quint8 R[16] = {0};
@@ -121,9 +123,15 @@ void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt,
                     QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr,
                     const QVector<TDisease> &DiseaseStuc, int MaxId);
 
-// Compiles the store ahead of the first run (about 0.3 s for 5,000 syndromes), e.g. right after the
+// Compiles the store ahead of the first run (about 0.1 s for 5,000 syndromes), e.g. right after the
 // rules were loaded; the first run would do it otherwise.
 void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
+
+// Keeps a store compiled elsewhere (a start-up worker) when it was compiled from this very store; false
+// (and nothing kept) otherwise.
+bool InstallIndex(std::shared_ptr<TSynIndex> index, const QVector<TDisease> &DiseaseStuc, int MaxId);
+// A compiled store of exactly this store is kept.
+bool IndexReady(const QVector<TDisease> &DiseaseStuc, int MaxId);
 
 // Drops the kept compiled store (tests, or to free memory).
 void ResetIndexCache();

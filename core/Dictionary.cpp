@@ -231,6 +231,28 @@ void TDictionary::setSource(DictDataSource *source)
     src = source ? source : ownSource.get();
 }
 
+void TDictionary::adoptAliases(TDictionary &from)
+{
+    std::swap(LstAliases, from.LstAliases);
+    std::swap(LstherbHint, from.LstherbHint);
+    std::swap(badAliasNames, from.badAliasNames);
+    // The index parts over LstAliases refer to its entries, which move along unchanged.
+    Index &mine = idx(), &theirs = from.idx();
+    for (int i = 0; i < A_Count; ++i)
+        std::swap(mine.alias[i], theirs.alias[i]);
+    std::swap(mine.symNames, theirs.symNames);
+    std::swap(mine.quick, theirs.quick);
+}
+
+void TDictionary::adoptPriceList(TDictionary &from)
+{
+    std::swap(LstHerbPrice, from.LstHerbPrice);
+    Index &mine = idx(), &theirs = from.idx();
+    for (int i = 0; i < P_Count; ++i)
+        std::swap(mine.price[i], theirs.price[i]);
+    std::swap(mine.taboo, theirs.taboo);
+}
+
 void TDictionary::setIndexed(bool on)
 {
     useIndex = on;

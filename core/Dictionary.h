@@ -46,6 +46,11 @@ public:
     void setSource(DictDataSource *source);
     DictDataSource *source() const { return src; }
 
+    // Take over what another dictionary loaded (a start-up worker's), with the indexes it built over it:
+    // the names and herb pairs with GetAliases' count, or the price list. The other keeps this one's.
+    void adoptAliases(TDictionary &from);
+    void adoptPriceList(TDictionary &from);
+
     TObjList<TAliease> LstAliases;
     TObjList<TAliease> LstHerbPrice;
     TObjList<TAliease> LstherbHint;

@@ -1,6 +1,9 @@
 #include "Interaction.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QTextStream>
+#include <QThread>
 
 namespace {
 
@@ -20,13 +23,34 @@ private:
     static void print(const QString &text) { QTextStream(stderr) << text << Qt::endl; }
 };
 
+// What a worker thread gets: messages are handed to the window thread and shown there in order;
+// a worker never asks, so questions and file choices answer no.
+class WorkerInteraction : public Interaction {
+public:
+    void showMessage(const QString &text) override
+    {
+        QMetaObject::invokeMethod(qApp, [text] { Interaction::current().showMessage(text); }, Qt::QueuedConnection);
+    }
+    void standardMessage(const QString &text) override
+    {
+        QMetaObject::invokeMethod(qApp, [text] { Interaction::current().standardMessage(text); }, Qt::QueuedConnection);
+    }
+    bool question(const QString &, const QString &, Buttons) override { return false; }
+    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+};
+
 FallbackInteraction g_fallback;
+WorkerInteraction g_worker;
 Interaction *g_current = nullptr;
 
 } // namespace
 
 Interaction &Interaction::current()
 {
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        return g_worker;
     return g_current ? *g_current : g_fallback;
 }
 

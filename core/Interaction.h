@@ -30,7 +30,8 @@ public:
         return std::nullopt;
     }
 
-    // The installed service; before any is installed, one that writes to stderr and answers no.
+    // The installed service; before any is installed, one that writes to stderr and answers no. On a
+    // worker thread: one that hands messages to the window thread and answers no.
     static Interaction &current();
     // Not owned; nullptr restores the fallback.
     static void install(Interaction *service);

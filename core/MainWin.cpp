@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 #include "UDMServer.h"
@@ -151,6 +153,9 @@ TMainWinFrm::~TMainWinFrm()
 {
     if (MainWinFrm == this)
         MainWinFrm = nullptr;
+    // A start-up worker holds database connections of its own; they close before the window goes.
+    for (QFuture<void> &f : m_loads)
+        f.waitForFinished();
 }
 
 void TMainWinFrm::buildTop()
@@ -954,12 +959,87 @@ QString stepName(TMainWinFrm::Step s)
 }
 }
 
-void TMainWinFrm::loadStep(Step s)
+namespace {
+// What a start-up worker hands back to the window thread.
+struct StartupLoad {
+    int result = 0;  // as guarded()
+    std::shared_ptr<TDictionary> dict;
+    QVector<TDisease> rules;
+    std::shared_ptr<void> compiled;
+};
+
+// Runs on a worker thread: its own data module (own connections, removed when it goes) and its own
+// dictionary; nothing of the window is touched.
+StartupLoad loadInWorker(TMainWinFrm::Step s, const QString &programDir, const MainWinPages::RuleCompiler &rc)
 {
-    lblProUpt->setText(QStringLiteral("读取【%1】...").arg(stepName(s)));
-    lblProUpt->repaint();
+    StartupLoad out;
+    try {
+        TDMServer dm(programDir);
+        if (s == TMainWinFrm::Step::AI) {
+            const bool ok = dm.LoadData();
+            out.rules = dm.DiseaseStuc;
+            if (ok && rc.compile)
+                out.compiled = rc.compile(out.rules, dm.MaxId);
+            out.result = ok ? 1 : 0;
+        } else {
+            DictDbSource source(&dm);
+            out.dict = std::make_shared<TDictionary>();
+            out.dict->setSource(&source);
+            const bool ok = s == TMainWinFrm::Step::BaseData ? out.dict->GetAliases() : out.dict->GetHerbPriceList();
+            out.dict->buildIndexes();  // the search indexes come with the load
+            out.dict->setSource(nullptr);
+            out.result = ok ? 1 : 0;
+        }
+    } catch (...) {
+        out = StartupLoad();
+        out.result = -1;
+    }
+    return out;
+}
+} // namespace
+
+bool TMainWinFrm::loadStepInWorker(Step s)
+{
+    TDMServer *dm = TDMServer::current();
+    if (m_steps.contains(int(s)) || !dm || Dict.source() != &m_dictSource)
+        return false;
+    ++m_pendingLoads;
+    auto *watcher = new QFutureWatcher<StartupLoad>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, s] {
+        watcher->deleteLater();
+        StartupLoad r = watcher->result();
+        if (r.result == 1) {
+            if (s == Step::BaseData)
+                Dict.adoptAliases(*r.dict);
+            else if (s == Step::Herb)
+                Dict.adoptPriceList(*r.dict);
+            else if (TDMServer *dm = TDMServer::current()) {
+                if (dm->MaxId == 0) {
+                    dm->DiseaseStuc = r.rules;
+                    dm->MaxId = int(r.rules.size());
+                }
+                const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler();
+                if (r.compiled && rc.install)
+                    rc.install(r.compiled, dm->DiseaseStuc, dm->MaxId);
+            }
+        }
+        showStepResult(s, r.result);
+        if (--m_pendingLoads == 0) {
+            if (loadPanelDone())
+                pnlLoadData->hide();
+            emit startupLoaded();
+        }
+    });
+    const QFuture<StartupLoad> future =
+        QtConcurrent::run(loadInWorker, s, dm->programDir(), MainWinPages::ruleCompiler());
+    m_loads << QFuture<void>(future);
+    watcher->setFuture(future);
+    return true;
+}
+
+void TMainWinFrm::showStepResult(Step s, int result)
+{
     TPanel *lbl = stepLabel(s);
-    const int result = guarded([this, s] { return runStep(s); });
     if (result == 1) {
         lbl->setText(stepName(s) + QStringLiteral("  √"));
         lbl->Tag = 0;
@@ -973,6 +1053,15 @@ void TMainWinFrm::loadStep(Step s)
 bool TMainWinFrm::loadPanelDone() const
 {
     return lblReBaseData->Tag != 10 && lblReHerb->Tag != 10 && lblAI->Tag != 10;
+}
+
+void TMainWinFrm::loadStep(Step s)
+{
+    lblProUpt->setText(QStringLiteral("读取【%1】...").arg(stepName(s)));
+    if (loadStepInWorker(s))
+        return;
+    lblProUpt->repaint();
+    showStepResult(s, guarded([this, s] { return runStep(s); }));
 }
 
 void TMainWinFrm::tmr1Timer()
@@ -993,7 +1082,8 @@ void TMainWinFrm::tmr1Timer()
         loadStep(Step::BaseData);
     loadStep(Step::Herb);
     loadStep(Step::AI);
-    if (loadPanelDone())
+    // Loads in workers close the panel when the last one is back.
+    if (m_pendingLoads == 0 && loadPanelDone())
         pnlLoadData->hide();
 }
 

@@ -4,6 +4,7 @@
 #include "MainWinPages.h"
 
 #include <QFrame>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -189,6 +190,9 @@ public:
     void setStepLoader(Step s, std::function<bool()> loader);
     bool runStep(Step s);
     bool loadPanelDone() const;
+    // Start-up loads still running in workers (each with a data module of its own); startupLoaded()
+    // follows the last one.
+    bool loading() const { return m_pendingLoads > 0; }
 
     // The knowledge site's address (server.ini).
     QString knowledgeSite() const;
@@ -234,6 +238,9 @@ public:
     QAction *N27 = nullptr, *N23 = nullptr, *nHerbUpt = nullptr, *nQKFDb = nullptr;
     QTimer *tmr1 = nullptr;
 
+signals:
+    void startupLoaded();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -251,6 +258,9 @@ private:
     // The line of a start-up step, and running it with its line's texts and retry state (Tag 10).
     TPanel *stepLabel(Step s) const;
     void loadStep(Step s);
+    // The step's load in a worker; false when it must run here (a loader set by a test, another source).
+    bool loadStepInWorker(Step s);
+    void showStepResult(Step s, int result);
     void retryStep(Step s);
     QWidget *sheet(const QString &name) const;
 
@@ -258,6 +268,8 @@ private:
 
     int m_searchSel = -1;
     bool m_shown = false;
+    int m_pendingLoads = 0;
+    QList<QFuture<void>> m_loads;
     bool m_closing = false;
     QHash<QString, QPointer<QWidget>> m_forms;
     QHash<int, std::function<bool()>> m_steps;

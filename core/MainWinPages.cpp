@@ -20,6 +20,7 @@ QMap<int, OpenHook> &hooks()
     return h;
 }
 std::function<void(TMainWinFrm &)> g_resize;
+RuleCompiler g_ruleCompiler;
 std::function<void(TMainWinFrm &)> g_menu;
 PersonalFormulaHook g_personal;
 CustomerCardHook g_topUp;
@@ -68,6 +69,16 @@ void setOpenHook(Entry e, OpenHook hook)
 OpenHook openHook(Entry e)
 {
     return hooks().value(int(e));
+}
+
+void setRuleCompiler(RuleCompiler compiler)
+{
+    g_ruleCompiler = std::move(compiler);
+}
+
+RuleCompiler ruleCompiler()
+{
+    return g_ruleCompiler;
 }
 
 void setResizeHook(std::function<void(TMainWinFrm &)> hook)

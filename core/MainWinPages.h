@@ -1,7 +1,11 @@
 #pragma once
 // The pages and dialogs the main window opens. Each subsystem folder registers its forms here from its
 // Pages.cpp (called once at start); the main window calls them only through these typed hooks.
+#include "ClassUnit.h"
+
 #include <QString>
+#include <QVector>
+#include <memory>
 #include <functional>
 
 class QLabel;
@@ -54,6 +58,16 @@ std::function<void(TMainWinFrm &)> resizeHook();
 // Before the function menu opens (the consultation closes its therapy-tree popup).
 void setMenuHook(std::function<void(TMainWinFrm &)> hook);
 std::function<void(TMainWinFrm &)> menuHook();
+
+// The matching engine's compile of the syndrome rules: run by the start-up worker right after the rules
+// load, and the result installed on the window thread for the rules the data module then holds. Set by
+// the consultation; without it the first AI run compiles.
+struct RuleCompiler {
+    std::function<std::shared_ptr<void>(const QVector<TDisease> &rules, int maxId)> compile;
+    std::function<void(const std::shared_ptr<void> &compiled, const QVector<TDisease> &rules, int maxId)> install;
+};
+void setRuleCompiler(RuleCompiler compiler);
+RuleCompiler ruleCompiler();
 
 // A quick-search row's "个人经验方" for a doctor: the consultation shows the clinic's own formulas.
 using PersonalFormulaHook = std::function<void(TMainWinFrm &, const QString &id, const QString &name)>;

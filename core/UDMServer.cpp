@@ -16,10 +16,11 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <atomic>
 
 namespace {
 TDMServer *g_current = nullptr;
-int g_instances = 0;
+std::atomic<int> g_instances = 0;  // start-up workers make data modules of their own
 
 const QString kNetFail = QStringLiteral("网络异常，获取数据失败");
 

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -166,6 +168,43 @@ private slots:
         QVERIFY(!Settings(inst->dir()).file().hasSection(QStringLiteral("DBPATH")));
     }
 
+    // The copy goes in steps and says how far it is; the last report is the whole file.
+    void copyReportsProgress()
+    {
+        // enough rows for more than one step
+        QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO pat (shopId, name, address) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+            "WHERE x < 60000) SELECT 1, '患者' || x, printf('%.300c', 'x') FROM c")));
+        QList<QPair<int, int>> steps;
+        const QString target = dir->filePath(QStringLiteral("steps.mdb"));
+        QString error;
+        QVERIFY2(copyDatabase(tcm(), target, &error, [&steps](int done, int total) { steps << qMakePair(done, total); }),
+                 qPrintable(error));
+        QVERIFY(steps.size() > 1);
+        for (int i = 1; i < steps.size(); ++i)
+            QVERIFY(steps.at(i).first >= steps.at(i - 1).first);
+        QCOMPARE(steps.last().first, steps.last().second);
+        QString integrity;
+        QCOMPARE(rowCounts(target, &integrity), rowCounts(tcm()));
+        QCOMPARE(integrity, QStringLiteral("ok"));
+    }
+
+    // A copy that fails in the worker says so in the dialog and logs nothing.
+    void dialogCopyFails()
+    {
+        TBkdbFrm f;
+        f.role = kManager;
+        f.UserName = QStringLiteral("陈建国");
+        f.show();
+        f.edtPath->setText(dir->filePath(QStringLiteral("无此文件夹")));
+        QSignalSpy done(&f, &TBkdbFrm::backupFinished);
+        testsupport::click(f.pnlBk);
+        QVERIFY(!done.isEmpty() || done.wait(120000));
+        QCOMPARE(rec().messages(), QStringList{kMsgFailed});
+        QCOMPARE(logRows(), 0);
+        QVERIFY(f.pnlBk->isEnabled());
+    }
+
     void copyNeverOverwrites()
     {
         const QString target = dir->filePath(QStringLiteral("x.mdb"));
@@ -188,9 +227,20 @@ private slots:
         QCOMPARE(f.edtPath->text(), QDir(inst->dir()).filePath(QStringLiteral("数据备份")) + QStringLiteral("/"));
         QCOMPARE(f.sgDate->rowCount(), 1);
         f.edtPath->setText(dir->path());
-        testsupport::click(f.pnlBk);
+        // The copy runs in a worker: the window thread waits for its message.
+        auto clickAndWait = [&f] {
+            QSignalSpy done(&f, &TBkdbFrm::backupFinished);
+            testsupport::click(f.pnlBk);
+            return !done.isEmpty() || done.wait(120000);
+        };
+        QVERIFY(clickAndWait());
         QCOMPARE(rec().messages(), QStringList{kMsgDone});
-        testsupport::click(f.pnlBk);
+        QVERIFY(!f.backupRunning());
+        QVERIFY(f.pnlBk->isEnabled());
+        QVERIFY(f.pbBk->isHidden());
+        QCOMPARE(f.pbBk->value(), f.pbBk->maximum());
+        QVERIFY(f.pbBk->maximum() > 0);
+        QVERIFY(clickAndWait());
         QCOMPARE(rec().messages(), (QStringList{kMsgDone, kMsgExists}));
         f.hide();
         f.edtPath->clear();

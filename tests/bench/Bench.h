@@ -24,6 +24,9 @@ struct Registrar {
 // Prints one figure as "name: value unit".
 void report(const QString &what, double value, const QString &unit);
 
+// Prints "FAILED: why"; vorn-bench then exits with 1 after the remaining cases.
+void fail(const QString &why);
+
 // The middle one of the measured values.
 inline double median(QList<double> v)
 {

@@ -1,13 +1,13 @@
 // Data module figures: loading the syndrome rules, and the work list's read from a large clinic file,
-// through TDMServer and through the sqlite3 shell on the same statement.
+// through TDMServer and through the SQLite C API in the same process on the same statement.
 #include "Bench.h"
 #include "BenchClinic.h"
 #include "common/TestInstall.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QRegularExpression>
+#include <QFile>
 #include <algorithm>
+#include <sqlite3.h>
 
 namespace {
 
@@ -88,35 +88,42 @@ BENCH("data.workList")
     }
     bench::report(QStringLiteral("work list through TDMServer (%1 rows), median").arg(rows), median(ms), "ms");
 
-    // The same statement with its values written in, in the sqlite3 shell (its own timer).
-    QString literal = QString::fromLatin1(kWorkList);
-    for (const QVariant &v : values) {
-        const QString text = v.typeId() == QMetaType::QString ? "'" + v.toString() + "'" : v.toString();
-        literal.replace(literal.indexOf('?'), 1, text);
-    }
-    QString script = ".timer on\n";
-    for (int i = 0; i < 30; ++i)
-        script += literal + ";\n";
-    QProcess shell;
-    QElapsedTimer wall;
-    wall.start();
-    shell.start("sqlite3", {inst.dataDir() + "/tcm.mdb"});
-    if (!shell.waitForStarted()) {
-        QTextStream(stdout) << "sqlite3 shell not found (Debian package sqlite3)" << Qt::endl;
+    // The same statement with the same bound values through the SQLite C API in this process: prepared
+    // once, every column of every row read as text (the shell's timer is too coarse for it).
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(inst.dataDir() + "/tcm.mdb").constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) != SQLITE_OK) {
+        bench::fail(QStringLiteral("clinic file not readable through the C API"));
+        sqlite3_close(db);
         return;
     }
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(120000);
-    const qint64 shellWall = wall.nsecsElapsed();
-    QList<double> shellMs;
-    static const QRegularExpression re("Run Time: real ([0-9.]+)");
-    const QString out = QString::fromUtf8(shell.readAllStandardOutput());
-    if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
-        QTextStream(stdout) << out.left(3000) << Qt::endl;
-    auto it = re.globalMatch(out);
-    while (it.hasNext())
-        shellMs << it.next().captured(1).toDouble() * 1000;
-    bench::report(QStringLiteral("work list in the sqlite3 shell (%1 runs), median").arg(shellMs.size()), median(shellMs), "ms");
-    bench::report(QStringLiteral("work list in the sqlite3 shell, total of 30 runs with its start"), shellWall / 1e6, "ms");
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, kWorkList, -1, &st, nullptr);
+    QList<double> apiMs;
+    int apiRows = 0;
+    for (int i = 0; i < 30 && st; ++i) {
+        QElapsedTimer t;
+        t.start();
+        sqlite3_reset(st);
+        sqlite3_bind_int(st, 1, values.at(0).toInt());
+        sqlite3_bind_int(st, 2, values.at(1).toInt());
+        const QByteArray from = values.at(2).toString().toUtf8(), to = values.at(3).toString().toUtf8();
+        sqlite3_bind_text(st, 3, from.constData(), int(from.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        apiRows = 0;
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            ++apiRows;
+            for (int c = 0; c < n; ++c)
+                sqlite3_column_text(st, c);
+        }
+        apiMs << t.nsecsElapsed() / 1e6;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    const double api = median(apiMs);
+    bench::report(QStringLiteral("work list through the SQLite C API in this process (%1 rows), median").arg(apiRows), api, "ms");
+    bench::report(QStringLiteral("work list: TDMServer / C API"), api > 0 ? median(ms) / api : 0, "x");
+    if (apiRows != rows)
+        bench::fail(QStringLiteral("work list rows differ: %1 through TDMServer, %2 through the C API").arg(rows).arg(apiRows));
 }

@@ -1,11 +1,13 @@
 // The matching engine on a store of 5,000 syndromes with 6 to 15 groups, 30 codes a visit:
-// the straight reading (test oracle) against the compiled engine.
+// the straight reading (test oracle) against the compiled engine, which must give the same candidates
+// on every visit measured.
 #include "Bench.h"
 #include "consultation/EngineGen.h"
 #include "consultation/EngineOracle.h"
 #include "consultation/UAnalyzeShare.h"
 
 #include <QElapsedTimer>
+#include <ctime>
 
 BENCH("engine")
 {
@@ -20,11 +22,35 @@ BENCH("engine")
     for (int i = 0; i < 200; ++i)
         visits << gen.codes(cfg, 28);  // plus the sex and age codes: 30
     const QString deps = QStringLiteral("16,7,10,13,6,5,4,3,14,17,18,12,11,9,2,1,19,21,20,8");
+    // some syndromes with module rules beyond the 15th
+    enginegen::Config many = cfg;
+    many.syndromes = 200;
+    many.maxModRules = 20;
+    many.maxFlagDigits = 17;
+    QVector<TDisease> store2 = store;
+    const QVector<TDisease> extra = gen.store(many);
+    for (int i = 0; i < extra.size(); ++i)
+        if (!extra.at(i).SymModIdStr.isEmpty()) {
+            TDisease &d = store2[i * 25];
+            d.SymModIdStr = extra.at(i).SymModIdStr;
+            d.MatchModFlagStr = extra.at(i).MatchModFlagStr;
+            d.ModPreIdStr = extra.at(i).ModPreIdStr;
+        }
 
     QElapsedTimer t;
-    t.start();
+    // wall and processor time (the latter is steadier on a busy machine), median of five
+    QList<double> wallMs, cpuMs;
+    for (int i = 0; i < 5; ++i) {
+        t.restart();
+        const std::clock_t c0 = std::clock();
+        UAnalyzeShare::TSynIndex probe(store, int(store.size()));
+        cpuMs << double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        wallMs << double(t.nsecsElapsed()) / 1e6;
+    }
+    bench::report(QStringLiteral("compile store (5000 syndromes), median"), bench::median(wallMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("compile store, processor time, median"), bench::median(cpuMs), QStringLiteral("ms"));
+    t.restart();
     UAnalyzeShare::TSynIndex index(store, int(store.size()));
-    bench::report(QStringLiteral("compile store (5000 syndromes)"), double(t.nsecsElapsed()) / 1e6, QStringLiteral("ms"));
 
     int found = 0;
     t.restart();
@@ -63,4 +89,33 @@ BENCH("engine")
     bench::report(QStringLiteral("production with chief complaint, runs per second"),
                   runs / (double(t.nsecsElapsed()) / 1e9), QStringLiteral("runs/s"));
     bench::report(QStringLiteral("candidates seen (sanity)"), found, QString());
+
+    // Every visit, with and without a chief complaint, against the literal algorithm.
+    auto key = [](const QList<TIll> &l) {
+        QStringList out;
+        for (const TIll &i : l)
+            out << QStringLiteral("%1:%2/%3 f%4 t%5 m%6 %7").arg(i.Id).arg(i.SymWeight).arg(i.SymCount)
+                       .arg(i.MatchModFlag).arg(i.FromType).arg(i.ModPreId, i.Name);
+        return out.join(u';');
+    };
+    int differ = 0, compared = 0;
+    UAnalyzeShare::TSynIndex index2(store2, int(store2.size()));
+    const QVector<TDisease> *stores[] = {&store, &store2};
+    for (const QVector<TDisease> *s : stores) {
+        const UAnalyzeShare::TSynIndex &ix = s == &store ? index : index2;
+        for (const QStringList &codes : std::as_const(visits))
+            for (const QString &chief : {QString(), codes.first()}) {
+                QList<TIll> expected, actual;
+                oracle::GetIllBySymLst(codes, 4, 20, 1, expected, deps, chief, *s, int(s->size()));
+                ix.GetIllBySymLst(codes, 4, 20, 1, actual, deps, chief);
+                ++compared;
+                if (key(expected) != key(actual)) {
+                    if (differ++ == 0)
+                        QTextStream(stdout) << "  expected " << key(expected) << "\n  actual   " << key(actual) << Qt::endl;
+                }
+            }
+    }
+    bench::report(QStringLiteral("runs differing from the literal algorithm (of %1)").arg(compared), differ, QString());
+    if (differ > 0)
+        bench::fail(QStringLiteral("engine results differ from the literal algorithm"));
 }

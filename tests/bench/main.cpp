@@ -14,6 +14,14 @@ void report(const QString &what, double value, const QString &unit)
 {
     QTextStream(stdout) << what << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
 }
+
+static int g_failures = 0;
+
+void fail(const QString &why)
+{
+    ++g_failures;
+    QTextStream(stdout) << "FAILED: " << why << Qt::endl;
+}
 } // namespace bench
 
 int main(int argc, char **argv)
@@ -29,5 +37,5 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "== " << c.name << Qt::endl;
         c.run();
     }
-    return 0;
+    return bench::g_failures > 0 ? 1 : 0;
 }

@@ -16,6 +16,8 @@ struct Config {
     int codePool = 30;        // codes 00001..pool
     int maxEntries = 4;       // per group
     bool malformed = false;   // mutate texts now and then
+    int maxModRules = 3;      // module rules per syndrome
+    int maxFlagDigits = 4;
 };
 
 inline QString code(int id)
@@ -111,13 +113,13 @@ public:
         }
         d.SymIdStr = entries.join(u'-');
         if (chance(40)) {
-            d.SymModIdStr = ruleList(c, 3, 3);
+            d.SymModIdStr = ruleList(c, c.maxModRules, 3);
             if (chance(70)) {
-                for (int i = between(0, 4); i > 0; --i)
+                for (int i = between(0, c.maxFlagDigits); i > 0; --i)
                     d.MatchModFlagStr += QChar(u'0' + (chance(30) ? 1 : between(0, 3)));
             }
             QStringList pre;
-            for (int i = between(0, 4); i > 0; --i)
+            for (int i = between(0, c.maxModRules + 1); i > 0; --i)
                 pre << (chance(50) ? QStringLiteral("0") : QString::number(between(100, 999)));
             d.ModPreIdStr = pre.join(u'&');
         }

@@ -129,12 +129,11 @@ inline ModResult GetAddSymScore1(const QString &list, const QStringList &codes, 
         } else if (sc > out.score) {
             out.score = sc;
             out.k = i + 1;
-            // The best rule's own flag digit; a rule without one has no flag.
-            out.flag = -1;
+            // The best rule's own flag digit; among the first 15 a rule without one has no flag, a rule
+            // beyond the 15th leaves the previous best's flag.
             if (!flagStr.isEmpty() && out.k <= 15) {
                 const int d = digitAt(flagStr, out.k - 1);
-                if (d >= 0)
-                    out.flag = d;
+                out.flag = d >= 0 ? d : -1;
             }
         }
     }

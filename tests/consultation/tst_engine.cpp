@@ -247,6 +247,23 @@ private slots:
         QTest::newRow("no flag digits at all")
             << store({S(1, "1", "40", kExample).mod("10500017&11000023")}) << visit << 20 << kMaleDeps << ""
             << "1:51/2";
+        // sixteen rules: the first scores 5, the 2nd to 15th nothing, the 16th 10; flag digits only for 15
+        const QString sixteen = QStringLiteral("10500017") + QStringLiteral("&10100099").repeated(14)
+                              + QStringLiteral("&11000023");
+        const QString sixteenPre = QStringLiteral("0&").repeated(15) + QStringLiteral("888");
+        QTest::newRow("best rule beyond the 15th keeps the previous best's flag 1")
+            << store({S(1, "1", "40", kExample).mod(sixteen, "1" + QString(14, u'0'), sixteenPre)}) << visit << 20
+            << kMaleDeps << "" << "1:150/2!1=888^3";
+        QTest::newRow("best rule beyond the 15th keeps the previous best's flag 0")
+            << store({S(1, "1", "40", kExample).mod(sixteen, QString(15, u'0'), sixteenPre)}) << visit << 20
+            << kMaleDeps << "" << "1:51/2!0=888^3";
+        QTest::newRow("best rule beyond the 15th without an earlier best: no flag")
+            << store({S(1, "1", "40", kExample).mod(QString(sixteen).replace(0, 8, QStringLiteral("10500099")),
+                                                    "1" + QString(14, u'0'), sixteenPre)})
+            << visit << 20 << kMaleDeps << "" << "1:51/2=888^3";
+        QTest::newRow("a 16th flag digit is never read")
+            << store({S(1, "1", "40", kExample).mod(sixteen, QString(15, u'0') + "1", sixteenPre)}) << visit << 20
+            << kMaleDeps << "" << "1:51/2!0=888^3";
         QTest::newRow("malformed rule group is left out")
             << store({S(1, "1", "40", kExample).mod("1x00017-1050001", "0")}) << visit << 20 << kMaleDeps << ""
             << "1:41/2";

@@ -40,22 +40,30 @@ private slots:
         QTest::addColumn<bool>("malformed");
         QTest::addColumn<int>("pool");
         QTest::addColumn<int>("seed");
-        QTest::newRow("well-formed, dense codes") << false << 25 << 1;
-        QTest::newRow("well-formed, sparse codes") << false << 120 << 2;
-        QTest::newRow("malformed, dense codes") << true << 25 << 3;
-        QTest::newRow("malformed, sparse codes") << true << 120 << 4;
+        QTest::addColumn<int>("modRules");
+        QTest::newRow("well-formed, dense codes") << false << 25 << 1 << 3;
+        QTest::newRow("well-formed, sparse codes") << false << 120 << 2 << 3;
+        QTest::newRow("malformed, dense codes") << true << 25 << 3 << 3;
+        QTest::newRow("malformed, sparse codes") << true << 120 << 4 << 3;
+        // best module rules beyond the 15th, which have no flag digit of their own
+        QTest::newRow("well-formed, rules beyond the 15th") << false << 25 << 5 << 22;
+        QTest::newRow("malformed, rules beyond the 15th") << true << 25 << 6 << 22;
     }
     void compiledEqualsStraight()
     {
         QFETCH(bool, malformed);
         QFETCH(int, pool);
         QFETCH(int, seed);
+        QFETCH(int, modRules);
         enginegen::Gen gen{quint64(seed)};
         enginegen::Config cfg;
         cfg.malformed = malformed;
         cfg.codePool = pool;
-        const int stores = 25000;  // four rows: 100,000 rule stores; every fourth gets a second visit
-        int candidates = 0, compared = 0, flagged = 0, modified = 0;
+        cfg.maxModRules = modRules;
+        cfg.maxFlagDigits = modRules > 15 ? 17 : 4;
+        // 25,000 rule stores a row (fewer with long rule lists); every fourth gets a second visit
+        const int stores = modRules > 15 ? 8000 : 25000;
+        int candidates = 0, compared = 0, flagged = 0, modified = 0, beyond15 = 0;
         for (int n = 0; n < stores; ++n) {
             cfg.syndromes = gen.between(1, 8);
             cfg.maxGroups = gen.between(1, 15);
@@ -76,6 +84,10 @@ private slots:
                 for (const TIll &i : std::as_const(expected)) {
                     flagged += i.SymWeight == 150 && i.MatchModFlag == 1;
                     modified += i.FromType == 3;
+                    if (modRules > 15)
+                        for (const TDisease &d : store)
+                            if (d.Id == i.Id && d.Id != 0)
+                                beyond15 += oracle::GetAddSymScore1(d.SymModIdStr, codes, false, d.MatchModFlagStr).k > 15;
                 }
                 if (!same(expected, actual)) {
                     QString dump;
@@ -92,9 +104,10 @@ private slots:
             }
         }
         // the generator must actually produce candidates, or the comparison says little
-        QVERIFY2(candidates > compared / 8 && flagged > 100 && modified > 100,
-                 qPrintable(QStringLiteral("%1 candidates in %2 runs, %3 flagged, %4 modified formulas")
-                                .arg(candidates).arg(compared).arg(flagged).arg(modified)));
+        QVERIFY2(candidates > compared / 8 && flagged > 100 && modified > 100 && (modRules <= 15 || beyond15 > 100),
+                 qPrintable(QStringLiteral("%1 candidates in %2 runs, %3 flagged, %4 modified formulas, %5 best rules "
+                                           "beyond the 15th")
+                                .arg(candidates).arg(compared).arg(flagged).arg(modified).arg(beyond15)));
     }
 
     // The cached entry point notices a changed or replaced store.

@@ -25,6 +25,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 #include <QTabWidget>
@@ -397,6 +399,7 @@ private slots:
         w.role = QStringLiteral("中医师");
         w.show();
         QTRY_VERIFY(!w.tmr1->isActive() && !w.lblProUpt->text().isEmpty());
+        QTRY_VERIFY(!w.loading());
         QCOMPARE(w.lblReBaseData->text(), QStringLiteral("基础数据  √"));
         QCOMPARE(w.lblReHerb->text(), QStringLiteral("中药数据  √"));
         const int aliases = w.Dict.LstAliases.count();
@@ -413,6 +416,61 @@ private slots:
         demo.recorder().clear();
         w.N18->trigger();
         QVERIFY(demo.recorder().messages().isEmpty());
+    }
+
+    // The real start-up loads run in workers with data modules of their own and hand the dictionary, the
+    // price list, the rules and the compiled rule store to the window thread, which then answers as after
+    // a load of its own.
+    void startupLoadsRunInWorkers()
+    {
+        TestInstall &demo = *inst;
+        const FieldCipher &cipher = demo.dm().cipher();
+        QVERIFY(demo.exec(QStringLiteral("loc"),
+                          QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, exTag, strLen) VALUES (12, 2, ?, 'GYQZZ', '1', 5)"),
+                          {cipher.EnCrypt(QStringLiteral("肝郁气滞证"))}));
+        QVERIFY(demo.exec(QStringLiteral("loc"),
+                          QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, exTag, strLen) VALUES (40, 1, ?, 'GK', '0', 2)"),
+                          {cipher.EnCrypt(QStringLiteral("干咳"))}));
+        QVERIFY(demo.exec(QStringLiteral("tcm"),
+                          QStringLiteral("INSERT INTO herb (id, name, pinyin, price, classId, strlen) VALUES (1, '甘草', 'GC', 0.5, 1, 2)")));
+        QVERIFY(demo.exec(QStringLiteral("remote_ai_tcm"),
+                          QStringLiteral("INSERT INTO syn (ID, Name, SymIdStr, IsOpen) VALUES (3, '证三', '1101000017', 1), "
+                                         "(5, '证五', '1101000023', 1), (7, '证七', '1101000031', 0)")));
+        QThread *compiledOn = nullptr;
+        QThread *installedOn = nullptr;
+        int compiledMax = -1, installedMax = -1;
+        MainWinPages::setRuleCompiler(
+            {[&](const QVector<TDisease> &, int maxId) -> std::shared_ptr<void> {
+                 compiledOn = QThread::currentThread();
+                 compiledMax = maxId;
+                 return std::make_shared<int>(maxId);
+             },
+             [&](const std::shared_ptr<void> &compiled, const QVector<TDisease> &, int maxId) {
+                 installedOn = QThread::currentThread();
+                 installedMax = *std::static_pointer_cast<int>(compiled) == maxId ? maxId : -2;
+             }});
+        TMainWinFrm w;
+        w.role = QStringLiteral("中医师");
+        QSignalSpy loaded(&w, &TMainWinFrm::startupLoaded);
+        w.show();
+        QVERIFY(!loaded.isEmpty() || loaded.wait(60000));
+        MainWinPages::setRuleCompiler({});
+        QCOMPARE(loaded.count(), 1);
+        QVERIFY(!w.loading());
+        QCOMPARE((QStringList{w.lblReBaseData->text(), w.lblReHerb->text(), w.lblAI->text()}),
+                 (QStringList{QStringLiteral("基础数据  √"), QStringLiteral("中药数据  √"), QStringLiteral("AI数据  √")}));
+        QVERIFY(!w.pnlLoadData->isVisible());
+        QCOMPARE(w.Dict.GetSynNameById(QStringLiteral("12")), QStringLiteral("肝郁气滞证"));
+        QCOMPARE(w.Dict.GetSymIdByName(QStringLiteral("干咳")), QStringLiteral("40"));
+        QCOMPARE(w.Dict.GetHerbNameById(QStringLiteral("1")), QStringLiteral("甘草"));
+        QCOMPARE(w.Dict.QuickSearch(QStringLiteral("GY"), QString()).rows.size(), 1);
+        QCOMPARE(demo.dm().MaxId, 2);
+        QCOMPARE(demo.dm().DiseaseStuc.at(1).Name, QStringLiteral("证五"));
+        QVERIFY(compiledOn && compiledOn != qApp->thread());
+        QCOMPARE(compiledMax, 2);
+        QCOMPARE(installedOn, qApp->thread());
+        QCOMPARE(installedMax, 2);
+        QVERIFY(rec().messages().isEmpty());
     }
 
     void titleShowsClinicOnceVersionKnown()
