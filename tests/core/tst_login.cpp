@@ -600,9 +600,11 @@ private slots:
         QCOMPARE(main.role, QStringLiteral("中医师"));
         QVERIFY(main.lstDr.count() > 0);
         QCOMPARE(main.pgMain->currentWidget(), main.tsRegList);
+        // The loads finish in workers in any order.
         QTRY_COMPARE(main.lblAI->text(), QStringLiteral("AI数据  √"));
-        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
-        QCOMPARE(main.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        QTRY_COMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
+        QTRY_COMPARE(main.lblReHerb->text(), QStringLiteral("中药数据  √"));
+        QTRY_VERIFY(!main.loading());
         QVERIFY(!main.pnlLoadData->isVisible());
         QVERIFY(main.LstAliases.count() > 0);
         QVERIFY(!demo.dm().DiseaseStuc.isEmpty());
