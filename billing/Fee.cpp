@@ -252,7 +252,6 @@ QWidget *TFeeFrm::buildPayPanel()
     lblVIP = new QLabel(QStringLiteral("余额：0"), p);
     lblVIP->setObjectName(QStringLiteral("lblVIP"));
     lblVIP->setGeometry(648, 56, 140, 30);
-    lblVIP->setToolTip(QStringLiteral("0"));
     caption(QStringLiteral("现金"), p, QRect(0, 98, 80, 30));
     edtXJ = edit("edtXJ", QRect(88, 98, 120, 30), false);
     pnlXJ = plus("pnlXJ", edtXJ);
@@ -381,13 +380,13 @@ void TFeeFrm::sgFeeNoClick()
     int feeState = 0;
     if (state == kStateRefunded) {
         pnlJS->setEnabled(false);
-        pnlJS->setText(kStateRefunded);
+        setMode(PayMode::Refunded);
         feeState = -1;
     } else if (state == kStatePaid) {
-        pnlJS->setText(QStringLiteral("退费"));
+        setMode(PayMode::Refund);
         feeState = 1;
     } else {
-        pnlJS->setText(QStringLiteral("结算"));
+        setMode(PayMode::Settle);
     }
     lbl1->setText(QStringLiteral("项目明细（%1）").arg(row < 0 ? QString() : cell(sgFeeNo, row, 0)));
     ClearEdtValue();
@@ -403,11 +402,9 @@ void TFeeFrm::sgFeeNoClick()
         v.feeState = feeState;
     }
     TDMServer *dm = TDMServer::current();
-    if (m_open.visit.outpatNum.isEmpty() || !dm) {
-        for (QLineEdit *e : {edtFee, edtRecFee, edtDisFee})
-            e->setToolTip(QStringLiteral("0"));
+    m_recLoaded = 0;
+    if (m_open.visit.outpatNum.isEmpty() || !dm)
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Items of an earlier year sit in the same table: the list reads one table for every day.
     if (const auto items = readItems(*dm, m_open.visit.outpatNum, feeState)) {
@@ -431,11 +428,10 @@ void TFeeFrm::sgFeeNoClick()
         }
     }
     const Totals t = totals(m_open.items);
-    const QList<QPair<QLineEdit *, double>> sums{{edtFee, t.fee}, {edtDisFee, t.dis}, {edtRecFee, t.rec}};
-    for (const auto &s : sums) {
-        s.first->setText(moneyText(s.second));
-        s.first->setToolTip(s.first->text());
-    }
+    edtFee->setText(moneyText(t.fee));
+    edtDisFee->setText(moneyText(t.dis));
+    edtRecFee->setText(moneyText(t.rec));
+    m_recLoaded = t.rec;
     // A top-up or a package purchase is not paid from the card.
     const bool noCard = !m_open.items.isEmpty()
                         && (m_open.items.first().name == kTopUpName || m_open.items.first().remark == kPackageBuy);
@@ -449,13 +445,22 @@ void TFeeFrm::sgFeeNoClick()
             edtWX->setText(moneyText(p->wx));
             edtYHK->setText(moneyText(p->yhk));
             edtXJ->setText(moneyText(p->xj));
-            edtRecFee->setText(moneyText(p->sum()));
-            edtRecFee->setToolTip(edtRecFee->text());
-            edtDisFee->setText(moneyText(num(edtFee->text()) - p->sum()));
-            edtDisFee->setToolTip(edtDisFee->text());
+            edtDisFee->setText(moneyText(Rounding::round(t.fee, 2) - p->sum()));
+            // A package refunded on its own stays received: the field shows what the refund gives back.
+            const auto plan = planRefund(*dm, m_open);
+            m_recLoaded = plan && plan->refusal == Outcome::Ok ? plan->refunded() : p->sum();
+            edtRecFee->setText(moneyText(m_recLoaded));
         }
     }
     QApplication::restoreOverrideCursor();
+}
+
+void TFeeFrm::setMode(PayMode mode)
+{
+    m_mode = mode;
+    pnlJS->setText(mode == PayMode::Refund ? QStringLiteral("退费")
+                   : mode == PayMode::Refunded ? kStateRefunded
+                                               : QStringLiteral("结算"));
 }
 
 void TFeeFrm::GetPay(const QString &patId)
@@ -466,7 +471,6 @@ void TFeeFrm::GetPay(const QString &patId)
     payAddFee = b ? b->payAdd : 0;
     m_balance = payFee + payAddFee;
     lblVIP->setText(QStringLiteral("余额：") + moneyText(m_balance));
-    lblVIP->setToolTip(moneyText(m_balance));
 }
 
 void TFeeFrm::edtRecFeeChange()
@@ -482,7 +486,7 @@ void TFeeFrm::edtRecFeeChange()
 
 void TFeeFrm::SetPer()
 {
-    const double orig = num(edtRecFee->toolTip());
+    const double orig = m_recLoaded;
     const double now = num(edtRecFee->text());
     const QList<SpreadRow> rows = spread(m_open.items, orig, now);
     if (rows.isEmpty() || rows.size() != m_open.items.size())
@@ -522,7 +526,7 @@ void TFeeFrm::pnlXJClick()
 
 void TFeeFrm::pnlVIPClick()
 {
-    const CardFill f = cardFill(num(lblVIP->toolTip()), field(edtRecFee),
+    const CardFill f = cardFill(m_balance, field(edtRecFee),
                                 field(edtWX) + field(edtZFB) + field(edtYHK) + field(edtXJ));
     if (f.skip)
         return;
@@ -541,7 +545,7 @@ FeeLogic::Open TFeeFrm::openFor() const
 
 void TFeeFrm::pnlJSClick()
 {
-    if (pnlJS->text() == QStringLiteral("退费"))
+    if (m_mode == PayMode::Refund)
         refund();
     else
         settle();
@@ -554,7 +558,7 @@ void TFeeFrm::settle()
     in.feeText = edtFee->text();
     in.disText = edtDisFee->text();
     in.recText = edtRecFee->text();
-    in.recHint = edtRecFee->toolTip();
+    in.recHint = moneyText(m_recLoaded);
     in.vip = edtVIP->text();
     in.zfb = edtZFB->text();
     in.wx = edtWX->text();
@@ -601,7 +605,7 @@ void TFeeFrm::refund()
     if (o == Outcome::Ok || o == Outcome::AlreadyRefunded) {
         m_open.visit.feeState = -1;
         setRowState(m_open.visit.outpatNum, kStateRefunded);
-        pnlJS->setText(kStateRefunded);
+        setMode(PayMode::Refunded);
         if (o == Outcome::Ok)
             GetPay(m_open.visit.patId);
     }

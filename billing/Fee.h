@@ -42,6 +42,10 @@ public:
     // 1 from a successful settlement until another visit is opened.
     int SaveState = 0;
 
+    // What pnlJS does for the open visit; its caption only shows it.
+    enum class PayMode { Settle, Refund, Refunded };
+    PayMode payMode() const { return m_mode; }
+
     void FormShow();
     void GetItemLst(QTableWidget *sg, const QDate &dt, const QString &patid = QString());
     void pnlSearchFeeClick();
@@ -129,8 +133,10 @@ public:
 
     // The visit opened last, with its items as loaded.
     const FeeLogic::Open &openVisit() const { return m_open; }
-    // The balance lblVIP's hint holds.
+    // The card balance (principal and gift) of the open visit's patient.
     double vipBalance() const { return m_balance; }
+    // The received total as loaded: what a settlement spreads a discount from, or what a refund gives back.
+    double loadedReceived() const { return m_recLoaded; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -154,10 +160,13 @@ private:
     void setRowState(const QString &outpatNum, const QString &text);
     double field(QLineEdit *e) const;
     FeeLogic::Open openFor() const;
+    void setMode(PayMode mode);
 
     bool m_shown = false;
     FeeLogic::Open m_open;
     QList<FeeLogic::SpreadRow> m_spread;
     double m_balance = 0;
+    double m_recLoaded = 0;
+    PayMode m_mode = PayMode::Settle;
     int m_lastTab = 0;
 };

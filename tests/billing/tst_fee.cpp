@@ -464,6 +464,7 @@ private slots:
         QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), -1.0);
         QCOMPARE(num("SELECT state FROM his_fee"), -1.0);
         QCOMPARE(f->pnlJS->text(), QStringLiteral("已退费"));
+        QCOMPARE(f->payMode(), TFeeFrm::PayMode::Refunded);
         QCOMPARE(cellText(f->sgFeeNo, 0, 4), QStringLiteral("已退费"));
         rec().clear();
         click(f->pnlJS);
@@ -508,6 +509,7 @@ private slots:
     {
         QTest::addColumn<QString>("before");  // what happened to the package after the settlement
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");   // 实收 as the visit opens for the refund
         QTest::addColumn<QString>("asked");   // the amount in the question, empty: no question
         QTest::addColumn<double>("pay");      // card balance after (200 before, 100 paid from it)
         QTest::addColumn<int>("regState");
@@ -516,18 +518,19 @@ private slots:
         QTest::addColumn<QString>("package");  // ope_package_pat: "" removed, else "feeState:distimes"
         QTest::addColumn<QString>("log");      // pat_balance_log: kind:pay by id
         QTest::addColumn<QString>("items");    // his_item feeState by id
-        QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << 200.0 << -1
+        QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << "1100" << 200.0 << -1
                                       << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1";
-        QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << ""
+        QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << "1100" << ""
                                     << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1";
         QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
-                                          << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
+                                          << "100" << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
                                           << "2:-100 3:100" << "-1 1";
     }
     void refundOfAPackagePurchase()
     {
         QFETCH(QString, before);
         QFETCH(QString, message);
+        QFETCH(QString, shown);
         QFETCH(QString, asked);
         QFETCH(double, pay);
         QFETCH(int, regState);
@@ -551,6 +554,9 @@ private slots:
             QVERIFY(inst->exec("tcm", before));
 
         open(*f, v);
+        QCOMPARE(f->payMode(), TFeeFrm::PayMode::Refund);
+        QCOMPARE(f->edtRecFee->text(), shown);
+        QCOMPARE(f->loadedReceived(), shown.toDouble());
         rec().clear();
         click(f->pnlJS);
         QCOMPARE(rec().messages(), QStringList{message});
