@@ -1,5 +1,6 @@
 #include "billing/BackFeeLogic.h"
 
+#include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -66,14 +67,11 @@ QList<SqlStatement> memberStatements(const Input &in, double amount, const Membe
     QList<SqlStatement> l;
     l << itemRow(in, amount);
     // Both balances are emptied (the gift is forfeited), only while they are still what the cashier saw.
-    l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
-                                     "SELECT ?, patId, -pay, -payAdd, ?, ?, ?, ? FROM pat WHERE patId = ? AND pay = ? AND payAdd = ? "
-                                     "AND pay >= ?"),
-                      {in.shopId, int(FeeLogic::BalanceRefund), in.prNo, in.userId, FeeLogic::isoTime(in.now), in.patId,
-                       seen.pay, seen.payAdd, amount},
-                      SqlStatement::ExactlyOne};
-    l << SqlStatement{QStringLiteral("UPDATE pat SET pay = 0, payAdd = 0 WHERE patId = ? AND pay = ? AND payAdd = ? AND pay >= ?"),
-                      {in.patId, seen.pay, seen.payAdd, amount}, SqlStatement::ExactlyOne};
+    BalanceLogic::Move m{in.shopId, in.patId, int(FeeLogic::BalanceRefund), in.prNo, in.userId, FeeLogic::isoTime(in.now)};
+    m.pay = {QStringLiteral("-pay"), {}};
+    m.payAdd = {QStringLiteral("-payAdd"), {}};
+    m.guard = {QStringLiteral(" AND pay = ? AND payAdd = ? AND pay >= ?"), {seen.pay, seen.payAdd, amount}};
+    l << BalanceLogic::statements(m);
     return l;
 }
 

@@ -1,5 +1,6 @@
 #include "billing/FeeLogic.h"
 
+#include "billing/BalanceLogic.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
@@ -351,13 +352,11 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
         l << SqlStatement{QStringLiteral("INSERT INTO his_fee_vip (outpatNum, patid, pay, payAdd, feeState, wrDate) "
                                          "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p + QStringLiteral(", 1, ?") + guard,
                           {v.outpatNum, vip, vip, vip, now, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
-        l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
-                                         "SELECT ?, patId, -") + p + QStringLiteral(", -(? - ") + p + QStringLiteral("), ?, ?, ?, ?") + guard,
-                          {in.open.shopId, vip, vip, vip, int(CardPayment), v.outpatNum, in.open.userId, now, v.patId, vip, vip, vip},
-                          SqlStatement::ExactlyOne};
-        l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay - ") + p + QStringLiteral(", payAdd = payAdd - (? - ") + p +
-                              QStringLiteral(") WHERE patId = ? AND pay + payAdd >= ? AND payAdd >= ? - ") + p,
-                          {vip, vip, vip, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
+        BalanceLogic::Move m{in.open.shopId, v.patId, int(CardPayment), v.outpatNum, in.open.userId, now};
+        m.pay = {QStringLiteral("-") + p, {vip}};
+        m.payAdd = {QStringLiteral("-(? - ") + p + QStringLiteral(")"), {vip, vip}};
+        m.guard = {QStringLiteral(" AND pay + payAdd >= ? AND payAdd >= ? - ") + p, {vip, vip, vip}};
+        l << BalanceLogic::statements(m);
     }
     return l;
 }
@@ -510,16 +509,12 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
     }
     // The card shares of the visit go back where they came from.
     const QString share = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)");
-    l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
-                                     "SELECT ?, patId, ") + share.arg(QStringLiteral("pay")) + QStringLiteral(", ") +
-                          share.arg(QStringLiteral("payAdd")) + QStringLiteral(", ?, ?, ?, ? FROM pat WHERE patId = ? AND EXISTS "
-                          "(SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)"),
-                      {in.open.shopId, v.outpatNum, v.outpatNum, int(CardRefund), v.outpatNum, in.open.userId, now, v.patId,
-                       v.outpatNum}};
-    l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay + ") + share.arg(QStringLiteral("pay")) +
-                          QStringLiteral(", payAdd = payAdd + ") + share.arg(QStringLiteral("payAdd")) +
-                          QStringLiteral(" WHERE patId = ?"),
-                      {v.outpatNum, v.outpatNum, v.patId}, SqlStatement::ExactlyOne};
+    BalanceLogic::Move back{in.open.shopId, v.patId, int(CardRefund), v.outpatNum, in.open.userId, now};
+    back.pay = {share.arg(QStringLiteral("pay")), {v.outpatNum}};
+    back.payAdd = {share.arg(QStringLiteral("payAdd")), {v.outpatNum}};
+    back.logOnlyIf = {QStringLiteral(" AND EXISTS (SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)"), {v.outpatNum}};
+    back.logCheck = SqlStatement::None;
+    l << BalanceLogic::statements(back);
     l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
                       {v.outpatNum}, cents(num(in.vip)) > 0 ? SqlStatement::AtLeastOne : SqlStatement::None};
     // A package bought in this visit goes with it only while none of its uses is taken.
@@ -543,12 +538,9 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
         }
         if (it.name == kTopUpName) {
             const double amount = Rounding::round(it.amount, 2);
-            l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
-                                             "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
-                              {in.open.shopId, v.patId, -amount, int(TopUpRefund), it.prNo, in.open.userId, now},
-                              SqlStatement::ExactlyOne};
-            l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay - ? WHERE patId = ?"), {amount, v.patId},
-                              SqlStatement::ExactlyOne};
+            BalanceLogic::Move m{in.open.shopId, v.patId, int(TopUpRefund), it.prNo, in.open.userId, now};
+            m.pay = {QStringLiteral("?"), {-amount}};
+            l << BalanceLogic::statements(m);
         }
     }
     return l;

@@ -1,5 +1,6 @@
 #include "billing/PayLogic.h"
 
+#include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
 #include "core/Rounding.h"
 
@@ -41,12 +42,10 @@ QList<SqlStatement> statements(const Input &in)
     const QString now = FeeLogic::isoTime(in.now);
     const bool alipay = in.payType == kAlipay;
     QList<SqlStatement> l;
-    l << SqlStatement{QStringLiteral("UPDATE pat SET pay = pay + ?, payAdd = payAdd + ? WHERE patId = ?"),
-                      {amount, gift, in.patId}, SqlStatement::ExactlyOne};
-    l << SqlStatement{QStringLiteral("INSERT INTO pat_balance_log (shopid, patid, pay, payAdd, kind, ref, employeeId, wrDate) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                      {in.shopId, in.patId, amount, gift, int(FeeLogic::TopUp), in.prNo3, in.userId, now},
-                      SqlStatement::ExactlyOne};
+    BalanceLogic::Move m{in.shopId, in.patId, int(FeeLogic::TopUp), in.prNo3, in.userId, now};
+    m.pay = {QStringLiteral("?"), {amount}};
+    m.payAdd = {QStringLiteral("?"), {gift}};
+    l << BalanceLogic::statements(m);
     // The principal after the top-up as stored, not as an older card showed it.
     l << SqlStatement{QStringLiteral("INSERT INTO pay_lst (shopid, patId, pay, payAdd, employeeId, prNo, wrDate) "
                                      "SELECT ?, patId, ") + (in.fromCard ? QStringLiteral("pay") : QStringLiteral("?")) +

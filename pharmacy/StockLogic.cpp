@@ -71,4 +71,9 @@ std::optional<QList<Found>> search(TDMServer &dm, const QString &shopId, const Q
     return out;
 }
 
+SqlStatement decrement(const QVariant &shop, const QVariant &qty, qlonglong itemId)
+{
+    return {QStringLiteral("UPDATE herb SET stock = stock - ? WHERE shopId = ? AND id = ?"), {qty, shop, itemId}};
+}
+
 } // namespace StockLogic

@@ -10,6 +10,7 @@
 #include <optional>
 
 class TDMServer;
+struct SqlStatement;
 
 namespace StockLogic {
 
@@ -24,6 +25,9 @@ bool isInteger(const QString &text);
 // for an item that has none).
 inline const QString kStockUnit =
     QStringLiteral("COALESCE(NULLIF((SELECT bigUnit FROM herb WHERE shopId = ? AND id = ?), ''), ?)");
+// The one statement that takes qty out of an item's stock (a relative update, so concurrent
+// documents add up).
+SqlStatement decrement(const QVariant &shop, const QVariant &qty, qlonglong itemId);
 // A decimal number as typed: "12", "2.5", "-0.5"; not "", "abc", "1,5".
 bool isNumber(const QString &text);
 

@@ -47,7 +47,7 @@ Outcome save(TDMServer &dm, const Request &request)
                       e.batch.trimmed(), txt(e.producedDate), txt(e.supplier), request.employee, txt(request.userName),
                       day},
                      SqlStatement::ExactlyOne});
-        list.append({QStringLiteral("UPDATE herb SET stock = stock - ? WHERE shopId = ? AND id = ?"), {qty, s, id}});
+        list.append(StockLogic::decrement(s, qty, id));
     }
     return dm.ExecLstSql(list) ? Outcome{true, kMsgSaved} : Outcome{false, kMsgFailed};
 }

@@ -118,8 +118,7 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
     for (const Item &it : *items) {
         if (it.name.isEmpty())
             continue;
-        list.append({QStringLiteral("UPDATE herb SET stock = stock - ? WHERE shopId = ? AND id = ?"),
-                     {it.qty, shop(shopId), it.itemId.toLongLong()}});
+        list.append(StockLogic::decrement(shop(shopId), it.qty, it.itemId.toLongLong()));
     }
     if (list.isEmpty())
         return Dispense::NoItems;
