@@ -1,6 +1,10 @@
 #include "DemoFixture.h"
 
+#include "consultation/PrescriptionEditor.h"
 #include "core/Icons.h"
+#include "prescriptions/CF.h"
+#include "prescriptions/Ope_M.h"
+#include "prescriptions/pre_m.h"
 
 #include <QtDebug>
 
@@ -20,4 +24,21 @@ bool DemoFixture::startDemo()
         return false;
     }
     return true;
+}
+
+void DemoFixture::useRealEditors()
+{
+    PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+        return new TPre_mfrm(host, page, *dict);
+    });
+    PrescriptionEditors::setPatentFactory([this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
+    PrescriptionEditors::setTherapyFactory(
+        [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
+}
+
+void DemoFixture::clearEditors()
+{
+    PrescriptionEditors::setHerbalFactory({});
+    PrescriptionEditors::setPatentFactory({});
+    PrescriptionEditors::setTherapyFactory({});
 }

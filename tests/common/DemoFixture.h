@@ -9,4 +9,7 @@ struct DemoFixture : InstallFixture {
 
     // False, with the reason printed, when the installation or the dictionary could not be built.
     bool startDemo();
+    // The consultation's prescription pages are the real herbal, patent and therapy editors on `dict`.
+    void useRealEditors();
+    static void clearEditors();
 };

@@ -2,6 +2,7 @@
 // passes the layout check (nothing outside its window, no inputs on top of each other, every grid column
 // reachable, no text cut off); VORN_GRAB_DIR=folder saves each as a PNG.
 #include "DemoVisit.h"
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
@@ -40,11 +41,8 @@ const QSize kDocked(1366 - 260, 768 - 55);
 const QStringList kWords{QStringLiteral("g"), QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("￥")};
 }
 
-class TestPageLayouts : public QObject {
+class TestPageLayouts : public QObject, public DemoFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
 
     std::unique_ptr<TAiMainFrm> doctor()
     {
@@ -73,22 +71,9 @@ private slots:
     void initTestCase()
     {
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
-        Gui::initIcons();
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
+        QVERIFY(startDemo());
         dict->GetDrInfo(QStringLiteral("1"));
-        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
-            return new TPre_mfrm(host, page, *dict);
-        });
-        PrescriptionEditors::setPatentFactory(
-            [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
-        PrescriptionEditors::setTherapyFactory(
-            [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
+        useRealEditors();
         registerTherapyWindows();
     }
 

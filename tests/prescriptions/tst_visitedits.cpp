@@ -2,6 +2,7 @@
 // installation: each kind of edit marks the visit changed, moves the "¥" total where it changes money,
 // and the second save writes it into pat_med (record texts and prContent) and the items; the reopened
 // form shows exactly what was stored. Also: the pathogenesis prompt is never stored.
+#include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "DemoVisit.h"
@@ -27,13 +28,9 @@ namespace {
 const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
 }
 
-class TestVisitEdits : public QObject {
+class TestVisitEdits : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestInstall> inst;
-    std::unique_ptr<TDictionary> dict;
-
-    RecordingInteraction &rec() { return inst->recorder(); }
     QString text(const QString &sql)
     {
         const auto r = inst->query("tcm", sql, {kVisit});
@@ -131,32 +128,14 @@ class TestVisitEdits : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        Gui::initIcons();
-    }
     void init()
     {
-        TestInstall::Options o;
-        o.demo = true;
-        inst = std::make_unique<TestInstall>(o);
-        QVERIFY2(inst->ok(), qPrintable(inst->error()));
-        dict = std::make_unique<TDictionary>();
-        QVERIFY(dict->GetAliases());
-        QVERIFY(dict->GetHerbPriceList());
-        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
-            return new TPre_mfrm(host, page, *dict);
-        });
-        PrescriptionEditors::setPatentFactory(
-            [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
-        PrescriptionEditors::setTherapyFactory(
-            [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
+        QVERIFY(startDemo());
+        useRealEditors();
     }
     void cleanup()
     {
-        PrescriptionEditors::setHerbalFactory({});
-        PrescriptionEditors::setPatentFactory({});
-        PrescriptionEditors::setTherapyFactory({});
+        clearEditors();
         dict.reset();
         inst.reset();
     }
