@@ -16,44 +16,50 @@ int chrToInt(QChar c)
     return -1;  // "0", "g" and beyond, or any other character name no group
 }
 
-int digitAt(const QString &s, qsizetype i)
+int digitAt(QStringView s, qsizetype i)
 {
     if (i < 0 || i >= s.size())
         return -1;
-    const QChar c = s.at(i);
-    return (c >= u'0' && c <= u'9') ? c.unicode() - u'0' : -1;
+    const char16_t c = s[i].unicode();
+    return (c >= u'0' && c <= u'9') ? c - u'0' : -1;
 }
 
-const char *const kMarkers[15] = {"-11", "-21", "-31", "-41", "-51", "-61", "-71", "-81",
-                                  "-91", "-a1", "-b1", "-c1", "-d1", "-e1", "-f1"};
-
-// Five ASCII characters packed into one number (7 bits each); false for anything else.
-bool packKey(const QChar *p, quint64 &key)
+// The number of a five-digit code, or -1 for any other text.
+int fiveDigits(QStringView s)
 {
-    key = 0;
+    if (s.size() != 5)
+        return -1;
+    int v = 0;
     for (int i = 0; i < 5; ++i) {
-        const char16_t c = p[i].unicode();
-        if (c >= 0x80)
-            return false;
-        key |= quint64(c) << (7 * i);
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
     }
-    return true;
-}
-
-bool isAscii(const QString &s)
-{
-    for (QChar c : s)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
+    return v;
 }
 
 // What a first occurrence at pos contributes: the score digit before it and the group it names.
-void readAround(const QString &sym, qsizetype pos, qint8 &digit, qint8 &group)
+inline void readAround(const QChar *sym, qsizetype pos, qint8 &digit, qint8 &group)
 {
-    const int d = digitAt(sym, pos - 2);
-    digit = qint8(d > 0 ? d : 0);
-    group = qint8(pos >= 5 ? chrToInt(sym.at(pos - 5)) : -1);
+    const char16_t d = pos >= 2 ? sym[pos - 2].unicode() : u'0';
+    digit = qint8(d > u'0' && d <= u'9' ? d - u'0' : 0);
+    group = qint8(pos >= 5 ? chrToInt(sym[pos - 5]) : -1);
+}
+
+// Calls f for each part of s between separators, empty parts included (as QString::split).
+template<typename F>
+void forEachPart(QStringView s, char16_t sep, F f)
+{
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype to = from;
+        while (to < s.size() && s[to].unicode() != sep)
+            ++to;
+        if (!f(s.mid(from, to - from)) || to >= s.size())
+            return;
+        from = to + 1;
+    }
 }
 
 // Flag entry of a module rule beyond the 15th: the best rule's flag stays what it was.
@@ -65,6 +71,20 @@ struct ModBest {
     int flag = -1;
 };
 
+// code -> syndromes lists from (code, syndrome) pairs in syndrome order: counted, then placed
+void buildLists(const std::vector<std::pair<int, int>> &pairs, int codes, std::vector<int> &start,
+                std::vector<int> &syns)
+{
+    start.assign(size_t(codes) + 1, 0);
+    for (const auto &pr : pairs)
+        ++start[size_t(pr.first) + 1];
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    syns.resize(pairs.size());
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const auto &pr : pairs)
+        syns[size_t(fill[size_t(pr.first)]++)] = pr.second;
+}
 } // namespace
 
 int ChrToInt(QChar c)
@@ -72,19 +92,76 @@ int ChrToInt(QChar c)
     return chrToInt(c);
 }
 
-int TSynIndex::internCode(const QString &code)
+int TSynIndex::NumMap::intern(int key, int value)
 {
-    auto it = m_codeDict.constFind(code);
-    if (it != m_codeDict.constEnd())
+    if (2 * (m_size + 1) > int(m_keys.size()))
+        grow();
+    quint32 h = slot(key);
+    for (; m_keys[h] >= 0; h = (h + 1) & m_mask)
+        if (m_keys[h] == key)
+            return m_vals[h];
+    m_keys[h] = key;
+    m_vals[h] = value;
+    ++m_size;
+    return value;
+}
+
+void TSynIndex::NumMap::grow()
+{
+    const std::vector<int> keys = std::move(m_keys), vals = std::move(m_vals);
+    const size_t cap = keys.empty() ? 64 : keys.size() * 2;
+    m_keys.assign(cap, -1);
+    m_vals.assign(cap, -1);
+    m_mask = quint32(cap - 1);
+    m_shift = 32 - std::countr_zero(cap);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] < 0)
+            continue;
+        quint32 h = slot(keys[i]);
+        while (m_keys[h] >= 0)
+            h = (h + 1) & m_mask;
+        m_keys[h] = keys[i];
+        m_vals[h] = vals[i];
+    }
+}
+
+int TSynIndex::internCode(QStringView code)
+{
+    const int v = fiveDigits(code);
+    if (v >= 0) {
+        const int id = m_numCodes.intern(v, m_codeCount);
+        if (id == m_codeCount)
+            ++m_codeCount;
+        return id;
+    }
+    const QString text = code.toString();
+    const auto it = m_textCodes.constFind(text);
+    if (it != m_textCodes.constEnd())
         return it.value();
-    const int id = int(m_codeDict.size());
-    m_codeDict.insert(code, id);
-    return id;
+    m_textCodes.insert(text, m_codeCount);
+    m_textCodeOfFive = m_textCodeOfFive || text.size() == 5;
+    return m_codeCount++;
+}
+
+int TSynIndex::codeId(QStringView code) const
+{
+    const int v = fiveDigits(code);
+    if (v >= 0)
+        return m_numCodes.find(v);
+    if (m_textCodes.isEmpty())
+        return -1;
+    // a view on the caller's characters: no copy for the look-up
+    return m_textCodes.value(QString::fromRawData(code.data(), code.size()), -1);
+}
+
+int TSynIndex::depId(QStringView dep) const
+{
+    return m_depDict.value(QString::fromRawData(dep.data(), dep.size()), -1);
 }
 
 // r (one digit), s (two digits) and five-character codes. Returns the group's index, or -1 when the
 // group lacks its digits (left out). A trailing piece shorter than a code is ignored.
-int TSynIndex::compileGroup(const QString &text)
+int TSynIndex::compileGroup(QStringView text)
 {
     const int r = digitAt(text, 0), s1 = digitAt(text, 1), s2 = digitAt(text, 2);
     if (r < 0 || s1 < 0 || s2 < 0)
@@ -101,56 +178,93 @@ int TSynIndex::compileGroup(const QString &text)
 }
 
 // Rules joined by "&" up to the first empty rule; each rule at most 10 groups.
-void TSynIndex::compileRules(const QString &list, int &begin, int &end, int &maxScore)
+void TSynIndex::compileRules(QStringView list, int &begin, int &end, int &maxScore)
 {
     begin = end = int(m_rules.size());
     maxScore = 0;
     if (list.isEmpty())
         return;
-    const QStringList rules = list.split(u'&');
-    for (const QString &ruleText : rules) {
+    forEachPart(list, u'&', [&](QStringView ruleText) {
         if (ruleText.isEmpty())
-            break;
+            return false;
         Rule rule;
         rule.groupBegin = int(m_groups.size());
-        const QStringList groups = ruleText.split(u'-');
-        int total = 0;
-        for (int i = 0; i < groups.size() && i < 10; ++i) {
-            const int gi = compileGroup(groups.at(i));
+        int total = 0, i = 0;
+        forEachPart(ruleText, u'-', [&](QStringView group) {
+            const int gi = compileGroup(group);
             if (gi >= 0)
-                total += m_groups[gi].s;
-        }
+                total += m_groups[size_t(gi)].s;
+            return ++i < 10;
+        });
         rule.groupEnd = int(m_groups.size());
         m_rules.push_back(rule);
         maxScore = std::max(maxScore, total);
-    }
+        return true;
+    });
     end = int(m_rules.size());
 }
 
-// The block of each group runs from its first entry ("-g1") to the first entry of the next group, or to
-// the end of the text when that group has none.
-void TSynIndex::compileMust(const TDisease &d, Syn &syn)
+// The block of each group runs from its first entry ("-g1") to the first entry of the next group after
+// it, or to the end of the text when there is none. Positions count in "-" + entries.
+void TSynIndex::compileMust(const QString &sym, Syn &syn)
 {
     syn.mustBegin = int(m_must.size());
-    const QString s = QStringLiteral("-") + d.SymIdStr;
+    m_must.resize(m_must.size() + 15);
+    // every "-g1" marker, in text order
+    struct Marker {
+        int pos;
+        int g;
+    };
+    Marker markers[64];
+    int count = 0;
+    std::vector<Marker> more;
+    const qsizetype n = sym.size();
+    const QChar *c = sym.constData();
+    for (qsizetype p = 0; p + 1 < n; ++p) {
+        if (c[p + 1].unicode() != u'1' || (p > 0 && c[p - 1].unicode() != u'-'))
+            continue;
+        const int g = chrToInt(c[p]);
+        if (g < 1)
+            continue;
+        if (count < 64)
+            markers[count++] = {int(p), g};
+        else
+            more.push_back({int(p), g});
+    }
+    if (!more.empty()) {
+        more.insert(more.begin(), markers, markers + count);
+    }
+    const Marker *all = more.empty() ? markers : more.data();
+    const int total = more.empty() ? count : int(more.size());
+    int first[16];
+    std::fill(first, first + 16, -1);
+    for (int i = total - 1; i >= 0; --i)
+        first[all[i].g] = i;
     for (int g = 1; g <= 15; ++g) {
-        MustGroup mg;
-        const qsizetype p = s.indexOf(QLatin1String(kMarkers[g - 1]));
-        if (p >= 0) {
-            const qsizetype q = g < 15 ? s.indexOf(QLatin1String(kMarkers[g]), p + 1) : -1;
-            const QString block = q < 0 ? s.mid(p) : s.mid(p, q - p);
-            const int n = digitAt(block, 3);
-            if (n > 0) {
-                mg.n = n;
-                mg.codeBegin = int(m_codeIds.size());
-                const QStringList entries = block.split(u'-', Qt::SkipEmptyParts);
-                for (const QString &e : entries)
-                    if (n == 9 || digitAt(e, 2) == n)
-                        m_codeIds.push_back(internCode(e.mid(5, 5)));
-                mg.codeEnd = int(m_codeIds.size());
-            }
-        }
-        m_must.push_back(mg);
+        if (first[g] < 0)
+            continue;
+        const int p = all[first[g]].pos;
+        qsizetype q = n + 1;  // the end of "-" + entries
+        if (g < 15)
+            for (int i = first[g] + 1; i < total; ++i)
+                if (all[i].g == g + 1 && all[i].pos > p) {
+                    q = all[i].pos;
+                    break;
+                }
+        // the block is "-" plus the entries [p, q - 1); its leading "-" starts no entry
+        const qsizetype from = p, to = q - 1;
+        const int must = p + 3 < q ? digitAt(sym, p + 2) : -1;
+        if (must <= 0)
+            continue;
+        MustGroup &mg = m_must[size_t(syn.mustBegin + g - 1)];
+        mg.n = must;
+        mg.codeBegin = int(m_codeIds.size());
+        forEachPart(QStringView(sym).mid(from, to - from), u'-', [&](QStringView e) {
+            if (!e.isEmpty() && (must == 9 || digitAt(e, 2) == must))
+                m_codeIds.push_back(internCode(e.size() > 5 ? e.mid(5, 5) : QStringView()));
+            return true;
+        });
+        mg.codeEnd = int(m_codeIds.size());
     }
 }
 
@@ -158,48 +272,58 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     : m_store(DiseaseStuc)
 {
     m_count = int(qMin<qsizetype>(qMax(MaxId, 0), m_store.size()));
-    m_syns.resize(m_count);
-    struct Triple {
-        quint64 key;
-        int syn;
-        int pos;
+    m_syns.resize(size_t(m_count));
+    // (five-digit piece, first occurrence) in syndrome order
+    struct First {
+        int key;
+        Posting post;
     };
-    std::vector<Triple> triples;
+    std::vector<First> firsts;
+    {
+        qsizetype chars = 0;
+        for (int i = 0; i < m_count; ++i)
+            chars += m_store.at(i).SymIdStr.size();
+        firsts.reserve(size_t(chars));
+    }
+    // pieces seen in the current syndrome (open addressing, by syndrome stamp): only the first counts
+    std::vector<int> seenKey(1024), seenSyn(1024, -1);
     for (int i = 0; i < m_count; ++i) {
         const TDisease &d = m_store.at(i);
-        Syn &syn = m_syns[i];
+        Syn &syn = m_syns[size_t(i)];
         syn.active = d.Id != 0 && d.SymIdStr.size() >= 10;
         if (!syn.active)
             continue;
 
         syn.depBegin = int(m_depIds.size());
-        auto internDep = [this](const QString &dep) {
+        auto internDep = [this](QStringView dep) {
             if (dep.isEmpty())
-                return;  // an empty part names no department
-            auto it = m_depDict.constFind(dep);
+                return true;  // an empty part names no department
+            const QString text = dep.toString();
+            const auto it = m_depDict.constFind(text);
             int id;
             if (it != m_depDict.constEnd()) {
                 id = it.value();
             } else {
                 id = int(m_depDict.size());
-                m_depDict.insert(dep, id);
+                m_depDict.insert(text, id);
             }
             m_depIds.push_back(id);
+            return true;
         };
         internDep(d.Dep1);
-        for (const QString &p : d.Dep2.split(u','))
-            internDep(p);
+        forEachPart(d.Dep2, u',', internDep);
         syn.depEnd = int(m_depIds.size());
 
         syn.hasCardinal = !d.CardinalSymptom.isEmpty();
         syn.cardBegin = int(m_groups.size());
         if (syn.hasCardinal) {
-            const QStringList groups = d.CardinalSymptom.split(u'-');
-            for (int g = 0; g < groups.size() && g < 5; ++g) {
-                const int gi = compileGroup(groups.at(g));
+            int g = 0;
+            forEachPart(d.CardinalSymptom, u'-', [&](QStringView group) {
+                const int gi = compileGroup(group);
                 if (gi >= 0)
-                    syn.cardPenalty += m_groups[gi].s;
-            }
+                    syn.cardPenalty += m_groups[size_t(gi)].s;
+                return ++g < 5;
+            });
         }
         syn.cardEnd = int(m_groups.size());
 
@@ -226,83 +350,108 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
                 continue;  // a group without readable digits is left out
             syn.R[g] = quint8(r);
             syn.W[g] = quint8(w1 * 10 + w2);
-            if (r > 0)
+            if (r > 0) {
+                syn.Q[g] = quint8(syn.W[g] / r);
                 syn.requiredMask |= quint16(1u << g);
+            }
         }
-        compileMust(d, syn);
+        syn.requiredCount = std::popcount(syn.requiredMask);
+        compileMust(d.SymIdStr, syn);
 
+        // Every run of five digits, read once with a rolling number.
         const QString &sym = d.SymIdStr;
-        syn.slow = !isAscii(sym);
-        if (syn.slow) {
-            m_slowSyns.push_back(i);
-            continue;
+        if (size_t(sym.size()) * 2 > seenKey.size()) {
+            seenKey.assign(std::bit_ceil(size_t(sym.size()) * 2), 0);
+            seenSyn.assign(seenKey.size(), -1);
         }
+        const quint32 seenMask = quint32(seenKey.size() - 1);
         const QChar *data = sym.constData();
-        for (qsizetype p = 0; p + 5 <= sym.size(); ++p) {
-            quint64 key;
-            packKey(data + p, key);
-            triples.push_back({key, i, int(p)});
+        int digits = 0, v = 0;
+        for (qsizetype p = 0; p < sym.size(); ++p) {
+            const char16_t ch = data[p].unicode();
+            if (ch < u'0' || ch > u'9') {
+                digits = v = 0;
+                continue;
+            }
+            if (digits >= 5)
+                v -= (data[p - 5].unicode() - u'0') * 10000;  // the digit that leaves the window
+            v = v * 10 + (ch - u'0');
+            if (++digits < 5)
+                continue;
+            quint32 h = (quint32(v) * 2654435761u) >> 16 & seenMask;
+            while (seenSyn[h] == i && seenKey[h] != v)
+                h = (h + 1) & seenMask;
+            if (seenSyn[h] == i)
+                continue;  // only the first occurrence counts
+            seenSyn[h] = i;
+            seenKey[h] = v;
+            First f{v, {i, 0, -1}};
+            readAround(data, p - 4, f.post.digit, f.post.group);
+            firsts.push_back(f);
         }
     }
 
-    // The triples come in (syndrome, position) order, so a stable radix sort on the 35-bit key alone
-    // gives (key, syndrome, position) order.
+    // A stable radix sort on the piece (below 2^17) keeps each piece's postings in syndrome order: one
+    // pass for a large store, two with small counters for a small one.
     {
-        std::vector<Triple> sorted(triples.size());
-        constexpr int kBits = 12;
-        std::vector<quint32> counts((1u << kBits) + 1);
-        for (int shift = 0; shift < 35; shift += kBits) {
-            std::fill(counts.begin(), counts.end(), 0);
-            for (const Triple &t : triples)
-                ++counts[((t.key >> shift) & ((1u << kBits) - 1)) + 1];
-            for (size_t b = 1; b < counts.size(); ++b)
-                counts[b] += counts[b - 1];
-            for (const Triple &t : triples)
-                sorted[counts[(t.key >> shift) & ((1u << kBits) - 1)]++] = t;
-            triples.swap(sorted);
+        std::vector<First> sorted(firsts.size());
+        const int bits = firsts.size() > (1u << 16) ? 17 : 9;
+        const quint32 mask = (1u << bits) - 1;
+        std::vector<int> start(size_t(mask) + 2);
+        for (int shift = 0; shift < 17; shift += bits) {
+            std::fill(start.begin(), start.end(), 0);
+            for (const First &f : firsts)
+                ++start[size_t((quint32(f.key) >> shift) & mask) + 1];
+            for (size_t b = 1; b < start.size(); ++b)
+                start[b] += start[b - 1];
+            for (const First &f : firsts)
+                sorted[size_t(start[size_t((quint32(f.key) >> shift) & mask)]++)] = f;
+            firsts.swap(sorted);
         }
     }
-    for (size_t i = 0; i < triples.size(); ++i) {
-        const Triple &t = triples[i];
-        if (i > 0 && triples[i - 1].key == t.key && triples[i - 1].syn == t.syn)
-            continue;  // only the first occurrence counts
-        if (m_keys.empty() || m_keys.back() != t.key) {
-            m_keys.push_back(t.key);
-            m_keyStart.push_back(int(m_postings.size()));
+    m_postings.resize(firsts.size());
+    for (size_t j = 0; j < firsts.size(); ++j) {
+        if (j == 0 || firsts[j].key != firsts[j - 1].key) {
+            m_keyList.push_back(firsts[j].key);
+            m_keyStart.push_back(int(j));
         }
-        Posting post{t.syn, 0, -1};
-        readAround(m_store.at(t.syn).SymIdStr, t.pos, post.digit, post.group);
-        m_postings.push_back(post);
+        m_postings[j] = firsts[j].post;
     }
-    m_keyStart.push_back(int(m_postings.size()));
+    m_keyStart.push_back(int(firsts.size()));
 
-    // module-rule codes -> syndromes, so a visit skips syndromes that neither an entry nor a rule reaches
-    std::vector<std::pair<int, int>> modPairs;
+    // rule codes -> syndromes, so a run evaluates only rules that a visit code reaches; required cardinal
+    // codes -> syndromes, so a run with a chief complaint looks only at the syndromes it names
+    std::vector<std::pair<int, int>> rulePairs, primPairs;
     for (int i = 0; i < m_count; ++i) {
-        const Syn &syn = m_syns[i];
+        const Syn &syn = m_syns[size_t(i)];
         if (!syn.active)
             continue;
-        for (int ri = syn.modBegin; ri < syn.modEnd; ++ri)
-            for (int gi = m_rules[ri].groupBegin; gi < m_rules[ri].groupEnd; ++gi)
-                for (int c = m_groups[gi].codeBegin; c < m_groups[gi].codeEnd; ++c)
-                    modPairs.emplace_back(m_codeIds[c], i);
+        const size_t before = rulePairs.size();
+        for (int ri = syn.decBegin; ri < syn.modEnd; ++ri)  // decrement, differential, module rules
+            for (int gi = m_rules[size_t(ri)].groupBegin; gi < m_rules[size_t(ri)].groupEnd; ++gi)
+                for (int c = m_groups[size_t(gi)].codeBegin; c < m_groups[size_t(gi)].codeEnd; ++c)
+                    rulePairs.emplace_back(m_codeIds[size_t(c)], i);
+        std::sort(rulePairs.begin() + qsizetype(before), rulePairs.end());
+        rulePairs.erase(std::unique(rulePairs.begin() + qsizetype(before), rulePairs.end()), rulePairs.end());
+        const size_t primBefore = primPairs.size();
+        for (int gi = syn.cardBegin; gi < syn.cardEnd; ++gi)
+            if (m_groups[size_t(gi)].r > 0)
+                for (int c = m_groups[size_t(gi)].codeBegin; c < m_groups[size_t(gi)].codeEnd; ++c)
+                    primPairs.emplace_back(m_codeIds[size_t(c)], i);
+        std::sort(primPairs.begin() + qsizetype(primBefore), primPairs.end());
+        primPairs.erase(std::unique(primPairs.begin() + qsizetype(primBefore), primPairs.end()), primPairs.end());
     }
-    std::sort(modPairs.begin(), modPairs.end());
-    modPairs.erase(std::unique(modPairs.begin(), modPairs.end()), modPairs.end());
-    m_modSynStart.assign(m_codeDict.size() + 1, 0);
-    for (const auto &pr : modPairs)
-        ++m_modSynStart[pr.first + 1];
-    for (size_t i = 1; i < m_modSynStart.size(); ++i)
-        m_modSynStart[i] += m_modSynStart[i - 1];
-    m_modSyns.reserve(modPairs.size());
-    for (const auto &pr : modPairs)
-        m_modSyns.push_back(pr.second);
-    m_modTouched.assign(m_count, 0);
+    buildLists(rulePairs, m_codeCount, m_ruleSynStart, m_ruleSyns);
+    buildLists(primPairs, m_codeCount, m_primSynStart, m_primSyns);
 
-    m_eqStamp.assign(m_codeDict.size(), 0);
-    m_joinStamp.assign(m_codeDict.size(), 0);
-    m_ccStamp.assign(m_codeDict.size(), 0);
+    m_eqStamp.assign(size_t(m_codeCount), 0);
+    m_joinStamp.assign(size_t(m_codeCount), 0);
     m_depStamp.assign(m_depDict.size(), 0);
+    m_hitStamp.assign(size_t(m_count), 0);
+    m_ruleStamp.assign(size_t(m_count), 0);
+    m_primStamp.assign(size_t(m_count), 0);
+    m_hitHead.assign(size_t(m_count), -1);
+    m_walk.assign((size_t(m_count) + 63) / 64, 0);
 }
 
 bool TSynIndex::matches(const QVector<TDisease> &DiseaseStuc, int MaxId) const
@@ -315,10 +464,10 @@ int TSynIndex::ruleScore(const Rule &rule) const
 {
     int score = 0;
     for (int gi = rule.groupBegin; gi < rule.groupEnd; ++gi) {
-        const Group &g = m_groups[gi];
+        const Group &g = m_groups[size_t(gi)];
         int found = 0;
         for (int c = g.codeBegin; c < g.codeEnd; ++c)
-            if (m_joinStamp[m_codeIds[c]] == m_gen)
+            if (m_joinStamp[size_t(m_codeIds[size_t(c)])] == m_gen)
                 ++found;
         if (g.r > 0) {
             if (found < g.r)
@@ -331,20 +480,17 @@ int TSynIndex::ruleScore(const Rule &rule) const
     return score;
 }
 
-bool TSynIndex::mustFails(const Syn &syn, int g) const
+bool TSynIndex::mustFails(const MustGroup &mg) const
 {
-    const MustGroup &mg = m_must[syn.mustBegin + g - 1];
-    if (mg.n == 0)
-        return false;
     if (mg.n == 9) {
         for (int c = mg.codeBegin; c < mg.codeEnd; ++c)
-            if (m_eqStamp[m_codeIds[c]] != m_gen)
+            if (m_eqStamp[size_t(m_codeIds[size_t(c)])] != m_gen)
                 return true;
         return false;
     }
     int found = 0;
     for (int c = mg.codeBegin; c < mg.codeEnd; ++c)
-        if (m_eqStamp[m_codeIds[c]] == m_gen)
+        if (m_eqStamp[size_t(m_codeIds[size_t(c)])] == m_gen)
             ++found;
     return found < mg.n;
 }
@@ -355,256 +501,261 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 {
     const int keep = qMax(OutCountLmt, 0);
     if (++m_gen == 0) {  // stamps wrapped: start clean
-        std::fill(m_eqStamp.begin(), m_eqStamp.end(), 0);
-        std::fill(m_joinStamp.begin(), m_joinStamp.end(), 0);
-        std::fill(m_ccStamp.begin(), m_ccStamp.end(), 0);
-        std::fill(m_depStamp.begin(), m_depStamp.end(), 0);
-        std::fill(m_modTouched.begin(), m_modTouched.end(), 0);
+        for (auto *v : {&m_eqStamp, &m_joinStamp, &m_depStamp, &m_hitStamp, &m_ruleStamp, &m_primStamp})
+            std::fill(v->begin(), v->end(), 0);
         m_gen = 1;
     }
     const quint32 gen = m_gen;
+    std::fill(m_walk.begin(), m_walk.end(), 0);
+    m_hits.clear();
 
-    // Which rule codes the visit holds: equal to a code, within the codes joined by line breaks, among
-    // the chief-complaint parts; which departments are allowed.
-    for (const QString &code : LstSymId) {
-        const int id = m_codeDict.value(code, -1);
-        if (id >= 0)
-            m_eqStamp[id] = gen;
-    }
-    const QString joined = LstSymId.join(u'\n');
-    for (qsizetype p = 0; p + 5 <= joined.size(); ++p) {
-        const int id = m_codeDict.value(joined.mid(p, 5), -1);
-        if (id >= 0 && m_joinStamp[id] != gen) {
-            m_joinStamp[id] = gen;
-            for (int i = m_modSynStart[id]; i < m_modSynStart[id + 1]; ++i)
-                m_modTouched[m_modSyns[i]] = gen;
-        }
-    }
+    // With a chief complaint only the syndromes with one of its parts in a required cardinal group count.
     const bool withChief = !ChiefComplainStr.isEmpty();
     if (withChief)
-        for (const QString &part : ChiefComplainStr.split(u',')) {
-            const int id = m_codeDict.value(part, -1);
+        forEachPart(ChiefComplainStr, u',', [&](QStringView part) {
+            const int id = codeId(part);
             if (id >= 0)
-                m_ccStamp[id] = gen;
-        }
-    for (const QString &part : DepStr.split(u',', Qt::SkipEmptyParts)) {
-        const int id = m_depDict.value(part, -1);
-        if (id >= 0)
-            m_depStamp[id] = gen;
-    }
+                for (int i = m_primSynStart[size_t(id)]; i < m_primSynStart[size_t(id) + 1]; ++i)
+                    m_primStamp[size_t(m_primSyns[size_t(i)])] = gen;
+            return true;
+        });
+    auto counts = [&](int s) { return !withChief || m_primStamp[size_t(s)] == gen; };
 
-    // First occurrence of every code in every syndrome's entries, kept per syndrome in code order.
-    m_hits.clear();
-    m_hitHead.assign(m_count, -1);
-    m_hitTail.assign(m_count, -1);
-    auto addHit = [this](int syn, int code, qint8 digit, qint8 group) {
-        const int idx = int(m_hits.size());
-        m_hits.push_back({code, digit, group, -1});
-        if (m_hitTail[syn] < 0)
-            m_hitHead[syn] = idx;
-        else
-            m_hits[m_hitTail[syn]].next = idx;
-        m_hitTail[syn] = idx;
-    };
-    // Where the packed index cannot answer: the first occurrence in the syndrome's own text.
-    auto searchText = [&](int syn, int code, const QString &text) {
-        const QString &sym = m_store.at(syn).SymIdStr;
-        const qsizetype pos = sym.indexOf(text);
-        if (pos >= 0) {
-            qint8 digit, group;
-            readAround(sym, pos, digit, group);
-            addHit(syn, code, digit, group);
+    // Which rule codes the visit holds: equal to a code, within the codes joined by line breaks; which
+    // departments are allowed.
+    for (const QString &code : LstSymId) {
+        const int id = codeId(code);
+        if (id >= 0)
+            m_eqStamp[size_t(id)] = gen;
+    }
+    const QString joined = LstSymId.join(u'\n');
+    auto joinedCode = [&](int id) {
+        if (id < 0 || m_joinStamp[size_t(id)] == gen)
+            return;
+        m_joinStamp[size_t(id)] = gen;
+        for (int i = m_ruleSynStart[size_t(id)]; i < m_ruleSynStart[size_t(id) + 1]; ++i) {
+            const int s = m_ruleSyns[size_t(i)];
+            if (m_ruleStamp[size_t(s)] == gen || !counts(s))
+                continue;
+            m_ruleStamp[size_t(s)] = gen;
+            // without an entry hit only the module rules could lift it to the threshold
+            const int best = m_syns[size_t(s)].maxModScore;
+            if (best > 0 && best >= OutPreLmt)
+                m_walk[size_t(s) >> 6] |= quint64(1) << (s & 63);
         }
     };
+    {
+        const QChar *data = joined.constData();
+        int digits = 0, v = 0;
+        for (qsizetype p = 0; p < joined.size(); ++p) {
+            const char16_t ch = data[p].unicode();
+            if (ch < u'0' || ch > u'9') {
+                digits = 0;
+                continue;
+            }
+            v = (v * 10 + (ch - u'0')) % 100000;
+            if (++digits >= 5)
+                joinedCode(m_numCodes.find(v));
+        }
+        if (m_textCodeOfFive)
+            for (qsizetype p = 0; p + 5 <= joined.size(); ++p)
+                if (fiveDigits(QStringView(joined).mid(p, 5)) < 0)
+                    joinedCode(codeId(QStringView(joined).mid(p, 5)));
+    }
+    forEachPart(DepStr, u',', [&](QStringView part) {
+        const int id = part.isEmpty() ? -1 : depId(part);
+        if (id >= 0)
+            m_depStamp[size_t(id)] = gen;
+        return true;
+    });
+
+    // First occurrence of every code in every syndrome's entries.
     for (int ci = 0; ci < LstSymId.size(); ++ci) {
         const QString &code = LstSymId.at(ci);
         if (code.isEmpty())
             continue;
-        quint64 key;
-        if (code.size() == 5 && packKey(code.constData(), key)) {
-            const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-            if (it != m_keys.end() && *it == key) {
-                const size_t k = size_t(it - m_keys.begin());
-                for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p)
-                    addHit(m_postings[p].syn, ci, m_postings[p].digit, m_postings[p].group);
+        const int v = fiveDigits(code);
+        if (v >= 0) {
+            const auto it = std::lower_bound(m_keyList.begin(), m_keyList.end(), v);
+            if (it == m_keyList.end() || *it != v)
+                continue;
+            const size_t k = size_t(it - m_keyList.begin());
+            for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p) {
+                const Posting &post = m_postings[size_t(p)];
+                if (counts(post.syn))
+                    addHit(post.syn, ci, post.digit, post.group);
             }
-            for (int s : m_slowSyns)
-                searchText(s, ci, code);
         } else {
-            for (int s = 0; s < m_count; ++s)
-                if (m_syns[s].active)
-                    searchText(s, ci, code);
+            // not in the index: the first occurrence in each syndrome's own text
+            for (int s = 0; s < m_count; ++s) {
+                if (!m_syns[size_t(s)].active || !counts(s))
+                    continue;
+                const QString &sym = m_store.at(s).SymIdStr;
+                const qsizetype pos = sym.indexOf(code);
+                if (pos >= 0) {
+                    qint8 digit, group;
+                    readAround(sym.constData(), pos, digit, group);
+                    addHit(s, ci, digit, group);
+                }
+            }
         }
     }
-    std::vector<qint8> codeInChief(LstSymId.size(), -1);
+    m_inChief.assign(size_t(LstSymId.size()), -1);
 
-    for (int s = 0; s < m_count; ++s) {
-        const Syn &syn = m_syns[s];
-        if (!syn.active)
-            continue;
-        bool depOk = false;
-        for (int i = syn.depBegin; i < syn.depEnd && !depOk; ++i)
-            depOk = m_depStamp[m_depIds[i]] == gen;
-        if (!depOk)
-            continue;
-        if (withChief) {
-            if (!syn.hasCardinal)
+    // The syndromes reached, in store order (the ranking of ties depends on it).
+    for (size_t w = 0; w < m_walk.size(); ++w)
+        for (quint64 bits = m_walk[w]; bits; bits &= bits - 1) {
+            const int s = int(w * 64 + size_t(std::countr_zero(bits)));
+            const Syn &syn = m_syns[size_t(s)];
+            bool depOk = false;
+            for (int i = syn.depBegin; i < syn.depEnd && !depOk; ++i)
+                depOk = m_depStamp[size_t(m_depIds[size_t(i)])] == gen;
+            if (!depOk)
                 continue;
-            bool primary = false;
-            for (int gi = syn.cardBegin; gi < syn.cardEnd && !primary; ++gi) {
-                const Group &g = m_groups[gi];
-                if (g.r <= 0)
-                    continue;
-                for (int c = g.codeBegin; c < g.codeEnd && !primary; ++c)
-                    primary = m_ccStamp[m_codeIds[c]] == gen;
-            }
-            if (!primary)
-                continue;
-        }
-        const bool hasHits = m_hitHead[s] >= 0;
-        // Without a hit the entries score 0; only the module rules could lift the syndrome.
-        if (!hasHits && (m_modTouched[s] != gen || syn.maxModScore <= 0 || syn.maxModScore < OutPreLmt))
-            continue;
+            const bool hasHits = m_hitStamp[size_t(s)] == gen;
 
-        // Symptom entries.
-        int entryScore = 0, symCount = 0;
-        if (hasHits) {
-            int M[16] = {0};
-            qint8 must[16] = {0};
-            int adds = 0;
-            for (int h = m_hitHead[s]; h >= 0; h = m_hits[h].next) {
-                adds += m_hits[h].digit;
-                const int g = m_hits[h].group;
-                if (g < 1)
-                    continue;
-                M[g] += 1;
-                if (M[g] >= 0) {
-                    if (must[g] == 0)
-                        must[g] = mustFails(syn, g) ? 2 : 1;
-                    if (must[g] == 2)
-                        M[g] = -15;
-                }
-                if (withChief && syn.R[g] > 0) {
-                    const int q = syn.W[g] / syn.R[g];
-                    if (q >= 8) {
-                        qint8 &in = codeInChief[m_hits[h].code];
+            // Symptom entries. The order of the hits does not matter: a group's count is the number of its
+            // hits, and a group whose must rule fails always ends below zero.
+            int entryScore = 0, symCount = 0;
+            if (hasHits) {
+                int M[16] = {0};
+                int adds = 0;
+                unsigned hitGroups = 0;
+                for (int h = m_hitHead[size_t(s)]; h >= 0; h = m_hits[size_t(h)].next) {
+                    const Hit &hit = m_hits[size_t(h)];
+                    adds += hit.digit;
+                    const int g = hit.group;
+                    if (g < 1)
+                        continue;
+                    ++M[g];
+                    hitGroups |= 1u << g;
+                    if (withChief && syn.R[g] > 0 && syn.Q[g] >= 8) {
+                        qint8 &in = m_inChief[size_t(hit.code)];
                         if (in < 0)
-                            in = ChiefComplainStr.contains(LstSymId.at(m_hits[h].code)) ? 1 : 0;
+                            in = ChiefComplainStr.contains(LstSymId.at(hit.code)) ? 1 : 0;
                         if (in)
-                            adds += (q + 2) / 5;
+                            adds += (syn.Q[g] + 2) / 5;
                     }
                 }
-            }
-            int c1 = 0, c2 = 0;
-            for (unsigned m = syn.requiredMask; m; m &= m - 1) {
-                const int g = std::countr_zero(m);
-                if (M[g] <= -1)
-                    continue;
-                ++c1;
-                symCount += M[g];
-                if (M[g] >= syn.R[g]) {
-                    entryScore += syn.W[g];
-                    ++c2;
-                } else {
-                    entryScore += (syn.W[g] / syn.R[g]) * M[g];
+                int c1 = syn.requiredCount, c2 = 0;
+                for (unsigned m = hitGroups; m; m &= m - 1) {
+                    const int g = std::countr_zero(m);
+                    if (syn.R[g] == 0)
+                        continue;
+                    const MustGroup &mg = m_must[size_t(syn.mustBegin + g - 1)];
+                if (mg.n != 0 && mustFails(mg)) {
+                        --c1;
+                        continue;
+                    }
+                    symCount += M[g];
+                    if (M[g] >= syn.R[g]) {
+                        entryScore += syn.W[g];
+                        ++c2;
+                    } else {
+                        entryScore += syn.Q[g] * M[g];
+                    }
                 }
+                entryScore += adds;
+                if (c1 > 4 && c1 == c2)
+                    entryScore += 50;
             }
-            entryScore += adds;
-            if (c1 > 4 && c1 == c2)
-                entryScore += 50;
-        }
 
-        ModBest mod;
-        for (int ri = syn.modBegin; ri < syn.modEnd; ++ri) {
-            const int sc = ruleScore(m_rules[ri]);
-            if (sc > mod.score) {
-                mod.score = sc;
-                mod.k = ri - syn.modBegin + 1;
-                // Among the first 15 a rule without its flag digit has no flag, whatever an earlier rule
-                // had; a later rule has no digit of its own and leaves the earlier best's flag.
-                const int f = m_flags[syn.flagBegin + mod.k - 1];
-                if (f != kKeepFlag)
-                    mod.flag = f;
-            }
-        }
-        if (syn.flagStrEmpty)
-            mod.flag = -1;
-        // Differential and decrement rules only lower the score.
-        int score = entryScore + mod.score;
-        if (score < OutPreLmt || score <= 0)
-            continue;
-        int decRate = 0;
-        for (int ri = syn.diffBegin; ri < syn.diffEnd; ++ri)
-            decRate = std::max(decRate, ruleScore(m_rules[ri]));
-        int decWeight = 0;
-        for (int ri = syn.decBegin; ri < syn.decEnd; ++ri)
-            decWeight += ruleScore(m_rules[ri]);
-        score -= decRate + decWeight;
-        if (score < OutPreLmt)
-            continue;
-        if (syn.hasCardinal) {
-            bool ok = true;
-            for (int gi = syn.cardBegin; gi < syn.cardEnd && ok; ++gi) {
-                const Group &g = m_groups[gi];
-                if (g.r <= 0)
-                    continue;
-                int found = 0;
-                for (int c = g.codeBegin; c < g.codeEnd; ++c)
-                    if (m_eqStamp[m_codeIds[c]] == gen)
-                        ++found;
-                ok = found >= g.r;
-            }
-            if (!ok) {
-                score -= syn.cardPenalty;
+            // Rules no visit code reaches score 0.
+            const bool rulesReached = m_ruleStamp[size_t(s)] == gen;
+            ModBest mod;
+            if (rulesReached)
+                for (int ri = syn.modBegin; ri < syn.modEnd; ++ri) {
+                    const int sc = ruleScore(m_rules[size_t(ri)]);
+                    if (sc > mod.score) {
+                        mod.score = sc;
+                        mod.k = ri - syn.modBegin + 1;
+                        // Among the first 15 a rule without its flag digit has no flag, whatever an earlier rule
+                        // had; a later rule has no digit of its own and leaves the earlier best's flag.
+                        const int f = m_flags[size_t(syn.flagBegin + mod.k - 1)];
+                        if (f != kKeepFlag)
+                            mod.flag = f;
+                    }
+                }
+            if (syn.flagStrEmpty)
+                mod.flag = -1;
+            // Differential and decrement rules only lower the score.
+            int score = entryScore + mod.score;
+            if (score < OutPreLmt || score <= 0)
+                continue;
+            if (rulesReached) {
+                int decRate = 0;
+                for (int ri = syn.diffBegin; ri < syn.diffEnd; ++ri)
+                    decRate = std::max(decRate, ruleScore(m_rules[size_t(ri)]));
+                int decWeight = 0;
+                for (int ri = syn.decBegin; ri < syn.decEnd; ++ri)
+                    decWeight += ruleScore(m_rules[size_t(ri)]);
+                score -= decRate + decWeight;
                 if (score < OutPreLmt)
                     continue;
             }
-        }
-        if (score <= 0)
-            continue;
-        if (mod.flag == 1)
-            score = 150;
-
-        // Ranking: behind every candidate with a higher score, or an equal score and a higher count.
-        int pos = 0;
-        for (const TIll &x : DiseaseLst)
-            if (x.SymWeight > score || (x.SymWeight == score && x.SymCount > symCount))
-                ++pos;
-        if (pos >= keep)
-            continue;  // would be cut at the end anyway
-
-        const TDisease &d = m_store.at(s);
-        TIll ill;
-        ill.Id = d.Id;
-        ill.Name = d.Name;
-        ill.SymWeight = score;
-        ill.SymCount = symCount;
-        ill.MatchModFlag = mod.flag;
-        ill.Tre = d.Tre;
-        ill.Pre = d.Pre;
-        ill.AcuId = d.AcuId;
-        ill.reference = d.reference;
-        ill.Medid1 = d.MedId1;
-        ill.HerId1 = d.HerId1;
-        ill.ICD10 = d.ICD10;
-        ill.InfectionFlag = d.InfectionFlag;
-        ill.SurgeryTag = d.SurgeryTag;
-        ill.ConditionIdStr = d.ConditionIdStr;
-        ill.notRecommendFood = d.notRecommendFood;
-        ill.recommendFood = d.recommendFood;
-        if (mod.k > 0) {
-            // The k-th formula id; a missing or empty entry keeps "0".
-            const QStringList ids = d.ModPreIdStr.split(u'&');
-            if (mod.k <= ids.size() && !ids.at(mod.k - 1).isEmpty()) {
-                ill.ModPreId = ids.at(mod.k - 1);
-                if (ill.ModPreId != QLatin1String("0"))
-                    ill.FromType = 3;
+            if (syn.hasCardinal) {
+                bool ok = true;
+                for (int gi = syn.cardBegin; gi < syn.cardEnd && ok; ++gi) {
+                    const Group &g = m_groups[size_t(gi)];
+                    if (g.r <= 0)
+                        continue;
+                    int found = 0;
+                    for (int c = g.codeBegin; c < g.codeEnd; ++c)
+                        if (m_eqStamp[size_t(m_codeIds[size_t(c)])] == gen)
+                            ++found;
+                    ok = found >= g.r;
+                }
+                if (!ok) {
+                    score -= syn.cardPenalty;
+                    if (score < OutPreLmt)
+                        continue;
+                }
             }
+            if (score <= 0)
+                continue;
+            if (mod.flag == 1)
+                score = 150;
+
+            // Ranking: behind every candidate with a higher score, or an equal score and a higher count.
+            int pos = 0;
+            for (const TIll &x : DiseaseLst)
+                if (x.SymWeight > score || (x.SymWeight == score && x.SymCount > symCount))
+                    ++pos;
+            if (pos >= keep)
+                continue;  // would be cut at the end anyway
+
+            const TDisease &d = m_store.at(s);
+            TIll ill;
+            ill.Id = d.Id;
+            ill.Name = d.Name;
+            ill.SymWeight = score;
+            ill.SymCount = symCount;
+            ill.MatchModFlag = mod.flag;
+            ill.Tre = d.Tre;
+            ill.Pre = d.Pre;
+            ill.AcuId = d.AcuId;
+            ill.reference = d.reference;
+            ill.Medid1 = d.MedId1;
+            ill.HerId1 = d.HerId1;
+            ill.ICD10 = d.ICD10;
+            ill.InfectionFlag = d.InfectionFlag;
+            ill.SurgeryTag = d.SurgeryTag;
+            ill.ConditionIdStr = d.ConditionIdStr;
+            ill.notRecommendFood = d.notRecommendFood;
+            ill.recommendFood = d.recommendFood;
+            if (mod.k > 0) {
+                // The k-th formula id; a missing or empty entry keeps "0".
+                const QStringList ids = d.ModPreIdStr.split(u'&');
+                if (mod.k <= ids.size() && !ids.at(mod.k - 1).isEmpty()) {
+                    ill.ModPreId = ids.at(mod.k - 1);
+                    if (ill.ModPreId != QLatin1String("0"))
+                        ill.FromType = 3;
+                }
+            }
+            DiseaseLst.insert(pos, ill);
+            while (DiseaseLst.size() > keep)
+                DiseaseLst.removeLast();
         }
-        DiseaseLst.insert(pos, ill);
-        while (DiseaseLst.size() > keep)
-            DiseaseLst.removeLast();
-    }
     while (DiseaseLst.size() > keep)
         DiseaseLst.removeLast();
 }

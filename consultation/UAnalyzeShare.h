@@ -1,9 +1,9 @@
 #pragma once
 // Syndrome-matching engine: scores every syndrome of the rule store against one visit's symptom codes.
 //
-// The rule texts are compiled once per store (TSynIndex): the first position of every five-character
-// piece of each syndrome's symptom entries, the group blocks of the must rules, the parsed module rules,
-// cardinal groups and departments. A run then only touches the syndromes a visit code reaches.
+// The rule texts are compiled once per store (TSynIndex): the first position of every five-digit piece of
+// each syndrome's symptom entries, the group blocks of the must rules, the parsed module rules, cardinal
+// groups and departments. A run then only looks at the syndromes a visit code reaches.
 // Malformed rule data never reads outside a text: a group without its digits is left out, a partial
 // code is ignored, a missing formula id leaves the default, a rule among the first 15 without its flag
 // digit has no flag (-1) while a best rule beyond the 15th keeps the previous best's flag, and an empty
@@ -23,6 +23,8 @@ namespace UAnalyzeShare {
 
 // The compiled rule store. Keeps a shared copy of the store, so a changed or reloaded store (which detaches
 // or replaces the array) is recognised by matches().
+// Codes of five digits (all real symptom codes) are kept as numbers: the texts are read once at compile,
+// and a run looks up numbers in flat tables. Any other code is interned as text and searched directly.
 class TSynIndex {
 public:
     TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
@@ -33,6 +35,33 @@ public:
     // One run; candidates are inserted into DiseaseLst by the ranking rule and cut to OutCountLmt.
     void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt, int SortType,
                         QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr) const;
+
+    // Open addressing from a five-digit number to a dense index (-1 when absent).
+    class NumMap {
+    public:
+        int find(int key) const
+        {
+            if (m_size == 0)
+                return -1;
+            for (quint32 h = slot(key);; h = (h + 1) & m_mask) {
+                if (m_keys[h] == key)
+                    return m_vals[h];
+                if (m_keys[h] < 0)
+                    return -1;
+            }
+        }
+        // The value of key; value is stored and returned when key is new.
+        int intern(int key, int value);
+        int size() const { return m_size; }
+
+    private:
+        quint32 slot(int key) const { return (quint32(key) * 2654435761u) >> m_shift; }
+        void grow();
+        std::vector<int> m_keys, m_vals;
+        quint32 m_mask = 0;
+        int m_shift = 32;
+        int m_size = 0;
+    };
 
 private:
     struct Group {     // one group of a module rule or a cardinal group
@@ -52,21 +81,22 @@ private:
     };
     struct Syn {
         bool active = false;   // Id not 0 and entries present
-        bool slow = false;     // entries hold characters outside ASCII: searched directly
-        int depBegin = 0, depEnd = 0;            // into m_depIds
         bool hasCardinal = false;
+        bool flagStrEmpty = true;
+        quint16 requiredMask = 0;
+        int requiredCount = 0;
+        int depBegin = 0, depEnd = 0;            // into m_depIds
         int cardBegin = 0, cardEnd = 0;          // groups into m_groups
         int cardPenalty = 0;
         int decBegin = 0, decEnd = 0;            // rules into m_rules
         int diffBegin = 0, diffEnd = 0;
         int modBegin = 0, modEnd = 0;
         int flagBegin = 0;                       // flag digit per module rule into m_flags (-1 none, -3 keep)
-        bool flagStrEmpty = true;
         int maxModScore = 0;
+        int mustBegin = 0;                       // 15 MustGroup into m_must
         quint8 R[16] = {0};
         quint8 W[16] = {0};
-        quint16 requiredMask = 0;
-        int mustBegin = 0;                       // 15 MustGroup into m_must
+        quint8 Q[16] = {0};                      // W / R where R > 0
     };
     struct Posting {   // a first occurrence, with what the run reads around it
         int syn;
@@ -74,38 +104,59 @@ private:
         qint8 group;   // group named five characters before (-1 when none)
     };
 
-    int internCode(const QString &code);
-    void compileRules(const QString &list, int &begin, int &end, int &maxScore);
-    int compileGroup(const QString &text);
-    void compileMust(const TDisease &d, Syn &syn);
+    int internCode(QStringView code);
+    int codeId(QStringView code) const;
+    int depId(QStringView dep) const;
+    void compileRules(QStringView list, int &begin, int &end, int &maxScore);
+    int compileGroup(QStringView text);
+    void compileMust(const QString &sym, Syn &syn);
     int ruleScore(const Rule &rule) const;
-    bool mustFails(const Syn &syn, int g) const;
+    bool mustFails(const MustGroup &mg) const;
+    // A first occurrence of a visit code in a syndrome's entries; the syndrome is looked at in this run.
+    void addHit(int syn, int code, qint8 digit, qint8 group) const
+    {
+        const size_t s = size_t(syn);
+        if (m_hitStamp[s] != m_gen) {
+            m_hitStamp[s] = m_gen;
+            m_hitHead[s] = -1;
+            m_walk[s >> 6] |= quint64(1) << (s & 63);
+        }
+        m_hits.push_back({code, digit, group, m_hitHead[s]});
+        m_hitHead[s] = int(m_hits.size()) - 1;
+    }
 
     QVector<TDisease> m_store;
     int m_count = 0;
     std::vector<Syn> m_syns;
-    std::vector<int> m_slowSyns;
     std::vector<int> m_depIds;
     std::vector<Group> m_groups;
     std::vector<Rule> m_rules;
     std::vector<int> m_codeIds;
     std::vector<qint8> m_flags;
     std::vector<MustGroup> m_must;
-    QHash<QString, int> m_codeDict;
+    NumMap m_numCodes;                 // five-digit rule codes -> code id
+    QHash<QString, int> m_textCodes;   // any other rule code -> code id
+    bool m_textCodeOfFive = false;     // some such code has five characters
+    int m_codeCount = 0;
     QHash<QString, int> m_depDict;
-    // postings of the first occurrence of every ASCII five-character piece of each syndrome's entries
-    std::vector<quint64> m_keys;
+    // postings of the first occurrence of every five-digit piece of each syndrome's entries, by key
+    std::vector<int> m_keyList;    // ascending
     std::vector<int> m_keyStart;
     std::vector<Posting> m_postings;
-    // syndromes whose added module rules hold a code, by code id
-    std::vector<int> m_modSynStart;
-    std::vector<int> m_modSyns;
+    // syndromes whose module, differential or decrement rules hold a code, by code id
+    std::vector<int> m_ruleSynStart;
+    std::vector<int> m_ruleSyns;
+    // syndromes with a code in a required cardinal group, by code id
+    std::vector<int> m_primSynStart;
+    std::vector<int> m_primSyns;
 
     // run scratch (one thread, as the whole form)
     mutable quint32 m_gen = 0;
-    mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_ccStamp, m_depStamp;
-    mutable std::vector<int> m_hitHead, m_hitTail;
-    mutable std::vector<quint32> m_modTouched;
+    mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_depStamp;
+    mutable std::vector<quint32> m_hitStamp, m_ruleStamp, m_primStamp;
+    mutable std::vector<int> m_hitHead;
+    mutable std::vector<quint64> m_walk;   // syndromes a run looks at, one bit each
+    mutable std::vector<qint8> m_inChief;
     struct Hit {
         int code;
         qint8 digit;
