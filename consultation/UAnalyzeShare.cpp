@@ -450,8 +450,9 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     m_hitStamp.assign(size_t(m_count), 0);
     m_ruleStamp.assign(size_t(m_count), 0);
     m_primStamp.assign(size_t(m_count), 0);
-    m_hitHead.assign(size_t(m_count), -1);
+    m_acc.resize(size_t(m_count));
     m_walk.assign((size_t(m_count) + 63) / 64, 0);
+    m_depOk.assign(m_walk.size(), 0);
 }
 
 bool TSynIndex::matches(const QVector<TDisease> &DiseaseStuc, int MaxId) const
@@ -507,7 +508,6 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
     }
     const quint32 gen = m_gen;
     std::fill(m_walk.begin(), m_walk.end(), 0);
-    m_hits.clear();
 
     // With a chief complaint only the syndromes with one of its parts in a required cardinal group count.
     const bool withChief = !ChiefComplainStr.isEmpty();
@@ -562,18 +562,33 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                 if (fiveDigits(QStringView(joined).mid(p, 5)) < 0)
                     joinedCode(codeId(QStringView(joined).mid(p, 5)));
     }
-    forEachPart(DepStr, u',', [&](QStringView part) {
-        const int id = part.isEmpty() ? -1 : depId(part);
-        if (id >= 0)
-            m_depStamp[size_t(id)] = gen;
-        return true;
-    });
+    // Which syndromes the departments allow; the list rarely changes between runs.
+    if (!m_depValid || DepStr != m_depKey) {
+        forEachPart(DepStr, u',', [&](QStringView part) {
+            const int id = part.isEmpty() ? -1 : depId(part);
+            if (id >= 0)
+                m_depStamp[size_t(id)] = gen;
+            return true;
+        });
+        std::fill(m_depOk.begin(), m_depOk.end(), 0);
+        for (int s = 0; s < m_count; ++s) {
+            const Syn &syn = m_syns[size_t(s)];
+            for (int i = syn.depBegin; i < syn.depEnd; ++i)
+                if (m_depStamp[size_t(m_depIds[size_t(i)])] == gen) {
+                    m_depOk[size_t(s) >> 6] |= quint64(1) << (s & 63);
+                    break;
+                }
+        }
+        m_depKey = DepStr;
+        m_depValid = true;
+    }
 
     // First occurrence of every code in every syndrome's entries.
     for (int ci = 0; ci < LstSymId.size(); ++ci) {
         const QString &code = LstSymId.at(ci);
         if (code.isEmpty())
             continue;
+        const bool inChief = withChief && ChiefComplainStr.contains(code);
         const int v = fiveDigits(code);
         if (v >= 0) {
             const auto it = std::lower_bound(m_keyList.begin(), m_keyList.end(), v);
@@ -583,7 +598,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p) {
                 const Posting &post = m_postings[size_t(p)];
                 if (counts(post.syn))
-                    addHit(post.syn, ci, post.digit, post.group);
+                    addHit(post.syn, post.digit, post.group, inChief);
             }
         } else {
             // not in the index: the first occurrence in each syndrome's own text
@@ -595,55 +610,29 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                 if (pos >= 0) {
                     qint8 digit, group;
                     readAround(sym.constData(), pos, digit, group);
-                    addHit(s, ci, digit, group);
+                    addHit(s, digit, group, inChief);
                 }
             }
         }
     }
-    m_inChief.assign(size_t(LstSymId.size()), -1);
-
     // The syndromes reached, in store order (the ranking of ties depends on it).
     for (size_t w = 0; w < m_walk.size(); ++w)
-        for (quint64 bits = m_walk[w]; bits; bits &= bits - 1) {
+        for (quint64 bits = m_walk[w] & m_depOk[w]; bits; bits &= bits - 1) {
             const int s = int(w * 64 + size_t(std::countr_zero(bits)));
             const Syn &syn = m_syns[size_t(s)];
-            bool depOk = false;
-            for (int i = syn.depBegin; i < syn.depEnd && !depOk; ++i)
-                depOk = m_depStamp[size_t(m_depIds[size_t(i)])] == gen;
-            if (!depOk)
-                continue;
             const bool hasHits = m_hitStamp[size_t(s)] == gen;
 
             // Symptom entries. The order of the hits does not matter: a group's count is the number of its
             // hits, and a group whose must rule fails always ends below zero.
             int entryScore = 0, symCount = 0;
             if (hasHits) {
-                int M[16] = {0};
-                int adds = 0;
-                unsigned hitGroups = 0;
-                for (int h = m_hitHead[size_t(s)]; h >= 0; h = m_hits[size_t(h)].next) {
-                    const Hit &hit = m_hits[size_t(h)];
-                    adds += hit.digit;
-                    const int g = hit.group;
-                    if (g < 1)
-                        continue;
-                    ++M[g];
-                    hitGroups |= 1u << g;
-                    if (withChief && syn.R[g] > 0 && syn.Q[g] >= 8) {
-                        qint8 &in = m_inChief[size_t(hit.code)];
-                        if (in < 0)
-                            in = ChiefComplainStr.contains(LstSymId.at(hit.code)) ? 1 : 0;
-                        if (in)
-                            adds += (syn.Q[g] + 2) / 5;
-                    }
-                }
+                const Acc &acc = m_acc[size_t(s)];
+                const int *M = acc.M;
                 int c1 = syn.requiredCount, c2 = 0;
-                for (unsigned m = hitGroups; m; m &= m - 1) {
+                for (unsigned m = acc.groups & syn.requiredMask; m; m &= m - 1) {
                     const int g = std::countr_zero(m);
-                    if (syn.R[g] == 0)
-                        continue;
                     const MustGroup &mg = m_must[size_t(syn.mustBegin + g - 1)];
-                if (mg.n != 0 && mustFails(mg)) {
+                    if (mg.n != 0 && mustFails(mg)) {
                         --c1;
                         continue;
                     }
@@ -655,7 +644,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                         entryScore += syn.Q[g] * M[g];
                     }
                 }
-                entryScore += adds;
+                entryScore += acc.adds;
                 if (c1 > 4 && c1 == c2)
                     entryScore += 50;
             }

@@ -112,17 +112,28 @@ private:
     void compileMust(const QString &sym, Syn &syn);
     int ruleScore(const Rule &rule) const;
     bool mustFails(const MustGroup &mg) const;
-    // A first occurrence of a visit code in a syndrome's entries; the syndrome is looked at in this run.
-    void addHit(int syn, int code, qint8 digit, qint8 group) const
+    // A first occurrence of a visit code in a syndrome's entries: counted into the syndrome's group, which
+    // is all the scoring needs (a group's count is the number of its hits, in any order).
+    void addHit(int syn, qint8 digit, qint8 group, bool codeInChief) const
     {
         const size_t s = size_t(syn);
+        Acc &acc = m_acc[s];
         if (m_hitStamp[s] != m_gen) {
             m_hitStamp[s] = m_gen;
-            m_hitHead[s] = -1;
+            acc = Acc();
             m_walk[s >> 6] |= quint64(1) << (s & 63);
         }
-        m_hits.push_back({code, digit, group, m_hitHead[s]});
-        m_hitHead[s] = int(m_hits.size()) - 1;
+        acc.adds += digit;
+        if (group < 1)
+            return;
+        ++acc.M[group];
+        acc.groups |= 1u << group;
+        if (codeInChief) {
+            // a chief-complaint code in a heavy required group adds a fifth of its weight per member
+            const Syn &sy = m_syns[s];
+            if (sy.R[group] > 0 && sy.Q[group] >= 8)
+                acc.adds += (sy.Q[group] + 2) / 5;
+        }
     }
 
     QVector<TDisease> m_store;
@@ -154,16 +165,17 @@ private:
     mutable quint32 m_gen = 0;
     mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_depStamp;
     mutable std::vector<quint32> m_hitStamp, m_ruleStamp, m_primStamp;
-    mutable std::vector<int> m_hitHead;
     mutable std::vector<quint64> m_walk;   // syndromes a run looks at, one bit each
-    mutable std::vector<qint8> m_inChief;
-    struct Hit {
-        int code;
-        qint8 digit;
-        qint8 group;
-        int next;
+    struct Acc {                           // a syndrome's entry hits in this run
+        int adds = 0;                      // score digits and chief-complaint additions
+        unsigned groups = 0;               // groups with a hit, one bit each
+        int M[16] = {0};                   // hits per group
     };
-    mutable std::vector<Hit> m_hits;
+    mutable std::vector<Acc> m_acc;
+    // syndromes the department list of the last run allows, one bit each
+    mutable QString m_depKey;
+    mutable bool m_depValid = false;
+    mutable std::vector<quint64> m_depOk;
 };
 
 // The entry point as the AI run calls it (OutCountLmt 4, OutPreLmt 20, SortType 1). Keeps the compiled
