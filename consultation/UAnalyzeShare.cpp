@@ -355,7 +355,7 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
                 syn.requiredMask |= quint16(1u << g);
             }
         }
-        syn.requiredCount = std::popcount(syn.requiredMask);
+        syn.requiredCount = quint8(std::popcount(syn.requiredMask));
         compileMust(d.SymIdStr, syn);
 
         // Every run of five digits, read once with a rolling number.
@@ -447,7 +447,6 @@ TSynIndex::TSynIndex(const QVector<TDisease> &DiseaseStuc, int MaxId)
     m_eqStamp.assign(size_t(m_codeCount), 0);
     m_joinStamp.assign(size_t(m_codeCount), 0);
     m_depStamp.assign(m_depDict.size(), 0);
-    m_hitStamp.assign(size_t(m_count), 0);
     m_ruleStamp.assign(size_t(m_count), 0);
     m_primStamp.assign(size_t(m_count), 0);
     m_acc.resize(size_t(m_count));
@@ -502,8 +501,10 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
 {
     const int keep = qMax(OutCountLmt, 0);
     if (++m_gen == 0) {  // stamps wrapped: start clean
-        for (auto *v : {&m_eqStamp, &m_joinStamp, &m_depStamp, &m_hitStamp, &m_ruleStamp, &m_primStamp})
+        for (auto *v : {&m_eqStamp, &m_joinStamp, &m_depStamp, &m_ruleStamp, &m_primStamp})
             std::fill(v->begin(), v->end(), 0);
+        for (Acc &acc : m_acc)
+            acc.stamp = 0;
         m_gen = 1;
     }
     const quint32 gen = m_gen;
@@ -595,10 +596,14 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
             if (it == m_keyList.end() || *it != v)
                 continue;
             const size_t k = size_t(it - m_keyList.begin());
-            for (int p = m_keyStart[k]; p < m_keyStart[k + 1]; ++p) {
-                const Posting &post = m_postings[size_t(p)];
-                if (counts(post.syn))
-                    addHit(post.syn, post.digit, post.group, inChief);
+            const Posting *post = m_postings.data() + m_keyStart[k], *end = m_postings.data() + m_keyStart[k + 1];
+            if (withChief) {
+                for (; post != end; ++post)
+                    if (m_primStamp[size_t(post->syn)] == gen)
+                        addHit(post->syn, post->digit, post->group, inChief);
+            } else {
+                for (; post != end; ++post)
+                    addHit(post->syn, post->digit, post->group, false);
             }
         } else {
             // not in the index: the first occurrence in each syndrome's own text
@@ -620,7 +625,7 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
         for (quint64 bits = m_walk[w] & m_depOk[w]; bits; bits &= bits - 1) {
             const int s = int(w * 64 + size_t(std::countr_zero(bits)));
             const Syn &syn = m_syns[size_t(s)];
-            const bool hasHits = m_hitStamp[size_t(s)] == gen;
+            const bool hasHits = m_acc[size_t(s)].stamp == gen;
 
             // Symptom entries. The order of the hits does not matter: a group's count is the number of its
             // hits, and a group whose must rule fails always ends below zero.
@@ -649,8 +654,11 @@ void TSynIndex::GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int
                     entryScore += 50;
             }
 
-            // Rules no visit code reaches score 0.
+            // Rules no visit code reaches score 0; the best module rule adds at most its groups' scores.
             const bool rulesReached = m_ruleStamp[size_t(s)] == gen;
+            const int bound = entryScore + (rulesReached ? syn.maxModScore : 0);
+            if (bound < OutPreLmt || bound <= 0)
+                continue;
             ModBest mod;
             if (rulesReached)
                 for (int ri = syn.modBegin; ri < syn.modEnd; ++ri) {

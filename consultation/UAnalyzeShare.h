@@ -79,24 +79,25 @@ private:
         int codeBegin = 0;   // members (n 1-8) or every entry (n 9), into m_codeIds
         int codeEnd = 0;
     };
-    struct Syn {
-        bool active = false;   // Id not 0 and entries present
+    // What every run reads of a reached syndrome comes first, in one cache line.
+    struct alignas(64) Syn {
+        quint16 requiredMask = 0;
+        quint8 requiredCount = 0;
+        bool active = false;                     // Id not 0 and entries present
+        int mustBegin = 0;                       // 15 MustGroup into m_must
+        int maxModScore = 0;
+        int cardPenalty = 0;
+        quint8 R[16] = {0};
+        quint8 W[16] = {0};
+        quint8 Q[16] = {0};                      // W / R where R > 0
         bool hasCardinal = false;
         bool flagStrEmpty = true;
-        quint16 requiredMask = 0;
-        int requiredCount = 0;
         int depBegin = 0, depEnd = 0;            // into m_depIds
         int cardBegin = 0, cardEnd = 0;          // groups into m_groups
-        int cardPenalty = 0;
         int decBegin = 0, decEnd = 0;            // rules into m_rules
         int diffBegin = 0, diffEnd = 0;
         int modBegin = 0, modEnd = 0;
         int flagBegin = 0;                       // flag digit per module rule into m_flags (-1 none, -3 keep)
-        int maxModScore = 0;
-        int mustBegin = 0;                       // 15 MustGroup into m_must
-        quint8 R[16] = {0};
-        quint8 W[16] = {0};
-        quint8 Q[16] = {0};                      // W / R where R > 0
     };
     struct Posting {   // a first occurrence, with what the run reads around it
         int syn;
@@ -118,9 +119,9 @@ private:
     {
         const size_t s = size_t(syn);
         Acc &acc = m_acc[s];
-        if (m_hitStamp[s] != m_gen) {
-            m_hitStamp[s] = m_gen;
+        if (acc.stamp != m_gen) {
             acc = Acc();
+            acc.stamp = m_gen;
             m_walk[s >> 6] |= quint64(1) << (s & 63);
         }
         acc.adds += digit;
@@ -164,9 +165,10 @@ private:
     // run scratch (one thread, as the whole form)
     mutable quint32 m_gen = 0;
     mutable std::vector<quint32> m_eqStamp, m_joinStamp, m_depStamp;
-    mutable std::vector<quint32> m_hitStamp, m_ruleStamp, m_primStamp;
+    mutable std::vector<quint32> m_ruleStamp, m_primStamp;
     mutable std::vector<quint64> m_walk;   // syndromes a run looks at, one bit each
     struct Acc {                           // a syndrome's entry hits in this run
+        quint32 stamp = 0;                 // the run they belong to
         int adds = 0;                      // score digits and chief-complaint additions
         unsigned groups = 0;               // groups with a hit, one bit each
         int M[16] = {0};                   // hits per group
