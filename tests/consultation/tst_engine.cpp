@@ -264,6 +264,20 @@ private slots:
         QTest::newRow("a 16th flag digit is never read")
             << store({S(1, "1", "40", kExample).mod(sixteen, QString(15, u'0') + "1", sixteenPre)}) << visit << 20
             << kMaleDeps << "" << "1:51/2!0=888^3";
+        // codes that are not five digits are searched as text, in the entries and in the joined visit codes
+        QTest::newRow("visit code of other characters found in the entries")
+            << store({S(1, "1", "40", "1101000017-120000x023")}) << QStringList{"00017", "0x023"} << 0
+            << kMaleDeps << "" << "1:41/2";
+        QTest::newRow("module rule code of other characters")
+            << store({S(1, "1", "40", kExample).mod("010a1000")}) << QStringList{"00017", "00023", "a1000"} << 20
+            << kMaleDeps << "" << "1:51/2";
+        QTest::newRow("module rule code across two joined visit codes")
+            << store({S(1, "1", "40", kExample).mod("10517\n00")}) << visit << 20 << kMaleDeps << "" << "1:46/2";
+        QTest::newRow("entries with a Chinese character")
+            << store({S(1, "1", "40", "中1101000017-1200000023")}) << visit << 0 << kMaleDeps << "" << "1:41/2";
+        QTest::newRow("visit codes that reach nothing or score nothing")
+            << store({S(1, "1", "40", kExample).mod("11000017")}) << QStringList{"99999", "1", ""} << -5
+            << kMaleDeps << "" << "";
         QTest::newRow("malformed rule group is left out")
             << store({S(1, "1", "40", kExample).mod("1x00017-1050001", "0")}) << visit << 20 << kMaleDeps << ""
             << "1:41/2";

@@ -110,6 +110,53 @@ private slots:
                                 .arg(candidates).arg(compared).arg(flagged).arg(modified).arg(beyond15)));
     }
 
+    // One compiled store serves many visits in a row: nothing of one run (department lists, chief
+    // complaints, thresholds) may leak into the next.
+    void oneStoreManyVisits_data()
+    {
+        QTest::addColumn<bool>("malformed");
+        QTest::addColumn<int>("syndromes");
+        QTest::newRow("well-formed, 300 syndromes") << false << 300;
+        QTest::newRow("malformed, 300 syndromes") << true << 300;
+        QTest::newRow("well-formed, one syndrome") << false << 1;
+    }
+    void oneStoreManyVisits()
+    {
+        QFETCH(bool, malformed);
+        QFETCH(int, syndromes);
+        enginegen::Gen gen{quint64(11 + syndromes + malformed)};
+        enginegen::Config cfg;
+        cfg.malformed = malformed;
+        cfg.codePool = 40;
+        cfg.syndromes = syndromes;
+        cfg.maxGroups = 15;
+        QVector<TDisease> store;
+        do {  // a store the visits can reach
+            store = gen.store(cfg);
+        } while (store.first().Id == 0 || store.first().Dep1.isEmpty());
+        const UAnalyzeShare::TSynIndex index(store, int(store.size()));
+        const QStringList depLists{gen.depStr(), gen.depStr(), gen.depStr()};
+        int candidates = 0;
+        for (int v = 0; v < 3000; ++v) {
+            const QStringList codes = gen.codes(cfg, gen.between(0, 20));
+            // the department list mostly stays, as it does for one patient after another
+            const QString deps = depLists.at(gen.chance(80) ? 0 : gen.between(1, 2));
+            const QString chief = gen.chief(cfg, codes);
+            const int outCount = gen.between(0, 6);
+            const int outPre = gen.between(-5, 45);
+            QList<TIll> expected, actual;
+            oracle::GetIllBySymLst(codes, outCount, outPre, 1, expected, deps, chief, store, int(store.size()));
+            index.GetIllBySymLst(codes, outCount, outPre, 1, actual, deps, chief);
+            candidates += int(expected.size());
+            if (!same(expected, actual))
+                QFAIL(qPrintable(QStringLiteral("visit %1 differs\ncodes=%2 deps=%3 chief=%4 count=%5 pre=%6"
+                                                "\nexpected %7\nactual   %8")
+                                     .arg(v).arg(codes.join(u','), deps, chief).arg(outCount).arg(outPre)
+                                     .arg(describe(expected), describe(actual))));
+        }
+        QVERIFY2(candidates > (syndromes > 1 ? 3000 : 100), qPrintable(QString::number(candidates)));
+    }
+
     // The cached entry point notices a changed or replaced store.
     void cacheFollowsTheStore()
     {
