@@ -4,6 +4,7 @@
 #include "consultation/ConsultationAids.h"
 #include "consultation/Pages.h"
 #include "core/Clock.h"
+#include "core/DataWorker.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -69,6 +70,11 @@ TRegListFrm::TRegListFrm(TMainWinFrm &mainWin, QWidget *parent)
 
 TRegListFrm::~TRegListFrm()
 {
+    // A load still running reads files the caller may remove next.
+    for (QFuture<void> &f : m_loads)
+        f.waitForFinished();
+    if (m_loading)
+        QApplication::restoreOverrideCursor();
     // The consultation lives in tsAI and goes with it; its call-backs must not reach this form after.
     if (AiMainFrm && AiMainFrm->workList.todayView)
         AiMainFrm->workList = WorkListLink{};
@@ -348,9 +354,9 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->setText(QStringLiteral("   正在初始化数据..."));
     pnlLoadData->show();
     pnlLoadData->raise();
-    pnlLoadData->repaint();
     lblTodayClick();
-    pnlLoadData->hide();
+    if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
+        pnlLoadData->hide();
 }
 
 TAiMainFrm *TRegListFrm::consultation()
@@ -447,15 +453,47 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
     }
 
     TDMServer *dm = TDMServer::current();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto rows = dm ? WorkList::read(*dm, q) : std::nullopt;
+    if (!dm) {
+        showRows(q, std::nullopt);
+        return;
+    }
+    if (!m_loading)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_loading = true;
+    const quint64 load = ++m_newestLoad;
+    m_loads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    using Rows = std::optional<QList<WorkList::CardRow>>;
+    m_loads << QFuture<void>(DataWorker::run<Rows>(
+        this, dm->programDir(), [q](TDMServer &own) { return WorkList::read(own, q); },
+        [this, q, load](std::optional<Rows> rows) {
+            // A newer load was asked for meanwhile: its rows are the ones to show.
+            if (load != m_newestLoad)
+                return;
+            m_loading = false;
+            QApplication::restoreOverrideCursor();
+            showRows(q, rows ? *rows : std::nullopt);
+            const QList<std::function<void()>> after = std::exchange(m_afterLoad, {});
+            for (const auto &f : after)
+                f();
+            emit listLoaded();
+        }));
+}
+
+bool TRegListFrm::deferWhileLoading(std::function<void()> f)
+{
+    if (!m_loading)
+        return false;
+    m_afterLoad << std::move(f);
+    return true;
+}
+
+void TRegListFrm::showRows(const WorkList::Query &q, const std::optional<QList<WorkList::CardRow>> &rows)
+{
     if (!rows) {
         imgRefresh->show();
         layoutCards();
-        QApplication::restoreOverrideCursor();
         return;
     }
-    imgRefresh->hide();
     const QList<int> slots_ = WorkList::placeRows(*rows, q.view);
     const bool course = q.view == WorkList::View::Therapy;
     const bool due = q.view == WorkList::View::Return;
@@ -515,11 +553,8 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         card->show();
     }
     layoutCards();
-    if (todayActive()) {
-        placeRefresh(lblToday);
-        imgRefresh->show();
-    }
-    QApplication::restoreOverrideCursor();
+    if (pnlSearchRlt->isVisibleTo(pnlLeft))
+        lblSearchRlt->setText(headerText(visibleCards()));
 }
 
 void TRegListFrm::layoutCards()
@@ -800,6 +835,8 @@ static bool matches(const TPatModFra *card, const QString &name, const QString &
 
 void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
 {
+    if (deferWhileLoading([this, patName, tel] { GetCurr(patName, tel); }))
+        return;
     QList<TPatModFra *> open;
     for (TPatModFra *card : ArrTPatMod) {
         if (card->isHidden())
@@ -823,6 +860,8 @@ TPatModFra *TRegListFrm::GetCurrPatMod(const QString &patName, const QString &te
 
 void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
 {
+    if (deferWhileLoading([this, patName, tel] { SetCurrComplete(patName, tel); }))
+        return;
     if (TPatModFra *card = GetCurrPatMod(patName, tel)) {
         card->ClinicState = 1;
         card->showBadge(true, QStringLiteral("已完成"));
@@ -831,6 +870,8 @@ void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
 
 void TRegListFrm::GetCurr_1(const QString &outpatNum)
 {
+    if (deferWhileLoading([this, outpatNum] { GetCurr_1(outpatNum); }))
+        return;
     for (TPatModFra *card : ArrTPatMod) {
         if (card->isHidden())
             continue;
@@ -841,6 +882,8 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
 
 void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QString &fee, const QString &syn)
 {
+    if (deferWhileLoading([this, patName, tel, fee, syn] { GetCurr_2(patName, tel, fee, syn); }))
+        return;
     for (TPatModFra *card : ArrTPatMod) {
         if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
@@ -858,6 +901,8 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
 
 void TRegListFrm::refreshCard(const QString &outpatNum)
 {
+    if (deferWhileLoading([this, outpatNum] { refreshCard(outpatNum); }))
+        return;
     TDMServer *dm = TDMServer::current();
     const auto stored = dm ? WorkList::readVisit(*dm, outpatNum) : std::nullopt;
     if (!stored)
