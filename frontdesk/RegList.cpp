@@ -73,7 +73,7 @@ TRegListFrm::~TRegListFrm()
     // A load still running reads files the caller may remove next.
     for (QFuture<void> &f : m_loads)
         f.waitForFinished();
-    if (m_loading)
+    if (m_waitCursor)
         QApplication::restoreOverrideCursor();
     // The consultation lives in tsAI and goes with it; its call-backs must not reach this form after.
     if (AiMainFrm && AiMainFrm->workList.todayView)
@@ -349,12 +349,12 @@ void TRegListFrm::tmr1Timer()
     pg->setTabText(0, QStringLiteral("诊疗"));
     pg->setCurrentWidget(tsAI);
     lblre->setVisible(!therapist());
-    TAiMainFrm *f = consultation();
-    f->pnlSyn->show();
     pnlLoadData->setText(QStringLiteral("   正在初始化数据..."));
     pnlLoadData->show();
     pnlLoadData->raise();
+    // The day's rows are read while the consultation is built.
     lblTodayClick();
+    consultation()->pnlSyn->show();
     if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
         pnlLoadData->hide();
 }
@@ -452,15 +452,16 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         q.to = mdt2->selectedDate();
     }
 
+    const quint64 load = ++m_newestLoad;
+    m_loading = true;
     TDMServer *dm = TDMServer::current();
     if (!dm) {
-        showRows(q, std::nullopt);
+        showRows(q, nullptr, load);
         return;
     }
-    if (!m_loading)
+    if (!m_waitCursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_loading = true;
-    const quint64 load = ++m_newestLoad;
+    m_waitCursor = true;
     m_loads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
     using Rows = std::optional<QList<WorkList::CardRow>>;
     m_loads << QFuture<void>(DataWorker::run<Rows>(
@@ -469,13 +470,9 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
             // A newer load was asked for meanwhile: its rows are the ones to show.
             if (load != m_newestLoad)
                 return;
-            m_loading = false;
-            QApplication::restoreOverrideCursor();
-            showRows(q, rows ? *rows : std::nullopt);
-            const QList<std::function<void()>> after = std::exchange(m_afterLoad, {});
-            for (const auto &f : after)
-                f();
-            emit listLoaded();
+            using Shared = std::shared_ptr<const QList<WorkList::CardRow>>;
+            showRows(q, rows && *rows ? Shared(std::make_shared<QList<WorkList::CardRow>>(std::move(**rows))) : nullptr,
+                     load);
         }));
 }
 
@@ -487,17 +484,27 @@ bool TRegListFrm::deferWhileLoading(std::function<void()> f)
     return true;
 }
 
-void TRegListFrm::showRows(const WorkList::Query &q, const std::optional<QList<WorkList::CardRow>> &rows)
+void TRegListFrm::showRows(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                           quint64 load)
 {
     if (!rows) {
         imgRefresh->show();
         layoutCards();
+        loadDone();
         return;
     }
-    const QList<int> slots_ = WorkList::placeRows(*rows, q.view);
+    fillCards(q, rows, WorkList::placeRows(*rows, q.view), 0, load);
+}
+
+void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                            const QList<int> &slots_, int from, quint64 load)
+{
+    // A few cards at a time, so that the window keeps painting and taking input while a long list fills.
+    constexpr int kBatch = 8;
+    const int to = qMin(from + kBatch, int(slots_.size()));
     const bool course = q.view == WorkList::View::Therapy;
     const bool due = q.view == WorkList::View::Return;
-    for (int k = 0; k < slots_.size(); ++k) {
+    for (int k = from; k < to; ++k) {
         const WorkList::CardRow &r = rows->at(slots_[k]);
         TPatModFra *card = ArrTPatMod[size_t(k)];
         card->showBadge(false, QStringLiteral("完成"));
@@ -553,8 +560,29 @@ void TRegListFrm::showRows(const WorkList::Query &q, const std::optional<QList<W
         card->show();
     }
     layoutCards();
+    if (to < slots_.size()) {
+        QTimer::singleShot(0, this, [this, q, rows, slots_, to, load] {
+            if (load == m_newestLoad)
+                fillCards(q, rows, slots_, to, load);
+        });
+        return;
+    }
+    loadDone();
+}
+
+void TRegListFrm::loadDone()
+{
+    m_loading = false;
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
     if (pnlSearchRlt->isVisibleTo(pnlLeft))
         lblSearchRlt->setText(headerText(visibleCards()));
+    const QList<std::function<void()>> after = std::exchange(m_afterLoad, {});
+    for (const auto &f : after)
+        f();
+    emit listLoaded();
 }
 
 void TRegListFrm::layoutCards()
@@ -618,12 +646,12 @@ void TRegListFrm::lblTodayClick()
         const QSignalBlocker quiet(edtTel);
         edtTel->clear();
     }
-    SetImgAddVS(true);
-    SetPnlTitle(QStringLiteral("保存"));
     pnlDt->setText(WorkList::dayCaption(today, today));
     markView(lblToday);
     GetRegList(QString(), QString());
     TAiMainFrm *f = consultation();
+    SetImgAddVS(true);
+    SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();
     if (doctor()) {
         f->SetPrBarPos(0);

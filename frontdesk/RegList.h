@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "frontdesk/RegListLogic.h"
@@ -124,7 +125,12 @@ private:
     void visitToConsultation(TPatModFra *card);
     void wireConsultation(TAiMainFrm *f);
     void openReminder(const QDate &date);
-    void showRows(const WorkList::Query &q, const std::optional<QList<WorkList::CardRow>> &rows);
+    // The rows of the newest load (null: the read failed) become cards, a few each turn of the event
+    // loop; loadDone() follows the last.
+    void showRows(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows, quint64 load);
+    void fillCards(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                   const QList<int> &slots_, int from, quint64 load);
+    void loadDone();
     // Runs f once the rows being loaded are on the cards; at once when no load runs. What finds cards
     // (the visit to open or mark) waits for them this way.
     bool deferWhileLoading(std::function<void()> f);
@@ -134,6 +140,7 @@ private:
     TMainWinFrm &m_main;
     bool m_shown = false;
     bool m_loading = false;
+    bool m_waitCursor = false;
     quint64 m_newestLoad = 0;
     QList<QFuture<void>> m_loads;
     QList<std::function<void()>> m_afterLoad;
