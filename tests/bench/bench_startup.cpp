@@ -154,8 +154,8 @@ struct StartupRun {
     double shown = 0;      // click to the main window's show event
     double usable = 0;     // click to the window thread free with the landing page built
     double loaded = 0;     // click to every start-up load on the screen
-    double stall = 0;      // longest window-thread stall from the click's return to the loads done
-    double stallAt = 0;
+    double stall = 0;      // longest window-thread stall from the password check to the loads done
+    double stallAt = 0;    // its start after the click returned (negative: the click itself)
     double keystroke = -1; // the first keystroke of the symptom search
     double keystroke2 = -1;
     int cards = 0;
@@ -213,6 +213,8 @@ StartupRun signInOnce(TDMServer &dm)
     w.installEventFilter(&shown);
     t.start();
     login.pnlLoginClick();
+    // The rest of the click after the check held the window thread too.
+    const double clickReturned = t.nsecsElapsed() / 1e6;
     std::optional<StallMeter> meter(std::in_place);
     QEventLoop loop;
     QTimer poll;
@@ -233,6 +235,10 @@ StartupRun signInOnce(TDMServer &dm)
     meter.reset();
     r.shown = shown.at;
     r.check = shown.first;
+    if (clickReturned - r.check > r.stall) {
+        r.stall = clickReturned - r.check;
+        r.stallAt = -r.stall;
+    }
     r.cards = list->visibleCards();
     r.entries = w.Dict.LstAliases.count();
     r.compiled = UAnalyzeShare::IndexReady(dm.DiseaseStuc, dm.MaxId);
@@ -306,9 +312,10 @@ BENCH("startup")
                                       [](const StartupRun &r) { return r.usable - r.check; });
     figure(QStringLiteral("sign-in click to all start-up loads done (work list, dictionary, prices, rules)"),
            [](const StartupRun &r) { return r.loaded; });
-    const double stall = figure(QStringLiteral("longest window-thread stall from the main window on, until the loads are done"),
+    const double stall = figure(QStringLiteral("longest window-thread stall after the password check, until the loads are done"),
                                 [](const StartupRun &r) { return r.stall; });
-    figure(QStringLiteral("start of that stall, after the click returned"), [](const StartupRun &r) { return r.stallAt; });
+    figure(QStringLiteral("start of that stall, after the click returned (negative: the click after the check)"),
+           [](const StartupRun &r) { return r.stallAt; });
     const double key = figure(QStringLiteral("first keystroke of the session in the symptom search (%1 rows listed)").arg(last.listed),
                               [](const StartupRun &r) { return r.keystroke; });
     figure(QStringLiteral("second keystroke in the symptom search"), [](const StartupRun &r) { return r.keystroke2; });
