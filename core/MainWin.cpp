@@ -2,6 +2,7 @@
 
 #include "AppSetup.h"
 #include "ClearSg.h"
+#include "DataWorker.h"
 #include "Helpers.h"
 #include "Icons.h"
 #include "Interaction.h"
@@ -19,7 +20,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -39,7 +39,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 #include "UDMServer.h"
@@ -962,37 +961,29 @@ QString stepName(TMainWinFrm::Step s)
 namespace {
 // What a start-up worker hands back to the window thread.
 struct StartupLoad {
-    int result = 0;  // as guarded()
+    bool loaded = false;
     std::shared_ptr<TDictionary> dict;
     QVector<TDisease> rules;
     std::shared_ptr<void> compiled;
 };
 
-// Runs on a worker thread: its own data module (own connections, removed when it goes) and its own
-// dictionary; nothing of the window is touched.
-StartupLoad loadInWorker(TMainWinFrm::Step s, const QString &programDir, const MainWinPages::RuleCompiler &rc)
+// Runs on a worker thread with its own data module and its own dictionary; nothing of the window is
+// touched.
+StartupLoad loadInWorker(TMainWinFrm::Step s, TDMServer &dm, const MainWinPages::RuleCompiler &rc)
 {
     StartupLoad out;
-    try {
-        TDMServer dm(programDir);
-        if (s == TMainWinFrm::Step::AI) {
-            const bool ok = dm.LoadData();
-            out.rules = dm.DiseaseStuc;
-            if (ok && rc.compile)
-                out.compiled = rc.compile(out.rules, dm.MaxId);
-            out.result = ok ? 1 : 0;
-        } else {
-            DictDbSource source(&dm);
-            out.dict = std::make_shared<TDictionary>();
-            out.dict->setSource(&source);
-            const bool ok = s == TMainWinFrm::Step::BaseData ? out.dict->GetAliases() : out.dict->GetHerbPriceList();
-            out.dict->buildIndexes();  // the search indexes come with the load
-            out.dict->setSource(nullptr);
-            out.result = ok ? 1 : 0;
-        }
-    } catch (...) {
-        out = StartupLoad();
-        out.result = -1;
+    if (s == TMainWinFrm::Step::AI) {
+        out.loaded = dm.LoadData();
+        out.rules = dm.DiseaseStuc;
+        if (out.loaded && rc.compile)
+            out.compiled = rc.compile(out.rules, dm.MaxId);
+    } else {
+        DictDbSource source(&dm);
+        out.dict = std::make_shared<TDictionary>();
+        out.dict->setSource(&source);
+        out.loaded = s == TMainWinFrm::Step::BaseData ? out.dict->GetAliases() : out.dict->GetHerbPriceList();
+        out.dict->buildIndexes();  // the search indexes come with the load
+        out.dict->setSource(nullptr);
     }
     return out;
 }
@@ -1004,36 +995,32 @@ bool TMainWinFrm::loadStepInWorker(Step s)
     if (m_steps.contains(int(s)) || !dm || Dict.source() != &m_dictSource)
         return false;
     ++m_pendingLoads;
-    auto *watcher = new QFutureWatcher<StartupLoad>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, s] {
-        watcher->deleteLater();
-        StartupLoad r = watcher->result();
-        if (r.result == 1) {
+    const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler();
+    const auto done = [this, s](std::optional<StartupLoad> r) {
+        if (r && r->loaded) {
             if (s == Step::BaseData)
-                Dict.adoptAliases(*r.dict);
+                Dict.adoptAliases(*r->dict);
             else if (s == Step::Herb)
-                Dict.adoptPriceList(*r.dict);
+                Dict.adoptPriceList(*r->dict);
             else if (TDMServer *dm = TDMServer::current()) {
                 if (dm->MaxId == 0) {
-                    dm->DiseaseStuc = r.rules;
-                    dm->MaxId = int(r.rules.size());
+                    dm->DiseaseStuc = r->rules;
+                    dm->MaxId = int(r->rules.size());
                 }
                 const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler();
-                if (r.compiled && rc.install)
-                    rc.install(r.compiled, dm->DiseaseStuc, dm->MaxId);
+                if (r->compiled && rc.install)
+                    rc.install(r->compiled, dm->DiseaseStuc, dm->MaxId);
             }
         }
-        showStepResult(s, r.result);
+        showStepResult(s, !r ? -1 : r->loaded ? 1 : 0);
         if (--m_pendingLoads == 0) {
             if (loadPanelDone())
                 pnlLoadData->hide();
             emit startupLoaded();
         }
-    });
-    const QFuture<StartupLoad> future =
-        QtConcurrent::run(loadInWorker, s, dm->programDir(), MainWinPages::ruleCompiler());
-    m_loads << QFuture<void>(future);
-    watcher->setFuture(future);
+    };
+    m_loads << QFuture<void>(DataWorker::run<StartupLoad>(
+        this, dm->programDir(), [s, rc](TDMServer &own) { return loadInWorker(s, own, rc); }, done));
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "consultation/ConsultationAids.h"
 #include "consultation/Pages.h"
 #include "core/Clock.h"
+#include "core/DataWorker.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -69,6 +70,11 @@ TRegListFrm::TRegListFrm(TMainWinFrm &mainWin, QWidget *parent)
 
 TRegListFrm::~TRegListFrm()
 {
+    // A load still running reads files the caller may remove next.
+    for (QFuture<void> &f : m_loads)
+        f.waitForFinished();
+    if (m_waitCursor)
+        QApplication::restoreOverrideCursor();
     // The consultation lives in tsAI and goes with it; its call-backs must not reach this form after.
     if (AiMainFrm && AiMainFrm->workList.todayView)
         AiMainFrm->workList = WorkListLink{};
@@ -343,14 +349,14 @@ void TRegListFrm::tmr1Timer()
     pg->setTabText(0, QStringLiteral("诊疗"));
     pg->setCurrentWidget(tsAI);
     lblre->setVisible(!therapist());
-    TAiMainFrm *f = consultation();
-    f->pnlSyn->show();
     pnlLoadData->setText(QStringLiteral("   正在初始化数据..."));
     pnlLoadData->show();
     pnlLoadData->raise();
-    pnlLoadData->repaint();
+    // The day's rows are read while the consultation is built.
     lblTodayClick();
-    pnlLoadData->hide();
+    consultation()->pnlSyn->show();
+    if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
+        pnlLoadData->hide();
 }
 
 TAiMainFrm *TRegListFrm::consultation()
@@ -446,20 +452,59 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         q.to = mdt2->selectedDate();
     }
 
+    const quint64 load = ++m_newestLoad;
+    m_loading = true;
     TDMServer *dm = TDMServer::current();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto rows = dm ? WorkList::read(*dm, q) : std::nullopt;
+    if (!dm) {
+        showRows(q, nullptr, load);
+        return;
+    }
+    if (!m_waitCursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor = true;
+    m_loads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    using Rows = std::optional<QList<WorkList::CardRow>>;
+    m_loads << QFuture<void>(DataWorker::run<Rows>(
+        this, dm->programDir(), [q](TDMServer &own) { return WorkList::read(own, q); },
+        [this, q, load](std::optional<Rows> rows) {
+            // A newer load was asked for meanwhile: its rows are the ones to show.
+            if (load != m_newestLoad)
+                return;
+            using Shared = std::shared_ptr<const QList<WorkList::CardRow>>;
+            showRows(q, rows && *rows ? Shared(std::make_shared<QList<WorkList::CardRow>>(std::move(**rows))) : nullptr,
+                     load);
+        }));
+}
+
+bool TRegListFrm::deferWhileLoading(std::function<void()> f)
+{
+    if (!m_loading)
+        return false;
+    m_afterLoad << std::move(f);
+    return true;
+}
+
+void TRegListFrm::showRows(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                           quint64 load)
+{
     if (!rows) {
         imgRefresh->show();
         layoutCards();
-        QApplication::restoreOverrideCursor();
+        loadDone();
         return;
     }
-    imgRefresh->hide();
-    const QList<int> slots_ = WorkList::placeRows(*rows, q.view);
+    fillCards(q, rows, WorkList::placeRows(*rows, q.view), 0, load);
+}
+
+void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                            const QList<int> &slots_, int from, quint64 load)
+{
+    // A few cards at a time, so that the window keeps painting and taking input while a long list fills.
+    constexpr int kBatch = 8;
+    const int to = qMin(from + kBatch, int(slots_.size()));
     const bool course = q.view == WorkList::View::Therapy;
     const bool due = q.view == WorkList::View::Return;
-    for (int k = 0; k < slots_.size(); ++k) {
+    for (int k = from; k < to; ++k) {
         const WorkList::CardRow &r = rows->at(slots_[k]);
         TPatModFra *card = ArrTPatMod[size_t(k)];
         card->showBadge(false, QStringLiteral("完成"));
@@ -515,11 +560,29 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
         card->show();
     }
     layoutCards();
-    if (todayActive()) {
-        placeRefresh(lblToday);
-        imgRefresh->show();
+    if (to < slots_.size()) {
+        QTimer::singleShot(0, this, [this, q, rows, slots_, to, load] {
+            if (load == m_newestLoad)
+                fillCards(q, rows, slots_, to, load);
+        });
+        return;
     }
-    QApplication::restoreOverrideCursor();
+    loadDone();
+}
+
+void TRegListFrm::loadDone()
+{
+    m_loading = false;
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    if (pnlSearchRlt->isVisibleTo(pnlLeft))
+        lblSearchRlt->setText(headerText(visibleCards()));
+    const QList<std::function<void()>> after = std::exchange(m_afterLoad, {});
+    for (const auto &f : after)
+        f();
+    emit listLoaded();
 }
 
 void TRegListFrm::layoutCards()
@@ -583,12 +646,12 @@ void TRegListFrm::lblTodayClick()
         const QSignalBlocker quiet(edtTel);
         edtTel->clear();
     }
-    SetImgAddVS(true);
-    SetPnlTitle(QStringLiteral("保存"));
     pnlDt->setText(WorkList::dayCaption(today, today));
     markView(lblToday);
     GetRegList(QString(), QString());
     TAiMainFrm *f = consultation();
+    SetImgAddVS(true);
+    SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();
     if (doctor()) {
         f->SetPrBarPos(0);
@@ -800,6 +863,8 @@ static bool matches(const TPatModFra *card, const QString &name, const QString &
 
 void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
 {
+    if (deferWhileLoading([this, patName, tel] { GetCurr(patName, tel); }))
+        return;
     QList<TPatModFra *> open;
     for (TPatModFra *card : ArrTPatMod) {
         if (card->isHidden())
@@ -823,6 +888,8 @@ TPatModFra *TRegListFrm::GetCurrPatMod(const QString &patName, const QString &te
 
 void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
 {
+    if (deferWhileLoading([this, patName, tel] { SetCurrComplete(patName, tel); }))
+        return;
     if (TPatModFra *card = GetCurrPatMod(patName, tel)) {
         card->ClinicState = 1;
         card->showBadge(true, QStringLiteral("已完成"));
@@ -831,6 +898,8 @@ void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
 
 void TRegListFrm::GetCurr_1(const QString &outpatNum)
 {
+    if (deferWhileLoading([this, outpatNum] { GetCurr_1(outpatNum); }))
+        return;
     for (TPatModFra *card : ArrTPatMod) {
         if (card->isHidden())
             continue;
@@ -841,6 +910,8 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
 
 void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QString &fee, const QString &syn)
 {
+    if (deferWhileLoading([this, patName, tel, fee, syn] { GetCurr_2(patName, tel, fee, syn); }))
+        return;
     for (TPatModFra *card : ArrTPatMod) {
         if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
@@ -858,6 +929,8 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
 
 void TRegListFrm::refreshCard(const QString &outpatNum)
 {
+    if (deferWhileLoading([this, outpatNum] { refreshCard(outpatNum); }))
+        return;
     TDMServer *dm = TDMServer::current();
     const auto stored = dm ? WorkList::readVisit(*dm, outpatNum) : std::nullopt;
     if (!stored)

@@ -7,8 +7,14 @@
 // record. The consultation reads the active view (Tag 10) and calls back through its WorkListLink.
 // Ranges cover whole days; the fee line rounds half away from zero; repeated copies of a record
 // register once; "本疗程结束" only reports a course it closed.
+#include <QFuture>
 #include <QWidget>
 #include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "frontdesk/RegListLogic.h"
 
 class QCalendarWidget;
 class QLabel;
@@ -32,8 +38,12 @@ public:
 
     void tmr1Timer();
     // Reloads the list: name '' and redate '' today or the chosen range, a name a search, "LL" the
-    // therapy courses, "redt" the patients due back.
+    // therapy courses, "redt" the patients due back. The cards empty at once; the rows are read in a
+    // worker and become cards when they are back. Of loads asked for one after another only the last
+    // one's rows are shown.
     void GetRegList(const QString &name, const QString &redate);
+    // A load of the list is running; listLoaded() follows when its rows are on the cards.
+    bool loading() const { return m_loading; }
     void lblTodayClick();
     void lblLLClick();
     void lblreClick();
@@ -95,6 +105,9 @@ public:
     QWidget *tsAI = nullptr;
     QTimer *tmr1 = nullptr;
 
+signals:
+    void listLoaded();
+
 protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -112,10 +125,23 @@ private:
     void visitToConsultation(TPatModFra *card);
     void wireConsultation(TAiMainFrm *f);
     void openReminder(const QDate &date);
+    // The rows of the newest load (null: the read failed) become cards, a few each turn of the event
+    // loop; loadDone() follows the last.
+    void showRows(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows, quint64 load);
+    void fillCards(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
+                   const QList<int> &slots_, int from, quint64 load);
+    void loadDone();
+    // Runs f once the rows being loaded are on the cards; at once when no load runs. What finds cards
+    // (the visit to open or mark) waits for them this way.
+    bool deferWhileLoading(std::function<void()> f);
     bool doctor() const;
     bool therapist() const;
 
     TMainWinFrm &m_main;
     bool m_shown = false;
     bool m_loading = false;
+    bool m_waitCursor = false;
+    quint64 m_newestLoad = 0;
+    QList<QFuture<void>> m_loads;
+    QList<std::function<void()>> m_afterLoad;
 };

@@ -34,6 +34,14 @@ QVariant dayStart(const QDate &d)
     return FrontdeskData::dayStart(d);
 }
 
+// Through the reading data module's own key: the rows may be read on a worker thread.
+QString plainOrAsStored(const TDMServer &dm, const QString &stored)
+{
+    bool ok = false;
+    const QString plain = stored.isEmpty() ? QString() : dm.cipher().DeCrypt(stored, &ok);
+    return ok ? plain : stored;
+}
+
 } // namespace
 
 QString feeLine(double fee)
@@ -141,13 +149,13 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
     QList<CardRow> out;
     out.reserve(kCards);
     const QDate today = q.today.isValid() ? q.today : Clock::today();
-    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, today](const DbRow &row) {
+    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, &dm, today](const DbRow &row) {
         CardRow c;
         c.id = num(row, 0);
         c.patId = num(row, 1);
         c.name = row.text(2);
         c.gender = row.text(3);
-        c.tel = FrontdeskData::plainOrAsStored(row.text(4));
+        c.tel = plainOrAsStored(dm, row.text(4));
         c.age = Dates::CalaAge(dbl(row, 5), Dates::DateOf(row.text(6)), today);
         c.clinicState = num(row, 7);
         c.outpatNum = row.text(8);

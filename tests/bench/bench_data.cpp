@@ -1,9 +1,11 @@
-// Data module figures: loading the syndrome rules, and the work list's read from a large clinic file,
+// Data module figures: loading the syndrome rules, and the work list's day statement on a large clinic file,
 // through TDMServer and through the SQLite C API in the same process on the same statement.
 #include "Bench.h"
 #include "BenchClinic.h"
 #include "common/TestInstall.h"
+#include "frontdesk/RegListLogic.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -50,13 +52,6 @@ void loadRules(const QString &engine)
                   median(ms), "ms");
 }
 
-const char *kWorkList =
-    "SELECT r.id, r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.Tag, r.clinicState, r.feeState, r.tcmDisease, "
-    "r.wrdate, p.name, p.gender, p.age, p.tel, "
-    "(SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum) AS fee "
-    "FROM his_reg r JOIN pat p ON p.patId = r.patId "
-    "WHERE r.shopId = ? AND r.drId = ? AND r.wrdate >= ? AND r.wrdate < ? ORDER BY r.wrdate LIMIT 100";
-
 } // namespace
 
 BENCH("data.loadRules")
@@ -76,13 +71,20 @@ BENCH("data.workList")
     bench::report("filling the clinic file (100,000 patients, 1,000,000 items)", fill.elapsed() / 1000.0, "s");
 
     TDMServer &dm = inst.dm();
-    const QVariantList values{1, 7, QStringLiteral("2024-12-30 00:00:00"), QStringLiteral("2024-12-31 00:00:00")};
+    // The statement the work list runs for doctor 7's day.
+    WorkList::Query q;
+    q.shopId = 1;
+    q.userId = 7;
+    q.from = q.to = q.today = QDate(2024, 12, 30);
+    const auto statement = WorkList::statement(q);
+    const QString sql = statement->sql;
+    const QVariantList &values = statement->values;
     int rows = 0;
     QList<double> ms;
     for (int i = 0; i < 30; ++i) {
         QElapsedTimer t;
         t.start();
-        const auto r = dm.GetDBSqlLite_Self(QString::fromLatin1(kWorkList), values);
+        const auto r = dm.GetDBSqlLite_Self(sql, values);
         ms << t.nsecsElapsed() / 1e6;
         rows = r ? r->rowCount() : -1;
     }
@@ -98,18 +100,24 @@ BENCH("data.workList")
         return;
     }
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, kWorkList, -1, &st, nullptr);
+    const QByteArray sqlText = sql.toUtf8();
+    sqlite3_prepare_v2(db, sqlText.constData(), int(sqlText.size()), &st, nullptr);
     QList<double> apiMs;
     int apiRows = 0;
     for (int i = 0; i < 30 && st; ++i) {
         QElapsedTimer t;
         t.start();
         sqlite3_reset(st);
-        sqlite3_bind_int(st, 1, values.at(0).toInt());
-        sqlite3_bind_int(st, 2, values.at(1).toInt());
-        const QByteArray from = values.at(2).toString().toUtf8(), to = values.at(3).toString().toUtf8();
-        sqlite3_bind_text(st, 3, from.constData(), int(from.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, to.constData(), int(to.size()), SQLITE_TRANSIENT);
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i).typeId() == QMetaType::Int) {
+                sqlite3_bind_int(st, i + 1, values.at(i).toInt());
+            } else {
+                const QByteArray v = values.at(i).typeId() == QMetaType::QDateTime
+                                         ? values.at(i).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                                         : values.at(i).toString().toUtf8();
+                sqlite3_bind_text(st, i + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+            }
+        }
         apiRows = 0;
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {

@@ -1,18 +1,35 @@
-// The window thread while long work runs: the start-up loads of a doctor's main window (50,000
-// dictionary entries, 5,000 syndromes) and the backup of the large clinic file. Each reports its time
-// and the longest stretch in which the window thread could not paint, side by side with the same work
-// done on the window thread.
+// The window thread while long work runs. Start-up: a doctor signs in on the large clinic (100,000
+// patients, 100 registrations on the day, 50,000 dictionary entries, 5,000 syndromes), from the click
+// (password check included) to a usable main window and on until every load is on the screen, then the
+// first keystrokes in the consultation's symptom search. Backup of the large clinic file beside the old
+// way on the window thread. Each reports the longest stretch in which the window thread could not paint.
 #include "Bench.h"
 #include "BenchClinic.h"
 #include "admin/Bkdb.h"
 #include "admin/BkdbLogic.h"
 #include "common/TestInstall.h"
 #include "consultation/UAnalyzeShare.h"
+#include "billing/Pages.h"
+#include "consultation/AIMain.h"
+#include "consultation/Pages.h"
+#include "core/Clock.h"
+#include "core/LoginLogic.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "core/PasswordHash.h"
+#include "core/Settings.h"
 #include "core/UDMServer.h"
+#include "core/login.h"
+#include "frontdesk/Pages.h"
+#include "frontdesk/RegList.h"
+#include "knowledge/Pages.h"
+#include "pharmacy/Pages.h"
+#include "prescriptions/Pages.h"
+#include "admin/Pages.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -23,6 +40,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -115,67 +133,201 @@ bool fillDictionary(TestInstall &in)
 
 } // namespace
 
+namespace {
+
+const QString kDoctorLogin = QStringLiteral("13800000077");
+const QString kDoctorPwd = QStringLiteral("ys123456");
+
+// Doctor 7 of clinic 1 (the one with the large clinic's 100 registrations of its "today") with a hashed
+// password, as a sign-in after the first one finds it.
+bool addDoctor(TestInstall &in)
+{
+    return in.exec(QStringLiteral("remote_tcm"),
+                   QStringLiteral("INSERT INTO \"user\" (id, shopId, shopName, userid, pwd, name, power, role) "
+                                  "VALUES (7, 1, '仁心堂', ?, ?, '王明中', ?, '中医师')"),
+                   {kDoctorLogin, PasswordHash::hash(kDoctorPwd),
+                    QStringLiteral("诊疗/理疗:1,药房管理:1,收费:1,价格维护:1,日报表:1,员工管理:1,年报表:1")});
+}
+
+struct StartupRun {
+    double check = 0;      // click to the first event of the main window: the password check
+    double shown = 0;      // click to the main window's show event
+    double usable = 0;     // click to the window thread free with the landing page built
+    double loaded = 0;     // click to every start-up load on the screen
+    double stall = 0;      // longest window-thread stall from the password check to the loads done
+    double stallAt = 0;    // its start after the click returned (negative: the click itself)
+    double keystroke = -1; // the first keystroke of the symptom search
+    double keystroke2 = -1;
+    int cards = 0;
+    int entries = 0;
+    int listed = 0;
+    bool compiled = false;
+};
+
+// Remembers when its object gets its first event (the click sends none to the main window before the
+// password check is done) and its first show event.
+class ShowClock : public QObject {
+public:
+    ShowClock(QElapsedTimer &t) : m_t(t) {}
+    double first = -1;
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (first < 0)
+            first = m_t.nsecsElapsed() / 1e6;
+        if (e->type() == QEvent::Show && at < 0)
+            at = m_t.nsecsElapsed() / 1e6;
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QElapsedTimer &m_t;
+};
+
+double keystroke(QLineEdit *box, Qt::Key key, const QString &text)
+{
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(box, &release);
+    return t.nsecsElapsed() / 1e6;
+}
+
+StartupRun signInOnce(TDMServer &dm)
+{
+    StartupRun r;
+    dm.MaxId = 0;
+    dm.DiseaseStuc.clear();
+    UAnalyzeShare::ResetIndexCache();
+    // As the program starts: the main window exists, hidden, before the sign-in.
+    TMainWinFrm w;
+    TLoginFrm login;
+    login.edtName->setText(kDoctorLogin);
+    login.edtPwd->setText(kDoctorPwd);
+    QElapsedTimer t;
+    ShowClock shown(t);
+    w.installEventFilter(&shown);
+    t.start();
+    login.pnlLoginClick();
+    // The rest of the click after the check held the window thread too.
+    const double clickReturned = t.nsecsElapsed() / 1e6;
+    std::optional<StallMeter> meter(std::in_place);
+    QEventLoop loop;
+    QTimer poll;
+    TRegListFrm *list = nullptr;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        list = TRegListFrm::current();
+        const bool timersDone = !w.tmr1->isActive() && !w.lblProUpt->text().isEmpty() && list && !list->tmr1->isActive();
+        if (timersDone && r.usable == 0)
+            r.usable = t.nsecsElapsed() / 1e6;
+        if (timersDone && !w.loading() && !list->loading())
+            loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    r.loaded = t.nsecsElapsed() / 1e6;
+    r.stall = meter->worstMs();
+    r.stallAt = meter->worstAtMs();
+    meter.reset();
+    r.shown = shown.at;
+    r.check = shown.first;
+    if (clickReturned - r.check > r.stall) {
+        r.stall = clickReturned - r.check;
+        r.stallAt = -r.stall;
+    }
+    r.cards = list->visibleCards();
+    r.entries = w.Dict.LstAliases.count();
+    r.compiled = UAnalyzeShare::IndexReady(dm.DiseaseStuc, dm.MaxId);
+    // The first visit of the day opened, then the first keystrokes in the symptom search.
+    if (r.cards > 0 && AiMainFrm) {
+        list->lblZLClick(list->ArrTPatMod[0]);
+        QCoreApplication::processEvents();
+        QLineEdit *box = AiMainFrm->edtSearch;
+        box->setFocus();
+        r.keystroke = keystroke(box, Qt::Key_T, QStringLiteral("t"));
+        r.listed = int(AiMainFrm->searchRows().size());
+        r.keystroke2 = keystroke(box, Qt::Key_T, QStringLiteral("t"));
+    }
+    w.close();
+    return r;
+}
+
+QString goal(bool met)
+{
+    return met ? QStringLiteral("met") : QStringLiteral("NOT met");
+}
+
+} // namespace
+
 BENCH("startup")
 {
+    // The large clinic file and a full dictionary and rule set; the doctor signs in on its busiest day.
     TestInstall in;
-    if (!in.ok() || !fillDictionary(in)) {
+    if (!benchclinic::fill(in) || !fillDictionary(in) || !addDoctor(in)) {
         QTextStream(stdout) << "skipped: " << in.error() << Qt::endl;
         return;
     }
-    MainWinPages::setRuleCompiler(
-        {[](const QVector<TDisease> &rules, int maxId) -> std::shared_ptr<void> {
-             return std::make_shared<UAnalyzeShare::TSynIndex>(rules, maxId);
-         },
-         [](const std::shared_ptr<void> &compiled, const QVector<TDisease> &rules, int maxId) {
-             UAnalyzeShare::InstallIndex(std::static_pointer_cast<UAnalyzeShare::TSynIndex>(compiled), rules, maxId);
-         }});
-    TDMServer &dm = in.dm();
-    for (const bool workers : {false, true}) {
-        dm.MaxId = 0;
-        dm.DiseaseStuc.clear();
-        UAnalyzeShare::ResetIndexCache();
-        const QString how = workers ? QStringLiteral("in workers") : QStringLiteral("on the window thread (before)");
-        QElapsedTimer t;
-        StallMeter meter;
-        t.start();
-        TMainWinFrm w;
-        w.ShopId = QStringLiteral("1");
-        w.role = QStringLiteral("中医师");
-        if (!workers) {
-            w.setStepLoader(TMainWinFrm::Step::BaseData, [&w] { return w.Dict.GetAliases(); });
-            w.setStepLoader(TMainWinFrm::Step::Herb, [&w] { return w.Dict.GetHerbPriceList(); });
-            w.setStepLoader(TMainWinFrm::Step::AI, [&dm, &w] {
-                const bool ok = dm.LoadData();
-                w.Dict.buildIndexes();
-                UAnalyzeShare::PrepareIndex(dm.DiseaseStuc, dm.MaxId);
-                return ok;
-            });
-        }
-        w.show();
-        QCoreApplication::processEvents();
-        const double shown = t.nsecsElapsed() / 1e6;
-        // loads start from the window's 10 ms timer
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!w.tmr1->isActive() && !w.lblProUpt->text().isEmpty() && !w.loading())
-                loop.quit();
-        });
-        poll.start(1);
-        loop.exec();
-        const double loaded = t.nsecsElapsed() / 1e6;
-        bench::report(QStringLiteral("main window shown and taking input, loads %1").arg(how), shown, "ms");
-        bench::report(QStringLiteral("all start-up loads done (%1 entries, %2 syndromes, store compiled: %3), %4")
-                          .arg(w.Dict.LstAliases.count()).arg(dm.MaxId)
-                          .arg(UAnalyzeShare::IndexReady(dm.DiseaseStuc, dm.MaxId) ? "yes" : "no", how),
-                      loaded, "ms");
-        const double stall = meter.worstMs();
-        bench::report(QStringLiteral("longest window-thread stall, loads %1").arg(how), stall, "ms");
-        if (workers && stall >= 100)
-            bench::fail(QStringLiteral("the window thread stalled %1 ms during the start-up loads").arg(stall));
-    }
-    MainWinPages::setRuleCompiler({});
-    UAnalyzeShare::ResetIndexCache();
+    in.exec(QStringLiteral("tcm"), QStringLiteral("ANALYZE"));
+    Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(17, 0)));
+    Settings(in.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
+    registerConsultationPages();
+    registerFrontdeskPages();
+    registerPrescriptionPages();
+    registerBillingPages();
+    registerPharmacyPages();
+    registerAdminPages();
+    registerKnowledgePages();
+    MemoryPasswordStore keys;
+    PasswordStore::install(&keys);
+
+    QList<StartupRun> runs;
+    for (int i = 0; i < 5; ++i)
+        runs << signInOnce(in.dm());
+    const StartupRun &last = runs.last();
+    QTextStream(stdout) << "5 sign-ins of a doctor: " << last.cards << " cards, " << last.entries << " dictionary entries, "
+                        << in.dm().MaxId << " syndromes, store compiled: " << (last.compiled ? "yes" : "no")
+                        << "; the first sign-in, best and median of the runs" << Qt::endl;
+    auto figure = [&runs](const QString &what, const std::function<double(const StartupRun &)> &of) {
+        QList<double> v;
+        for (const StartupRun &r : runs)
+            v << of(r);
+        const double best = *std::min_element(v.begin(), v.end());
+        const double mid = bench::median(v);
+        bench::report(what + QStringLiteral(", first sign-in of the process"), v.first(), "ms");
+        bench::report(what + QStringLiteral(", best"), best, "ms");
+        bench::report(what + QStringLiteral(", median"), mid, "ms");
+        return mid;
+    };
+    figure(QStringLiteral("password check (PBKDF2)"), [](const StartupRun &r) { return r.check; });
+    figure(QStringLiteral("sign-in click to main window shown"), [](const StartupRun &r) { return r.shown; });
+    const double shownAfter =
+        figure(QStringLiteral("main window shown, after the password check"), [](const StartupRun &r) { return r.shown - r.check; });
+    figure(QStringLiteral("sign-in click to usable main window (landing page built, taking input)"),
+           [](const StartupRun &r) { return r.usable; });
+    const double usableAfter = figure(QStringLiteral("usable main window, after the password check"),
+                                      [](const StartupRun &r) { return r.usable - r.check; });
+    figure(QStringLiteral("sign-in click to all start-up loads done (work list, dictionary, prices, rules)"),
+           [](const StartupRun &r) { return r.loaded; });
+    const double stall = figure(QStringLiteral("longest window-thread stall after the password check, until the loads are done"),
+                                [](const StartupRun &r) { return r.stall; });
+    figure(QStringLiteral("start of that stall, after the click returned (negative: the click after the check)"),
+           [](const StartupRun &r) { return r.stallAt; });
+    const double key = figure(QStringLiteral("first keystroke of the session in the symptom search (%1 rows listed)").arg(last.listed),
+                              [](const StartupRun &r) { return r.keystroke; });
+    figure(QStringLiteral("second keystroke in the symptom search"), [](const StartupRun &r) { return r.keystroke2; });
+    QTextStream(stdout) << "goal: main window shown <= 100 ms after the password check: " << goal(shownAfter <= 100)
+                        << " (usable " << QString::number(usableAfter, 'f', 1) << " ms after it: " << goal(usableAfter <= 100)
+                        << ")" << Qt::endl;
+    QTextStream(stdout) << "goal: longest window-thread stall < 100 ms: " << goal(stall < 100) << Qt::endl;
+    QTextStream(stdout) << "goal: first keystroke <= 10 ms: " << goal(key >= 0 && key <= 10) << Qt::endl;
+    if (stall >= 100)
+        bench::fail(QStringLiteral("the window thread stalled %1 ms during the start-up loads").arg(stall));
+    PasswordStore::install(nullptr);
+    Clock::reset();
 }
 
 BENCH("backup")

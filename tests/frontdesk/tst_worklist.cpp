@@ -29,9 +29,13 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTextEdit>
 
 using testsupport::click;
+
+// The list's rows come from a worker: a test waits for them after each reload.
+#define WAIT_LOADED(list) QTRY_VERIFY(!(list)->loading())
 
 namespace {
 const QString kToday = QStringLiteral("2026-03-10");
@@ -78,6 +82,9 @@ class TestWorkList : public QObject {
         auto *list = qobject_cast<TRegListFrm *>(fx.win->form(QStringLiteral("TRegListFrm")));
         if (list)
             list->tmr1Timer();
+        // Today's rows come from a worker.
+        if (list && !QTest::qWaitFor([list] { return !list->loading(); }))
+            return nullptr;
         return list;
     }
 
@@ -89,6 +96,7 @@ class TestWorkList : public QObject {
         list->edtTel->setFocus();
         QVERIFY(list->edtTel->hasFocus());
         list->edtTel->setText(text);
+        QTRY_VERIFY(!list->loading());
     }
 
     QStringList shownNames(TRegListFrm *list)
@@ -279,6 +287,52 @@ private slots:
         QCOMPARE(list->ArrTPatMod[1]->lblState->text(), QStringLiteral("已完成"));
     }
 
+    // A reload asked for while another one runs: only the newest rows become cards, once.
+    void newestReloadWins()
+    {
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        const int b = fx.addPatient(QStringLiteral("李娜"), QStringLiteral("13822223333"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00");
+        QVERIFY(sql("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, prType, outState, drId, wrDate) VALUES "
+                    "(1, 'B1', 'PB4', ?, 2, 0, 3, '2026-03-05 10:00:00')", {b}));
+        TRegListFrm *list = openList();
+        QVERIFY(list);
+        QCOMPARE(shownNames(list), QStringList{QStringLiteral("张伟")});
+        QSignalSpy loaded(list, &TRegListFrm::listLoaded);
+        list->lblLLClick();
+        QVERIFY(list->loading());
+        QCOMPARE(list->visibleCards(), 0); // no card of the view that was left stays meanwhile
+        list->lblTodayClick();
+        WAIT_LOADED(list);
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(shownNames(list), QStringList{QStringLiteral("张伟")});
+        QCOMPARE(list->ArrTPatMod[0]->lblZL->text(), QStringLiteral("诊疗"));
+    }
+
+    // What finds a card right after a reload (the visit just registered, the one to mark) waits for the
+    // rows.
+    void cardsFoundAfterTheReload()
+    {
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        const int b = fx.addPatient(QStringLiteral("李娜"), QStringLiteral("13822223333"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00");
+        TRegListFrm *list = openList();
+        QVERIFY(list);
+        reg("B1", b, 2, 1, kToday + " 09:00:00");
+        FrontdeskLinks::workListRegistered()(QStringLiteral("李娜"), QStringLiteral("13822223333"));
+        QVERIFY(list->loading());
+        WAIT_LOADED(list);
+        QCOMPARE(shownNames(list), (QStringList{QStringLiteral("张伟"), QStringLiteral("李娜")}));
+        QCOMPARE(AiMainFrm->Visit.outpatNum, QStringLiteral("B1"));
+        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 1);
+
+        AiMainFrm->workList.showToday();
+        AiMainFrm->workList.highlight(QStringLiteral("A1"));
+        WAIT_LOADED(list);
+        QCOMPARE(list->ArrTPatMod[0]->SelectTag, 1);
+        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
+    }
+
     void therapistSeesTherapyCards()
     {
         fx.win->role = QStringLiteral("理疗师");
@@ -348,11 +402,13 @@ private slots:
         list->mdt1->setSelectedDate(QDate(2026, 3, 7));
         list->mdt2->setSelectedDate(QDate(2026, 3, 9));
         click(list->pnlDTOK);
+        WAIT_LOADED(list);
         QCOMPARE(shownNames(list), QStringList{QStringLiteral("郑秀")});
         QCOMPARE(list->lblSearchRlt->text(), QStringLiteral("查询结果(1条)"));
         QCOMPARE(list->pnlDt->text(), QStringLiteral("03月07日 - 03月09日"));
         QCOMPARE(list->lblToday->Tag, 10);
         click(list->imgCloseSrc);
+        WAIT_LOADED(list);
         QVERIFY(!list->pnlSearchRlt->isVisible());
         QCOMPARE(list->pnlDt->text(), QStringLiteral("03月10日(今天)"));
     }
@@ -370,6 +426,7 @@ private slots:
         QVERIFY(sql("UPDATE his_reg SET redate = '2026-03-12 00:00:00' WHERE outpatNum IN ('A9', 'B9')"));
         TRegListFrm *list = openList();
         click(list->lblLL);
+        WAIT_LOADED(list);
         QCOMPARE(list->lblLL->Tag, 10);
         QCOMPARE(list->lblToday->Tag, 0);
         QCOMPARE(shownNames(list), QStringList{QStringLiteral("张伟")});
@@ -388,12 +445,14 @@ private slots:
         QCOMPARE(opened, QStringLiteral("A2PB4"));
 
         click(list->lblre);
+        WAIT_LOADED(list);
         QCOMPARE(shownNames(list), (QStringList{QStringLiteral("张伟"), QStringLiteral("李娜")}));
         QCOMPARE(list->ArrTPatMod[0]->lblredt->text(), QStringLiteral("复诊日期: 2026-03-12"));
         QCOMPARE(list->ArrTPatMod[0]->Redate, QStringLiteral("2026-03-12"));
         QVERIFY(AiMainFrm->workList.returnView());
         QVERIFY(!AiMainFrm->pnlNewPR->isHidden());
         click(list->lblToday);
+        WAIT_LOADED(list);
         QCOMPARE(list->lblToday->Tag, 10);
         QCOMPARE(list->lblre->Tag, 0);
     }
@@ -454,6 +513,7 @@ private slots:
         // The refresh icon empties the form and unbinds it.
         const QString stored = med->text(0, 0);
         click(list->imgRefresh);
+        WAIT_LOADED(list);
         QCOMPARE(f->Visit.patId, 0);
         QVERIFY(f->Visit.outpatNum.isEmpty());
         QVERIFY(f->edtPatName->text().isEmpty());
@@ -494,6 +554,7 @@ private slots:
         fx.rec().clear();
         click(f->pnlSave);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        WAIT_LOADED(list);
         QCOMPARE(card->lblFee->text(), QStringLiteral("费用：12元"));
         QCOMPARE(card->lblSyn->text(), QStringLiteral("诊断：感冒"));
     }
@@ -506,6 +567,7 @@ private slots:
                     "(1, 'A2', 'PB4', ?, 2, 0, 3, '2026-03-05 10:00:00')", {a}));
         TRegListFrm *list = openList();
         click(list->lblLL);
+        WAIT_LOADED(list);
         click(list->ArrTPatMod[0]->lblZL);
         TAiMainFrm *f = AiMainFrm;
         QCOMPARE(f->Visit.prNo, QStringLiteral("PB4"));
@@ -573,6 +635,7 @@ private slots:
         fx.win->openEntry(MainWinPages::Entry::WorkList, nullptr);
         TRegListFrm *list = TRegListFrm::current();
         list->tmr1Timer();
+        WAIT_LOADED(list);
         // The first visit found by a search; its "历史记录" opens the records with "生成新处方".
         search(list, QStringLiteral("2222"));
         QCOMPARE(list->visibleCards(), 1);

@@ -41,6 +41,9 @@ class TestWorkListScreens : public QObject {
         auto *list = qobject_cast<TRegListFrm *>(fx.win->form(QStringLiteral("TRegListFrm")));
         if (list)
             list->tmr1Timer();
+        // Today's rows come from a worker.
+        if (list && !QTest::qWaitFor([list] { return !list->loading(); }))
+            return nullptr;
         return list;
     }
 
@@ -50,6 +53,7 @@ class TestWorkListScreens : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(fx.win.get()));
         list->edtTel->setFocus();
         list->edtTel->setText(text);
+        QTRY_VERIFY(!list->loading());
     }
 
 private slots:
@@ -81,12 +85,15 @@ private slots:
         looksFinished(list->pnlMDT);
         click(list->pnlDTClose);
         click(list->lblre);
+        QTRY_VERIFY(!list->loading());
         QCOMPARE(list->visibleCards(), 0);
         click(list->lblLL);
+        QTRY_VERIFY(!list->loading());
         QCOMPARE(list->visibleCards(), 1); // 陈静's open course
         grabIfAsked(fx.win.get(), QStringLiteral("worklist-therapy"));
         looksFinished(list->pnlLeft);
         click(list->lblToday);
+        QTRY_VERIFY(!list->loading());
         search(list, QStringLiteral("1234"));
         QCOMPARE(list->visibleCards(), 3); // 周敏's episode; 吴磊's visit is another doctor's
         grabIfAsked(fx.win.get(), QStringLiteral("worklist-search"));
