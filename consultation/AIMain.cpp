@@ -112,7 +112,7 @@ bool noneOrZero(const QString &s)
 // Construction
 
 TAiMainFrm::TAiMainFrm(TDictionary &dict, QWidget *parent)
-    : QWidget(parent), m_dict(dict), m_search(dict.LstAliases)
+    : QWidget(parent), m_dict(dict), m_search(dict)
 {
     setObjectName(QStringLiteral("AiMainFrm"));
     resize(1280, 800);
@@ -650,7 +650,6 @@ void TAiMainFrm::tmr1Timer()
         CreateOpe_MFrm();
     }
     SetGbHeight();
-    m_search.prepare();
     pnlLoadData->hide();
 }
 

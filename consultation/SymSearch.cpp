@@ -1,6 +1,7 @@
 #include "consultation/SymSearch.h"
 
 #include "core/DictText.h"
+#include "core/Dictionary.h"
 
 #include <algorithm>
 #include <vector>
@@ -14,29 +15,7 @@ constexpr int kDiagnosisCap = 10;
 
 } // namespace
 
-void Searcher::refresh()
-{
-    const int n = m_list.count();
-    if (m_covered > n || (m_covered > 0 && m_list.object(m_covered - 1) != m_last)) {
-        m_covered = 0;
-        m_uni.clear();
-        m_bi.clear();
-    }
-    std::vector<char16_t> uni;
-    std::vector<quint32> bi;
-    for (int i = m_covered; i < n; ++i) {
-        const TAliease *a = m_list.object(i);
-        if (!a)
-            continue;
-        DictText::charKeys({&a->pinyin, &a->name}, uni, bi);
-        for (char16_t u : uni)
-            m_uni[u].append(i);
-        for (quint32 b : bi)
-            m_bi[b].append(i);
-    }
-    m_covered = n;
-    m_last = n ? m_list.object(n - 1) : nullptr;
-}
+Searcher::Searcher(const TDictionary &dict) : m_list(dict.LstAliases), m_dict(&dict) {}
 
 // Positions, ascending, of every entry that may hold the key in its pinyin or name; null: none can.
 const QVector<int> *Searcher::candidates(const QString &key)
@@ -47,20 +26,10 @@ const QVector<int> *Searcher::candidates(const QString &key)
             m_walk << i;
         return &m_walk;
     }
-    refresh();
-    if (key.size() == 1) {
-        auto it = m_uni.constFind(key[0].unicode());
-        return it == m_uni.constEnd() ? nullptr : &*it;
-    }
-    const QVector<int> *best = nullptr;
-    for (qsizetype k = 0; k + 1 < key.size(); ++k) {
-        auto it = m_bi.constFind(DictText::bigram(key[k], key[k + 1]));
-        if (it == m_bi.constEnd())
-            return nullptr;
-        if (!best || it->size() < best->size())
-            best = &*it;
-    }
-    return best;
+    if (m_dict)
+        return m_dict->symSearchIndex().candidates(key);
+    m_own.update(m_list);
+    return m_own.candidates(key);
 }
 
 QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &gender)

@@ -9,12 +9,15 @@
 // of their pinyin and name only skips entries that cannot match, so the rows are those of the plain walk.
 #include "core/ClassUnit.h"
 #include "core/DictList.h"
+#include "core/DictText.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
 #include <memory>
+
+class TDictionary;
 
 namespace SymSearch {
 
@@ -26,6 +29,9 @@ struct Row {
 
 class Searcher {
 public:
+    // Over the dictionary's names, with the index the dictionary builds when it loads.
+    explicit Searcher(const TDictionary &dict);
+    // Over a list of its own, indexed on first use.
     explicit Searcher(const TObjList<TAliease> &aliases) : m_list(aliases) {}
 
     // Findings box: boxTag is the box's row class (8, 0, 5, 6); "8" and "0" search every class.
@@ -37,20 +43,15 @@ public:
 
     // Test aid: false walks the whole list without the index.
     void setIndexed(bool on) { m_indexed = on; }
-    // Builds the index now (otherwise the first keystroke does), after the dictionary was loaded.
-    void prepare() { refresh(); }
 
 private:
     const QVector<int> *candidates(const QString &key);
-    void refresh();
 
     const TObjList<TAliease> &m_list;
+    const TDictionary *m_dict = nullptr;
     bool m_indexed = true;
-    int m_covered = 0;
-    const void *m_last = nullptr;
-    QVector<int> m_walk;                      // every position, for the plain walk
-    QHash<char16_t, QVector<int>> m_uni;      // positions whose pinyin or name holds the character
-    QHash<quint32, QVector<int>> m_bi;        // ... the character pair
+    QVector<int> m_walk;          // every position, for the plain walk
+    DictText::CharIndex m_own;    // without a dictionary
 };
 
 } // namespace SymSearch

@@ -1,6 +1,7 @@
 #pragma once
 // One row of a streamed read (TDMServer::...Each): valid only during the call that hands it over.
 // value() and text() give what DbResult::value() and DbResult::text() give for the same cell.
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -21,6 +22,23 @@ public:
     // Invalid QVariant / "" for a column outside the row.
     virtual QVariant value(int col) const = 0;
     virtual QString text(int col) const = 0;
+    // Typed reads for bulk loaders: the stored UTF-8 bytes of a text cell (valid during the call), or
+    // the value of an integer cell. False for a cell of another kind, and from rows that do not keep
+    // the stored form; the caller then reads text().
+    virtual bool utf8(int col, QByteArrayView *out) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(out);
+        return false;
+    }
+    virtual bool integer(int col, qint64 *out) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(out);
+        return false;
+    }
 };
 
 using DbRowFn = std::function<void(const DbRow &)>;
+// A row with its place in the order of the read (places ascend in that order, each is given once).
+using DbPlacedRowFn = std::function<void(const DbRow &, int place)>;

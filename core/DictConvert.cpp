@@ -2,6 +2,8 @@
 
 #include "FieldCipher.h"
 
+#include <limits>
+
 namespace DictConvert {
 
 namespace {
@@ -54,6 +56,52 @@ qint32 smallInt(const QString &s)
 }
 } // namespace
 
+namespace {
+// Typed reads where the row has the stored form, with the same results as the text rules above.
+qint32 intAt(const DictRow &r, int col)
+{
+    qint64 v = 0;
+    if (r.integer(col, &v) && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+        return qint32(v);
+    return smallInt(r.text(col));
+}
+
+QString decipherAt(const FieldCipher &cipher, const DictRow &r, int col, bool *ok)
+{
+    QByteArrayView stored;
+    if (!r.utf8(col, &stored))
+        return decipher(cipher, r.text(col), ok);
+    *ok = true;
+    if (stored.isEmpty())
+        return QString();
+    QString plain = cipher.DeCrypt(stored, ok);
+    if (!*ok)
+        plain.clear();
+    return plain;
+}
+
+// text(col).toUpper(); plain ASCII goes straight from the stored bytes.
+QString upperAt(const DictRow &r, int col)
+{
+    QByteArrayView stored;
+    if (r.utf8(col, &stored) && !stored.isEmpty()) {
+        const auto *b = reinterpret_cast<const unsigned char *>(stored.data());
+        const qsizetype n = stored.size();
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i)
+            ascii = b[i] < 0x80;
+        if (ascii) {
+            QString up(n, Qt::Uninitialized);
+            char16_t *d = reinterpret_cast<char16_t *>(up.data());
+            for (qsizetype i = 0; i < n; ++i)
+                d[i] = char16_t(b[i] >= 'a' && b[i] <= 'z' ? b[i] - ('a' - 'A') : b[i]);
+            return up;
+        }
+    }
+    return r.text(col).toUpper();
+}
+} // namespace
+
 AliasColumns::AliasColumns(const DictRowSource &r)
 {
     resolve(*this, r);
@@ -70,10 +118,10 @@ void fillAlias(TAliease &a, const DictRow &r, const AliasColumns &c, AliasOrigin
     a.id = r.text(c.id);
     a.ids = r.text(c.ids);
     bool ok = true;
-    a.name = decipher(cipher, r.text(c.name2), &ok);
+    a.name = decipherAt(cipher, r, c.name2, &ok);
     if (nameOk)
         *nameOk = ok;
-    a.pinyin = r.text(c.pinyin).toUpper();
+    a.pinyin = upperAt(r, c.pinyin);
     a.classId = r.text(c.classid);
     a.mutex = r.text(c.mutex);
     a.stdTag = r.text(c.stdTag);
@@ -83,12 +131,12 @@ void fillAlias(TAliease &a, const DictRow &r, const AliasColumns &c, AliasOrigin
     a.exTag = r.text(c.exTag);
     a.PrimaryTag = r.text(c.primaryTag);
     a.dosage = r.text(c.dosage);
-    a.mdTag = smallInt(r.text(c.mdTag));
+    a.mdTag = intAt(r, c.mdTag);
     if (origin == AliasOrigin::Clinic) {
         a.useTag = r.text(c.useTag);
     } else {
-        a.depId = smallInt(r.text(c.depid));
-        a.depId1 = smallInt(r.text(c.depId1));
+        a.depId = intAt(r, c.depid);
+        a.depId1 = intAt(r, c.depId1);
     }
 }
 

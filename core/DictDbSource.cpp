@@ -28,6 +28,8 @@ public:
     explicit RowOfDb(const DbRow &r) : r(r) {}
     int columnIndex(const QString &column) const override { return r.columnIndex(column); }
     QString text(int col) const override { return col < 0 ? QString() : r.text(col); }
+    bool utf8(int col, QByteArrayView *out) const override { return r.utf8(col, out); }
+    bool integer(int col, qint64 *out) const override { return r.integer(col, out); }
 
 private:
     const DbRow &r;
@@ -97,15 +99,33 @@ bool DictDbSource::eachClinicAlias(const DictRowFn &onRow)
     return d && d->GetDBSqlLite_SelfEach(clinicAliasesSql(), {}, adapt(onRow));
 }
 
+// The index (strLen, pinyin) covers the order: its walk gives the rowids, one scan of the table the
+// rows, instead of a lookup in the table for every row of the index.
+static const QString &knowledgeOrderSql()
+{
+    static const QString order = QStringLiteral("SELECT rowid FROM aliases ORDER BY strLen, pinyin, rowid");
+    return order;
+}
+
+static const QString &knowledgeRowsSql()
+{
+    static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8)")
+                                    .arg(QLatin1String(kAliasColumns));
+    return rows;
+}
+
 bool DictDbSource::eachKnowledgeAlias(const DictRowFn &onRow)
 {
     TDMServer *d = dm();
-    // The index (strLen, pinyin) covers the order: its walk gives the rowids, one scan of the table the
-    // rows, instead of a lookup in the table for every row of the index.
-    static const QString order = QStringLiteral("SELECT rowid FROM aliases ORDER BY strLen, pinyin, rowid");
-    static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8)")
-                                    .arg(QLatin1String(kAliasColumns));
-    return d && d->GetDB_LocEachInOrder(order, rows, knowledgeAliasesSql(), true, adapt(onRow));
+    return d && d->GetDB_LocEachInOrder(knowledgeOrderSql(), knowledgeRowsSql(), knowledgeAliasesSql(), true, adapt(onRow));
+}
+
+bool DictDbSource::eachKnowledgeAliasPlaced(const DictPlacedRowFn &onRow)
+{
+    TDMServer *d = dm();
+    return d
+        && d->GetDB_LocEachPlaced(knowledgeOrderSql(), knowledgeRowsSql(), knowledgeAliasesSql(), true,
+                                  [&onRow](const DbRow &r, int place) { onRow(RowOfDb(r), place); });
 }
 
 std::unique_ptr<DictRowSource> DictDbSource::readHerbHints()

@@ -2,6 +2,7 @@
 // Rows as the dictionary loaders read them: any result with rowCount(), columnIndex(name) and
 // text(row, column index). Columns are looked up once per read, not once per row.
 // DictTable is a hand-built table for tests and in-memory sources.
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,9 +31,25 @@ public:
     virtual int columnIndex(const QString &column) const = 0;
     // A null value or a column of -1 reads as "".
     virtual QString text(int col) const = 0;
+    // The stored form, where the source has it at hand: a text cell's UTF-8 bytes (valid during the
+    // call) or an integer cell's value. False otherwise; the reader then goes by text().
+    virtual bool utf8(int col, QByteArrayView *out) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(out);
+        return false;
+    }
+    virtual bool integer(int col, qint64 *out) const
+    {
+        Q_UNUSED(col);
+        Q_UNUSED(out);
+        return false;
+    }
 };
 
 using DictRowFn = std::function<void(const DictRow &)>;
+// A row with its place in the read's order: rows may come in any order, places ascend in that order.
+using DictPlacedRowFn = std::function<void(const DictRow &, int place)>;
 
 // Row `row` of a row source as a DictRow.
 class DictRowAt : public DictRow {

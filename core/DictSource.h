@@ -23,6 +23,13 @@ public:
     // onRow saw the rows before). By default through the reads above.
     virtual bool eachClinicAlias(const DictRowFn &onRow) { return each(readClinicAliases(), onRow); }
     virtual bool eachKnowledgeAlias(const DictRowFn &onRow) { return each(readKnowledgeAliases(), onRow); }
+    // The knowledge read once more, each row with its place in that order, in whatever order the rows
+    // come cheapest (the loader sorts them). By default in order, through eachKnowledgeAlias.
+    virtual bool eachKnowledgeAliasPlaced(const DictPlacedRowFn &onRow)
+    {
+        int place = 0;
+        return eachKnowledgeAlias([&](const DictRow &row) { onRow(row, place++); });
+    }
     // herb_hint rows (herbid1, herbname1, herbid2, herbname2).
     virtual std::unique_ptr<DictRowSource> readHerbHints() = 0;
     // herb rows with flag >= 0 and all ope rows, ordered by strlen; column src is "herb" or "ope".

@@ -34,4 +34,43 @@ void charKeys(std::initializer_list<const QString *> texts, std::vector<char16_t
     bi.erase(std::unique(bi.begin(), bi.end()), bi.end());
 }
 
+void CharIndex::update(const TObjList<TAliease> &list)
+{
+    const int n = list.count();
+    if (covered > n || (covered > 0 && list.object(covered - 1) != last))
+        *this = CharIndex();
+    std::vector<char16_t> u;
+    std::vector<quint32> b;
+    for (int i = covered; i < n; ++i) {
+        const TAliease *a = list.object(i);
+        if (!a)
+            continue;
+        charKeys({&a->pinyin, &a->name}, u, b);
+        for (char16_t c : u)
+            uni[c].append(i);
+        for (quint32 p : b)
+            bi[p].append(i);
+    }
+    covered = n;
+    last = n ? list.object(n - 1) : nullptr;
+}
+
+const QVector<int> *CharIndex::candidates(const QString &key) const
+{
+    if (key.size() == 1) {
+        auto it = uni.constFind(key[0].unicode());
+        return it == uni.constEnd() ? nullptr : &*it;
+    }
+    // Every pair of the key must be there; the shortest list has the fewest to look at.
+    const QVector<int> *best = nullptr;
+    for (qsizetype k = 0; k + 1 < key.size(); ++k) {
+        auto it = bi.constFind(bigram(key[k], key[k + 1]));
+        if (it == bi.constEnd())
+            return nullptr;
+        if (!best || it->size() < best->size())
+            best = &*it;
+    }
+    return best;
+}
+
 } // namespace DictText

@@ -1,6 +1,11 @@
 #pragma once
 // Id text rules of the dictionary, and the keys its substring searches index entries by.
+#include "ClassUnit.h"
+#include "DictList.h"
+
+#include <QHash>
 #include <QString>
+#include <QVector>
 #include <vector>
 
 namespace DictText {
@@ -12,4 +17,22 @@ quint32 bigram(QChar a, QChar b);
 // The characters and adjacent character pairs of the texts (each text on its own), each once and
 // sorted: a text holding a key of two or more characters holds all of its pairs.
 void charKeys(std::initializer_list<const QString *> texts, std::vector<char16_t> &uni, std::vector<quint32> &bi);
+
+// The entries of a names list by the characters and character pairs of their pinyin and name: which
+// entries may hold a key. It follows appends to the list by itself; anything else done to the list
+// makes update() start over.
+class CharIndex {
+public:
+    // Takes in what the list gained since the last call.
+    void update(const TObjList<TAliease> &list);
+    // Positions, ascending, of every entry that may hold the key (not empty) in its pinyin or name;
+    // null when none can.
+    const QVector<int> *candidates(const QString &key) const;
+
+private:
+    int covered = 0;
+    const void *last = nullptr;
+    QHash<char16_t, QVector<int>> uni;
+    QHash<quint32, QVector<int>> bi;
+};
 }

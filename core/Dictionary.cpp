@@ -12,7 +12,9 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -204,6 +206,8 @@ struct TDictionary::Index {
         QHash<char16_t, QVector<int>> uni;
         QHash<quint32, QVector<int>> bi; // both hold offsets into cand, ascending
     } quick;
+
+    DictText::CharIndex symSearch;
 };
 
 template <class T>
@@ -242,6 +246,7 @@ void TDictionary::adoptAliases(TDictionary &from)
         std::swap(mine.alias[i], theirs.alias[i]);
     std::swap(mine.symNames, theirs.symNames);
     std::swap(mine.quick, theirs.quick);
+    std::swap(mine.symSearch, theirs.symSearch);
 }
 
 void TDictionary::adoptPriceList(TDictionary &from)
@@ -265,6 +270,7 @@ void TDictionary::reindex()
 
 void TDictionary::buildIndexes() const
 {
+    symSearchIndex();
     if (!useIndex)
         return;
     for (int i = 0; i < A_Count; ++i)
@@ -274,6 +280,13 @@ void TDictionary::buildIndexes() const
     GetHerbTaboo(QStringLiteral("0"), QString());
     GetSymIds(QString());
     QuickSearch(QStringLiteral("0"), QString());
+}
+
+const DictText::CharIndex &TDictionary::symSearchIndex() const
+{
+    DictText::CharIndex &c = idx().symSearch;
+    c.update(LstAliases);
+    return c;
 }
 
 TDictionary::Index &TDictionary::idx() const
@@ -324,6 +337,36 @@ int TDictionary::findPrice(int which, const QString &key) const
 
 // ---- loaders ---------------------------------------------------------------------------------------
 
+namespace {
+// The entries of one load, made in blocks: one allocation for many entries instead of one each.
+class EntryBlocks {
+public:
+    // The entry to fill next; it stays the next one until take().
+    TAliease &slot()
+    {
+        if (used == kBlock) {
+            block = std::make_shared<TAliease[]>(kBlock);
+            used = 0;
+        } else if (dirty) {
+            block[used] = TAliease();
+        }
+        dirty = true;
+        return block[used];
+    }
+    std::shared_ptr<TAliease> take()
+    {
+        dirty = false;
+        return std::shared_ptr<TAliease>(block, &block[used++]);
+    }
+
+private:
+    static constexpr int kBlock = 1024;
+    std::shared_ptr<TAliease[]> block;
+    int used = kBlock;
+    bool dirty = false;
+};
+} // namespace
+
 bool TDictionary::GetAliases()
 {
     // A retry replaces what the earlier try added; the last load's size is a good guess for this one.
@@ -337,35 +380,59 @@ bool TDictionary::GetAliases()
     LstAliases.reserve(expected);
     bool ok = true;
     const FieldCipher &cipher = src->cipher();
-    auto addAliases = [&](bool (DictDataSource::*each)(const DictRowFn &), DictConvert::AliasOrigin origin) {
-        // A read that fails halfway adds nothing, as one that fails at once.
-        const int before = LstAliases.count();
-        const int badBefore = badAliasNames;
-        std::optional<DictConvert::AliasColumns> cols;
-        const bool read = (src->*each)([&](const DictRow &row) {
-            if (!cols)
-                cols.emplace(row);
-            auto a = std::make_shared<TAliease>();
-            bool nameOk = true;
-            DictConvert::fillAlias(*a, row, *cols, origin, cipher, &nameOk);
-            if (!nameOk) {
-                // One bad row never costs the others: a clinic entry stays with an empty name (its id
-                // still answers), a knowledge entry is left out.
-                ++badAliasNames;
-                if (origin == DictConvert::AliasOrigin::Knowledge)
-                    return;
-            }
+    EntryBlocks blocks;
+    // One row into the next entry; false when it is left out. One bad row never costs the others: a
+    // clinic entry stays with an empty name (its id still answers), a knowledge entry is left out.
+    std::optional<DictConvert::AliasColumns> cols;
+    auto convert = [&](const DictRow &row, DictConvert::AliasOrigin origin) {
+        if (!cols)
+            cols.emplace(row);
+        bool nameOk = true;
+        DictConvert::fillAlias(blocks.slot(), row, *cols, origin, cipher, &nameOk);
+        if (!nameOk) {
+            ++badAliasNames;
+            return origin == DictConvert::AliasOrigin::Clinic;
+        }
+        return true;
+    };
+    // A read that fails halfway adds nothing, as one that fails at once.
+    const int badBefore = badAliasNames;
+    const bool clinicRead = src->eachClinicAlias([&](const DictRow &row) {
+        if (convert(row, DictConvert::AliasOrigin::Clinic)) {
+            auto a = blocks.take();
             const QString key = a->name;
             LstAliases.add(key, std::move(a));
-        });
-        if (!read) {
-            LstAliases.truncate(before);
-            badAliasNames = badBefore;
-            ok = false;
         }
-    };
-    addAliases(&DictDataSource::eachClinicAlias, DictConvert::AliasOrigin::Clinic);
-    addAliases(&DictDataSource::eachKnowledgeAlias, DictConvert::AliasOrigin::Knowledge);
+    });
+    if (!clinicRead) {
+        LstAliases.clear();
+        badAliasNames = badBefore;
+        ok = false;
+    }
+
+    // The knowledge rows come as the table holds them, each with its place in the load order.
+    cols.reset();
+    const int badBeforeKnowledge = badAliasNames;
+    std::vector<std::pair<int, std::shared_ptr<TAliease>>> placed;
+    placed.reserve(size_t(std::max(0, expected - LstAliases.count())));
+    const bool knowledgeRead = src->eachKnowledgeAliasPlaced([&](const DictRow &row, int place) {
+        if (convert(row, DictConvert::AliasOrigin::Knowledge))
+            placed.emplace_back(place, blocks.take());
+    });
+    if (knowledgeRead) {
+        const auto byPlace = [](const auto &a, const auto &b) { return a.first < b.first; };
+        if (!std::is_sorted(placed.begin(), placed.end(), byPlace))
+            std::sort(placed.begin(), placed.end(), byPlace);
+        LstAliases.reserve(LstAliases.count() + int(placed.size()));
+        for (auto &p : placed) {
+            const QString key = p.second->name;
+            LstAliases.add(key, std::move(p.second));
+        }
+    } else {
+        badAliasNames = badBeforeKnowledge;
+        ok = false;
+    }
+
     if (auto hints = src->readHerbHints()) {
         for (int r = 0; r < hints->rowCount(); ++r) {
             auto pair = DictConvert::herbHintFromRow(*hints, r);

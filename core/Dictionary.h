@@ -8,6 +8,7 @@
 // from outside (clearing, editing an entry) must be followed by reindex().
 #include "ClassUnit.h"
 #include "DictList.h"
+#include "DictText.h"
 
 #include <QList>
 #include <QPair>
@@ -108,6 +109,9 @@ public:
     void reindex();
     // Builds every index now (they are otherwise built on first use), e.g. right after loading.
     void buildIndexes() const;
+    // LstAliases by the characters and character pairs of pinyin and name, for the consultation's
+    // symptom search; brought up to date with the list on each call.
+    const DictText::CharIndex &symSearchIndex() const;
 
     // The cleaned form of a stored composition: four-field entries only, split at the separators (a
     // herb name may hold a blank).

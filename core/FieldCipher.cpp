@@ -97,13 +97,13 @@ std::optional<QString> FieldCipher::tryEnCrypt(const QString &val) const
     return e;
 }
 
-QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
+template <class Ch>
+QString FieldCipher::deCrypt(const Ch *s, qsizetype n, bool *ok) const
 {
     if (ok)
         *ok = true;
-    if (enstr.isEmpty())
+    if (n == 0)
         return QString();
-    const qsizetype n = enstr.size();
     auto fail = [ok]() {
         if (ok)
             *ok = false;
@@ -121,8 +121,7 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
         raw = reinterpret_cast<unsigned char *>(heap.data());
         plain = raw + len;
     }
-    const QChar *s = enstr.constData();
-    auto nibble = [](char16_t c) -> int {
+    auto nibble = [](Ch c) -> int {
         if (c >= '0' && c <= '9')
             return c - '0';
         if (c >= 'A' && c <= 'F')
@@ -132,8 +131,8 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
         return -1;
     };
     for (qsizetype i = 0; i < n; i += 2) {
-        const int hi = nibble(s[i].unicode());
-        const int lo = nibble(s[i + 1].unicode());
+        const int hi = nibble(s[i]);
+        const int lo = nibble(s[i + 1]);
         if (hi < 0 || lo < 0)
             return fail();
         raw[i / 2] = static_cast<unsigned char>((hi << 4) | lo);
@@ -159,4 +158,15 @@ QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
             return fail();
     }
     return text;
+}
+
+QString FieldCipher::DeCrypt(const QString &enstr, bool *ok) const
+{
+    return deCrypt(reinterpret_cast<const char16_t *>(enstr.constData()), enstr.size(), ok);
+}
+
+QString FieldCipher::DeCrypt(QByteArrayView enstr, bool *ok) const
+{
+    // Cipher text is ASCII: any other byte is no hex digit, as any other character is in the text form.
+    return deCrypt(reinterpret_cast<const unsigned char *>(enstr.data()), enstr.size(), ok);
 }

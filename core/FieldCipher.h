@@ -28,11 +28,15 @@ public:
     // GBK text, control characters (other than tab and line breaks) or GBK's private-use characters.
     // So a wrong key gives empty fields, not garbage.
     QString DeCrypt(const QString &enstr, bool *ok = nullptr) const;
+    // The same from the stored text's UTF-8 bytes, without making a QString of them first.
+    QString DeCrypt(QByteArrayView enstr, bool *ok = nullptr) const;
 
     static inline const QString kMsgCannotHold =
         QStringLiteral("内容中有无法保存的字符（如表情符号、生僻字或控制字符），请修改后再保存");
 
 private:
+    template <class Ch>
+    QString deCrypt(const Ch *s, qsizetype n, bool *ok) const;
     struct Impl;
     std::unique_ptr<Impl> d;
 };

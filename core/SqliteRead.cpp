@@ -255,40 +255,57 @@ QVariant valueAt(sqlite3_stmt *st, int i, ShortTexts &texts)
 }
 
 
-// The statement's current row; text() skips the variant for the common kinds.
+// The statement's current row from column `first` on; text() skips the variant for the common kinds.
 class Row : public DbRow {
 public:
-    Row(sqlite3_stmt *st, QStringList columns)
-        : st(st), columns(std::move(columns)), texts(size_t(this->columns.size()))
+    Row(sqlite3_stmt *st, QStringList columns, int first = 0)
+        : st(st), columns(std::move(columns)), first(first), texts(size_t(this->columns.size()))
     {
     }
     int columnCount() const override { return int(columns.size()); }
     QString columnName(int col) const override { return col < 0 || col >= columns.size() ? QString() : columns.at(col); }
     QVariant value(int col) const override
     {
-        return col < 0 || col >= columns.size() ? QVariant() : valueAt(st, col, texts[size_t(col)]);
+        return col < 0 || col >= columns.size() ? QVariant() : valueAt(st, col + first, texts[size_t(col)]);
     }
     QString text(int col) const override
     {
         if (col < 0 || col >= columns.size())
             return QString();
-        switch (sqlite3_column_type(st, col)) {
+        const int at = col + first;
+        switch (sqlite3_column_type(st, at)) {
         case SQLITE_NULL:
             return QString();
         case SQLITE_TEXT: {
-            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
-            return texts[size_t(col)].get(t, sqlite3_column_bytes(st, col));
+            const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, at));
+            return texts[size_t(col)].get(t, sqlite3_column_bytes(st, at));
         }
         case SQLITE_INTEGER:
-            return DbResult::numberText(sqlite3_column_int64(st, col));
+            return DbResult::numberText(sqlite3_column_int64(st, at));
         default:
-            return DbResult::textOf(valueAt(st, col, texts[size_t(col)]));
+            return DbResult::textOf(valueAt(st, at, texts[size_t(col)]));
         }
+    }
+    bool utf8(int col, QByteArrayView *out) const override
+    {
+        if (col < 0 || col >= columns.size() || sqlite3_column_type(st, col + first) != SQLITE_TEXT)
+            return false;
+        const char *t = reinterpret_cast<const char *>(sqlite3_column_text(st, col + first));
+        *out = QByteArrayView(t, sqlite3_column_bytes(st, col + first));
+        return true;
+    }
+    bool integer(int col, qint64 *out) const override
+    {
+        if (col < 0 || col >= columns.size() || sqlite3_column_type(st, col + first) != SQLITE_INTEGER)
+            return false;
+        *out = sqlite3_column_int64(st, col + first);
+        return true;
     }
 
 private:
     sqlite3_stmt *st;
     QStringList columns;
+    int first;
     mutable std::vector<ShortTexts> texts;
 };
 
@@ -489,76 +506,118 @@ private:
 
 } // namespace
 
+namespace {
+
+// The rowids of orderSql in its order, as a map rowid -> place.
+class Places {
+public:
+    // Steps orderSql; false (with *error) when it fails.
+    bool read(sqlite3 *db, sqlite3_stmt *order, QString *error)
+    {
+        for (;;) {
+            const Step s = step(db, order, error);
+            if (s == Step::End)
+                break;
+            if (s == Step::Failed)
+                return false;
+            wanted.push_back(sqlite3_column_int64(order, 0));
+        }
+        // A table where the rowids are dense (the usual case), else a hash.
+        bool positive = true;
+        for (qint64 id : wanted) {
+            maxId = std::max(maxId, id);
+            positive = positive && id >= 0;
+        }
+        dense = positive && maxId < qint64(wanted.size()) * 4 + 1024;
+        placeOf.assign(dense ? size_t(maxId + 1) : 0, -1);
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (dense)
+                placeOf[size_t(wanted[i])] = int(i);
+            else
+                placeHash.insert(wanted[i], int(i));
+        }
+        return true;
+    }
+    int count() const { return int(wanted.size()); }
+    // -1 for a rowid the order does not give.
+    int of(qint64 id) const
+    {
+        return dense ? (id >= 0 && id <= maxId ? placeOf[size_t(id)] : -1) : placeHash.value(id, -1);
+    }
+
+private:
+    std::vector<qint64> wanted;
+    qint64 maxId = -1;
+    bool dense = false;
+    std::vector<int> placeOf;
+    QHash<qint64, int> placeHash;
+};
+
+// Prepares the two statements of an ordered read and opens its read transaction.
+struct OrderedRead {
+    Stmt order, rows;
+    sqlite3 *db = nullptr;
+    bool own = false;
+    Outcome open(sqlite3 *handle, const QString &orderSql, const QString &rowsSql, QString *error)
+    {
+        db = handle;
+        Outcome o = prepare(db, orderSql, {}, &order, error);
+        if (o != Outcome::Done)
+            return o;
+        o = prepare(db, rowsSql, {}, &rows, error);
+        if (o != Outcome::Done)
+            return o;
+        if (sqlite3_column_count(order.p) != 1 || sqlite3_column_count(rows.p) < 1)
+            return Outcome::NotHandled;
+        // One snapshot for both statements, unless the caller's transaction already gives one.
+        own = sqlite3_get_autocommit(db) != 0;
+        if (own && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            own = false;
+            *error = errorOf(db);
+            return Outcome::Failed;
+        }
+        return Outcome::Done;
+    }
+    Outcome finish(Outcome result)
+    {
+        if (own)
+            sqlite3_exec(db, result == Outcome::Failed ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
+        own = false;
+        return result;
+    }
+};
+
+} // namespace
+
 Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbRowFn &onRow,
                     QString *error)
 {
-    Stmt order, rows;
-    Outcome o = prepare(db, orderSql, {}, &order, error);
+    OrderedRead rd;
+    const Outcome o = rd.open(db, orderSql, rowsSql, error);
     if (o != Outcome::Done)
         return o;
-    o = prepare(db, rowsSql, {}, &rows, error);
-    if (o != Outcome::Done)
-        return o;
-    if (sqlite3_column_count(order.p) != 1 || sqlite3_column_count(rows.p) < 1)
-        return Outcome::NotHandled;
+    Places places;
+    if (!places.read(db, rd.order.p, error))
+        return rd.finish(Outcome::Failed);
 
-    // One snapshot for both statements, unless the caller's transaction already gives one.
-    const bool own = sqlite3_get_autocommit(db) != 0;
-    if (own && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        *error = errorOf(db);
-        return Outcome::Failed;
-    }
-    const auto finish = [&](Outcome result) {
-        if (own)
-            sqlite3_exec(db, result == Outcome::Failed ? "ROLLBACK" : "COMMIT", nullptr, nullptr, nullptr);
-        return result;
-    };
-
-    std::vector<qint64> wanted;
+    const int colCount = sqlite3_column_count(rd.rows.p);
+    RowArena arena(size_t(places.count()));
+    std::vector<int> arenaRowAt(size_t(places.count()), -1);
     for (;;) {
-        const Step s = step(db, order.p, error);
+        const Step s = step(db, rd.rows.p, error);
         if (s == Step::End)
             break;
         if (s == Step::Failed)
-            return finish(Outcome::Failed);
-        wanted.push_back(sqlite3_column_int64(order.p, 0));
-    }
-    // rowid -> place in the order: a table where the rowids are dense (the usual case), else a hash.
-    qint64 maxId = -1;
-    bool positive = true;
-    for (qint64 id : wanted) {
-        maxId = std::max(maxId, id);
-        positive = positive && id >= 0;
-    }
-    const bool dense = positive && maxId < qint64(wanted.size()) * 4 + 1024;
-    std::vector<int> placeOf(dense ? size_t(maxId + 1) : 0, -1);
-    QHash<qint64, int> placeHash;
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        if (dense)
-            placeOf[size_t(wanted[i])] = int(i);
-        else
-            placeHash.insert(wanted[i], int(i));
-    }
-
-    const int colCount = sqlite3_column_count(rows.p);
-    RowArena arena(wanted.size());
-    std::vector<int> arenaRowAt(wanted.size(), -1);
-    for (;;) {
-        const Step s = step(db, rows.p, error);
-        if (s == Step::End)
-            break;
-        if (s == Step::Failed)
-            return finish(Outcome::Failed);
-        const qint64 id = sqlite3_column_int64(rows.p, 0);
-        const int place = dense ? (id >= 0 && id <= maxId ? placeOf[size_t(id)] : -1) : placeHash.value(id, -1);
+            return rd.finish(Outcome::Failed);
+        const int place = places.of(sqlite3_column_int64(rd.rows.p, 0));
         if (place < 0 || arenaRowAt[size_t(place)] >= 0)
             continue;
         arenaRowAt[size_t(place)] = arena.rowCount();
-        arena.addRow(rows.p, 1, colCount);
+        arena.addRow(rd.rows.p, 1, colCount);
     }
-    finish(Outcome::Done);
+    rd.finish(Outcome::Done);
 
-    QStringList columns = columnsOf(rows.p);
+    QStringList columns = columnsOf(rd.rows.p);
     columns.removeFirst();
     ArenaRow row(std::move(columns));
     for (int at : arenaRowAt) {
@@ -568,6 +627,35 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
         onRow(row);
     }
     return Outcome::Done;
+}
+
+Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbPlacedRowFn &onRow,
+                   QString *error)
+{
+    OrderedRead rd;
+    const Outcome o = rd.open(db, orderSql, rowsSql, error);
+    if (o != Outcome::Done)
+        return o;
+    Places places;
+    if (!places.read(db, rd.order.p, error))
+        return rd.finish(Outcome::Failed);
+    std::vector<bool> seen(size_t(places.count()), false);
+    QStringList columns = columnsOf(rd.rows.p);
+    columns.removeFirst();
+    const Row row(rd.rows.p, std::move(columns), 1);
+    for (;;) {
+        const Step s = step(db, rd.rows.p, error);
+        if (s == Step::End)
+            break;
+        if (s == Step::Failed)
+            return rd.finish(Outcome::Failed);
+        const int place = places.of(sqlite3_column_int64(rd.rows.p, 0));
+        if (place < 0 || seen[size_t(place)])
+            continue;
+        seen[size_t(place)] = true;
+        onRow(row, place);
+    }
+    return rd.finish(Outcome::Done);
 }
 
 } // namespace SqliteRead

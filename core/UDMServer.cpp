@@ -428,6 +428,36 @@ bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &r
     return true;
 }
 
+bool TDMServer::readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                               const DbPlacedRowFn &onRow, QString *error)
+{
+    Conn &c = conn(db);
+    m_lastError.clear();
+    if (!ensureOpen(c, error)) {
+        m_lastError = *error;
+        return false;
+    }
+    if (c.sqlite) {
+        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
+            switch (SqliteRead::eachPlaced(h, orderSql, rowsSql, onRow, error)) {
+            case SqliteRead::Outcome::Done:
+                return true;
+            case SqliteRead::Outcome::Failed:
+                m_lastError = *error;
+                return false;
+            case SqliteRead::Outcome::NotHandled:
+                break;
+            }
+        }
+    }
+    auto all = read(db, fallbackSql, {}, error);
+    if (!all)
+        return false;
+    for (int r = 0; r < all->rowCount(); ++r)
+        onRow(DbResultRow(*all, r), r);
+    return true;
+}
+
 bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     m_lastRows = 0;
@@ -568,6 +598,16 @@ bool TDMServer::GetDB_LocEachInOrder(const QString &orderSql, const QString &row
 {
     QString error;
     if (readEachInOrder(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
+        return true;
+    Interaction::current().standardMessage(error);
+    return false;
+}
+
+bool TDMServer::GetDB_LocEachPlaced(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                    bool webSql, const DbPlacedRowFn &onRow)
+{
+    QString error;
+    if (readEachPlaced(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
         return true;
     Interaction::current().standardMessage(error);
     return false;

@@ -95,6 +95,11 @@ public:
     // where that way is not open. Rows go to onRow only after the whole read succeeded.
     bool GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                               bool webSql, const DbRowFn &onRow);
+    // The same read handing each row with its place in that order, as one pass over the table gives it
+    // (SqliteRead::eachPlaced): no copy of the rows is kept; the caller orders them. A failure halfway
+    // gives false after onRow saw the rows before it.
+    bool GetDB_LocEachPlaced(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                             bool webSql, const DbPlacedRowFn &onRow);
 
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
@@ -158,6 +163,8 @@ private:
     bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
     bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                          const DbRowFn &onRow, QString *error);
+    bool readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                        const DbPlacedRowFn &onRow, QString *error);
     bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
     std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);

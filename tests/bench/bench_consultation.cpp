@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "consultation/SymSearch.h"
 #include "consultation/VisitSave.h"
+#include "core/Dictionary.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -52,11 +53,32 @@ BENCH("consultation.search")
         a.gender = genders[rng.bounded(int(genders.size()))];
         dict.add(a.name, std::move(a));
     }
-    SymSearch::Searcher s(dict);
     QElapsedTimer t;
-    t.start();
+    // Before: a searcher that builds its index on the first keystroke.
+    {
+        SymSearch::Searcher own(dict);
+        t.start();
+        own.findings(QStringLiteral("T"), 0, QStringLiteral("男"));
+        bench::report(QStringLiteral("first keystroke, index built on first use over %1 entries (before)").arg(kEntries),
+                      t.nsecsElapsed() / 1e6, "ms");
+    }
+    // The consultation searches the dictionary's names with the index the dictionary's load built (in
+    // the start-up worker, off the window thread).
+    TDictionary loaded;
+    loaded.LstAliases.reserve(dict.count());
+    for (int i = 0; i < dict.count(); ++i)
+        loaded.LstAliases.add(dict.key(i), dict.shared(i));
+    t.restart();
+    loaded.buildIndexes();
+    bench::report(QStringLiteral("dictionary indexes built with the load (start-up worker)"), t.nsecsElapsed() / 1e6, "ms");
+    SymSearch::Searcher s(loaded);
+    constexpr double kFirstKeyGoal = 10;
+    t.restart();
     s.findings(QStringLiteral("T"), 0, QStringLiteral("男"));
-    bench::report(QStringLiteral("first keystroke, index built over %1 entries").arg(kEntries), t.nsecsElapsed() / 1e6, "ms");
+    const double firstKey = t.nsecsElapsed() / 1e6;
+    bench::report(QStringLiteral("first keystroke of a session (goal <= %1 ms)").arg(kFirstKeyGoal), firstKey, "ms");
+    if (firstKey > kFirstKeyGoal)
+        bench::fail(QStringLiteral("first keystroke took %1 ms, goal %2 ms").arg(firstKey).arg(kFirstKeyGoal));
 
     // Keystrokes as a doctor types them: common and rare keys, pinyin and characters, few and many hits.
     const QStringList keys{"T", "TT", "TTX", "K", "KG", "KGZ", "头", "头痛", "口干", "胀满月", "QQQQ", "XYZW", "痛经带下"};

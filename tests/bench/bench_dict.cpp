@@ -145,8 +145,13 @@ BENCH("dictionary")
     });
     fresh.clear();
     std::sort(cpu.begin(), cpu.end());
-    bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included)").arg(d.LstAliases.count()),
+    constexpr double kLoadGoal = 80;
+    bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included; goal <= %2 ms)")
+                      .arg(d.LstAliases.count())
+                      .arg(kLoadGoal),
                   load, QStringLiteral("ms"));
+    if (load > kLoadGoal)
+        bench::fail(QStringLiteral("dictionary load took %1 ms, goal %2 ms").arg(load).arg(kLoadGoal));
     // Processor time of the load alone: steadier than the clock on a busy machine.
     bench::report(QStringLiteral("  its processor time"), cpu[cpu.size() / 2], QStringLiteral("ms"));
     bench::report(QStringLiteral("  a retry (the earlier load freed first)"), median(5, [&] { d.GetAliases(); }),

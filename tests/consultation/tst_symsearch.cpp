@@ -1,6 +1,7 @@
 // The entry boxes' searches over the names dictionary: sex and class filters, prefix hits before
 // contains hits, the row caps, the free-text row; the indexed search gives the rows of the plain walk.
 #include "consultation/SymSearch.h"
+#include "core/Dictionary.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -136,6 +137,31 @@ private slots:
         big.clear();
         big.add("新", entry("1", "新词", "XC"));
         QCOMPARE(names(indexed.findings(QStringLiteral("XC"), 0, QStringLiteral("男"))), QStringList{"新词"});
+    }
+
+    void dictionaryIndexBuiltWithTheLoad()
+    {
+        // As the start-up worker: a dictionary of its own loads and builds its indexes, the window's
+        // takes them over; the search then uses the index that came along.
+        TDictionary loaded, window;
+        for (int i = 0; i < dict.count(); ++i)
+            loaded.LstAliases.add(dict.key(i), *dict.object(i));
+        loaded.buildIndexes();
+        window.adoptAliases(loaded);
+        SymSearch::Searcher s(window), own(dict), walk(window);
+        walk.setIndexed(false);
+        for (const QString key : {"TT", "T", "痛", "高", "SH", "XX"}) {
+            for (int tag : {0, 5, 8})
+                for (const QString sex : {"男", "女"}) {
+                    QCOMPARE(names(s.findings(key, tag, sex)), names(own.findings(key, tag, sex)));
+                    QCOMPARE(names(s.findings(key, tag, sex)), names(walk.findings(key, tag, sex)));
+                }
+            for (int tag : {7, 9, 10})
+                QCOMPARE(names(s.diagnoses(key, tag)), names(walk.diagnoses(key, tag)));
+        }
+        // An entry added later (a symptom saved from the consultation) is found as well.
+        window.LstAliases.add("新", entry("99", "新词", "XC"));
+        QCOMPARE(names(s.findings(QStringLiteral("XC"), 0, QStringLiteral("男"))), QStringList{"新词"});
     }
 };
 

@@ -66,6 +66,53 @@ private slots:
         QCOMPARE(d.GetDr(d.lstDr.object(0)->drID), QString("李医生"));
     }
 
+    // The load reads numbers and pinyin in their stored form where it can; the entries are those of
+    // the text rules: pinyin upper-cased, numbers as their text's integer (a fraction cut, "" is 0).
+    void storedFormsReadAsText_data()
+    {
+        QTest::addColumn<QVariant>("pinyin");
+        QTest::addColumn<QVariant>("number");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<int>("value");
+        QTest::newRow("lower letters") << QVariant("txmx") << QVariant(0) << "TXMX" << 0;
+        QTest::newRow("mixed, signs, digits") << QVariant("a_B[z]1 y") << QVariant(1) << "A_B[Z]1 Y" << 1;
+        QTest::newRow("not ASCII") << QVariant(QStringLiteral("lǜ头")) << QVariant(7) << QStringLiteral("LǛ头") << 7;
+        QTest::newRow("empty pinyin, large number") << QVariant("") << QVariant(123456) << "" << 123456;
+        QTest::newRow("null pinyin, negative") << QVariant() << QVariant(-3) << "" << -3;
+        QTest::newRow("number as text") << QVariant("ab") << QVariant(" 42 ") << "AB" << 42;
+        QTest::newRow("fraction") << QVariant("ab") << QVariant(2.7) << "AB" << 2;
+        QTest::newRow("null number") << QVariant("ab") << QVariant() << "AB" << 0;
+        QTest::newRow("no number") << QVariant("ab") << QVariant("x") << "AB" << 0;
+    }
+    void storedFormsReadAsText()
+    {
+        QFETCH(QVariant, pinyin);
+        QFETCH(QVariant, number);
+        QFETCH(QString, upper);
+        QFETCH(int, value);
+        TestInstall in;
+        QVERIFY2(in.ok(), qPrintable(in.error()));
+        const QString name2 = in.dm().cipher().EnCrypt(QStringLiteral("头晕"));
+        QVERIFY(in.exec("loc", "INSERT INTO aliases (id, type, name2, pinyin, mdTag, depid, depId1, strLen) "
+                               "VALUES (11, 1, ?, ?, ?, ?, ?, 2)",
+                        {name2, pinyin, number, number, number}));
+        QVERIFY(in.exec("tcm", "INSERT INTO aliases (id, type, name2, pinyin, mdTag, strLen) VALUES (20001, 1, ?, ?, ?, 2)",
+                        {name2, pinyin, number}));
+        TDictionary d;
+        QVERIFY(d.GetAliases());
+        QCOMPARE(d.LstAliases.count(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const TAliease *a = d.LstAliases.object(i);
+            QCOMPARE(a->name, QStringLiteral("头晕"));
+            QCOMPARE(a->pinyin, upper);
+            QCOMPARE(a->mdTag, value);
+        }
+        const TAliease *k = d.LstAliases.object(1);
+        QCOMPARE(k->id, QStringLiteral("11"));
+        QCOMPARE(k->depId, value);
+        QCOMPARE(k->depId1, value);
+    }
+
     void personalFormulas()
     {
         TestInstall in;

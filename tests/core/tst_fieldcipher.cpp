@@ -87,6 +87,10 @@ private slots:
         QVERIFY(ok);
         QCOMPARE(cipher.DeCrypt(hex.toLower(), &ok), plain);
         QVERIFY(ok);
+        // Straight from the stored UTF-8 bytes, as the dictionary load reads them.
+        ok = false;
+        QCOMPARE(cipher.DeCrypt(QByteArrayView(hex.toUtf8()), &ok), plain);
+        QVERIFY(ok);
     }
 
     void blockLengths_data()
@@ -138,6 +142,9 @@ private slots:
         QFETCH(QString, text);
         bool ok = true;
         QCOMPARE(cipher.DeCrypt(text, &ok), QString());
+        QVERIFY(!ok);
+        ok = true;
+        QCOMPARE(cipher.DeCrypt(QByteArrayView(text.toUtf8()), &ok), QString());
         QVERIFY(!ok);
     }
 
