@@ -14,7 +14,9 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -54,8 +56,13 @@ TSymTreeFrm::TSymTreeFrm(TDictionary *dict, QWidget *parent)
 {
     setObjectName(QStringLiteral("SymTreeFrm"));
     setWindowTitle(QStringLiteral("个人经验方"));
-    resize(1320, 860);
     build();
+    // Its own window: as large as it was designed, but not larger than the screen (a laptop's 768 lines
+    // less the window's title bar).
+    QSize size(1320, 860);
+    if (QScreen *sc = QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size() - QSize(20, 40));
+    resize(size);
 
     connect(btnAll, &QPushButton::clicked, this, &TSymTreeFrm::btnAllClick);
     connect(SearchBox1, &QLineEdit::textChanged, this, &TSymTreeFrm::SearchBox1Change);
@@ -267,8 +274,10 @@ QWidget *TSymTreeFrm::buildEditor()
     ruleCaption->setStyleSheet(QStringLiteral("font-weight:bold; color:#267EF0;"));
     lay->addWidget(ruleCaption);
     sgSyms = EditorGrid::make(right, QStringLiteral("sgSyms"), 10, {92, 87, 84, 81, 80, 64, 74, 76, 82, 60});
-    sgSyms->setFixedHeight(10 * 24 + 4);
-    lay->addWidget(sgSyms);
+    // Its ten rows where the screen has room; on a laptop it shares the height with the formula tabs.
+    sgSyms->setMinimumHeight(5 * 24 + 4);
+    sgSyms->setMaximumHeight(10 * 24 + 4);
+    lay->addWidget(sgSyms, 1);
 
     pgPre = new QTabWidget(right);
     pgPre->setObjectName(QStringLiteral("pgPre"));

@@ -7,6 +7,7 @@
 #include "core/UDMServer.h"
 #include "prescriptions/Ope_M.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -233,4 +234,13 @@ void TOpeTreeFrm::pnlNextClick()
             tvOpe->setFocus();
             return;
         }
+}
+
+void TOpeTreeFrm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
