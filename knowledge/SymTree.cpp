@@ -298,6 +298,9 @@ QWidget *TSymTreeFrm::buildEditor()
     edtAuthor->hide();
     Button4 = button(t1, "Button4", QStringLiteral("方剂加减"), Gui::icon(QStringLiteral("document-edit")));
     static_cast<QHBoxLayout *>(t1->layout()->itemAt(0)->layout())->addWidget(Button4);
+    // In the order shown: the name, its button, then the herbs below.
+    QWidget::setTabOrder(edtPre, Button4);
+    QWidget::setTabOrder(Button4, sgHerb);
     pgPre->addTab(t1, QStringLiteral("处方1"));
 
     QLineEdit **combNames[3] = {&edtPre1, &edtPre2, &edtPre3};

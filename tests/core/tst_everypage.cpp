@@ -53,6 +53,7 @@
 #include "prescriptions/Pages.h"
 #include "prescriptions/Pre.h"
 #include "prescriptions/PreView.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/ViewAcu.h"
 #include "billing/BackFee.h"
 #include "billing/BuyVip.h"
@@ -86,6 +87,32 @@ bool settled(QWidget *w)
             return false;
     return true;
 }
+}
+
+// Where Tab goes against the eye: within one column it moves up, or within one row it moves left.
+QStringList tabOrderProblems(QWidget *win)
+{
+    QList<QWidget *> chain;
+    QWidget *first = nullptr;
+    for (QWidget *w = win->nextInFocusChain(); w && w != win && chain.size() < 500; w = w->nextInFocusChain()) {
+        if (w->window() != win || !w->isVisibleTo(win) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus))
+            continue;
+        if (w == first)
+            break;
+        if (!first)
+            first = w;
+        chain << w;
+    }
+    QStringList out;
+    for (int i = 1; i < chain.size(); ++i) {
+        const QRect a(chain[i - 1]->mapTo(win, QPoint(0, 0)), chain[i - 1]->size());
+        const QRect b(chain[i]->mapTo(win, QPoint(0, 0)), chain[i]->size());
+        const bool sameColumn = a.left() < b.right() && b.left() < a.right();
+        const bool sameRow = a.top() < b.bottom() && b.top() < a.bottom();
+        if ((sameColumn && b.bottom() <= a.top()) || (sameRow && !sameColumn && b.right() <= a.left()))
+            out << QStringLiteral("Tab goes back from %1 to %2").arg(chain[i - 1]->objectName(), chain[i]->objectName());
+    }
+    return out;
 }
 
 class TestEveryPage : public QObject, public DemoFixture {
@@ -284,6 +311,12 @@ class TestEveryPage : public QObject, public DemoFixture {
             PreFrm->pnlHFClick();
             return PreFrm->PreViewFrm;
         });
+        add(QStringLiteral("print preview"), [this] {
+            TAiMainFrm &f = visit(false);
+            f.pnlPR1Click();
+            PrintRP::preview(f, PrintRP::Kind::Herbal, {}, 0, QStringLiteral("1"));
+            return PrintRP::form();
+        }, Row::Window);
         add(QStringLiteral("acupuncture plan"), [this] {
             TAiMainFrm &f = visit(true);
             dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm)->GetAcu(QStringLiteral("头痛针灸方案"));
@@ -358,6 +391,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        PrintRP::destroyForm();
         consult.reset();
         win.reset();
     }
@@ -380,6 +414,9 @@ private slots:
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(w->window(), QStringLiteral("page_") + QString(r.name).replace(u' ', u'_').remove(u':'));
         QCOMPARE(testsupport::layoutProblems(w, kWords).join(u'\n'), QString());
+        // The consultation's own scroll areas take the keyboard out of order (its pages are being split).
+        if (!r.name.endsWith(QStringLiteral(" page")) && r.name != QStringLiteral("consultation"))
+            QCOMPARE(tabOrderProblems(w->window()).join(u'\n'), QString());
         if (r.kind == Row::Page)
             return;
         QVERIFY(w->isWindow());
