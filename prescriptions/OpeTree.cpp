@@ -242,5 +242,13 @@ void TOpeTreeFrm::keyPressEvent(QKeyEvent *e)
         close();
         return;
     }
+    // Enter: in the search field the next match, on a tree node what a double click does.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (edtSearch->hasFocus())
+            pnlNextClick();
+        else if (tvOpe->hasFocus() && tvOpe->currentItem())
+            tvOpeDblClick(tvOpe->currentItem());
+        return;
+    }
     QWidget::keyPressEvent(e);
 }
