@@ -75,9 +75,10 @@ const QString kDoctorVisit = QStringLiteral("000101_00001090000");  // 张伟, t
 const QString kTherapyVisit = QStringLiteral("000101_00001103000"); // 陈静, today, therapist 3
 const QString kCourse = QStringLiteral("000101_00001200830");       // 陈静's therapy episode
 // One-character texts that are words: genders, grams, the money sign, the arrival mark, "from ... 至 ...",
-// the unit 元 after an amount, the inquiry group 汗.
+// the unit 元 after an amount, the inquiry group 汗, the answers 是 and 否.
 const QStringList kWords{QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("g"), QStringLiteral("￥"),
-                         QStringLiteral("到"), QStringLiteral("至"), QStringLiteral("元"), QStringLiteral("汗")};
+                         QStringLiteral("到"), QStringLiteral("至"), QStringLiteral("元"), QStringLiteral("汗"),
+                         QStringLiteral("是"), QStringLiteral("否")};
 
 // Loads started by a single-shot timer of the window (most dialogs read their lists that way) have run.
 bool settled(QWidget *w)
@@ -206,10 +207,20 @@ class TestEveryPage : public QObject, public DemoFixture {
         add(QStringLiteral("acupoints"), [this] { return entry(E::Acupoints); });
         add(QStringLiteral("herb editor"), [this] { return entry(E::HerbEditor); }, Row::Window);
         add(QStringLiteral("classic library"), [this] { return entry(E::ClassicLibrary); }, Row::Window);
-        add(QStringLiteral("message box"), [] {
+        add(QStringLiteral("message box"), [this] {
+            // As the interaction service shows it: a child window of the window that asks.
+            QApplication::setActiveWindow(win.get());
             TMsgBoxFrm *b = msgBoxInstance();
-            b->lblMsg->setText(QStringLiteral("保存成功"));
-            return shown(b);
+            b->prepareMessage(QStringLiteral("保存成功"));
+            return b->parentWidget() == win.get() ? shown(b) : nullptr;
+        });
+        add(QStringLiteral("question"), [this] {
+            QApplication::setActiveWindow(win.get());
+            auto *b = new TMsgBoxFrm;
+            b->setAttribute(Qt::WA_DeleteOnClose);
+            b->prepareQuestion(QStringLiteral("确定删除该物品吗？"), QStringLiteral("询问"), QStringLiteral("是"),
+                               QStringLiteral("否"));
+            return b->parentWidget() == win.get() ? shown(b) : nullptr;
         });
         // ---- the front desk's dialogs ----
         add(QStringLiteral("registration"), [] { return shown(TRegAddFrm::instance()); });
