@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -325,7 +326,8 @@ QWidget *TSymTreeFrm::buildEditor()
     auto *t3 = new QWidget;
     auto *l3 = new QHBoxLayout(t3);
     sgTaboo = EditorGrid::make(t3, QStringLiteral("sgTaboo"), 10, {132});
-    sgTaboo->setFixedWidth(136);
+    // Its one column beside the rows' scroll bar.
+    sgTaboo->setFixedWidth(132 + 2 * sgTaboo->frameWidth() + sgTaboo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     EditorGrid::setTitles(sgTaboo, {QStringLiteral("禁忌症状")});
     l3->addWidget(sgTaboo);
     auto *tabooHint = new QLabel(QStringLiteral("患者有这些症状时不推荐本方"), t3);

@@ -432,6 +432,24 @@ private slots:
             return;
         QVERIFY(w->isWindow());
         QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(w->frameGeometry()));
+        // Its other tabs fit as well.
+        for (QTabWidget *tabs : w->findChildren<QTabWidget *>()) {
+            if (!tabs->isVisibleTo(w))
+                continue;
+            const int shown = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (i == shown || !tabs->isTabVisible(i) || !tabs->isTabEnabled(i))
+                    continue;
+                tabs->setCurrentIndex(i);
+                QCoreApplication::processEvents();
+                testsupport::grabIfAsked(w, QStringLiteral("page_%1_%2_%3")
+                                                .arg(QString(r.name).replace(u' ', u'_'), tabs->objectName())
+                                                .arg(i));
+                const QString problems = testsupport::layoutProblems(w, kWords).join(u'\n');
+                QVERIFY2(problems.isEmpty(), qPrintable(tabs->tabText(i) + QStringLiteral(": ") + problems));
+            }
+            tabs->setCurrentIndex(shown);
+        }
         if (r.kind == Row::Window) {
             w->close();
             return;
