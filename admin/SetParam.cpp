@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,18 @@ QWidget *TSetParamFrm::buildHerbTab()
     auto *hint = caption(bar, QStringLiteral("双击单元格修改；删除方法：选择物品右键"), QRect(695, 10, 270, 28),
                          Qt::AlignLeft | Qt::AlignVCenter);
     hint->setStyleSheet(QStringLiteral("color: #888888;"));
+    // In a row, at their designed widths: the hint takes what is left of the tab's width.
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(5);
+    for (QWidget *w : bar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (w != hint)
+            w->setFixedSize(w->size());
+        row->addWidget(w, w == hint ? 1 : 0);
+        if (w == edtHerName || w == pnl10)
+            row->addSpacing(w == edtHerName ? 30 : 15);
+    }
+    hint->setMinimumWidth(hint->fontMetrics().horizontalAdvance(hint->text()) + 4);
 
     sgHerbLst = grid(ts, "sgHerbLst", {QString(), QStringLiteral("药名"), QStringLiteral("价格"), QStringLiteral("库存"),
                                        QStringLiteral("剂量单位"), QStringLiteral("参考剂量"), QStringLiteral("规格")},

@@ -33,6 +33,20 @@
 
 using Chips::Group;
 
+namespace {
+// A window of the given size at `at`, moved as little as needed to lie on the screen there.
+QPoint onScreen(QPoint at, const QSize &size)
+{
+    QScreen *s = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen();
+    if (s) {
+        const QRect a = s->availableGeometry();
+        at.setX(std::clamp(at.x(), a.left(), std::max(a.left(), a.right() + 1 - size.width())));
+        at.setY(std::clamp(at.y(), a.top(), std::max(a.top(), a.bottom() + 1 - size.height())));
+    }
+    return at;
+}
+} // namespace
+
 TConsultationAids::TConsultationAids(TAiMainFrm &form, TDictionary &dict) : QObject(&form), f(form), m_dict(dict)
 {
     setObjectName(QStringLiteral("ConsultationAids"));
@@ -162,13 +176,7 @@ void TConsultationAids::openHint(const Chips::Chip &chip, QWidget *widget)
     SymOptionFrm->gtitle = Chips::cutName(chip.caption);
     if (widget) {
         // 360 pixels right of the chip and 60 below it, kept on the screen.
-        QPoint at = widget->mapToGlobal(QPoint(360, widget->height() + 60));
-        if (QScreen *s = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : QGuiApplication::primaryScreen()) {
-            const QRect a = s->availableGeometry();
-            at.setX(std::clamp(at.x(), a.left(), std::max(a.left(), a.right() - SymOptionFrm->width())));
-            at.setY(std::clamp(at.y(), a.top(), std::max(a.top(), a.bottom() - SymOptionFrm->height())));
-        }
-        SymOptionFrm->move(at);
+        SymOptionFrm->move(onScreen(widget->mapToGlobal(QPoint(360, widget->height() + 60)), SymOptionFrm->size()));
     } else if (!SymOptionFrm->isVisible()) {
         SymOptionFrm->move(f.mapToGlobal(QPoint((f.width() - SymOptionFrm->width()) / 2, 60)));
     }
@@ -393,7 +401,7 @@ void TConsultationAids::relatedFormulas(const QString &symId, const QString &sym
         const QRect g = mw->geometry();
         SynPreFrm->move(g.right() + 1 - SynPreFrm->width(), g.bottom() + 1 - SynPreFrm->height());
     } else if (widget) {
-        SynPreFrm->move(widget->mapToGlobal(QPoint(360, widget->height() + 60)));
+        SynPreFrm->move(onScreen(widget->mapToGlobal(QPoint(360, widget->height() + 60)), SynPreFrm->size()));
     }
 }
 
@@ -413,7 +421,8 @@ void TConsultationAids::imgSynContentClick()
     SynBJFrm->raise();
     const QPoint at = f.mapToGlobal(QPoint(std::max(0, f.width() - SynBJFrm->width() - 450),
                                            f.edtSynBj->mapTo(&f, QPoint(0, 0)).y() + f.edtSynBj->height()));
-    SynBJFrm->move(at);
+    // Below the note, or above the screen's bottom where the note is low.
+    SynBJFrm->move(onScreen(at, SynBJFrm->size()));
     const QString note = f.edtSynBj->toPlainText();
     SynBJFrm->edtSynBj->setPlainText(note);
     if (SynPreLogic::NoteNeedsFill(note)) {

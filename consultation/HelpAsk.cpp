@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -144,6 +145,8 @@ TSymOptionFrm *THelpAskFrm::makePage(int tag)
     auto *f = new TSymOptionFrm(false, arrTs[size_t(tag - 1)]);
     f->setObjectName(QString::fromLatin1(kPageFields[tag - 1]));
     arrTs[size_t(tag - 1)]->layout()->addWidget(f);
+    // Tab goes from the page's options down to the check box below them.
+    QWidget::setTabOrder(f->cbSelSym, chkAutoAI);
     f->resize(pg->size());
     f->show();
     f->className = OptionLogic::classes().at(tag - 1);

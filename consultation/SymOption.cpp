@@ -5,6 +5,7 @@
 #include "core/UDMServer.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -396,4 +397,13 @@ int TSymOptionFrm::shownChips() const
     for (TOptionSelSymFra *c : ArrSelSym)
         n += c->isHidden() ? 0 : 1;
     return n;
+}
+
+void TSymOptionFrm::keyPressEvent(QKeyEvent *e)
+{
+    if (m_hint && e->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

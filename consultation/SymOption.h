@@ -83,6 +83,8 @@ public:
     std::function<void(TOptionSelSymFra *)> onTongue;
 
 protected:
+    // Esc closes the hint window, as its close picture does.
+    void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;

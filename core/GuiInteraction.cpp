@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 void GuiInteraction::showMessage(const QString &text)
 {
@@ -15,7 +16,7 @@ void GuiInteraction::showMessage(const QString &text)
 void GuiInteraction::standardMessage(const QString &text)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    TMsgBoxFrm::ownerWindow());
     box.exec();
 }
 
@@ -23,27 +24,30 @@ bool GuiInteraction::question(const QString &text, const QString &title, Buttons
 {
     // Questions come in the program's own look, one box each (a question may come while a message waits).
     const bool okCancel = buttons == Buttons::OkCancel;
-    TMsgBoxFrm box;
-    return box.askModal(text, title, okCancel ? QStringLiteral("确定") : QStringLiteral("是"),
-                        okCancel ? QStringLiteral("取消") : QStringLiteral("否"));
+    // On the heap: the box becomes a child of the asking window, which could go while it waits.
+    QPointer<TMsgBoxFrm> box = new TMsgBoxFrm;
+    const bool yes = box->askModal(text, title, okCancel ? QStringLiteral("确定") : QStringLiteral("是"),
+                                   okCancel ? QStringLiteral("取消") : QStringLiteral("否"));
+    delete box.data();
+    return yes;
 }
 
 QString GuiInteraction::openFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    return QFileDialog::getOpenFileName(TMsgBoxFrm::ownerWindow(), caption, dir, filter);
 }
 
 QString GuiInteraction::saveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
     // The caller asks about overwriting in its own words.
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+    return QFileDialog::getSaveFileName(TMsgBoxFrm::ownerWindow(), caption, dir, filter, nullptr,
                                         QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QFont> GuiInteraction::chooseFont(const QFont &initial, const QString &caption)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), caption);
+    const QFont f = QFontDialog::getFont(&ok, initial, TMsgBoxFrm::ownerWindow(), caption);
     if (!ok)
         return std::nullopt;
     return f;

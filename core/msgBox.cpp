@@ -76,13 +76,34 @@ void TMsgBoxFrm::keyPressEvent(QKeyEvent *e)
     }
 }
 
+QWidget *TMsgBoxFrm::ownerWindow()
+{
+    // The window the user works in: a modal dialog first, else the active window, else the window of
+    // the keyboard focus; never a message box itself.
+    QWidget *candidates[] = {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                             QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr};
+    for (QWidget *w : candidates)
+        if (w && !qobject_cast<TMsgBoxFrm *>(w) && w->isVisible())
+            return w->window();
+    return nullptr;
+}
+
 void TMsgBoxFrm::placeOverActiveWindow()
 {
-    QWidget *owner = QApplication::activeModalWidget();
-    if (!owner || owner == this)
-        owner = QApplication::activeWindow();
+    placeOver(ownerWindow());
+}
+
+void TMsgBoxFrm::placeOver(QWidget *owner)
+{
     if (owner == this || (owner && !owner->isVisible()))
         owner = nullptr;
+    if (owner)
+        owner = owner->window();
+    // A child window of its owner: the window manager keeps it above that window and centres it there,
+    // and it goes with the owner when the owner is closed for good.
+    // (A box already up stays where it is: reparenting would hide it.)
+    if (parentWidget() != owner && !isVisible())
+        setParent(owner, windowFlags());
     QScreen *screen = owner ? owner->screen() : nullptr;
     if (!screen)
         screen = QApplication::primaryScreen();
@@ -96,23 +117,22 @@ void TMsgBoxFrm::placeOverActiveWindow()
         pos.setY(qBound(avail.top(), pos.y(), qMax(avail.top(), avail.bottom() + 1 - height())));
     }
     move(pos);
-    // Kept above its owner (a dialog that is not modal included) by the window manager.
     winId();
     if (QWindow *w = windowHandle())
-        w->setTransientParent(owner ? owner->window()->windowHandle() : nullptr);
+        w->setTransientParent(owner ? owner->windowHandle() : nullptr);
 }
 
-void TMsgBoxFrm::showModal(const QString &msg)
+void TMsgBoxFrm::prepareMessage(const QString &msg)
 {
     setTitle(QStringLiteral("提示"));
     lblMsg->setText(msg);
     pnlViewMore->setText(QStringLiteral("确定"));
     pnlCancel->hide();
     placeOverActiveWindow();
-    exec();
 }
 
-bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText)
+void TMsgBoxFrm::prepareQuestion(const QString &msg, const QString &title, const QString &okText,
+                                 const QString &cancelText)
 {
     setTitle(title);
     lblMsg->setText(msg);
@@ -120,6 +140,17 @@ bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QStrin
     pnlCancel->setText(cancelText);
     pnlCancel->show();
     placeOverActiveWindow();
+}
+
+void TMsgBoxFrm::showModal(const QString &msg)
+{
+    prepareMessage(msg);
+    exec();
+}
+
+bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText)
+{
+    prepareQuestion(msg, title, okText, cancelText);
     return exec() == QDialog::Accepted;
 }
 

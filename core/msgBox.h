@@ -14,8 +14,16 @@ public:
     // A question under title with two buttons; true when the first (OK, Yes) was chosen.
     bool askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText);
 
+    // The box filled in, made a child window of the active window and centred over it, not yet shown.
+    void prepareMessage(const QString &msg);
+    void prepareQuestion(const QString &msg, const QString &title, const QString &okText, const QString &cancelText);
+
     // Over the active window (else the primary screen's centre), moved inside that screen.
     void placeOverActiveWindow();
+    // Over owner's window, as a child window of it (no owner: the primary screen's centre, no parent).
+    void placeOver(QWidget *owner);
+    // The window a box opened now belongs to: the modal dialog, else the active window; null when none.
+    static QWidget *ownerWindow();
 
     QLabel *lblMsg = nullptr;
     TPanel *pnlViewMore = nullptr;

@@ -260,3 +260,12 @@ void TSearchFrm::closeEvent(QCloseEvent *e)
     afterPick();
     QWidget::closeEvent(e);
 }
+
+void TSearchFrm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}

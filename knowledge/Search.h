@@ -47,6 +47,8 @@ signals:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Esc closes the window.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void clearList();

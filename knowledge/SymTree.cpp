@@ -14,13 +14,16 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -54,8 +57,13 @@ TSymTreeFrm::TSymTreeFrm(TDictionary *dict, QWidget *parent)
 {
     setObjectName(QStringLiteral("SymTreeFrm"));
     setWindowTitle(QStringLiteral("个人经验方"));
-    resize(1320, 860);
     build();
+    // Its own window: as large as it was designed, but not larger than the screen (a laptop's 768 lines
+    // less the window's title bar).
+    QSize size(1320, 860);
+    if (QScreen *sc = QGuiApplication::primaryScreen())
+        size = size.boundedTo(sc->availableGeometry().size() - QSize(20, 40));
+    resize(size);
 
     connect(btnAll, &QPushButton::clicked, this, &TSymTreeFrm::btnAllClick);
     connect(SearchBox1, &QLineEdit::textChanged, this, &TSymTreeFrm::SearchBox1Change);
@@ -267,8 +275,10 @@ QWidget *TSymTreeFrm::buildEditor()
     ruleCaption->setStyleSheet(QStringLiteral("font-weight:bold; color:#267EF0;"));
     lay->addWidget(ruleCaption);
     sgSyms = EditorGrid::make(right, QStringLiteral("sgSyms"), 10, {92, 87, 84, 81, 80, 64, 74, 76, 82, 60});
-    sgSyms->setFixedHeight(10 * 24 + 4);
-    lay->addWidget(sgSyms);
+    // Its ten rows where the screen has room; on a laptop it shares the height with the formula tabs.
+    sgSyms->setMinimumHeight(5 * 24 + 4);
+    sgSyms->setMaximumHeight(10 * 24 + 4);
+    lay->addWidget(sgSyms, 1);
 
     pgPre = new QTabWidget(right);
     pgPre->setObjectName(QStringLiteral("pgPre"));
@@ -289,6 +299,9 @@ QWidget *TSymTreeFrm::buildEditor()
     edtAuthor->hide();
     Button4 = button(t1, "Button4", QStringLiteral("方剂加减"), Gui::icon(QStringLiteral("document-edit")));
     static_cast<QHBoxLayout *>(t1->layout()->itemAt(0)->layout())->addWidget(Button4);
+    // In the order shown: the name, its button, then the herbs below.
+    QWidget::setTabOrder(edtPre, Button4);
+    QWidget::setTabOrder(Button4, sgHerb);
     pgPre->addTab(t1, QStringLiteral("处方1"));
 
     QLineEdit **combNames[3] = {&edtPre1, &edtPre2, &edtPre3};
@@ -313,7 +326,8 @@ QWidget *TSymTreeFrm::buildEditor()
     auto *t3 = new QWidget;
     auto *l3 = new QHBoxLayout(t3);
     sgTaboo = EditorGrid::make(t3, QStringLiteral("sgTaboo"), 10, {132});
-    sgTaboo->setFixedWidth(136);
+    // Its one column beside the rows' scroll bar.
+    sgTaboo->setFixedWidth(132 + 2 * sgTaboo->frameWidth() + sgTaboo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
     EditorGrid::setTitles(sgTaboo, {QStringLiteral("禁忌症状")});
     l3->addWidget(sgTaboo);
     auto *tabooHint = new QLabel(QStringLiteral("患者有这些症状时不推荐本方"), t3);

@@ -7,6 +7,7 @@
 #include "core/UDMServer.h"
 #include "prescriptions/Ope_M.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -233,4 +234,21 @@ void TOpeTreeFrm::pnlNextClick()
             tvOpe->setFocus();
             return;
         }
+}
+
+void TOpeTreeFrm::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    // Enter: in the search field the next match, on a tree node what a double click does.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (edtSearch->hasFocus())
+            pnlNextClick();
+        else if (tvOpe->hasFocus() && tvOpe->currentItem())
+            tvOpeDblClick(tvOpe->currentItem());
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

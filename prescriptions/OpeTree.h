@@ -35,6 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Esc closes it, as the close picture does; Enter searches on or adds the current node.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QList<QTreeWidgetItem *> allNodes() const;

@@ -90,7 +90,7 @@ void TViewAcuFrm::imgAcuDblClick()
 
 bool TViewAcuFrm::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == edtContent && e->type() == QEvent::KeyPress) {
+    if (o == edtContent && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() != Qt::Key_Escape) {
         // The description is the clinic's text: a key press empties the clipboard and copies nothing.
         QGuiApplication::clipboard()->clear();
         return true;

@@ -41,7 +41,13 @@ void stubMissingSheetPages()
 namespace {
 QString nameOf(const QWidget *w)
 {
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    if (!w->objectName().isEmpty())
+        return w->objectName();
+    // A nameless text is known by its text.
+    const QString cls = QString::fromLatin1(w->metaObject()->className());
+    if (auto *l = qobject_cast<const QLabel *>(w); l && !l->text().isEmpty())
+        return cls + QStringLiteral(" \"") + l->text() + QLatin1Char('"');
+    return cls;
 }
 
 bool scrolls(const QWidget *p)
@@ -83,7 +89,7 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
         QWidget *p = w->parentWidget();
         // Children of scroll areas' viewports scroll; the rest must lie inside their parent.
         if (p && !scrolls(p) && !p->rect().contains(w->geometry()))
-            out << QStringLiteral("%1 outside %2").arg(name, p->objectName());
+            out << QStringLiteral("%1 outside %2").arg(name, nameOf(p));
         // ... and inside their window, which a parent larger than the window would hide.
         if (QWidget *win = w->window(); win && !insideScrolling(w)) {
             const QRect inWin(w->mapTo(win, QPoint(0, 0)), w->size());
@@ -128,7 +134,9 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
         } else {
             const QFontMetrics fm(l->font());
             const QString plain = l->textFormat() == Qt::RichText ? QString() : l->text();
-            if (fm.horizontalAdvance(plain) > cr.width() + 1 || fm.height() > cr.height() + 1)
+            // A text of several lines is as wide as its widest line and as high as all of them.
+            const QSize need = plain.contains(u'\n') ? fm.size(0, plain) : QSize(fm.horizontalAdvance(plain), fm.height());
+            if (need.width() > cr.width() + 1 || need.height() > cr.height() + 1)
                 out << QStringLiteral("%1 cut off: %2").arg(name, l->text());
         }
     }

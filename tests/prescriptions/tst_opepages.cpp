@@ -203,7 +203,25 @@ private slots:
         QVERIFY(cls->childCount() >= 3);
         t->tvOpeDblClick(cls->child(0));
         QCOMPARE(page->model.group(4).rows[1][OpeM::ColName], cls->child(0)->text(0));
+        // Enter on a node adds it as the double click does; Esc closes the tree.
+        auto rowsNamed = [&page](const QString &name) {
+            int n = 0;
+            for (int g = 1; g <= OpeM::kGroups; ++g)
+                for (const OpeM::Row &row : page->model.group(g).rows)
+                    n += row[OpeM::ColName] == name;
+            return n;
+        };
+        const QString second = cls->child(1)->text(0);
+        const int before = rowsNamed(second);
+        t->activateWindow();
+        QApplication::setActiveWindow(t);
+        t->tvOpe->setFocus();
+        t->tvOpe->setCurrentItem(cls->child(1));
+        QTest::keyClick(t->tvOpe, Qt::Key_Return);
+        QCOMPARE(rowsNamed(second), before + 1);
         testsupport::grabIfAsked(t, QStringLiteral("therapy_tree"));
+        QTest::keyClick(t->tvOpe, Qt::Key_Escape);
+        QVERIFY(!t->isVisible());
 
         TBGQZFrm *b = TBGQZFrm::instance(nullptr);
         b->open(page, 4);

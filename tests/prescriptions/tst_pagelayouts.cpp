@@ -182,6 +182,19 @@ private slots:
         TMsgBoxFrm box;
         box.placeOverActiveWindow();
         QVERIFY((box.geometry().center() - rcd.frameGeometry().center()).manhattanLength() <= 2);
+        // The program's message box and its questions, as the interaction service prepares them: child
+        // windows of the course record, centred over it, not of the main window nor at the screen's corner.
+        TMsgBoxFrm *msg = msgBoxInstance();
+        msg->prepareMessage(QStringLiteral("保存成功"));
+        QCOMPARE(msg->parentWidget(), &rcd);
+        QVERIFY(msg->isWindow());
+        QVERIFY((msg->geometry().center() - rcd.frameGeometry().center()).manhattanLength() <= 2);
+        auto question = std::make_unique<TMsgBoxFrm>();
+        question->prepareQuestion(QStringLiteral("确定结束疗程吗？"), QStringLiteral("询问"), QStringLiteral("是"),
+                                  QStringLiteral("否"));
+        QCOMPARE(question->parentWidget(), &rcd);
+        QVERIFY((question->geometry().center() - rcd.frameGeometry().center()).manhattanLength() <= 2);
+        question.reset();
         fits(&rcd, QStringLiteral("course_record"));
     }
 };
