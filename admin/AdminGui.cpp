@@ -1,16 +1,9 @@
 #include "admin/AdminGui.h"
 
-#include "core/AppSetup.h"
-#include "core/MainWin.h"
 #include "core/Panel.h"
-#include "core/Settings.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 
 namespace AdminGui {
 
@@ -42,62 +35,12 @@ TPanel *button(QWidget *parent, const char *name, const QString &text, const QRe
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths,
                    bool editable)
 {
-    auto *sg = new QTableWidget(1, int(titles.size()), parent);
-    sg->setObjectName(QString::fromLatin1(name));
-    sg->setHorizontalHeaderLabels(titles);
-    sg->verticalHeader()->hide();
-    sg->verticalHeader()->setDefaultSectionSize(26);
-    sg->horizontalHeader()->setHighlightSections(false);
-    sg->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    sg->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                       | QAbstractItemView::AnyKeyPressed
-                                 : QAbstractItemView::NoEditTriggers);
-    sg->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
-    sg->setSelectionMode(QAbstractItemView::SingleSelection);
-    sg->setWordWrap(false);
-    for (int c = 0; c < widths.size() && c < sg->columnCount(); ++c)
-        sg->setColumnWidth(c, widths.at(c));
-    return sg;
-}
-
-QString cell(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg ? sg->item(row, col) : nullptr;
-    return it ? it->text() : QString();
+    return Grid::make(parent, name, titles, widths, int(titles.size()), editable ? Grid::kTyped : Grid::kReadOnly);
 }
 
 void setCell(QTableWidget *sg, int row, int col, const QString &text, bool editable)
 {
-    QTableWidgetItem *it = sg->item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        if (!editable)
-            it->setFlags(it->flags() & ~Qt::ItemIsEditable);
-        sg->setItem(row, col, it);
-    }
-    it->setText(text);
-}
-
-void commitEditor(QTableWidget *sg)
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (sg && focus && sg->viewport()->isAncestorOf(focus))
-        sg->setCurrentIndex(QModelIndex()); // a change of the current cell commits its editor
-}
-
-void applyWidths(QTableWidget *sg, const QString &key)
-{
-    TMainWinFrm::SetSgCol(Settings(AppSetup::programDir()).colWidths(key), sg);
-}
-
-Busy::Busy()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-Busy::~Busy()
-{
-    QApplication::restoreOverrideCursor();
+    Grid::setCell(sg, row, col, text, editable);
 }
 
 } // namespace AdminGui

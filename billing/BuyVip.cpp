@@ -5,13 +5,13 @@
 #include "billing/Pages.h"
 #include "core/ClearSg.h"
 #include "core/Clock.h"
+#include "core/Grid.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/PowerList.h"
 #include "core/Rounding.h"
-#include "pharmacy/PharmacyGrid.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -33,11 +33,11 @@ const QString kStored = QStringLiteral("1");
 
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths)
 {
-    return PharmacyGrid::make(parent, name, titles, widths, ColCount);
+    return Grid::make(parent, name, titles, widths, ColCount);
 }
 
-using PharmacyGrid::cell;
-using PharmacyGrid::setCell;
+using Grid::cell;
+using Grid::setCell;
 
 void emptyRow(QTableWidget *sg, int row)
 {
@@ -142,8 +142,8 @@ void TBuyVipFrm::build()
 void TBuyVipFrm::showEvent(QShowEvent *e)
 {
     TBaseFrm::showEvent(e);
-    PharmacyGrid::applyWidths(sgPackage, QStringLiteral("BuyVipPackage"));
-    PharmacyGrid::applyWidths(sgPackageSel, QStringLiteral("BuyVipPackageSel"));
+    Grid::applyWidths(sgPackage, QStringLiteral("BuyVipPackage"));
+    Grid::applyWidths(sgPackageSel, QStringLiteral("BuyVipPackageSel"));
     ClearSg(sgPackage, 1, 0);
     ClearSg(sgPackageSel, 9, 0);
     TMainWinFrm::SetPnlRgn(pnlSave);

@@ -11,6 +11,7 @@
 #include "core/PowerList.h"
 #include "core/Rounding.h"
 #include "core/Dates.h"
+#include "core/Grid.h"
 #include "core/Settings.h"
 
 #include <QApplication>
@@ -45,39 +46,11 @@ const quint32 kPlusLeave = 16053491;
 
 QTableWidget *grid(QWidget *parent, const char *name, int columns, const QStringList &titles, const QList<int> &widths)
 {
-    auto *sg = new QTableWidget(1, columns, parent);
-    sg->setObjectName(QString::fromLatin1(name));
-    sg->setHorizontalHeaderLabels(titles);
-    sg->verticalHeader()->hide();
-    sg->verticalHeader()->setDefaultSectionSize(26);
-    sg->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sg->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sg->setSelectionMode(QAbstractItemView::SingleSelection);
-    sg->horizontalHeader()->setHighlightSections(false);
-    sg->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    for (int c = 0; c < columns; ++c) {
-        if (c < widths.size())
-            sg->setColumnWidth(c, widths.at(c));
-        else
-            sg->setColumnHidden(c, true);
-    }
-    return sg;
+    return Grid::make(parent, name, titles, widths, columns);
 }
 
-QString cell(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
-}
-
-void setCell(QTableWidget *sg, int row, int col, const QString &text)
-{
-    if (QTableWidgetItem *it = sg->item(row, col))
-        it->setText(text);
-    else
-        sg->setItem(row, col, new QTableWidgetItem(text));
-}
-
+using Grid::cell;
+using Grid::setCell;
 
 QLabel *caption(const QString &text, QWidget *parent, const QRect &geo)
 {

@@ -3,12 +3,12 @@
 #include "billing/OpePackageLogic.h"
 #include "core/ClearSg.h"
 #include "core/Clock.h"
+#include "core/Grid.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Rounding.h"
-#include "pharmacy/PharmacyGrid.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -70,10 +70,10 @@ void TOpePackageFra::build()
     auto *gl = new QVBoxLayout(grpTitle);
     gl->setContentsMargins(8, 12, 8, 8);
 
-    sgPackage = PharmacyGrid::make(grpTitle, "sgPackage",
-                                   {QStringLiteral("套餐名称"), QStringLiteral("套餐费用"), QStringLiteral("服务次数"),
-                                    QStringLiteral("设置人")},
-                                   {166, 131, 133, 143}, 4);
+    sgPackage = Grid::make(grpTitle, "sgPackage",
+                           {QStringLiteral("套餐名称"), QStringLiteral("套餐费用"), QStringLiteral("服务次数"),
+                            QStringLiteral("设置人")},
+                           {166, 131, 133, 143}, 4);
     sgPackage->setContextMenuPolicy(Qt::CustomContextMenu);
     const int widths[] = {166, 131, 133, 143};
     for (int c = 0; c < 4; ++c)

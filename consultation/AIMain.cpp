@@ -101,11 +101,6 @@ TPanel *iconButton(const char *name, const QPixmap &picture, const QString &hint
     return b;
 }
 
-bool noneOrZero(const QString &s)
-{
-    return s.isEmpty() || s == QLatin1String("0");
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "core/GuiParts.h"
 
+#include <QApplication>
 #include <QComboBox>
 
 namespace Gui {
@@ -14,6 +15,16 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
     c->setCurrentText(current);
     c->setGeometry(geo);
     return c;
+}
+
+Busy::Busy()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Busy::~Busy()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace Gui

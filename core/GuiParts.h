@@ -13,4 +13,13 @@ namespace Gui {
 QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
                   const QRect &geo);
 
+// Busy cursor for the lifetime of the object.
+class Busy {
+public:
+    Busy();
+    ~Busy();
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+};
+
 } // namespace Gui

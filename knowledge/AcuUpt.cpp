@@ -63,23 +63,14 @@ TAcuUptFrm::TAcuUptFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("穴�
 void TAcuUptFrm::build()
 {
     QWidget *c = center();
-    label(QStringLiteral("名称"), c, QRect(10, 10, 40, 30));
-    edtSymSrc = new QLineEdit(c);
-    edtSymSrc->setObjectName(QStringLiteral("edtSymSrc"));
-    edtSymSrc->setGeometry(50, 10, 150, 30);
-    btnSearch = button("btnSearch", QStringLiteral("下一个"), c);
-    btnSearch->setGeometry(210, 10, 90, 30);
-    tvAcu = new QTreeWidget(c);
-    tvAcu->setObjectName(QStringLiteral("tvAcu"));
-    tvAcu->setHeaderHidden(true);
-    tvAcu->setGeometry(10, 50, 290, 420);
-    tvAcu->setContextMenuPolicy(Qt::CustomContextMenu);
+    const EditorTree::Layout l = EditorTree::layOut(*this, c, {"tvAcu", 420, 150, false, 320, 240, "Button3"});
+    tvAcu = l.tree;
+    Button3 = l.save;
     auto *help = new QLabel(QStringLiteral("添加穴位流程\n1：选择一个结点\n2：右键选择【添加】\n3：选择【同根】或【子结点】"), c);
     help->setObjectName(QStringLiteral("lblHelp"));
     help->setGeometry(10, 480, 290, 100);
     help->setStyleSheet(QStringLiteral("color: #52607a; background: #f3f6fb; padding: 6px;"));
 
-    pmTree = new QMenu(this);
     auto act = [this](const char *name, const QString &t, std::function<void()> f) {
         QAction *a = pmTree->addAction(t);
         a->setObjectName(QString::fromLatin1(name));
@@ -91,38 +82,7 @@ void TAcuUptFrm::build()
     act("LOAD1", QStringLiteral("LOAD"), [this] { EditorTree::loadFile(tvAcu, QStringLiteral("acu.txt")); });
     act("N5", QStringLiteral("删除"), [this] { N5Click(); });
 
-    pnlAdd = new QFrame(c);
-    pnlAdd->setObjectName(QStringLiteral("pnlAdd"));
-    pnlAdd->setAttribute(Qt::WA_StyledBackground, true);
-    pnlAdd->setStyleSheet(QStringLiteral("#pnlAdd { background: white; border: 1px solid #9ab8e8; }"));
-    pnlAdd->setGeometry(20, 150, 270, 150);
-    label(QStringLiteral(" 添加"), pnlAdd, QRect(1, 1, 268, 26))->setStyleSheet(QStringLiteral("background: #e8eef8;"));
-    rbSibling = new QRadioButton(QStringLiteral("同根"), pnlAdd);
-    rbSibling->setGeometry(15, 35, 90, 26);
-    rbChild = new QRadioButton(QStringLiteral("子结点"), pnlAdd);
-    rbChild->setGeometry(120, 35, 90, 26);
-    rbChild->setChecked(true);
-    edtNode = new QLineEdit(pnlAdd);
-    edtNode->setObjectName(QStringLiteral("edtNode"));
-    edtNode->setGeometry(15, 68, 240, 30);
-    auto *b1 = button("Button1", QStringLiteral("保存"), pnlAdd);
-    b1->setGeometry(15, 108, 110, 30);
-    auto *close = button("imgCloseAdd", QStringLiteral("关闭"), pnlAdd);
-    close->setGeometry(145, 108, 110, 30);
-    pnlAdd->hide();
-
     const int x = 320;
-    label(QStringLiteral("ID"), c, QRect(x, 10, 25, 30));
-    edtId = new QLineEdit(c);
-    edtId->setObjectName(QStringLiteral("edtId"));
-    edtId->setReadOnly(true);
-    edtId->setGeometry(x + 25, 10, 90, 30);
-    label(QStringLiteral("名称"), c, QRect(x + 130, 10, 40, 30));
-    edtName = new QLineEdit(c);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setGeometry(x + 170, 10, 240, 30);
-    Button3 = button("Button3", QStringLiteral("保存"), c);
-    Button3->setGeometry(x + 420, 10, 90, 30);
     label(QStringLiteral("说明"), c, QRect(x, 50, 100, 24));
     edtExplain = new QTextEdit(c);
     edtExplain->setObjectName(QStringLiteral("edtExplain"));
@@ -158,10 +118,8 @@ void TAcuUptFrm::build()
         ->setStyleSheet(QStringLiteral("color: #7a869a;"));
 
     connect(tvAcu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvAcuClick(n); });
-    connect(tvAcu, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmTree->popup(tvAcu->viewport()->mapToGlobal(p)); });
-    connect(b1, &TPanel::clicked, this, &TAcuUptFrm::Button1Click);
-    connect(close, &TPanel::clicked, this, [this] {
+    connect(l.addSave, &TPanel::clicked, this, &TAcuUptFrm::Button1Click);
+    connect(l.addClose, &TPanel::clicked, this, [this] {
         pnlAdd->hide();
         edtNode->clear();
         if (rbChild->isChecked())

@@ -44,6 +44,41 @@ std::optional<Texts> encipher(TDMServer &dm, const Acupoint &a, const QString &n
     }
     return Texts{*n, *c, *p, *o};
 }
+
+void say(QString *message, const QString &text)
+{
+    if (message)
+        *message = text;
+}
+
+// The checks of a new (self empty) or changed acupoint before its write: a name, a plain picture name,
+// texts that encipher, and no other acupoint of the name. The enciphered texts, or none with the result.
+struct Checked {
+    Result result = Result::Done;
+    std::optional<Texts> texts;
+};
+Checked check(TDMServer &dm, const Acupoint &a, const QString &name, std::optional<int> self, QString *message)
+{
+    if (name.isEmpty()) {
+        say(message, kMsgEmptyName);
+        return {Result::Refused, {}};
+    }
+    if (!plainFileName(a.imgUrl)) {
+        say(message, kMsgBadPicture);
+        return {Result::Refused, {}};
+    }
+    auto t = encipher(dm, a, name, message);
+    if (!t)
+        return {Result::Refused, {}};
+    const Found f = FindByName(dm, name);
+    if (!f.ok)
+        return {Result::Failed, {}};
+    if (f.point && (!self || f.point->aid != *self)) {
+        say(message, self ? kMsgDuplicate : kMsgExists);
+        return {Result::Exists, {}};
+    }
+    return {Result::Done, std::move(t)};
+}
 } // namespace
 
 QString lookupKey(const QString &nodeText)
@@ -86,28 +121,10 @@ Found FindById(TDMServer &dm, int aid)
 Result Add(TDMServer &dm, Acupoint &a, QString *message)
 {
     const QString name = a.name.trimmed();
-    auto say = [message](const QString &m) {
-        if (message)
-            *message = m;
-    };
-    if (name.isEmpty()) {
-        say(kMsgEmptyName);
-        return Result::Refused;
-    }
-    if (!plainFileName(a.imgUrl)) {
-        say(kMsgBadPicture);
-        return Result::Refused;
-    }
-    const auto t = encipher(dm, a, name, message);
-    if (!t)
-        return Result::Refused;
-    const Found f = FindByName(dm, name);
-    if (!f.ok)
-        return Result::Failed;
-    if (f.point) {
-        say(kMsgExists);
-        return Result::Exists;
-    }
+    const Checked c = check(dm, a, name, std::nullopt, message);
+    if (!c.texts)
+        return c.result;
+    const auto &t = c.texts;
     const auto id = KnowledgeIds::nextOpeId(dm);
     if (!id)
         return Result::Failed;
@@ -121,7 +138,7 @@ Result Add(TDMServer &dm, Acupoint &a, QString *message)
     l << SqlStatement{QStringLiteral("INSERT INTO ope (opeId, name2, pinyin, class, strlen) VALUES (?, ?, ?, ?, ?)"),
                       {*id, t->name, py, QStringLiteral("针灸"), len}, SqlStatement::ExactlyOne};
     if (!dm.ExecLstSql(l)) {
-        say(kMsgSaveFailed);
+        say(message, kMsgSaveFailed);
         return Result::Failed;
     }
     a.aid = *id;
@@ -132,32 +149,14 @@ Result Add(TDMServer &dm, Acupoint &a, QString *message)
 Result Update(TDMServer &dm, const Acupoint &a, QString *message)
 {
     const QString name = a.name.trimmed();
-    auto say = [message](const QString &m) {
-        if (message)
-            *message = m;
-    };
-    if (name.isEmpty()) {
-        say(kMsgEmptyName);
-        return Result::Refused;
-    }
-    if (!plainFileName(a.imgUrl)) {
-        say(kMsgBadPicture);
-        return Result::Refused;
-    }
-    const auto t = encipher(dm, a, name, message);
-    if (!t)
-        return Result::Refused;
-    const Found f = FindByName(dm, name);
-    if (!f.ok)
-        return Result::Failed;
-    if (f.point && f.point->aid != a.aid) {
-        say(kMsgDuplicate);
-        return Result::Exists;
-    }
+    const Checked c = check(dm, a, name, a.aid, message);
+    if (!c.texts)
+        return c.result;
+    const auto &t = c.texts;
     SqlStatement s{QStringLiteral("UPDATE acu SET name2 = ?, pos1 = ?, operator1 = ?, content1 = ?, imgUrl = ? WHERE aid = ?"),
                    {t->name, t->pos, t->oper, t->content, a.imgUrl.trimmed(), a.aid}, SqlStatement::ExactlyOne};
     if (!dm.ExecLstSql({s})) {
-        say(kMsgSaveFailed);
+        say(message, kMsgSaveFailed);
         return Result::Failed;
     }
     return Result::Done;

@@ -4,18 +4,24 @@
 #include "core/Interaction.h"
 #include "core/Panel.h"
 #include "knowledge/Search.h"
+#include "knowledge/SymTreeLogic.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 using namespace KnowledgeFormats;
 
@@ -69,6 +75,48 @@ QLineEdit *field(QWidget *parent, const char *name)
     e->setObjectName(QString::fromLatin1(name));
     e->setMinimumHeight(26);
     return e;
+}
+
+QWidget *tabooPage(QTableWidget *&sgTaboo, const QString &hint)
+{
+    auto *page = new QWidget;
+    auto *lay = new QHBoxLayout(page);
+    sgTaboo = make(page, QStringLiteral("sgTaboo"), 10, {132});
+    // Its one column beside the rows' scroll bar.
+    sgTaboo->setFixedWidth(132 + 2 * sgTaboo->frameWidth() + sgTaboo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    setTitles(sgTaboo, {QStringLiteral("禁忌症状")});
+    lay->addWidget(sgTaboo);
+    if (hint.isEmpty()) {
+        lay->addStretch(1);
+        return page;
+    }
+    auto *l = new QLabel(hint, page);
+    l->setStyleSheet(QStringLiteral("color:gray;"));
+    l->setAlignment(Qt::AlignTop);
+    lay->addWidget(l, 1);
+    return page;
+}
+
+QWidget *acuPage(QTableWidget *&sgAcu, QLineEdit *&edtacuUseway, bool showUseway)
+{
+    auto *page = new QWidget;
+    auto *lay = new QHBoxLayout(page);
+    sgAcu = make(page, QStringLiteral("sgAcu"), 15, {48, 196}, true);
+    sgAcu->setFixedWidth(250);
+    setTitles(sgAcu, {QStringLiteral("组"), QStringLiteral("穴位")});
+    lay->addWidget(sgAcu);
+    edtacuUseway = field(page, "edtacuUseway");
+    if (!showUseway) {
+        edtacuUseway->hide();
+        lay->addStretch(1);
+        return page;
+    }
+    auto *use = new QVBoxLayout;
+    use->addWidget(new QLabel(QStringLiteral("用法"), page));
+    use->addWidget(edtacuUseway);
+    use->addStretch(1);
+    lay->addLayout(use, 1);
+    return page;
 }
 
 void tell(const QString &text, bool standard)
@@ -541,12 +589,79 @@ void FormulaEditorCore::N27Click(QTableWidget *grid)
         EditorGrid::clearRows(grid);
 }
 
-void FormulaEditorCore::collect(QList<RuleRow> &rule, QList<HerbRow> &herbs, QList<HerbRow> &herbsSub,
-                                QStringList &taboo, QList<AcuRow> &acu) const
+QString FormulaEditorCore::normaliseName()
 {
-    rule = sgSyms ? EditorGrid::ruleRows(sgSyms) : QList<RuleRow>();
-    herbs = sgHerb ? EditorGrid::herbRows(sgHerb) : QList<HerbRow>();
-    herbsSub = sgHerbSub ? EditorGrid::herbRows(sgHerbSub) : QList<HerbRow>();
-    taboo = sgTaboo ? EditorGrid::column(sgTaboo, 0) : QStringList();
-    acu = sgAcu ? EditorGrid::acuRows(sgAcu) : QList<AcuRow>();
+    const QString t = NormaliseMainSymptoms(edtName->text());
+    if (t != edtName->text()) {
+        edtName->blockSignals(true);
+        edtName->setText(t);
+        edtName->blockSignals(false);
+    }
+    return t;
+}
+
+bool FormulaEditorCore::save(TDMServer &dm, int &saveFlag, const QString &author,
+                             const SymTreeLogic::SaveOptions &opt)
+{
+    using namespace SymTreeLogic;
+    if (!dict)
+        return false;
+    const auto text = [](const QLineEdit *e) { return e ? e->text() : QString(); };
+    FormulaInput in;
+    in.mainText = text(edtName);
+    in.syn = text(edtSyn);
+    in.tre = text(edtTre);
+    in.pre = text(edtPre);
+    in.preSub = text(edtPreSub);
+    in.content = mmo ? mmo->toPlainText() : QString();
+    in.useway = text(edtuseway);
+    in.usewaySub = text(edtUsewaySub);
+    in.acuUseway = text(edtacuUseway);
+    in.rule = sgSyms ? EditorGrid::ruleRows(sgSyms) : QList<RuleRow>();
+    in.herbs = sgHerb ? EditorGrid::herbRows(sgHerb) : QList<HerbRow>();
+    in.herbsSub = sgHerbSub ? EditorGrid::herbRows(sgHerbSub) : QList<HerbRow>();
+    in.taboo = sgTaboo ? EditorGrid::column(sgTaboo, 0) : QStringList();
+    in.acu = sgAcu ? EditorGrid::acuRows(sgAcu) : QList<AcuRow>();
+    in.SaveFlag = saveFlag;
+    in.id = text(edtID);
+    in.author = author;
+
+    const auto plan = PlanSave(in, *dict, opt);
+    if (const auto *r = std::get_if<Refusal>(&plan)) {
+        for (const QString &n : r->notices)
+            EditorGrid::tell(n, true);
+        QWidget *at = nullptr;
+        switch (r->focus) {
+        case Focus::RuleCell: selectCell(sgSyms, r->row, r->col); break;
+        case Focus::Syn: at = edtSyn; break;
+        case Focus::Pre: at = edtPre; break;
+        case Focus::Name: at = edtName; break;
+        case Focus::Taboo:
+            if (pgPre && sgTaboo)
+                pgPre->setCurrentIndex(pgPre->indexOf(sgTaboo->parentWidget()));
+            break;
+        case Focus::None: break;
+        }
+        if (at)
+            at->setFocus();
+        EditorGrid::tell(r->text, r->standardBox);
+        return false;
+    }
+    const SavePlan &p = std::get<SavePlan>(plan);
+    for (const QString &n : p.notices)
+        EditorGrid::tell(n, true);
+    if (p.statements.isEmpty())
+        return false;
+    const SaveResult res = RunSave(dm, p, in);
+    if (!res.ok) {
+        EditorGrid::tell(kSaveFailed, false);
+        return false;
+    }
+    if (p.insert) {
+        if (edtID)
+            edtID->setText(res.id);
+        saveFlag = 1;
+    }
+    EditorGrid::tell(kSaved, false);
+    return p.insert;
 }

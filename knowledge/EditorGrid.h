@@ -17,10 +17,16 @@ class QPushButton;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
+class QTabWidget;
 class QTableWidget;
+class TDMServer;
 class TDictionary;
 class TPanel;
 class TSearchFrm;
+namespace SymTreeLogic {
+struct SaveOptions;
+}
 
 namespace EditorGrid {
 
@@ -58,6 +64,12 @@ void setColumn(QTableWidget *sg, int c, const QStringList &values);
 QList<KnowledgeFormats::AcuRow> acuRows(const QTableWidget *sg);
 void setAcuRows(QTableWidget *sg, const QList<KnowledgeFormats::AcuRow> &rows);
 
+// The taboo page of a formula: its grid at the left, the hint (when given) beside it.
+QWidget *tabooPage(QTableWidget *&sgTaboo, const QString &hint);
+// The acupuncture page of a formula: the grid of groups and acupoints, and beside it the use-way field
+// with its caption, or the field hidden.
+QWidget *acuPage(QTableWidget *&sgAcu, QLineEdit *&edtacuUseway, bool showUseway);
+
 // The grid's dictionary type for the lookup ("1", "4", "5") and its tag (99: a rule grid).
 void setHint(QTableWidget *sg, const QString &hint);
 QString hint(const QTableWidget *sg);
@@ -89,6 +101,29 @@ public:
     bool letterKeysOnRule = true;  // letters anywhere in the rule grid open the lookup
     bool acuFirstCellOnDrop = false; // a drop on the rule or acupuncture grid puts "1" into column 0
 
+    // Points the core at the grids and fields of the window, which bears them under the same names.
+    template <class Form>
+    void attach(const Form &f)
+    {
+        sgSyms = f.sgSyms;
+        sgTaboo = f.sgTaboo;
+        sgAcu = f.sgAcu;
+        sgHerb = f.sgHerb;
+        sgHerbSub = f.sgHerbSub;
+        sgherbN = {f.sgherb1, f.sgherb2, f.sgherb3};
+        lblNum = f.lblNum;
+        lblNumN = {f.lblNum1, f.lblNum2, f.lblNum3};
+        edtPreN = {f.edtPre1, f.edtPre2, f.edtPre3};
+        edtName = f.edtName;
+        edtSyn = f.edtSyn;
+        edtPre = f.edtPre;
+        edtPreSub = f.edtPreSub;
+        edtuseway = f.edtuseway;
+        edtUsewaySub = f.edtUsewaySub;
+        edtacuUseway = f.edtacuUseway;
+        edtID = f.edtID;
+    }
+
     // After the grids are set: menus, lookup keys, dragging.
     void install();
 
@@ -106,10 +141,26 @@ public:
     // Opens the lookup aimed at grid with the typed text; beside the grid for herb grids.
     void openLookup(QTableWidget *grid, const QString &hint, const QString &typed);
 
-    // Grids as the save reads them, and back.
-    void collect(QList<KnowledgeFormats::RuleRow> &rule, QList<KnowledgeFormats::HerbRow> &herbs,
-                 QList<KnowledgeFormats::HerbRow> &herbsSub, QStringList &taboo,
-                 QList<KnowledgeFormats::AcuRow> &acu) const;
+    // The fields the save reads beside the grids; one a window lacks stays null and reads empty.
+    QLineEdit *edtName = nullptr;
+    QLineEdit *edtSyn = nullptr;
+    QLineEdit *edtTre = nullptr;
+    QLineEdit *edtPre = nullptr;
+    QLineEdit *edtPreSub = nullptr;
+    QLineEdit *edtuseway = nullptr;
+    QLineEdit *edtUsewaySub = nullptr;
+    QLineEdit *edtacuUseway = nullptr;
+    QLineEdit *edtID = nullptr;
+    QPlainTextEdit *mmo = nullptr;
+    QTabWidget *pgPre = nullptr; // shows the taboo page when the taboo grid is at fault
+
+    // Writes the main symptoms in the name field in their stored form (without a change signal); the text.
+    QString normaliseName();
+
+    // Stores the formula in the fields and grids (saveFlag 0: a new row). A refusal is told with the focus
+    // on what is at fault, a failed write is told. True when a new row was stored: its id is then in edtID
+    // and saveFlag is 1.
+    bool save(TDMServer &dm, int &saveFlag, const QString &author, const SymTreeLogic::SaveOptions &opt);
     // Selects a cell and gives the grid the focus.
     static void selectCell(QTableWidget *grid, int row, int col);
 

@@ -57,19 +57,9 @@ TOpeUptFrm::TOpeUptFrm(TDictionary &dict, QWidget *parent) : TBaseFrm(parent, QS
 void TOpeUptFrm::build()
 {
     QWidget *c = center();
-    auto *lbl = new QLabel(QStringLiteral("名称"), c);
-    lbl->setGeometry(10, 10, 40, 30);
-    edtSymSrc = new QLineEdit(c);
-    edtSymSrc->setObjectName(QStringLiteral("edtSymSrc"));
-    edtSymSrc->setGeometry(50, 10, 150, 30);
-    btnSearch = button("btnSearch", QStringLiteral("下一个"), c);
-    btnSearch->setGeometry(210, 10, 90, 30);
-    tvOperator = new QTreeWidget(c);
-    tvOperator->setObjectName(QStringLiteral("tvOperator"));
-    tvOperator->setHeaderHidden(true);
-    tvOperator->setGeometry(10, 50, 290, 560);
-    tvOperator->setContextMenuPolicy(Qt::CustomContextMenu);
-    pmTree = new QMenu(this);
+    const EditorTree::Layout l = EditorTree::layOut(*this, c, {"tvOperator", 560, 200, true, 315, 300, "btn1"});
+    tvOperator = l.tree;
+    btn1 = l.save;
     auto act = [this](const char *name, const QString &t, void (TOpeUptFrm::*slot)()) {
         QAction *a = pmTree->addAction(t);
         a->setObjectName(QString::fromLatin1(name));
@@ -86,19 +76,6 @@ void TOpeUptFrm::build()
     connect(load, &QAction::triggered, this, [this] { EditorTree::loadFile(tvOperator, QStringLiteral("ope.txt")); });
 
     const int x0 = 315;
-    auto *lid = new QLabel(QStringLiteral("ID"), c);
-    lid->setGeometry(x0, 10, 25, 30);
-    edtId = new QLineEdit(c);
-    edtId->setObjectName(QStringLiteral("edtId"));
-    edtId->setReadOnly(true);
-    edtId->setGeometry(x0 + 25, 10, 91, 30);
-    auto *ln = new QLabel(QStringLiteral("名称"), c);
-    ln->setGeometry(x0 + 130, 10, 40, 30);
-    edtName = new QLineEdit(c);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setGeometry(x0 + 170, 10, 300, 30);
-    btn1 = button("btn1", QStringLiteral("保存"), c);
-    btn1->setGeometry(x0 + 485, 10, 90, 30);
     btn6 = button("btn6", QStringLiteral("新建"), c);
     btn6->setGeometry(x0 + 585, 10, 90, 30);
 
@@ -140,36 +117,11 @@ void TOpeUptFrm::build()
     ope_sgSym->setColumnWidth(2, 99);
     ope_sgSym->setColumnWidth(3, 110);
 
-    pnlAdd = new QFrame(c);
-    pnlAdd->setObjectName(QStringLiteral("pnlAdd"));
-    pnlAdd->setAttribute(Qt::WA_StyledBackground, true);
-    pnlAdd->setStyleSheet(QStringLiteral("#pnlAdd { background: white; border: 1px solid #9ab8e8; }"));
-    pnlAdd->setGeometry(20, 200, 270, 150);
-    auto *cap = caption(QStringLiteral(" 添加"), pnlAdd);
-    cap->setGeometry(1, 1, 268, 26);
-    rbChild = new QRadioButton(QStringLiteral("子结点"), pnlAdd);
-    rbChild->setObjectName(QStringLiteral("rbChild"));
-    rbChild->setGeometry(15, 35, 90, 26);
-    rbChild->setChecked(true);
-    rbSibling = new QRadioButton(QStringLiteral("同根"), pnlAdd);
-    rbSibling->setObjectName(QStringLiteral("rbSibling"));
-    rbSibling->setGeometry(120, 35, 90, 26);
-    edtNode = new QLineEdit(pnlAdd);
-    edtNode->setObjectName(QStringLiteral("edtNode"));
-    edtNode->setGeometry(15, 68, 240, 30);
-    auto *b = button("Button1", QStringLiteral("保存"), pnlAdd);
-    b->setGeometry(15, 108, 110, 30);
-    auto *close = button("imgCloseAdd", QStringLiteral("关闭"), pnlAdd);
-    close->setGeometry(145, 108, 110, 30);
-    pnlAdd->hide();
-
     connect(tvOperator, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvOperatorClick(n); });
-    connect(tvOperator, &QTreeWidget::customContextMenuRequested, this,
-            [this](const QPoint &p) { pmTree->popup(tvOperator->viewport()->mapToGlobal(p)); });
     connect(btn1, &TPanel::clicked, this, &TOpeUptFrm::btn1Click);
     connect(btn6, &TPanel::clicked, this, &TOpeUptFrm::btn6Click);
-    connect(b, &TPanel::clicked, this, &TOpeUptFrm::Button1Click);
-    connect(close, &TPanel::clicked, this, [this] {
+    connect(l.addSave, &TPanel::clicked, this, &TOpeUptFrm::Button1Click);
+    connect(l.addClose, &TPanel::clicked, this, [this] {
         pnlAdd->hide();
         edtNode->clear();
     });

@@ -135,28 +135,8 @@ void TSymMMFrm::build()
     use->addWidget(edtUsewaySub, 1);
     pgPre->addTab(t2, QStringLiteral("乙方"));
 
-    auto *t3 = new QWidget;
-    auto *l3 = new QHBoxLayout(t3);
-    sgTaboo = EditorGrid::make(t3, QStringLiteral("sgTaboo"), 10, {132});
-    sgTaboo->setFixedWidth(136);
-    EditorGrid::setTitles(sgTaboo, {QStringLiteral("禁忌症状")});
-    l3->addWidget(sgTaboo);
-    l3->addStretch(1);
-    pgPre->addTab(t3, QStringLiteral("禁忌"));
-
-    auto *t4 = new QWidget;
-    auto *l4 = new QHBoxLayout(t4);
-    sgAcu = EditorGrid::make(t4, QStringLiteral("sgAcu"), 15, {48, 196}, true);
-    sgAcu->setFixedWidth(250);
-    EditorGrid::setTitles(sgAcu, {QStringLiteral("组"), QStringLiteral("穴位")});
-    l4->addWidget(sgAcu);
-    auto *al = new QVBoxLayout;
-    al->addWidget(new QLabel(QStringLiteral("用法"), t4));
-    edtacuUseway = field(t4, "edtacuUseway");
-    al->addWidget(edtacuUseway);
-    al->addStretch(1);
-    l4->addLayout(al, 1);
-    pgPre->addTab(t4, QStringLiteral("针灸"));
+    pgPre->addTab(EditorGrid::tabooPage(sgTaboo, QString()), QStringLiteral("禁忌"));
+    pgPre->addTab(EditorGrid::acuPage(sgAcu, edtacuUseway, true), QStringLiteral("针灸"));
     rl->addWidget(pgPre, 1);
     pgRule->addTab(rulePage, QStringLiteral("辩证依据"));
     lay->addWidget(pgRule, 1);
@@ -167,15 +147,7 @@ void TSymMMFrm::build()
 
     core = new FormulaEditorCore(this);
     core->dict = m_dict;
-    core->sgSyms = sgSyms;
-    core->sgTaboo = sgTaboo;
-    core->sgAcu = sgAcu;
-    core->sgHerb = sgHerb;
-    core->sgHerbSub = sgHerbSub;
-    core->sgherbN = {sgherb1, sgherb2, sgherb3};
-    core->lblNum = lblNum;
-    core->lblNumN = {lblNum1, lblNum2, lblNum3};
-    core->edtPreN = {edtPre1, edtPre2, edtPre3};
+    core->attach(*this);
     core->pasteStyle = PasteStyle::Plan;
     core->symptomPaste = false;
     core->letterKeysOnRule = false;
@@ -219,51 +191,8 @@ void TSymMMFrm::Prefill(const CaseInput &c)
 
 void TSymMMFrm::btn25Click()
 {
-    TDMServer *dm = TDMServer::current();
-    if (!dm || !m_dict)
-        return;
-    FormulaInput in;
-    in.mainText = edtName->text();
-    in.syn = edtSyn->text();
-    in.pre = edtPre->text();
-    in.preSub = edtPreSub->text();
-    in.useway = edtuseway->text();
-    in.usewaySub = edtUsewaySub->text();
-    in.acuUseway = edtacuUseway->text();
-    core->collect(in.rule, in.herbs, in.herbsSub, in.taboo, in.acu);
-    in.SaveFlag = SaveFlag;
-    in.id = edtID->text();
-    in.author = UserName;
-    const auto plan = PlanSave(in, *m_dict, kPlan);
-    if (const auto *r = std::get_if<Refusal>(&plan)) {
-        for (const QString &n : r->notices)
-            tell(n, true);
-        if (r->focus == Focus::RuleCell)
-            FormulaEditorCore::selectCell(sgSyms, r->row, r->col);
-        else if (r->focus == Focus::Syn)
-            edtSyn->setFocus();
-        else if (r->focus == Focus::Pre)
-            edtPre->setFocus();
-        else if (r->focus == Focus::Name)
-            edtName->setFocus();
-        tell(r->text, r->standardBox);
-        return;
-    }
-    const SavePlan &p = std::get<SavePlan>(plan);
-    for (const QString &n : p.notices)
-        tell(n, true);
-    if (p.statements.isEmpty())
-        return;
-    const SaveResult res = RunSave(*dm, p, in);
-    if (!res.ok) {
-        tell(kSaveFailed, false);
-        return;
-    }
-    if (p.insert) {
-        edtID->setText(res.id);
-        SaveFlag = 1;
-    }
-    tell(kSaved, false);
+    if (TDMServer *dm = TDMServer::current())
+        core->save(*dm, SaveFlag, UserName, kPlan);
 }
 
 void TSymMMFrm::btn28Click()
@@ -292,10 +221,5 @@ void TSymMMFrm::imgCloseClick()
 
 void TSymMMFrm::edtNameChange()
 {
-    const QString t = NormaliseMainSymptoms(edtName->text());
-    if (t != edtName->text()) {
-        edtName->blockSignals(true);
-        edtName->setText(t);
-        edtName->blockSignals(false);
-    }
+    core->normaliseName();
 }

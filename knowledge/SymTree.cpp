@@ -91,15 +91,10 @@ void TSymTreeFrm::build()
 
     core = new FormulaEditorCore(this);
     core->dict = m_dict;
-    core->sgSyms = sgSyms;
-    core->sgTaboo = sgTaboo;
-    core->sgAcu = sgAcu;
-    core->sgHerb = sgHerb;
-    core->sgHerbSub = sgHerbSub;
-    core->sgherbN = {sgherb1, sgherb2, sgherb3};
-    core->lblNum = lblNum;
-    core->lblNumN = {lblNum1, lblNum2, lblNum3};
-    core->edtPreN = {edtPre1, edtPre2, edtPre3};
+    core->attach(*this);
+    core->edtTre = edtTre;
+    core->mmo = mmo;
+    core->pgPre = pgPre;
     core->install();
     for (int i = 0; i < 3; ++i)
         EditorGrid::setTag(core->sgherbN[i], i + 1);
@@ -323,29 +318,8 @@ QWidget *TSymTreeFrm::buildEditor()
     edtUsewaySub->hide();
     pgPre->addTab(t2, QStringLiteral("处方2"));
 
-    auto *t3 = new QWidget;
-    auto *l3 = new QHBoxLayout(t3);
-    sgTaboo = EditorGrid::make(t3, QStringLiteral("sgTaboo"), 10, {132});
-    // Its one column beside the rows' scroll bar.
-    sgTaboo->setFixedWidth(132 + 2 * sgTaboo->frameWidth() + sgTaboo->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
-    EditorGrid::setTitles(sgTaboo, {QStringLiteral("禁忌症状")});
-    l3->addWidget(sgTaboo);
-    auto *tabooHint = new QLabel(QStringLiteral("患者有这些症状时不推荐本方"), t3);
-    tabooHint->setStyleSheet(QStringLiteral("color:gray;"));
-    tabooHint->setAlignment(Qt::AlignTop);
-    l3->addWidget(tabooHint, 1);
-    pgPre->addTab(t3, QStringLiteral("处方3"));
-
-    auto *t4 = new QWidget;
-    auto *l4 = new QHBoxLayout(t4);
-    sgAcu = EditorGrid::make(t4, QStringLiteral("sgAcu"), 15, {48, 196}, true);
-    sgAcu->setFixedWidth(250);
-    EditorGrid::setTitles(sgAcu, {QStringLiteral("组"), QStringLiteral("穴位")});
-    l4->addWidget(sgAcu);
-    edtacuUseway = field(t4, "edtacuUseway");
-    edtacuUseway->hide();
-    l4->addStretch(1);
-    pgPre->addTab(t4, QStringLiteral("针灸"));
+    pgPre->addTab(EditorGrid::tabooPage(sgTaboo, QStringLiteral("患者有这些症状时不推荐本方")), QStringLiteral("处方3"));
+    pgPre->addTab(EditorGrid::acuPage(sgAcu, edtacuUseway, false), QStringLiteral("针灸"));
     lay->addWidget(pgPre, 1);
     return right;
 }
@@ -491,54 +465,8 @@ void TSymTreeFrm::sgNameClick()
 
 void TSymTreeFrm::btn25Click()
 {
-    if (!dm() || !m_dict)
-        return;
-    FormulaInput in;
-    in.mainText = edtName->text();
-    in.syn = edtSyn->text();
-    in.tre = edtTre->text();
-    in.pre = edtPre->text();
-    in.preSub = edtPreSub->text();
-    in.content = mmo->toPlainText();
-    in.useway = edtuseway->text();
-    in.usewaySub = edtUsewaySub->text();
-    in.acuUseway = edtacuUseway->text();
-    core->collect(in.rule, in.herbs, in.herbsSub, in.taboo, in.acu);
-    in.SaveFlag = SaveFlag;
-    in.id = edtID->text();
-    in.author = UserName;
-
-    const auto plan = PlanSave(in, *m_dict, kEditor);
-    if (const auto *r = std::get_if<Refusal>(&plan)) {
-        for (const QString &n : r->notices)
-            tell(n, true);
-        switch (r->focus) {
-        case Focus::RuleCell: FormulaEditorCore::selectCell(sgSyms, r->row, r->col); break;
-        case Focus::Syn: edtSyn->setFocus(); break;
-        case Focus::Pre: edtPre->setFocus(); break;
-        case Focus::Name: edtName->setFocus(); break;
-        case Focus::Taboo: pgPre->setCurrentIndex(pgPre->indexOf(sgTaboo->parentWidget())); break;
-        case Focus::None: break;
-        }
-        tell(r->text, r->standardBox);
-        return;
-    }
-    const SavePlan &p = std::get<SavePlan>(plan);
-    for (const QString &n : p.notices)
-        tell(n, true);
-    if (p.statements.isEmpty())
-        return;
-    const SaveResult res = RunSave(*dm(), p, in);
-    if (!res.ok) {
-        tell(kSaveFailed, false);
-        return;
-    }
-    tell(kSaved, false);
-    if (p.insert) {
-        SaveFlag = 1;
-        edtID->setText(res.id);
+    if (dm() && core->save(*dm(), SaveFlag, UserName, kEditor))
         GetDB();
-    }
 }
 
 void TSymTreeFrm::GetDB()
@@ -643,12 +571,7 @@ void TSymTreeFrm::Panel20Click()
 
 void TSymTreeFrm::edtNameChange()
 {
-    const QString t = NormaliseMainSymptoms(edtName->text());
-    if (t != edtName->text()) {
-        edtName->blockSignals(true);
-        edtName->setText(t);
-        edtName->blockSignals(false);
-    }
+    const QString t = core->normaliseName();
     lstSym->clear();
     if (!edtName->hasFocus() || !m_dict || t.isEmpty())
         return;

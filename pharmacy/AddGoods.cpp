@@ -1,5 +1,6 @@
 #include "pharmacy/AddGoods.h"
 
+#include "core/Grid.h"
 #include "core/Interaction.h"
 #include "core/ItemName.h"
 #include "core/MainWin.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+using namespace Grid;
 using namespace PharmacyGrid;
 
 TAddGoodsFrm::TAddGoodsFrm(QWidget *parent)

@@ -1,5 +1,6 @@
 #include "pharmacy/CP.h"
 
+#include "core/Grid.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/Panel.h"
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+using namespace Grid;
 using namespace PharmacyGrid;
 
 namespace {

@@ -70,9 +70,9 @@ struct Line {
     QString id;
     QString name;
     QString qty;
-    QString spec;
-    QString unit;
-    QString supplier;
+    QString spec{};
+    QString unit{};
+    QString supplier{};
 };
 
 struct Request {

@@ -1,5 +1,6 @@
 #include "pharmacy/StockInOd.h"
 
+#include "core/Grid.h"
 #include "core/Interaction.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+using namespace Grid;
 using namespace PharmacyGrid;
 
 namespace {
@@ -64,7 +66,7 @@ void TStockInOdFrm::build()
                        {QStringLiteral("名称"), QStringLiteral("入库数量"), QStringLiteral("单位"), QStringLiteral("采购价格"),
                         QStringLiteral("规格"), QStringLiteral("产地"), QStringLiteral("生产批号"), QStringLiteral("生产日期"),
                         QStringLiteral("供货商")},
-                       {143, 78, 70, 76, 60, 60, 86, 118, 146}, EntryCols, true);
+                       {143, 78, 70, 76, 60, 60, 86, 118, 146}, EntryCols, kAlways);
     sgStockIn_1->setProperty("Tag", 3);
     sgStockIn_1->setContextMenuPolicy(Qt::CustomContextMenu);
     pm = new QMenu(sgStockIn_1);

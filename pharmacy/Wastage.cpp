@@ -1,5 +1,6 @@
 #include "pharmacy/Wastage.h"
 
+#include "core/Grid.h"
 #include "core/Interaction.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QTableWidget>
 
+using namespace Grid;
 using namespace PharmacyGrid;
 
 namespace {
@@ -32,7 +34,7 @@ TWastageFrm::TWastageFrm(QWidget *parent)
                       {QStringLiteral("名称"), QStringLiteral("报损数量"), QStringLiteral("单位"), QStringLiteral("采购价格"),
                        QStringLiteral("规格"), QStringLiteral("产地"), QStringLiteral("生产批号"), QStringLiteral("生产日期"),
                        QStringLiteral("供货商")},
-                      {143, 97, 90, 76, 60, 87, 94, 92, 111}, EntryCols, true);
+                      {143, 97, 90, 76, 60, 87, 94, 92, 111}, EntryCols, kAlways);
     sgWastage1->setContextMenuPolicy(Qt::CustomContextMenu);
     pm = new QMenu(sgWastage1);
     QAction *del = pm->addAction(QStringLiteral("删除该行"));

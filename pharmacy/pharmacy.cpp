@@ -1,6 +1,7 @@
 #include "pharmacy/pharmacy.h"
 
 #include "core/Clock.h"
+#include "core/Grid.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/Panel.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Grid;
 using namespace PharmacyGrid;
 
 namespace {
@@ -352,7 +354,7 @@ void TpharmacyFrm::buildPurchasePanel(QWidget *ts)
     sgHerb = make(pnlPurchase, "sgHerb",
                   {QStringLiteral("名称"), QStringLiteral("库存量"), QStringLiteral("采购量"), QStringLiteral("规格"),
                    QStringLiteral("单位"), QStringLiteral("供货商")},
-                  {143, 97, 90, 76, 137, 126}, CandCols, true);
+                  {143, 97, 90, 76, 137, 126}, CandCols, kAlways);
     sgHerb->setProperty("Tag", 2);
     auto *gridBox = new QHBoxLayout;
     gridBox->setContentsMargins(10, 0, 10, 0);

@@ -93,7 +93,7 @@ BENCH("dictionary")
     QStringList names, pinyins;
     {
         const FieldCipher &cipher = in.dm().cipher();
-        for (const QString file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
+        for (const QString &file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_") + file);
             db.setDatabaseName(in.dataDir() + '/' + file + QStringLiteral(".mdb"));
             db.open();

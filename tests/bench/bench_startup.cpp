@@ -101,7 +101,7 @@ bool fillDictionary(TestInstall &in)
     };
     const FieldCipher &cipher = in.dm().cipher();
     bool ok = true;
-    for (const QString file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
+    for (const QString &file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
         const QString conn = QStringLiteral("startup_") + file;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);

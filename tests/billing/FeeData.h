@@ -42,10 +42,10 @@ struct ItemSpec {
     QString name;
     double qty = 1;
     double price = 0;
-    QString remark;
+    QString remark{};
     int feeState = 0;
     qint64 packageId = 0;
-    QString prNo; // default: the visit's prescription number with "1"
+    QString prNo{}; // default: the visit's prescription number with "1"
 };
 
 inline qint64 addItem(TestInstall &inst, const QString &outpatNum, const ItemSpec &s)

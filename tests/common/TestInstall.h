@@ -19,7 +19,7 @@ public:
         bool demo = false;
         QString engine = QStringLiteral("sqlite");  // remote catalogs: "sqlite" or "postgres"
         bool startServer = true;                    // false: build the folder only
-        QString dataDir;                            // schema/ and demo/; the source tree's data/ when empty
+        QString dataDir{};                          // schema/ and demo/; the source tree's data/ when empty
     };
 
     TestInstall();

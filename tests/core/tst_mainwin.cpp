@@ -219,7 +219,7 @@ private slots:
         int opened = 0;
         MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), [](TMainWinFrm &) -> QWidget * { return new QWidget; });
         MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [&opened](TMainWinFrm &, QWidget *, bool) { ++opened; });
-        for (const QString role : {QStringLiteral("管理"), QStringLiteral("中医师")}) {
+        for (const QString &role : {QStringLiteral("管理"), QStringLiteral("中医师")}) {
             TMainWinFrm w;
             prepare(w, role, QStringLiteral("收费:1"));
             w.setUser(SignedInUser{QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("仁心堂"), QStringLiteral("陈建国"),

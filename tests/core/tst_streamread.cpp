@@ -187,7 +187,7 @@ void TstStreamRead::localFailureHalfway()
     TestInstall inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, doc TEXT)"));
-    for (const QString &doc : {"1", "2", "{bad", "4"})
+    for (const QString &doc : {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("{bad"), QStringLiteral("4")})
         QVERIFY(inst.exec("loc", "INSERT INTO t (doc) VALUES (?)", {doc}));
     inst.recorder().clear();
     const Read b = streamed(inst, [&](const DbRowFn &f) { return inst.dm().GetDB_LocEach(sql, values, true, f); });

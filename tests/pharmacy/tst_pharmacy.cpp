@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/Grid.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -13,7 +14,6 @@
 #include "pharmacy/CP.h"
 #include "pharmacy/DrugSrcModFra.h"
 #include "pharmacy/Pages.h"
-#include "pharmacy/PharmacyGrid.h"
 #include "pharmacy/StockInOd.h"
 #include "pharmacy/Wastage.h"
 #include "pharmacy/pharmacy.h"
@@ -352,7 +352,7 @@ void TestPharmacy::planExport()
     click(f.pnlBtnDC1);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("数据导出完毕！")});
     QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("plan.xlsx"))));
-    const auto rows = PharmacyGrid::visibleRows(f.sgPurchase);
+    const auto rows = Grid::visibleRows(f.sgPurchase);
     QCOMPARE(rows.at(0), (QStringList{QStringLiteral("名称"), QStringLiteral("计划采购量"), QStringLiteral("单位"),
                                       QStringLiteral("规格"), QStringLiteral("供货商")}));
     QCOMPARE(rows.at(1).at(0), QStringLiteral("甘草"));

@@ -87,7 +87,7 @@ public:
     {
         // The dictionary's test, with names "S<id>".
         TDictionary d;
-        for (const QString &id : {"12", "34", "56"}) {
+        for (const QString &id : {QStringLiteral("12"), QStringLiteral("34"), QStringLiteral("56")}) {
             TAliease a;
             a.id = id;
             a.types = QStringLiteral("1");
