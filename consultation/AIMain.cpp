@@ -3,8 +3,10 @@
 #include "consultation/AiRunReader.h"
 #include "consultation/ConsultationAids.h"
 #include "consultation/diseaseFra.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/SelSym.h"
 #include "consultation/SymPick.h"
+#include "consultation/VisitLoad.h"
 #include "consultation/VisitRecord.h"
 #include "consultation/VisitSave.h"
 #include "core/AppSetup.h"
@@ -188,7 +190,10 @@ void TAiMainFrm::build()
     Gui::fill(divider, kLine);
     root->addWidget(divider);
 
-    buildResult();
+    pnlSyn = new TResultColumn(this);
+    connect(pnlSyn, &TResultColumn::proposalClicked, this, &TAiMainFrm::Pre1lblNameClick);
+    connect(pnlSyn, &TResultColumn::cardLinkClicked, this, &TAiMainFrm::lblPre1Click);
+    connect(pnlSyn, &TResultColumn::planClicked, this, &TAiMainFrm::Acu1lblNameClick);
     root->addWidget(pnlSyn);
 
     buildSearch();
@@ -627,7 +632,7 @@ void TAiMainFrm::tmr1Timer()
     if (therapyRole()) {
         lblSymTitle->setText(QStringLiteral("理疗备注："));
         pnlAIBar->hide();
-        pnlSynAITit->hide();
+        pnlSyn->setTabsVisible(false);
         pnlComp->setToolTip(QStringLiteral("本次疗程结束"));
         gbDiagnosis->hide();
         lblTitle->setText(QStringLiteral("理疗记录"));
@@ -640,7 +645,7 @@ void TAiMainFrm::tmr1Timer()
     } else if (doctorRole()) {
         pnlSyn->show();
         pnlAIBar->show();
-        pnlSynAITit->show();
+        pnlSyn->setTabsVisible(true);
         lblSymTitle->setText(QStringLiteral("病史："));
         lblTitle->setText(QStringLiteral("门诊电子病历"));
         pnlComp->setToolTip(QStringLiteral("就诊完成"));
@@ -1501,7 +1506,7 @@ void TAiMainFrm::Ai(const QString &primaryId)
     m_lastRun = AiRun::Ai(in, src);
     ++m_aiRuns;
     SymIdsPre = m_lastRun.SymIds;
-    showResult(m_lastRun);
+    pnlSyn->showResult(m_lastRun);
 }
 
 void TAiMainFrm::imgAIClick()
@@ -1517,7 +1522,7 @@ void TAiMainFrm::imgAIClick()
     pnlLoadData->move(pnlSyn->x() + (pnlSyn->width() - pnlLoadData->width()) / 2, pnlLoadData->y());
     pnlLoadData->show();
     pnlLoadData->raise();
-    pnlPreTitle->clicked();
+    pnlSyn->pnlPreTitleClick();
     Ai(PrimaryId);
     pnlLoadData->hide();
 }
@@ -1693,7 +1698,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     bool result = true;
     Visit.saveFlag = 0;
     m_listTag = 0;
-    int counts[5] = {0, 0, 0, 0, 0};
+    VisitLoad::Counts counts;
     if (edtSearch->parent() != pnlZhuSu) {
         QWidget *old = edtSearch->parentWidget();
         edtSearch->setParent(pnlZhuSu);
@@ -1733,26 +1738,11 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
         if (!items || items->isEmpty()) {
             result = false;
         } else {
-            for (const StoredItem &it : *items) {
-                const int grp = it.grpNo.toInt();
-                if ((grp == 1 || grp == 2) && !it.itemName.contains(QStringLiteral("代煎"))) {
-                    if (HerbalEditor *ed = grp == 1 ? Pre_mfrm1 : Pre_mfrm2) {
-                        ed->SetHerb(it);
-                        ++counts[grp];
-                    }
-                } else if (grp == 3 && CFFrm) {
-                    CFFrm->SetFMU(it);
-                    ++counts[3];
-                } else if (grp == 4) {
-                    CreateOpe_MFrm();
-                    if (Ope_MFrm) {
-                        if (Ope_MFrm->saveFlag() == 0)
-                            Ope_MFrm->setSaveFlag(1);
-                        Ope_MFrm->SetOpe(it);
-                        ++counts[4];
-                    }
-                }
-            }
+            VisitLoad::Editors e{Pre_mfrm1, Pre_mfrm2, CFFrm, [this] {
+                                     CreateOpe_MFrm();
+                                     return Ope_MFrm;
+                                 }};
+            counts = VisitLoad::distribute(*items, e);
             for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
                 if (ed) {
                     ed->SetUsewayPos();
@@ -1771,17 +1761,15 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             ed->HerbCount();
             ed->SetUsewayPos();
         }
-    if (counts[1] > 0)
-        setTabCount(EditorSlot::Herbal1, counts[1]);
-    if (counts[2] > 0) {
+    if (counts.herbal1 > 0)
+        setTabCount(EditorSlot::Herbal1, counts.herbal1);
+    if (counts.opensSecondHerbal()) {
         imgAddFJClick();
         pnlPr2->show();
-        setTabCount(EditorSlot::Herbal2, counts[2]);
     }
-    if (counts[3] > 0)
-        setTabCount(EditorSlot::Patent, counts[3]);
-    if (counts[4] > 0)
-        setTabCount(EditorSlot::Therapy, counts[4]);
+    for (EditorSlot s : {EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
+        if (counts.of(s) > 0)
+            setTabCount(s, counts.of(s));
     if (Ope_MFrm)
         Ope_MFrm->SetOpe_MModFraPnlAdd();
     SetPrBarPos(3);
@@ -1808,14 +1796,14 @@ void TAiMainFrm::ClearItem()
 
 void TAiMainFrm::ClearSym()
 {
-    pnlPreTitle->clicked();
+    pnlSyn->pnlPreTitleClick();
     PrimaryId.clear();
     m_filling = true;
     edtSynBj->clear();
     edtTre->clear();
     edtPrice->clear();
     m_filling = false;
-    clearResult();
+    pnlSyn->clearResult();
     pnlCZ->hide();
     pnlNewPR->hide();
     Visit.saveFlag = 0;
@@ -1868,7 +1856,7 @@ void TAiMainFrm::ClearPat()
 void TAiMainFrm::imgClearClick()
 {
     lblWHHInt->clear();
-    pnlAcuTitle->setText(QStringLiteral("针灸方案"));
+    pnlSyn->setAcuCaption(QStringLiteral("针灸方案"));
     ClearPat();
     ClearSym();
     SetPrBarPos(0);
@@ -1912,4 +1900,128 @@ void TAiMainFrm::pnlCompClick()
     } else if (therapyView()) {
         completeCourse();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The consultation as other windows use it
+
+Consultation *Consultation::current()
+{
+    return AiMainFrm;
+}
+
+int TAiMainFrm::shownHerbalPage() const
+{
+    if (!pgOper)
+        return 0;
+    if (pgOper->currentWidget() == tsFJ1)
+        return 1;
+    if (pgOper->currentWidget() == tsFJ2)
+        return 2;
+    return 0;
+}
+
+HerbalEditor *TAiMainFrm::createHerbalEditor(int pageNo)
+{
+    if (pageNo != 1 && pageNo != 2)
+        return nullptr;
+    createHerbal(pageNo);
+    return herbalEditor(pageNo);
+}
+
+TherapyEditor *TAiMainFrm::createTherapyEditor()
+{
+    CreateOpe_MFrm();
+    return Ope_MFrm;
+}
+
+void TAiMainFrm::setTreatment(const QString &text)
+{
+    edtTre->setText(text);
+}
+
+QString TAiMainFrm::pathogenesisNote() const
+{
+    return edtSynBj->toPlainText();
+}
+
+void TAiMainFrm::setPathogenesisNote(const QString &text)
+{
+    edtSynBj->setPlainText(text);
+}
+
+void TAiMainFrm::bindVisit(int patId, const QString &outpatNum, const QString &outpatNumP, const QString &prNo)
+{
+    Visit.outpatNum = outpatNum;
+    Visit.outpatNumP = outpatNumP;
+    Visit.prNo = prNo;
+    Visit.patId = patId;
+}
+
+void TAiMainFrm::markAllUnsaved()
+{
+    Visit.saveFlag = 0;
+    for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
+        if (PrescriptionEditor *ed = editorOf(s))
+            ed->SetSaveTag(0);
+    if (Ope_MFrm)
+        Ope_MFrm->setSaveFlag(0);
+}
+
+void TAiMainFrm::setResultWidth(int width)
+{
+    pnlSyn->setFixedWidth(width);
+}
+
+void TAiMainFrm::showResultColumn()
+{
+    pnlSyn->show();
+}
+
+void TAiMainFrm::setAiBarVisible(bool visible)
+{
+    pnlAIBar->setVisible(visible);
+}
+
+void TAiMainFrm::showSearchBox()
+{
+    edtSearch->show();
+}
+
+void TAiMainFrm::hideSearchBoxes()
+{
+    edtSearch->hide();
+    edtSyn->hide();
+}
+
+void TAiMainFrm::focusSearchBox()
+{
+    if (edtSearch->isVisible())
+        edtSearch->setFocus();
+}
+
+void TAiMainFrm::setCompleteHint(const QString &hint)
+{
+    pnlComp->setToolTip(hint);
+}
+
+void TAiMainFrm::showReturnButton()
+{
+    pnlNewPR->show();
+}
+
+void TAiMainFrm::setFirstVisitButtonVisible(bool visible)
+{
+    pnlCZ->setVisible(visible);
+}
+
+void TAiMainFrm::setSaveCaption(const QString &caption)
+{
+    pnlSave->setText(caption);
+}
+
+void TAiMainFrm::setTongueAddVisible(bool visible)
+{
+    if (QWidget *add = findChild<QWidget *>(QStringLiteral("imgTongueAdd")))
+        add->setVisible(visible);
 }

@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/Pages.h"
 #include "consultation/SelSym.h"
 #include "consultation/diseaseFra.h"
@@ -202,7 +203,7 @@ private slots:
         QVERIFY(inst->dm().LoadData());
         f->imgAIClick();
         QVERIFY(!f->lastRun().cards.isEmpty());
-        QVERIFY(!f->arrSyn[0]->isHidden());
+        QVERIFY(!f->pnlSyn->arrSyn[0]->isHidden());
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(f.get(), QStringLiteral("consultation"));
     }

@@ -7,6 +7,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/ConsultationAids.h"
 #include "consultation/ConsultationHooks.h"
 #include "consultation/HelpAsk.h"
@@ -193,25 +194,25 @@ private slots:
         QVERIFY(f->AddSelSym(Group::ZhuSu, c));
         f->PrimaryId = c.id;
         f->imgAIClick();
-        QCOMPARE(shown(f->ArrPre), 3);
-        QCOMPARE(f->ArrPre[2]->lblName->text(), QStringLiteral("测试方3 1味"));
-        QCOMPARE(shown(f->ArrAcu), 10);
-        QCOMPARE(f->pnlAcuTitle->text(), QStringLiteral("针灸方案(12组)"));
-        QCOMPARE(f->ArrAcu[0]->lblName->text(), QStringLiteral("测试方案1"));
-        QCOMPARE(f->ArrAcu[0]->lblScore->text(), QStringLiteral("2组方案"));
+        QCOMPARE(shown(f->pnlSyn->ArrPre), 3);
+        QCOMPARE(f->pnlSyn->ArrPre[2]->lblName->text(), QStringLiteral("测试方3 1味"));
+        QCOMPARE(shown(f->pnlSyn->ArrAcu), 10);
+        QCOMPARE(f->pnlSyn->pnlAcuTitle->text(), QStringLiteral("针灸方案(12组)"));
+        QCOMPARE(f->pnlSyn->ArrAcu[0]->lblName->text(), QStringLiteral("测试方案1"));
+        QCOMPARE(f->pnlSyn->ArrAcu[0]->lblScore->text(), QStringLiteral("2组方案"));
 
         // Unset hooks say so; set ones receive the row.
-        testsupport::click(f->ArrAcu[0]);
-        testsupport::click(f->ArrPre[0]);
+        testsupport::click(f->pnlSyn->ArrAcu[0]);
+        testsupport::click(f->pnlSyn->ArrPre[0]);
         QCOMPARE(rec().messages(), (QStringList{ConsultationHooks::kMsgNotInstalled, ConsultationHooks::kMsgNotInstalled}));
         ConsultationHooks::PlanViewerOpen plan;
         ConsultationHooks::PreWindowOpen pre;
         ConsultationHooks::setPlanViewer([&plan](const ConsultationHooks::PlanViewerOpen &o) { plan = o; });
         ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
-        testsupport::click(f->ArrAcu[1]);
+        testsupport::click(f->pnlSyn->ArrAcu[1]);
         QCOMPARE(plan.planName, QStringLiteral("测试方案2"));
         QCOMPARE(plan.height, f->height() - 110);
-        testsupport::click(f->ArrPre[1]);
+        testsupport::click(f->pnlSyn->ArrPre[1]);
         QCOMPARE(pre.from, ConsultationHooks::PreWindowOpen::From::Proposal);
         QCOMPARE(pre.args.preName, QStringLiteral("测试方2"));
         QCOMPARE(pre.args.gHerbIds, QStringLiteral("6001,天麻,10,g"));
@@ -228,27 +229,27 @@ private slots:
         add(*f, Group::Tongue, {QStringLiteral("舌红"), QStringLiteral("苔薄黄")});
         add(*f, Group::Pulse, {QStringLiteral("脉弦")});
         f->imgAIClick();
-        QCOMPARE(f->arrSyn[0]->lblSyn->text(), QStringLiteral("肝阳上亢证"));
-        QVERIFY(!f->arrSyn[0]->pnlL[0]->isHidden());
-        QCOMPARE(f->ArrPre[0]->lblName->text(), QStringLiteral("自拟平肝止痛汤 8味_本院"));
-        QVERIFY(shown(f->ArrPre) >= 2);
-        QVERIFY(!f->pnlTJFTit->isHidden() && !f->pnlJFTit->isHidden());
-        QVERIFY(f->pnlJFTit->y() > f->ArrPre[shown(f->ArrPre) - 1]->y());
-        QCOMPARE(f->ArrAcu[0]->lblName->text(), QStringLiteral("头痛针灸方案"));
+        QCOMPARE(f->pnlSyn->arrSyn[0]->lblSyn->text(), QStringLiteral("肝阳上亢证"));
+        QVERIFY(!f->pnlSyn->arrSyn[0]->pnlL[0]->isHidden());
+        QCOMPARE(f->pnlSyn->ArrPre[0]->lblName->text(), QStringLiteral("自拟平肝止痛汤 8味_本院"));
+        QVERIFY(shown(f->pnlSyn->ArrPre) >= 2);
+        QVERIFY(!f->pnlSyn->pnlTJFTit->isHidden() && !f->pnlSyn->pnlJFTit->isHidden());
+        QVERIFY(f->pnlSyn->pnlJFTit->y() > f->pnlSyn->ArrPre[shown(f->pnlSyn->ArrPre) - 1]->y());
+        QCOMPARE(f->pnlSyn->ArrAcu[0]->lblName->text(), QStringLiteral("头痛针灸方案"));
         testsupport::grabIfAsked(f.get(), QStringLiteral("consultation_headache"));
         testsupport::grabIfAsked(f->pnlSyn, QStringLiteral("result_column"));
 
         // A card link opens the formula window with the card's formula.
         ConsultationHooks::PreWindowOpen pre;
         ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
-        testsupport::click(f->arrSyn[0]->imgCur[0]);
+        testsupport::click(f->pnlSyn->arrSyn[0]->imgCur[0]);
         QCOMPARE(pre.from, ConsultationHooks::PreWindowOpen::From::Card);
         QCOMPARE(pre.args.preName, QStringLiteral("天麻钩藤饮"));
         QCOMPARE(pre.args.synName, QStringLiteral("肝阳上亢证"));
         QCOMPARE(pre.PrimaryId, cc.id);
 
-        f->pnlAcuTitleClick();
-        QVERIFY(!f->pnlAcu->isHidden());
+        f->pnlSyn->pnlAcuTitleClick();
+        QVERIFY(!f->pnlSyn->pnlAcu->isHidden());
         testsupport::grabIfAsked(f->pnlSyn, QStringLiteral("result_column_acu"));
     }
 

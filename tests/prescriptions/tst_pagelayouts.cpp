@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/diseaseFra.h"
 #include "core/Dictionary.h"
@@ -94,7 +95,7 @@ private slots:
         for (const QString &n : {QStringLiteral("头胀痛"), QStringLiteral("急躁易怒"), QStringLiteral("面红目赤")})
             QVERIFY(f->AddSelSym(Chips::Group::SelSym, chip(n, false)));
         f->imgAIClick();
-        QVERIFY(!f->arrSyn[0]->isHidden());
+        QVERIFY(!f->pnlSyn->arrSyn[0]->isHidden());
         fits(f.get(), QStringLiteral("consultation_results"));
     }
 

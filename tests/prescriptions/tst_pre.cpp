@@ -7,6 +7,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/ConsultationHooks.h"
 #include "consultation/diseaseFra.h"
 #include "core/Dictionary.h"
@@ -223,7 +224,7 @@ private slots:
         testsupport::click(f->pnlAI);
         // The clinic's own proposal row of the result column.
         TPreNameFrame *own = nullptr;
-        for (TPreNameFrame *row : f->ArrPre)
+        for (TPreNameFrame *row : f->pnlSyn->ArrPre)
             if (row->isVisibleTo(f.get()) && row->proposal().PrSelf == 1)
                 own = row;
         QVERIFY(own);
