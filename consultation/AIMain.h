@@ -206,6 +206,18 @@ public:
     void setSaveCaption(const QString &caption);
     void setTongueAddVisible(bool visible);        // "添加舌苔图片"
 
+    // The result column (its rows are read by tests and the layout check).
+    TResultColumn *results() const { return pnlSyn; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    // The aids are a section of this form that lives in its own file.
+    friend class TConsultationAids;
+
     // ---- editors (null until created) ----
     HerbalEditor *Pre_mfrm1 = nullptr;
     HerbalEditor *Pre_mfrm2 = nullptr;
@@ -254,12 +266,6 @@ public:
     TEdtSelSymFrm *EdtSelSymFrm = nullptr;
     QTimer *tmr1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
     void build();
     void buildTitle();
     void buildInfo();

@@ -95,7 +95,7 @@ private slots:
         for (const QString &n : {QStringLiteral("头胀痛"), QStringLiteral("急躁易怒"), QStringLiteral("面红目赤")})
             QVERIFY(f->AddSelSym(Chips::Group::SelSym, chip(n, false)));
         f->imgAIClick();
-        QVERIFY(!f->pnlSyn->arrSyn[0]->isHidden());
+        QVERIFY(!f->results()->arrSyn[0]->isHidden());
         fits(f.get(), QStringLiteral("consultation_results"));
     }
 
@@ -135,7 +135,7 @@ private slots:
     {
         auto f = therapist();
         f->pnlPr4Click();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
         QVERIFY(page->addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}}));
         fits(f.get(), QStringLiteral("therapy"));
@@ -144,7 +144,7 @@ private slots:
     void planWindow()
     {
         auto f = therapist();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
         page->GetAcu(QStringLiteral("头痛针灸方案"));
         TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
