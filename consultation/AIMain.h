@@ -4,6 +4,11 @@
 // GetItems). It holds the findings as chips in seven rows with two search boxes, the AI bar and the
 // result column, and hosts the four prescription editors (PrescriptionEditor.h) in its page control;
 // its save writes the record, the registration and the editors' statements in one transaction.
+// Other windows use it through Consultation (Consultation.h); its widgets are its own.
+//
+// One class, one file per section: AIMain.cpp building, set-up and the AI bar; AIMainFindings.cpp the
+// chips and the search boxes; AIMainPages.cpp the prescription tabs and editors; AIMainSave.cpp opening,
+// loading, saving and emptying a visit; the result column is a class of its own (ResultColumn.h).
 //
 // The chief-complaint limit message names 10. A visit number is reused only while its visit is open;
 // a saved visit is updated, never inserted twice. Items are read by visit. A therapist's visit loads
