@@ -1,35 +1,27 @@
 #include "consultation/AIMain.h"
 
+#include "consultation/AIMainParts.h"
 #include "consultation/AiRunReader.h"
 #include "consultation/ConsultationAids.h"
 #include "consultation/diseaseFra.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/SelSym.h"
-#include "consultation/SymPick.h"
-#include "consultation/VisitRecord.h"
 #include "consultation/VisitSave.h"
 #include "core/AppSetup.h"
-#include "core/Clock.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
-#include "core/Rounding.h"
 #include "core/Settings.h"
 #include "core/UDMServer.h"
 
-#include <QApplication>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QContextMenuEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -39,18 +31,7 @@ TAiMainFrm *AiMainFrm = nullptr;
 
 using Chips::Group;
 
-namespace {
-
-constexpr int kTitleColumn = 130; // row titles and their icons
-constexpr int kRowHeight = 40;
-constexpr int kBoxHeight = 30;
-const QColor kFormBg(236, 239, 243);
-const QColor kEntryBg(248, 249, 251);
-const QColor kLine(226, 229, 234);
-const QString kHint = QStringLiteral("输入汉字或拼音查询");
-const QString kSynBjPrompt = QStringLiteral("【双击添加辩证病机】");
-
-const QString kMsgNoPatient = QStringLiteral("未选择客户");
+namespace AiMainParts {
 
 void noteMessage(const QString &text)
 {
@@ -58,7 +39,7 @@ void noteMessage(const QString &text)
         Interaction::current().showMessage(text);
 }
 
-QLabel *label(const QString &text, QWidget *parent, int pointSize = 11)
+QLabel *label(const QString &text, QWidget *parent, int pointSize)
 {
     auto *l = new QLabel(text, parent);
     QFont f = l->font();
@@ -75,7 +56,6 @@ QLineEdit *box(const char *name, QWidget *parent)
     return e;
 }
 
-// A grey button of the bottom bar: lighter under the mouse.
 TPanel *greyButton(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent, caption);
@@ -86,9 +66,7 @@ TPanel *greyButton(const char *name, const QString &caption, QWidget *parent)
     return b;
 }
 
-// An icon button of 40 × 30 with its hint.
-TPanel *iconButton(const char *name, const QPixmap &picture, const QString &hint, QWidget *parent, int w = 40,
-                   int h = 30)
+TPanel *iconButton(const char *name, const QPixmap &picture, const QString &hint, QWidget *parent, int w, int h)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent);
     b->setPixmap(picture);
@@ -101,7 +79,9 @@ TPanel *iconButton(const char *name, const QPixmap &picture, const QString &hint
     return b;
 }
 
-} // namespace
+} // namespace AiMainParts
+
+using namespace AiMainParts;
 
 // ---------------------------------------------------------------------------------------------
 // Construction
@@ -183,7 +163,10 @@ void TAiMainFrm::build()
     Gui::fill(divider, kLine);
     root->addWidget(divider);
 
-    buildResult();
+    pnlSyn = new TResultColumn(this);
+    connect(pnlSyn, &TResultColumn::proposalClicked, this, &TAiMainFrm::Pre1lblNameClick);
+    connect(pnlSyn, &TResultColumn::cardLinkClicked, this, &TAiMainFrm::lblPre1Click);
+    connect(pnlSyn, &TResultColumn::planClicked, this, &TAiMainFrm::Acu1lblNameClick);
     root->addWidget(pnlSyn);
 
     buildSearch();
@@ -622,7 +605,7 @@ void TAiMainFrm::tmr1Timer()
     if (therapyRole()) {
         lblSymTitle->setText(QStringLiteral("理疗备注："));
         pnlAIBar->hide();
-        pnlSynAITit->hide();
+        pnlSyn->setTabsVisible(false);
         pnlComp->setToolTip(QStringLiteral("本次疗程结束"));
         gbDiagnosis->hide();
         lblTitle->setText(QStringLiteral("理疗记录"));
@@ -635,7 +618,7 @@ void TAiMainFrm::tmr1Timer()
     } else if (doctorRole()) {
         pnlSyn->show();
         pnlAIBar->show();
-        pnlSynAITit->show();
+        pnlSyn->setTabsVisible(true);
         lblSymTitle->setText(QStringLiteral("病史："));
         lblTitle->setText(QStringLiteral("门诊电子病历"));
         pnlComp->setToolTip(QStringLiteral("就诊完成"));
@@ -674,803 +657,6 @@ bool TAiMainFrm::returnView() const
 }
 
 // ---------------------------------------------------------------------------------------------
-// Prescription tabs and editors
-
-TPanel *TAiMainFrm::buttonOf(EditorSlot s) const
-{
-    switch (s) {
-    case EditorSlot::Herbal1: return pnlPR1;
-    case EditorSlot::Herbal2: return pnlPr2;
-    case EditorSlot::Patent: return pnlPr3;
-    case EditorSlot::Therapy: return pnlPr4;
-    }
-    return nullptr;
-}
-
-PrescriptionEditor *TAiMainFrm::editorOf(EditorSlot s) const
-{
-    switch (s) {
-    case EditorSlot::Herbal1: return Pre_mfrm1;
-    case EditorSlot::Herbal2: return Pre_mfrm2;
-    case EditorSlot::Patent: return CFFrm;
-    case EditorSlot::Therapy: return Ope_MFrm;
-    }
-    return nullptr;
-}
-
-QList<EditorSlot> TAiMainFrm::visibleSlots() const
-{
-    QList<EditorSlot> out;
-    for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
-        if (editorOf(s) && !buttonOf(s)->isHidden())
-            out << s;
-    return out;
-}
-
-void TAiMainFrm::SetPrBarPos(int tag)
-{
-    pnlPR1->resize(150, pnlPR1->height());
-    pnlPr2->resize(150, pnlPr2->height());
-    pnlPr3->resize(100, pnlPr3->height());
-    pnlPr4->resize(100, pnlPr4->height());
-    auto row = [this](QList<TPanel *> buttons) {
-        int x = kTitleColumn;
-        for (TPanel *b : buttons) {
-            if (b->isHidden())
-                continue;
-            b->move(x, b->y());
-            x += b->width();
-        }
-    };
-    switch (tag) {
-    case 0:
-        for (auto [b, cap] : {std::pair{pnlPR1, "方剂"}, std::pair{pnlPr2, "方剂1"}, std::pair{pnlPr3, "成方"},
-                              std::pair{pnlPr4, "针灸"}}) {
-            b->setText(QString::fromUtf8(cap));
-            b->setToolTip(QString::fromUtf8(cap));
-            b->setProperty("HelpContext", 0);
-        }
-        pnlPR1->show();
-        pnlPr2->hide();
-        pnlPr3->show();
-        pnlPr4->show();
-        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
-        activateTab(pnlPR1, tsFJ1);
-        break;
-    case 1:
-        pnlPr2->setText(QStringLiteral("方剂1"));
-        pnlPr2->setToolTip(QStringLiteral("方剂1"));
-        pnlPr2->show();
-        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
-        activateTab(pnlPR1, tsFJ1);
-        break;
-    case 2:
-        pnlPR1->hide();
-        pnlPr2->hide();
-        pnlPr3->hide();
-        pnlPr4->show();
-        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
-        pnlPr4Click();
-        break;
-    case 3:
-        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
-        activateTab(pnlPR1, tsFJ1);
-        break;
-    default:
-        break;
-    }
-}
-
-void TAiMainFrm::activateTab(TPanel *button, QWidget *page)
-{
-    pgOper->setCurrentWidget(page);
-    for (TPanel *b : {pnlPR1, pnlPr2, pnlPr3, pnlPr4}) {
-        QFont f = b->font();
-        f.setBold(b == button);
-        b->setFont(f);
-        b->setColors(QColor(), b == button ? Gui::winColor(Gui::kBlue) : Gui::winColor(2038038));
-    }
-    pnlPrCurr->setGeometry(button->x(), 86, button->width(), 3);
-    pnlPrCurr->raise();
-}
-
-void TAiMainFrm::pnlPR1Click()
-{
-    pnlNewPR->setText(QStringLiteral("复诊"));
-    closeOpeTree();
-    activateTab(pnlPR1, tsFJ1);
-}
-
-void TAiMainFrm::pnlPr2Click()
-{
-    closeOpeTree();
-    activateTab(pnlPr2, tsFJ2);
-}
-
-void TAiMainFrm::pnlPr3Click()
-{
-    closeOpeTree();
-    activateTab(pnlPr3, tsCF);
-}
-
-void TAiMainFrm::pnlPr4Click()
-{
-    activateTab(pnlPr4, tsCZ);
-    pnlNewPR->setText(QStringLiteral("理疗记录"));
-    pnlSyn->show();
-}
-
-void TAiMainFrm::dock(PrescriptionEditor *ed, QWidget *page)
-{
-    if (QWidget *w = ed->page()) {
-        page->layout()->addWidget(w);
-        w->show();
-    }
-}
-
-void TAiMainFrm::CreatePre_mfrm1()
-{
-    createHerbal(1);
-}
-
-void TAiMainFrm::CreatePre_mfrm2()
-{
-    createHerbal(2);
-}
-
-void TAiMainFrm::createHerbal(int pageNo)
-{
-    HerbalEditor *&ed = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
-    if (ed)
-        return;
-    if (auto make = PrescriptionEditors::herbalFactory())
-        ed = make(*this, pageNo);
-    if (!ed)
-        return;
-    dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
-    ed->SetPos();
-    if (pageNo == 1)
-        ed->setAddVisible(true);
-    ed->SetUsewayPos();
-}
-
-void TAiMainFrm::CreateCF()
-{
-    if (CFFrm)
-        return;
-    if (auto make = PrescriptionEditors::patentFactory())
-        CFFrm = make(*this);
-    if (CFFrm)
-        dock(CFFrm, tsCF);
-}
-
-void TAiMainFrm::CreateOpe_MFrm()
-{
-    if (Ope_MFrm)
-        return;
-    if (auto make = PrescriptionEditors::therapyFactory())
-        Ope_MFrm = make(*this);
-    if (Ope_MFrm)
-        dock(Ope_MFrm, tsCZ);
-}
-
-void TAiMainFrm::imgAddFJClick()
-{
-    if (Visit.patId == 0) {
-        noteMessage(kMsgNoPatient);
-        return;
-    }
-    if (Pre_mfrm1)
-        Pre_mfrm1->setAddVisible(false);
-    SetPrBarPos(1);
-    pnlPr2Click();
-}
-
-double TAiMainFrm::CalaFee()
-{
-    double sum = 0;
-    for (PrescriptionEditor *ed : {static_cast<PrescriptionEditor *>(Pre_mfrm1), static_cast<PrescriptionEditor *>(Pre_mfrm2),
-                                   static_cast<PrescriptionEditor *>(CFFrm), static_cast<PrescriptionEditor *>(Ope_MFrm)})
-        if (ed)
-            sum += ed->CalaFee();
-    const bool was = m_filling;
-    m_filling = true;
-    edtPrice->setText(Rounding::format(sum, 0));
-    m_filling = was;
-    return sum;
-}
-
-void TAiMainFrm::pnlPRTClick()
-{
-    QWidget *page = pgOper->currentWidget();
-    PrescriptionEditor *ed = page == tsFJ1 ? static_cast<PrescriptionEditor *>(Pre_mfrm1)
-                             : page == tsFJ2 ? static_cast<PrescriptionEditor *>(Pre_mfrm2)
-                             : page == tsCF  ? static_cast<PrescriptionEditor *>(CFFrm)
-                                             : static_cast<PrescriptionEditor *>(Ope_MFrm);
-    if (ed)
-        ed->Print();
-}
-
-void TAiMainFrm::setTabCount(EditorSlot slot, int count)
-{
-    TPanel *b = buttonOf(slot);
-    const QString hint = tabHint(slot);
-    const char *unit = slot == EditorSlot::Patent ? "种)" : slot == EditorSlot::Therapy ? "项)" : "味)";
-    b->setText(count > 0 ? hint + QLatin1Char('(') + QString::number(count) + QString::fromUtf8(unit) : hint);
-    b->setProperty("HelpContext", count);
-}
-
-QString TAiMainFrm::tabHint(EditorSlot slot) const
-{
-    return buttonOf(slot)->toolTip();
-}
-
-const VisitContext &TAiMainFrm::visit() const
-{
-    m_visitView = Visit;
-    m_visitView.patName = edtPatName->text();
-    m_visitView.gender = edtGender->text();
-    m_visitView.age = edtAge->text();
-    return m_visitView;
-}
-
-void TAiMainFrm::markChanged()
-{
-    changed();
-    // A prescription page changed: the total follows it at once (not during a load, which ends with it).
-    if (!m_filling)
-        CalaFee();
-}
-
-void TAiMainFrm::changed()
-{
-    if (Visit.saveFlag == 1)
-        Visit.uptFlag = 1;
-}
-
-QString TAiMainFrm::GetTCM() const
-{
-    return VisitRecord::GetTCM(m_chips);
-}
-
-QString TAiMainFrm::GetMed_1() const
-{
-    return VisitRecord::GetMed_1(m_chips);
-}
-
-QString TAiMainFrm::GetSymIds() const
-{
-    return VisitRecord::GetSymIds(m_chips);
-}
-
-QString TAiMainFrm::synBjText() const
-{
-    return VisitRecord::NoteValue(edtSynBj->toPlainText());
-}
-
-void TAiMainFrm::SetSynBjWidth()
-{
-    layoutRow(Group::Diagnosis);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Chips
-
-TSelSymFra *TAiMainFrm::chipAt(Group g, int slot) const
-{
-    const auto &ws = m_chipW[size_t(g)];
-    return slot >= 0 && slot < ws.size() ? ws[slot] : nullptr;
-}
-
-std::optional<std::pair<Group, int>> TAiMainFrm::slotOf(const TSelSymFra *w) const
-{
-    for (Group g : Chips::kAllGroups) {
-        const int i = int(m_chipW[size_t(g)].indexOf(const_cast<TSelSymFra *>(w)));
-        if (i >= 0)
-            return std::make_pair(g, i);
-    }
-    return std::nullopt;
-}
-
-void TAiMainFrm::syncGroup(Group g)
-{
-    auto &ws = m_chipW[size_t(g)];
-    const auto &list = m_chips.list(g);
-    while (ws.size() > list.size()) {
-        TSelSymFra *w = ws.takeLast();
-        if (m_menuChip == w)
-            m_menuChip = nullptr;
-        w->hide();
-        w->deleteLater();
-    }
-    for (int i = 0; i < list.size(); ++i) {
-        if (i >= ws.size()) {
-            auto *w = new TSelSymFra(QStringLiteral("gb_%1").arg(++SelSymCount), m_pnl[size_t(g)]);
-            connect(w, &TSelSymFra::nameClicked, this, [this, w] { lblAIClick(w); });
-            connect(w, &TSelSymFra::hintClicked, this, [this, w] {
-                if (aids.selectOption)
-                    aids.selectOption(w->chip());
-            });
-            connect(w, &TSelSymFra::formulaClicked, this, [this, w] {
-                if (aids.chipFormulas)
-                    aids.chipFormulas(w->chip());
-            });
-            connect(w, &TSelSymFra::menuRequested, this, [this, w](const QPoint &p) { showChipMenu(w, p); });
-            ws << w;
-            w->show();
-        }
-        ws[i]->setChip(list[i], Visit.fromType == 1);
-    }
-    layoutRow(g);
-}
-
-void TAiMainFrm::layoutRow(Group g)
-{
-    QWidget *gb = m_gb[size_t(g)];
-    QWidget *pnl = m_pnl[size_t(g)];
-    const int width = std::max(200, gb->width() - kTitleColumn - 10);
-    const auto &ws = m_chipW[size_t(g)];
-    // Chips flow left to right and wrap 5 pixels before the panel's edge.
-    int bottom = 0;
-    QRect prev;
-    for (int i = 0; i < ws.size(); ++i) {
-        TSelSymFra *w = ws[i];
-        QPoint at(0, 5);
-        if (i > 0) {
-            at = prev.x() + prev.width() + w->width() >= width - 5 ? QPoint(0, prev.y() + prev.height() + 5)
-                                                                   : QPoint(prev.x() + prev.width() + 2, prev.y());
-        }
-        w->move(at);
-        prev = w->geometry();
-        bottom = std::max(bottom, prev.bottom() + 1);
-    }
-    // The search box of the row goes behind its last chip.
-    auto place = [&](QWidget *b) {
-        if (b->parent() != pnl || b->isHidden())
-            return;
-        if (ws.isEmpty())
-            b->move(0, 5);
-        else if (prev.x() + prev.width() + 5 + b->width() <= width)
-            b->move(prev.x() + prev.width() + 5, prev.y() + prev.height() - b->height());
-        else
-            b->move(0, prev.y() + prev.height() + 5);
-        bottom = std::max(bottom, b->geometry().bottom() + 1);
-    };
-    place(edtSearch);
-    place(edtSyn);
-    if (g == Group::Diagnosis) {
-        // The pathogenesis note fills the rest of the row, or a line of its own.
-        int x = 0, y = 5;
-        if (!ws.isEmpty())
-            x = prev.x() + prev.width() + 5, y = prev.y();
-        if (edtSyn->parent() == pnl && !edtSyn->isHidden())
-            x = std::max(x, edtSyn->x() + edtSyn->width() + 5), y = edtSyn->y();
-        if (width - x < 220)
-            x = 0, y = bottom + 5;
-        edtSynBj->setGeometry(x, y, width - x, kBoxHeight);
-        bottom = std::max(bottom, edtSynBj->geometry().bottom() + 1);
-    }
-    const int h = std::max(kRowHeight, bottom + 5);
-    pnl->setGeometry(kTitleColumn, 0, width, h);
-    m_line[size_t(g)]->setGeometry(kTitleColumn, h - 1, width, 1);
-    if (gb->height() != h) {
-        gb->setFixedHeight(h);
-        SetSymsPnlHeight();
-    }
-}
-
-void TAiMainFrm::SetGbHeight()
-{
-    for (Group g : Chips::kAllGroups)
-        layoutRow(g);
-    SetSymsPnlHeight();
-}
-
-void TAiMainFrm::SetSymsPnlHeight()
-{
-    int sum = 0;
-    for (QWidget *gb : m_gb)
-        if (gb && !gb->isHidden())
-            sum += gb->height();
-    if (pnlSymOption)
-        pnlSymOption->setFixedHeight(sum);
-    if (pnlPrAll && sbSym)
-        pnlPrAll->setMinimumHeight(std::max(400, sbSym->height() - sum));
-}
-
-TSelSymFra *TAiMainFrm::AddSelSym(Group g, const Chips::Chip &chip)
-{
-    if (m_chips.full(g)) {
-        Interaction::current().standardMessage(Chips::limitMessage(g));
-        return nullptr;
-    }
-    m_filling = true;
-    edtSearch->clear();
-    edtSyn->clear();
-    m_filling = false;
-    const int slot = m_chips.add(g, chip);
-    syncGroup(g);
-    changed();
-    return chipAt(g, slot);
-}
-
-void TAiMainFrm::Del(Group g, const QString &name, const QString &id)
-{
-    const int slot = m_chips.remove(g, name, id);
-    if (slot >= 0 && id != QLatin1String("00000") && id != QLatin1String("0") && aids.optionUnpicked) {
-        Chips::Chip c;
-        c.id = id;
-        aids.optionUnpicked(c);
-    }
-    syncGroup(g);
-    if (slot >= 0)
-        changed();
-}
-
-void TAiMainFrm::lblAIClick(TSelSymFra *w)
-{
-    const auto s = slotOf(w);
-    if (s && s->first == Group::Diagnosis && !w->imgYF->isHidden())
-        lblPreJFClick(w->chip());
-    if (!s || !(s->first == Group::ZhuSu || s->first == Group::SelSym || s->first == Group::Ill))
-        return;
-    edtSearch->hide();
-    const bool marked = m_chips.togglePrimary(
-        s->first, s->second, [this](const QString &id) { return m_dict.GetPrimaryTagById(id) == QLatin1String("1"); },
-        PrimaryId);
-    if (marked) {
-        for (Group g : {Group::ZhuSu, Group::SelSym, s->first})
-            syncGroup(g);
-        changed();
-    }
-    GetPrimaryId();
-    const QString name = PrimaryId.isEmpty() ? QString() : m_dict.GetTCMNameById(PrimaryId);
-    if (m_chips.deriveTcm(PrimaryId, name)) {
-        syncGroup(Group::TCM);
-        changed();
-    }
-    SetEDTSynPos();
-    Ai(PrimaryId);
-}
-
-void TAiMainFrm::showChipMenu(TSelSymFra *chip, const QPoint &globalPos)
-{
-    m_menuChip = chip;
-    m_menuSource = chip;
-    pm2->popup(globalPos);
-}
-
-void TAiMainFrm::NDelClick()
-{
-    TSelSymFra *w = m_menuChip;
-    const auto s = w ? slotOf(w) : std::nullopt;
-    if (!s)
-        return;
-    const Chips::Chip c = w->chip();
-    Del(s->first, c.caption, c.id);
-    if (s->first == Group::Ill || s->first == Group::TCM || s->first == Group::Diagnosis) {
-        SetEDTSynPos();
-        return;
-    }
-    SetEDTSearcPos(1);
-    Ai(PrimaryId);
-}
-
-void TAiMainFrm::NEdtClick()
-{
-    TSelSymFra *w = m_menuChip;
-    const auto s = w ? slotOf(w) : std::nullopt;
-    if (!s)
-        return;
-    if (!EdtSelSymFrm) {
-        EdtSelSymFrm = new TEdtSelSymFrm(this);
-        EdtSelSymFrm->setWindowModality(Qt::ApplicationModal);
-        connect(EdtSelSymFrm, &TEdtSelSymFrm::completed, this, [this](const QString &text) {
-            const Group g = Group(EdtSelSymFrm->group);
-            const int slot = EdtSelSymFrm->slot;
-            if (slot < 0 || slot >= m_chips.count(g))
-                return;
-            SymPick::ApplyCompletion(m_chips.chip(g, slot), text,
-                                     [this](const QString &t) { return m_dict.GetSymIds(t); });
-            changed();
-            syncGroup(g);
-        });
-    }
-    EdtSelSymFrm->group = int(s->first);
-    EdtSelSymFrm->slot = s->second;
-    EdtSelSymFrm->edtName->setText(SymPick::CompletionText(w->chip().caption));
-    const QPoint at = w->mapToGlobal(QPoint(0, w->height() + 60));
-    EdtSelSymFrm->move(at.x(), at.y() - 60);
-    EdtSelSymFrm->show();
-    EdtSelSymFrm->raise();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Search boxes
-
-void TAiMainFrm::SetEDTSearcPos(int)
-{
-    for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse})
-        if (edtSearch->parent() == m_pnl[size_t(g)])
-            layoutRow(g);
-}
-
-void TAiMainFrm::SetEDTSynPos()
-{
-    for (Group g : {Group::Ill, Group::TCM, Group::Diagnosis})
-        if (edtSyn->parent() == m_pnl[size_t(g)] || g == Group::Diagnosis)
-            layoutRow(g);
-}
-
-void TAiMainFrm::pnlZhuSuClick(Group g)
-{
-    edtSyn->hide();
-    QWidget *old = edtSearch->parentWidget();
-    edtSearch->setParent(m_pnl[size_t(g)]);
-    edtSearch->resize(100, kBoxHeight);
-    edtSearch->show();
-    m_searchTag = Chips::groupClass(g).toInt();
-    for (Group o : Chips::kAllGroups)
-        if (m_pnl[size_t(o)] == old)
-            layoutRow(o);
-    SetEDTSearcPos(1);
-    edtSearch->setFocus();
-}
-
-void TAiMainFrm::pnlIllClick(Group g)
-{
-    QWidget *old = edtSyn->parentWidget();
-    edtSyn->setParent(m_pnl[size_t(g)]);
-    edtSyn->resize(100, kBoxHeight);
-    edtSyn->show();
-    m_synTag = Chips::groupClass(g).toInt();
-    for (Group o : Chips::kAllGroups)
-        if (m_pnl[size_t(o)] == old)
-            layoutRow(o);
-    SetEDTSynPos();
-    edtSyn->setFocus();
-}
-
-void TAiMainFrm::placeSearchList(QLineEdit *b)
-{
-    const QPoint at = b->mapTo(this, QPoint(0, b->height() + 2));
-    int x = at.x();
-    if (x + pnlSearch->width() > pnlSyms->width() - 10)
-        x = std::max(0, pnlSyms->width() - 10 - pnlSearch->width());
-    int y = at.y();
-    if (y + pnlSearch->height() > height())
-        y = std::max(0, b->mapTo(this, QPoint(0, 0)).y() - pnlSearch->height() - 2);
-    pnlSearch->move(x, y);
-    LstSym->setGeometry(0, 0, pnlSearch->width(), pnlSearch->height() - 25);
-    pnlCloseSrc->setGeometry(pnlSearch->width() - 50, pnlSearch->height() - 25, 50, 25);
-}
-
-void TAiMainFrm::edtSearchChange()
-{
-    if (m_filling)
-        return;
-    if (Visit.patId == 0) {
-        noteMessage(kMsgNoPatient);
-        m_filling = true;
-        edtSearch->clear();
-        m_filling = false;
-        return;
-    }
-    if (therapyView())
-        return;
-    m_rows.clear();
-    LstSym->clear();
-    m_listTag = m_searchTag;
-    if (m_searchTag == 8 || m_searchTag == 0) {
-        lblFW->setText(edtSearch->text());
-        const int w = lblFW->fontMetrics().horizontalAdvance(edtSearch->text()) + 10;
-        edtSearch->resize(std::max(200, w), kBoxHeight);
-        pnlSearch->resize(edtSearch->width(), 200);
-        SetEDTSearcPos(1);
-    }
-    if (edtSearch->text().trimmed().isEmpty()) {
-        pnlSearch->hide();
-        return;
-    }
-    m_rows = m_search.findings(edtSearch->text(), m_searchTag, edtGender->text());
-    for (const auto &r : m_rows) {
-        auto *it = new QListWidgetItem(r.name, LstSym);
-        it->setSizeHint(QSize(0, 30));
-    }
-    placeSearchList(edtSearch);
-    pnlSearch->show();
-    pnlSearch->raise();
-}
-
-void TAiMainFrm::edtSynChange()
-{
-    if (m_filling)
-        return;
-    if (Visit.patId == 0 && !edtSyn->text().trimmed().isEmpty()) {
-        noteMessage(kMsgNoPatient);
-        m_filling = true;
-        edtSyn->clear();
-        m_filling = false;
-        return;
-    }
-    edtSyn->setPlaceholderText(QString());
-    m_listTag = m_synTag;
-    if (edtSyn->text().trimmed().isEmpty()) {
-        pnlSearch->hide();
-        return;
-    }
-    m_rows = m_search.diagnoses(edtSyn->text(), m_synTag);
-    LstSym->clear();
-    for (const auto &r : m_rows) {
-        auto *it = new QListWidgetItem(r.name, LstSym);
-        it->setSizeHint(QSize(0, 30));
-    }
-    pnlSearch->resize(std::max(200, edtSyn->width()), 200);
-    placeSearchList(edtSyn);
-    pnlSearch->show();
-    pnlSearch->raise();
-}
-
-void TAiMainFrm::pnlCloseSrcClick()
-{
-    pnlSearch->hide();
-    m_filling = true;
-    if (!edtSearch->text().isEmpty())
-        edtSearch->clear();
-    if (!edtSyn->text().isEmpty())
-        edtSyn->clear();
-    m_filling = false;
-}
-
-void TAiMainFrm::LstSymDblClick()
-{
-    if (edtPatName->text().isEmpty()) {
-        noteMessage(SymPick::kMsgNoPatientName);
-        return;
-    }
-    const int current = LstSym->currentRow();
-    const bool selected = current >= 0 && current < m_rows.size() && LstSym->currentItem()
-                          && LstSym->currentItem()->isSelected();
-    SymPick::Input in;
-    in.listTag = m_listTag;
-    in.row = selected ? &m_rows[current] : nullptr;
-    const bool diagnosisBox = m_listTag == 7 || m_listTag == 9 || m_listTag == 10;
-    in.boxText = diagnosisBox ? edtSyn->text() : edtSearch->text();
-    in.role = Visit.role;
-    in.gender = edtGender->text();
-    in.age = edtAge->text();
-    in.therapyPage = pgOper->currentWidget() == tsCZ;
-    in.extract = [this](const QString &text, QString &childTag, qint32 &depId) {
-        QString firstId;
-        return m_dict.GetSymIds(text, firstId, childTag, depId);
-    };
-    const SymPick::Outcome o = SymPick::Pick(m_chips, in);
-    if (!o.message.isEmpty()) {
-        if (o.standardDialog)
-            Interaction::current().standardMessage(o.message);
-        else
-            noteMessage(o.message);
-    }
-    if (o.synPicked)
-        Visit.fromType = 1;
-    if (!o.changedGroups.isEmpty()) {
-        m_filling = true;
-        edtSearch->clear();
-        edtSyn->clear();
-        m_filling = false;
-        edtSearch->resize(100, kBoxHeight);
-        edtSyn->resize(100, kBoxHeight);
-        for (int g : o.changedGroups)
-            syncGroup(Group(g));
-        changed();
-    }
-    if (o.synPicked && edtSynBj->toPlainText().isEmpty()) {
-        m_filling = true;
-        edtSynBj->setPlainText(kSynBjPrompt);
-        m_filling = false;
-    }
-    if (o.closeList) {
-        m_rows.clear();
-        LstSym->clear();
-        pnlCloseSrcClick();
-        if (diagnosisBox) {
-            SetEDTSynPos();
-        } else {
-            edtSearch->resize(200, kBoxHeight);
-            SetEDTSearcPos(1);
-            edtSearch->setFocus();
-        }
-    }
-    if (o.hintsZhuSuSlot >= 0 && aids.selectOption)
-        aids.selectOption(m_chips.chip(Group::ZhuSu, o.hintsZhuSuSlot));
-    if (o.runAnalysis && AutoAITag == QLatin1String("1")) {
-        GetPrimaryId();
-        Ai(PrimaryId);
-    }
-}
-
-bool TAiMainFrm::eventFilter(QObject *o, QEvent *e)
-{
-    if (e->type() == QEvent::Resize) {
-        for (Group g : Chips::kAllGroups)
-            if (o == m_gb[size_t(g)])
-                layoutRow(g);
-    }
-    if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) {
-        for (Group g : Chips::kAllGroups) {
-            if (o != m_pnl[size_t(g)])
-                continue;
-            if (g == Group::Ill || g == Group::TCM || g == Group::Diagnosis)
-                pnlIllClick(g);
-            else
-                pnlZhuSuClick(g);
-            return true;
-        }
-    }
-    if (e->type() == QEvent::ContextMenu) {
-        for (QWidget *w : {pnlZhuSu, pnlSym, static_cast<QWidget *>(edtSearch)}) {
-            if (o == w) {
-                m_menuChip = nullptr;
-                m_menuSource = w;
-                pm2->popup(static_cast<QContextMenuEvent *>(e)->globalPos());
-                return true;
-            }
-        }
-    }
-    if (e->type() == QEvent::MouseButtonDblClick && o == edtSynBj->viewport()) {
-        if (aids.pathogenesis)
-            aids.pathogenesis();
-        return true;
-    }
-    if (e->type() == QEvent::KeyPress && (o == edtSearch || o == edtSyn)) {
-        auto *box = static_cast<QLineEdit *>(o);
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && !pnlSearch->isHidden() && LstSym->count() > 0 && LstSym->item(0)->text() == box->text()) {
-            LstSym->setCurrentRow(0);
-            LstSymDblClick();
-            return true;
-        }
-        if (enter && pnlSearch->isHidden() && box->text().isEmpty()) {
-            // On to the next row.
-            const int tag = box == edtSearch ? m_searchTag : m_synTag;
-            switch (tag) {
-            case 8: pnlZhuSuClick(Group::SelSym); break;
-            case 0: pnlZhuSuClick(Group::Tongue); break;
-            case 5: pnlZhuSuClick(Group::Pulse); break;
-            case 6: pnlIllClick(Group::Ill); break;
-            case 7: pnlIllClick(Group::TCM); break;
-            case 9: pnlIllClick(Group::Diagnosis); break;
-            default: edtTre->setFocus(); break;
-            }
-            return true;
-        }
-        if ((key == Qt::Key_Down || enter) && !pnlSearch->isHidden()) {
-            LstSym->setFocus();
-            if (LstSym->count() > 0)
-                LstSym->setCurrentRow(0);
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            pnlCloseSrcClick();
-            return true;
-        }
-    }
-    if (e->type() == QEvent::KeyPress && o == LstSym) {
-        const int key = static_cast<QKeyEvent *>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            LstSymDblClick();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            pnlCloseSrcClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(o, e);
-}
-
-// ---------------------------------------------------------------------------------------------
 // AI
 
 int TAiMainFrm::GetPrimaryId()
@@ -1495,7 +681,7 @@ void TAiMainFrm::Ai(const QString &primaryId)
     m_lastRun = AiRun::Ai(in, src);
     ++m_aiRuns;
     SymIdsPre = m_lastRun.SymIds;
-    showResult(m_lastRun);
+    pnlSyn->showResult(m_lastRun);
 }
 
 void TAiMainFrm::imgAIClick()
@@ -1511,399 +697,106 @@ void TAiMainFrm::imgAIClick()
     pnlLoadData->move(pnlSyn->x() + (pnlSyn->width() - pnlLoadData->width()) / 2, pnlLoadData->y());
     pnlLoadData->show();
     pnlLoadData->raise();
-    pnlPreTitle->clicked();
+    pnlSyn->pnlPreTitleClick();
     Ai(PrimaryId);
     pnlLoadData->hide();
 }
 
 // ---------------------------------------------------------------------------------------------
-// Save, load, clear, completion
+// The consultation as other windows use it
 
-void TAiMainFrm::pnlSaveClick(TPanel *sender)
+Consultation *Consultation::current()
 {
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
-    // Only a form bound to a patient is saved; an emptied form holds none.
-    if (Visit.patId == 0) {
-        noteMessage(kMsgNoPatient);
-        return;
-    }
-    if (sender && sender->text() == QStringLiteral("初诊")) {
-        VisitSave::NewVisit n;
-        switch (VisitSave::RegisterFirst(*dm, visit(), n)) {
-        case VisitSave::RegResult::Failed:
-            noteMessage(VisitSave::kMsgFailed);
-            return;
-        case VisitSave::RegResult::Registered:
-            Visit.outpatNum = n.outpatNum;
-            Visit.outpatNumP = n.outpatNumP;
-            Visit.prNo = n.prNo;
-            Visit.saveFlag = 0;
-            for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
-                if (PrescriptionEditor *ed = editorOf(s))
-                    ed->Clear_1();
-            if (workList.showToday)
-                workList.showToday();
-            if (workList.highlight)
-                workList.highlight(n.outpatNum);
-            return;
-        default:
-            return;
-        }
-    }
-    bool refresh = false;
-    if (returnView() || (sender && sender->Tag == 10)) {
-        if (!Interaction::current().question(QStringLiteral("是否生成复诊处方 ?"), QStringLiteral("提示"),
-                                             Interaction::Buttons::OkCancel))
-            return;
-        VisitSave::NewVisit n;
-        switch (VisitSave::RegisterReturn(*dm, visit(), n)) {
-        case VisitSave::RegResult::Failed:
-            noteMessage(VisitSave::kMsgFailed);
-            return;
-        case VisitSave::RegResult::Reused:
-            Visit.prNo = n.prNo;
-            Visit.outpatNum = n.outpatNum;
-            if (!n.outpatNumP.isEmpty())
-                Visit.outpatNumP = n.outpatNumP;
-            for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
-                if (ed)
-                    ed->Clear_1();
-            Visit.saveFlag = 0;
-            break;
-        case VisitSave::RegResult::Registered:
-            Visit.outpatNum = n.outpatNum;
-            Visit.outpatNumP = n.outpatNumP;
-            Visit.prNo = n.prNo;
-            Visit.saveFlag = 0;
-            for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
-                if (PrescriptionEditor *ed = editorOf(s))
-                    ed->Clear_1();
-            refresh = true;
-            if (workList.highlight)
-                workList.highlight(n.outpatNum);
-            break;
-        case VisitSave::RegResult::Exists:
-            break;
-        }
-    }
-    recordSave(refresh);
+    return AiMainFrm;
 }
 
-void TAiMainFrm::recordSave(bool refreshAfter)
+void TAiMainFrm::setTreatment(const QString &text)
 {
-    TDMServer *dm = TDMServer::current();
-    // The record belongs to a visit: without one there is nothing to save it to.
-    if (Visit.patId == 0 || Visit.outpatNum.isEmpty()) {
-        noteMessage(kMsgNoPatient);
-        return;
-    }
-    VisitSave::Record r;
-    r.synBj = synBjText();
-    r.texts = VisitRecord::GetMed(m_chips, r.synBj, edtTre->text());
-    r.height = edtHeight->text();
-    r.weight = edtWeight->text();
-    r.tre = edtTre->text();
-    r.pnlZhusuHeight = gbZhuSu->height();
-    r.pnlSymHeight = gbSym->height();
-    VisitSave::Editors e;
-    const QList<EditorSlot> slots_ = visibleSlots();
-    if (slots_.contains(EditorSlot::Herbal1))
-        e.herbal1 = Pre_mfrm1;
-    if (slots_.contains(EditorSlot::Herbal2))
-        e.herbal2 = Pre_mfrm2;
-    if (slots_.contains(EditorSlot::Patent))
-        e.patent = CFFrm;
-    if (slots_.contains(EditorSlot::Therapy))
-        e.therapy = Ope_MFrm;
-    visit(); // the patient boxes into the context the editors read
-    VisitContext &v = Visit;
-    const VisitSave::Outcome o = VisitSave::Save(*dm, v, r, e);
-    noteMessage(o.message);
-    if (o.kind == VisitSave::Outcome::Saved) {
-        CalaFee();
-        if (workList.visitSaved)
-            workList.visitSaved(Visit.outpatNum);
-        if (refreshAfter && workList.showToday)
-            workList.showToday();
-    }
+    edtTre->setText(text);
 }
 
-bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age)
+QString TAiMainFrm::pathogenesisNote() const
 {
-    Visit.fromType = 0;
-    ClearSym();
-    SetPrBarPos(therapyRole() || therapyView() ? 2 : 0);
-    SetVisit(v, name, gender, age);
-    const bool loaded = GetItems(v.outpatNum);
-    if (therapyRole() || therapyView()) {
-        pnlPr4Click();
-    } else {
-        bool any = false;
-        for (auto [b, s] : {std::pair{pnlPR1, 1}, std::pair{pnlPr2, 2}, std::pair{pnlPr3, 3}, std::pair{pnlPr4, 4}}) {
-            if (!b->isHidden() && b->property("HelpContext").toInt() > 0) {
-                s == 1 ? pnlPR1Click() : s == 2 ? pnlPr2Click() : s == 3 ? pnlPr3Click() : pnlPr4Click();
-                any = true;
-                break;
-            }
-        }
-        if (!any)
-            pnlPR1Click();
-    }
-    if (aids.visitOpened)
-        aids.visitOpened();
-    return loaded;
+    return edtSynBj->toPlainText();
 }
 
-void TAiMainFrm::SetVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age)
+void TAiMainFrm::setPathogenesisNote(const QString &text)
 {
-    Visit.outpatNum = v.outpatNum;
-    Visit.outpatNumP = v.outpatNumP;
-    Visit.prNo = v.prNo;
-    Visit.telNo = v.telNo;
-    Visit.patId = v.patId;
+    edtSynBj->setPlainText(text);
+}
+
+void TAiMainFrm::bindVisit(int patId, const QString &outpatNum, const QString &outpatNumP, const QString &prNo)
+{
+    Visit.outpatNum = outpatNum;
+    Visit.outpatNumP = outpatNumP;
+    Visit.prNo = prNo;
+    Visit.patId = patId;
+}
+
+void TAiMainFrm::markAllUnsaved()
+{
     Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
-    m_filling = true;
-    edtPatName->setText(name);
-    edtGender->setText(gender);
-    edtAge->setText(age);
-    // Height and weight belong to the visit's record: the load brings them back, another visit's stay out.
-    edtHeight->clear();
-    edtWeight->clear();
-    m_filling = false;
-}
-
-bool TAiMainFrm::GetItems(const QString &outpatNum)
-{
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ClearItem();
-    m_filling = true;
-    edtSynBj->clear();
-    bool result = true;
-    Visit.saveFlag = 0;
-    m_listTag = 0;
-    int counts[5] = {0, 0, 0, 0, 0};
-    if (edtSearch->parent() != pnlZhuSu) {
-        QWidget *old = edtSearch->parentWidget();
-        edtSearch->setParent(pnlZhuSu);
-        edtSearch->show();
-        for (Group o : Chips::kAllGroups)
-            if (m_pnl[size_t(o)] == old)
-                layoutRow(o);
-    }
-    m_searchTag = 8;
-    if (edtSyn->parent() != pnlDiagnosis) {
-        QWidget *old = edtSyn->parentWidget();
-        edtSyn->setParent(pnlDiagnosis);
-        edtSyn->hide();
-        for (Group o : Chips::kAllGroups)
-            if (m_pnl[size_t(o)] == old)
-                layoutRow(o);
-    }
-    m_synTag = 10;
-    const bool therapyOnly = therapyRole() || therapyView();
-
-    if (const auto rec = VisitSave::ReadRecord(*dm, Visit.patId, outpatNum)) {
-        GetSymBySymIds(rec->symIds);
-        Visit.saveFlag = 1;
-        edtTre->setText(rec->tre);
-        if (Pre_mfrm1)
-            Pre_mfrm1->setPreName(rec->prename1);
-        if (Pre_mfrm2)
-            Pre_mfrm2->setPreName(rec->prename2);
-        edtSynBj->setPlainText(rec->synBj);
-        edtSearch->setPlaceholderText(QString());
-        edtHeight->setText(rec->height);
-        edtWeight->setText(rec->weight);
-        edtSyn->clear();
-        SetEDTSearcPos(2);
-        SetSynBjWidth();
-        const auto items = VisitSave::ReadItems(*dm, outpatNum, therapyOnly);
-        if (!items || items->isEmpty()) {
-            result = false;
-        } else {
-            for (const StoredItem &it : *items) {
-                const int grp = it.grpNo.toInt();
-                if ((grp == 1 || grp == 2) && !it.itemName.contains(QStringLiteral("代煎"))) {
-                    if (HerbalEditor *ed = grp == 1 ? Pre_mfrm1 : Pre_mfrm2) {
-                        ed->SetHerb(it);
-                        ++counts[grp];
-                    }
-                } else if (grp == 3 && CFFrm) {
-                    CFFrm->SetFMU(it);
-                    ++counts[3];
-                } else if (grp == 4) {
-                    CreateOpe_MFrm();
-                    if (Ope_MFrm) {
-                        if (Ope_MFrm->saveFlag() == 0)
-                            Ope_MFrm->setSaveFlag(1);
-                        Ope_MFrm->SetOpe(it);
-                        ++counts[4];
-                    }
-                }
-            }
-            for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
-                if (ed) {
-                    ed->SetUsewayPos();
-                    ed->hideSearch();
-                }
-        }
-    } else {
-        result = false;
-    }
-    Visit.uptFlag = 0;
-    m_filling = false;
-
-    for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
-        if (ed) {
-            ed->GetHerb();
-            ed->HerbCount();
-            ed->SetUsewayPos();
-        }
-    if (counts[1] > 0)
-        setTabCount(EditorSlot::Herbal1, counts[1]);
-    if (counts[2] > 0) {
-        imgAddFJClick();
-        pnlPr2->show();
-        setTabCount(EditorSlot::Herbal2, counts[2]);
-    }
-    if (counts[3] > 0)
-        setTabCount(EditorSlot::Patent, counts[3]);
-    if (counts[4] > 0)
-        setTabCount(EditorSlot::Therapy, counts[4]);
-    if (Ope_MFrm)
-        Ope_MFrm->SetOpe_MModFraPnlAdd();
-    SetPrBarPos(3);
-    CalaFee();
-    QApplication::restoreOverrideCursor();
-    return result;
-}
-
-void TAiMainFrm::GetSymBySymIds(const QString &symIds)
-{
-    VisitRecord::RestoreChips(symIds, m_chips, [this](const QString &id) { return m_dict.GetSymChildTag(id); });
-    for (Group g : Chips::kAllGroups)
-        syncGroup(g);
-    SetEDTSynPos();
-    SetEDTSearcPos(1);
-}
-
-void TAiMainFrm::ClearItem()
-{
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
-            ed->Clear();
+            ed->SetSaveTag(0);
+    if (Ope_MFrm)
+        Ope_MFrm->setSaveFlag(0);
 }
 
-void TAiMainFrm::ClearSym()
+void TAiMainFrm::setResultWidth(int width)
 {
-    pnlPreTitle->clicked();
-    PrimaryId.clear();
-    m_filling = true;
-    edtSynBj->clear();
-    edtTre->clear();
-    edtPrice->clear();
-    m_filling = false;
-    clearResult();
-    pnlCZ->hide();
-    pnlNewPR->hide();
-    Visit.saveFlag = 0;
-    m_chips.clear();
-    for (Group g : Chips::kAllGroups)
-        syncGroup(g);
-    if (Pre_mfrm1 && !pnlPR1->isHidden()) {
-        Pre_mfrm1->Clear();
-        Pre_mfrm1->setAddVisible(true);
-    }
-    if (Pre_mfrm2 && !pnlPr2->isHidden())
-        Pre_mfrm2->Clear();
-    if (CFFrm && !pnlPr3->isHidden())
-        CFFrm->Clear();
-    if (Ope_MFrm && !pnlPr4->isHidden())
-        Ope_MFrm->Clear();
-    if (!therapyRole()) {
-        lblSymTitle->setText(QStringLiteral("病史："));
-        pnlPR1Click();
-    } else {
-        lblSymTitle->setText(QStringLiteral("备注："));
-        pnlPr4->setProperty("HelpContext", 0);
-        pnlPr4->setText(QStringLiteral("理疗"));
-        pnlPr4->setToolTip(QStringLiteral("理疗"));
-        pnlPr4Click();
-    }
-    SetGbHeight();
-    SetEDTSearcPos(1);
-    if (aids.entryCleared)
-        aids.entryCleared();
+    pnlSyn->setFixedWidth(width);
 }
 
-void TAiMainFrm::ClearPat()
+void TAiMainFrm::showResultColumn()
 {
-    // The form forgets the visit as a whole, so that nothing of it can be saved over.
-    Visit.outpatNum.clear();
-    Visit.outpatNumP.clear();
-    Visit.prNo.clear();
-    Visit.telNo.clear();
-    Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
-    m_filling = true;
-    for (QLineEdit *e : {edtPatName, edtAge, edtGender, edtHeight, edtWeight})
-        e->clear();
-    m_filling = false;
-    Visit.patId = 0;
-    Visit.fromType = 0;
+    pnlSyn->show();
 }
 
-void TAiMainFrm::imgClearClick()
+void TAiMainFrm::setAiBarVisible(bool visible)
 {
-    lblWHHInt->clear();
-    pnlAcuTitle->setText(QStringLiteral("针灸方案"));
-    ClearPat();
-    ClearSym();
-    SetPrBarPos(0);
-    edtSearch->setPlaceholderText(QString());
-    edtSyn->setPlaceholderText(QString());
+    pnlAIBar->setVisible(visible);
 }
 
-void TAiMainFrm::edtTreChange()
+void TAiMainFrm::showSearchBox()
 {
-    if (!m_filling)
-        changed();
+    edtSearch->show();
 }
 
-void TAiMainFrm::pnlCompClick()
+void TAiMainFrm::hideSearchBoxes()
 {
-    if (Visit.patId == 0) {
-        noteMessage(kMsgNoPatient);
-        return;
-    }
-    if (returnView())
-        return;
-    QStringList syn;
-    for (const Chips::Chip &c : m_chips.list(Group::Diagnosis))
-        syn << c.caption;
-    const QString s = syn.join(QStringLiteral("，"));
-    auto completeCourse = [this] {
-        TDMServer *dm = TDMServer::current();
-        noteMessage(VisitSave::courseMessage(dm ? VisitSave::CompleteCourse(*dm, Visit.prNo, Visit.patId)
-                                                : VisitSave::CourseResult::Failed));
-    };
-    if (doctorRole()) {
-        if (therapyView()) {
-            completeCourse();
-        } else if (todayView()) {
-            const int days = Pre_mfrm1 ? Pre_mfrm1->doseCount() : 0;
-            if (workList.openReminder)
-                workList.openReminder(Clock::today().addDays(days));
-            if (workList.updateCard)
-                workList.updateCard(edtPatName->text(), Visit.telNo, s, edtPrice->text());
-        }
-    } else if (therapyView()) {
-        completeCourse();
-    }
+    edtSearch->hide();
+    edtSyn->hide();
+}
+
+void TAiMainFrm::focusSearchBox()
+{
+    if (edtSearch->isVisible())
+        edtSearch->setFocus();
+}
+
+void TAiMainFrm::setCompleteHint(const QString &hint)
+{
+    pnlComp->setToolTip(hint);
+}
+
+void TAiMainFrm::showReturnButton()
+{
+    pnlNewPR->show();
+}
+
+void TAiMainFrm::setFirstVisitButtonVisible(bool visible)
+{
+    pnlCZ->setVisible(visible);
+}
+
+void TAiMainFrm::setSaveCaption(const QString &caption)
+{
+    pnlSave->setText(caption);
+}
+
+void TAiMainFrm::setTongueAddVisible(bool visible)
+{
+    if (QWidget *add = findChild<QWidget *>(QStringLiteral("imgTongueAdd")))
+        add->setVisible(visible);
 }

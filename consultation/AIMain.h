@@ -4,6 +4,11 @@
 // GetItems). It holds the findings as chips in seven rows with two search boxes, the AI bar and the
 // result column, and hosts the four prescription editors (PrescriptionEditor.h) in its page control;
 // its save writes the record, the registration and the editors' statements in one transaction.
+// Other windows use it through Consultation (Consultation.h); its widgets are its own.
+//
+// One class, one file per section: AIMain.cpp building, set-up and the AI bar; AIMainFindings.cpp the
+// chips and the search boxes; AIMainPages.cpp the prescription tabs and editors; AIMainSave.cpp opening,
+// loading, saving and emptying a visit; the result column is a class of its own (ResultColumn.h).
 //
 // The chief-complaint limit message names 10. A visit number is reused only while its visit is open;
 // a saved visit is updated, never inserted twice. Items are read by visit. A therapist's visit loads
@@ -16,6 +21,7 @@
 // after a save is lost. A prompt shown in the pathogenesis note is never part of the record.
 #include "consultation/AiRun.h"
 #include "consultation/ChipLists.h"
+#include "consultation/Consultation.h"
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/SymSearch.h"
 
@@ -38,6 +44,7 @@ class TDiseaseItemFra;
 class TPreNameFrame;
 class TEdtSelSymFrm;
 class TPanel;
+class TResultColumn;
 class TSelSymFra;
 
 // What the consultation asks of the work list hosting it; the work list sets these. Unset: today's view
@@ -73,7 +80,7 @@ struct ConsultationAids {
     std::function<void()> entryCleared;                    // ClearSym (the tongue thumbnail hidden)
 };
 
-class TAiMainFrm : public QWidget, public PrescriptionHost {
+class TAiMainFrm : public QWidget, public Consultation {
     Q_OBJECT
 public:
     explicit TAiMainFrm(TDictionary &dict, QWidget *parent = nullptr);
@@ -100,24 +107,24 @@ public:
     // ---- set-up ----
     void Init();
     void tmr1Timer();
-    void SetPrBarPos(int tag);
-    void pnlPR1Click();
+    void SetPrBarPos(int tag) override;
+    void pnlPR1Click() override;
     void pnlPr2Click();
     void pnlPr3Click();
-    void pnlPr4Click();
+    void pnlPr4Click() override;
     void CreatePre_mfrm1();
     void CreatePre_mfrm2();
     void CreateCF();
     void CreateOpe_MFrm();
     void imgAddFJClick();
-    double CalaFee();
+    double CalaFee() override;
     void pnlPRTClick();
     void SetSynBjWidth();
     // The pathogenesis note as the record takes it: its prompt is never part of it.
     QString synBjText() const;
 
     // ---- chips ----
-    const Chips::ChipLists &chips() const { return m_chips; }
+    const Chips::ChipLists &chips() const override { return m_chips; }
     const QList<TSelSymFra *> &chipWidgets(Chips::Group g) const { return m_chipW[size_t(g)]; }
     // Adds a chip to its group (AddSelSym); null when the list is full (its message shown).
     TSelSymFra *AddSelSym(Chips::Group g, const Chips::Chip &chip);
@@ -126,7 +133,7 @@ public:
     void SetGbHeight();
     void SetSymsPnlHeight();
     void SetEDTSearcPos(int tag);
-    void SetEDTSynPos();
+    void SetEDTSynPos() override;
     // The group panel of a row and the row itself.
     QWidget *groupPanel(Chips::Group g) const { return m_pnl[size_t(g)]; }
     QWidget *groupRow(Chips::Group g) const { return m_gb[size_t(g)]; }
@@ -146,12 +153,7 @@ public:
     void Ai(const QString &primaryId);
     void imgAIClick();
     int aiRuns() const { return m_aiRuns; }
-    // The result column (ResultColumn.cpp).
-    void ClearResult();
-    void SetPreGrpHeight();
-    void pnlPreTitleClick();
-    void pnlAcuTitleClick();
-    QString GeySynName() const;
+    // The result column's clicks (ResultColumn.cpp).
     void lblPre1Click(TDiseaseItemFra *card, int k);
     void Pre1lblNameClick(TPreNameFrame *row);
     void Acu1lblNameClick(TPreNameFrame *row);
@@ -160,10 +162,10 @@ public:
 
     // ---- save, load, clear, completion ----
     void pnlSaveClick(TPanel *sender);
-    bool GetItems(const QString &outpatNum);
+    bool GetItems(const QString &outpatNum) override;
     void GetSymBySymIds(const QString &symIds);
     void ClearItem();
-    void ClearSym();
+    void ClearSym() override;
     void ClearPat();
     void imgClearClick();
     void edtTreChange();
@@ -180,6 +182,46 @@ public:
     QString GetSymIds() const override;
     QString primaryId() const override { return PrimaryId; }
     QString symIdsPre() const override { return SymIdsPre; }
+
+    // ---- Consultation ----
+    int shownHerbalPage() const override;
+    HerbalEditor *herbalEditor(int pageNo) const override { return pageNo == 1 ? Pre_mfrm1 : pageNo == 2 ? Pre_mfrm2 : nullptr; }
+    PatentEditor *patentEditor() const override { return CFFrm; }
+    TherapyEditor *therapyEditor() const override { return Ope_MFrm; }
+    HerbalEditor *createHerbalEditor(int pageNo) override;
+    TherapyEditor *createTherapyEditor() override;
+    bool addChip(Chips::Group g, const Chips::Chip &chip) override { return AddSelSym(g, chip) != nullptr; }
+    void setTreatment(const QString &text) override;
+    QString pathogenesisNote() const override;
+    void setPathogenesisNote(const QString &text) override;
+    void setFromType(int fromType) override { Visit.fromType = fromType; }
+    void bindVisit(int patId, const QString &outpatNum, const QString &outpatNumP, const QString &prNo) override;
+    void markAllUnsaved() override;
+
+    // ---- what the work list hosting the form switches ----
+    void setResultWidth(int width);
+    void showResultColumn();
+    void setAiBarVisible(bool visible);
+    void showSearchBox();     // the findings' search box back in its row
+    void hideSearchBoxes();   // both search boxes (views that take no findings)
+    void focusSearchBox();    // when it is shown
+    void setCompleteHint(const QString &hint); // "就诊完成" button's hint
+    void showReturnButton();                   // "复诊"
+    void setFirstVisitButtonVisible(bool visible); // "初诊"
+    void setSaveCaption(const QString &caption);
+    void setTongueAddVisible(bool visible);        // "添加舌苔图片"
+
+    // The result column (its rows are read by tests and the layout check).
+    TResultColumn *results() const { return pnlSyn; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
+private:
+    // The aids are a section of this form that lives in its own file.
+    friend class TConsultationAids;
 
     // ---- editors (null until created) ----
     HerbalEditor *Pre_mfrm1 = nullptr;
@@ -220,17 +262,7 @@ public:
     QLineEdit *edtPrice = nullptr;
     QWidget *pnlBar1 = nullptr;
     TPanel *pnlCZ = nullptr, *pnlNewPR = nullptr, *pnlSave = nullptr, *pnlPRT = nullptr, *pnlComp = nullptr;
-    QWidget *pnlSyn = nullptr;
-    QWidget *pnlSynAITit = nullptr;
-    TPanel *pnlPreTitle = nullptr, *pnlAcuTitle = nullptr;
-    QWidget *pnlCurrPre = nullptr;
-    QScrollArea *sb = nullptr;
-    QWidget *pnlSynAll = nullptr;
-    QLabel *pnlTJFTit = nullptr, *pnlJFTit = nullptr;
-    std::array<TDiseaseItemFra *, 5> arrSyn{};
-    std::array<TPreNameFrame *, 6> ArrPre{};
-    std::array<TPreNameFrame *, 10> ArrAcu{};
-    QWidget *pnlAcu = nullptr;
+    TResultColumn *pnlSyn = nullptr; // the result column
     QWidget *pnlSearch = nullptr;
     QListWidget *LstSym = nullptr;
     TPanel *pnlCloseSrc = nullptr;
@@ -239,19 +271,12 @@ public:
     TEdtSelSymFrm *EdtSelSymFrm = nullptr;
     QTimer *tmr1 = nullptr;
 
-protected:
-    void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    bool eventFilter(QObject *o, QEvent *e) override;
-
-private:
     void build();
     void buildTitle();
     void buildInfo();
     void buildRows(QVBoxLayout *lay);
     void buildPrescription(QVBoxLayout *lay);
     void buildBottom();
-    void buildResult();
     void buildSearch();
     void buildMenu();
     void wire();
@@ -272,8 +297,6 @@ private:
     bool todayView() const;
     bool therapyView() const;
     bool returnView() const;
-    void showResult(const AiRun::Result &r);
-    void clearResult();
     bool firstHerbalHasHerb() const;
     QList<EditorSlot> visibleSlots() const;
     PrescriptionEditor *editorOf(EditorSlot s) const;

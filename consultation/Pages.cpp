@@ -64,7 +64,7 @@ void registerConsultationPages()
     MainWinPages::setResizeHook([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;
-        for (HerbalEditor *ed : {AiMainFrm->Pre_mfrm1, AiMainFrm->Pre_mfrm2})
+        for (HerbalEditor *ed : {AiMainFrm->herbalEditor(1), AiMainFrm->herbalEditor(2)})
             if (ed)
                 ed->SetPos();
     });

@@ -1,6 +1,5 @@
-// The result column of the consultation form: the page tabs "方剂推荐" and "针灸方案", the six proposal
-// rows, the five syndrome cards and the ten acupuncture rows, filled from an AI run, and their clicks
-// (formula window, plan viewer, the formulas of a syndrome chip).
+#include "consultation/ResultColumn.h"
+
 #include "consultation/AIMain.h"
 
 #include "consultation/ConsultationHooks.h"
@@ -33,16 +32,15 @@ QLabel *heading(const char *name, const QString &caption, QWidget *parent)
 constexpr int kLeft = 25;
 } // namespace
 
-void TAiMainFrm::buildResult()
+TResultColumn::TResultColumn(QWidget *parent) : QWidget(parent)
 {
-    pnlSyn = new QWidget(this);
-    pnlSyn->setObjectName(QStringLiteral("pnlSyn"));
-    pnlSyn->setFixedWidth(450);
-    Gui::fill(pnlSyn, Qt::white);
-    auto *v = new QVBoxLayout(pnlSyn);
+    setObjectName(QStringLiteral("pnlSyn"));
+    setFixedWidth(450);
+    Gui::fill(this, Qt::white);
+    auto *v = new QVBoxLayout(this);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
-    pnlSynAITit = new QWidget(pnlSyn);
+    pnlSynAITit = new QWidget(this);
     pnlSynAITit->setObjectName(QStringLiteral("pnlSynAITit"));
     pnlSynAITit->setFixedHeight(70);
     auto title = [this](const char *name, const QString &caption) {
@@ -67,7 +65,7 @@ void TAiMainFrm::buildResult()
     pnlCurrPre->setGeometry(pnlPreTitle->x() + 25, pnlPreTitle->y() + 35 + 3, 100, 2);
     v->addWidget(pnlSynAITit);
 
-    auto *stack = new QWidget(pnlSyn);
+    auto *stack = new QWidget(this);
     auto *grid = new QGridLayout(stack);
     grid->setContentsMargins(0, 0, 0, 0);
     sb = new QScrollArea(stack);
@@ -83,14 +81,14 @@ void TAiMainFrm::buildResult()
     for (int i = 0; i < 6; ++i) {
         auto *row = new TPreNameFrame(QStringLiteral("Pre%1").arg(i + 1), pnlSynAll);
         row->move(kLeft, 0);
-        connect(row, &TRoundPanel::clicked, this, [this, row] { Pre1lblNameClick(row); });
+        connect(row, &TRoundPanel::clicked, this, [this, row] { emit proposalClicked(row); });
         ArrPre[size_t(i)] = row;
     }
     pnlJFTit = heading("pnlJFTit", QStringLiteral("经方/时方"), pnlSynAll);
     for (int i = 0; i < 5; ++i) {
         auto *card = new TDiseaseItemFra(QStringLiteral("Syn%1").arg(i + 1), pnlSynAll);
         card->move(kLeft, 0);
-        connect(card, &TDiseaseItemFra::linkClicked, this, [this, card](int k) { lblPre1Click(card, k); });
+        connect(card, &TDiseaseItemFra::linkClicked, this, [this, card](int k) { emit cardLinkClicked(card, k); });
         arrSyn[size_t(i)] = card;
     }
     sb->setWidget(pnlSynAll);
@@ -102,18 +100,18 @@ void TAiMainFrm::buildResult()
     for (int i = 0; i < 10; ++i) {
         auto *row = new TPreNameFrame(QStringLiteral("Acu%1").arg(i + 1), pnlAcu);
         row->move(kLeft, 5 + i * 45);
-        connect(row, &TRoundPanel::clicked, this, [this, row] { Acu1lblNameClick(row); });
+        connect(row, &TRoundPanel::clicked, this, [this, row] { emit planClicked(row); });
         ArrAcu[size_t(i)] = row;
     }
     pnlAcu->hide();
     grid->addWidget(pnlAcu, 0, 0);
     v->addWidget(stack, 1);
 
-    connect(pnlPreTitle, &TPanel::clicked, this, &TAiMainFrm::pnlPreTitleClick);
-    connect(pnlAcuTitle, &TPanel::clicked, this, &TAiMainFrm::pnlAcuTitleClick);
+    connect(pnlPreTitle, &TPanel::clicked, this, &TResultColumn::pnlPreTitleClick);
+    connect(pnlAcuTitle, &TPanel::clicked, this, &TResultColumn::pnlAcuTitleClick);
 }
 
-void TAiMainFrm::pnlPreTitleClick()
+void TResultColumn::pnlPreTitleClick()
 {
     pnlAcu->hide();
     sb->show();
@@ -122,14 +120,14 @@ void TAiMainFrm::pnlPreTitleClick()
     pnlCurrPre->move(pnlPreTitle->x() + (pnlPreTitle->width() - pnlCurrPre->width()) / 2, pnlCurrPre->y());
 }
 
-void TAiMainFrm::pnlAcuTitleClick()
+void TResultColumn::pnlAcuTitleClick()
 {
     pnlAcu->show();
     pnlAcu->raise();
     pnlCurrPre->move(pnlAcuTitle->x() + (pnlAcuTitle->width() - pnlCurrPre->width()) / 2, pnlCurrPre->y());
 }
 
-void TAiMainFrm::clearResult()
+void TResultColumn::clearResult()
 {
     pnlJFTit->hide();
     pnlTJFTit->hide();
@@ -144,12 +142,7 @@ void TAiMainFrm::clearResult()
     SetPreGrpHeight();
 }
 
-void TAiMainFrm::ClearResult()
-{
-    clearResult();
-}
-
-void TAiMainFrm::showResult(const AiRun::Result &r)
+void TResultColumn::showResult(const AiRun::Result &r)
 {
     clearResult();
     for (int i = 0; i < r.proposals.rows().size() && i < int(ArrPre.size()); ++i)
@@ -162,7 +155,7 @@ void TAiMainFrm::showResult(const AiRun::Result &r)
     SetPreGrpHeight();
 }
 
-void TAiMainFrm::SetPreGrpHeight()
+void TResultColumn::SetPreGrpHeight()
 {
     int y = 10;
     if (!ArrPre[0]->isHidden()) {
@@ -193,13 +186,27 @@ void TAiMainFrm::SetPreGrpHeight()
     pnlSynAll->resize(440, y + 10);
 }
 
-QString TAiMainFrm::GeySynName() const
+QString TResultColumn::GeySynName() const
 {
     QList<AiRun::SynCard> cards;
     for (TDiseaseItemFra *c : arrSyn)
         cards << (c->isHidden() ? AiRun::SynCard{} : c->card());
     return AiRun::GeySynName(cards);
 }
+
+void TResultColumn::setTabsVisible(bool visible)
+{
+    pnlSynAITit->setVisible(visible);
+}
+
+void TResultColumn::setAcuCaption(const QString &caption)
+{
+    pnlAcuTitle->setText(caption);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The form's answers to the column's clicks: the formula window, the plan viewer, the formulas of a
+// syndrome chip.
 
 bool TAiMainFrm::firstHerbalHasHerb() const
 {
@@ -230,7 +237,7 @@ void TAiMainFrm::Pre1lblNameClick(TPreNameFrame *row)
 {
     ConsultationHooks::PreWindowOpen open;
     open.from = ConsultationHooks::PreWindowOpen::From::Proposal;
-    open.args = AiRun::PreRowArgs(row->proposal(), GeySynName());
+    open.args = AiRun::PreRowArgs(row->proposal(), pnlSyn->GeySynName());
     open.patId = Visit.patId;
     open.PrimaryId = PrimaryId;
     open.showHF = firstHerbalHasHerb();

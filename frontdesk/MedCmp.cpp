@@ -1,6 +1,6 @@
 #include "frontdesk/MedCmp.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -163,9 +163,10 @@ void TMedCmpFrm::resizeEvent(QResizeEvent *e)
 
 void TMedCmpFrm::pnlImportClick(TMedCmpModFra *card)
 {
-    if (!AiMainFrm)
+    Consultation *f = Consultation::current();
+    if (!f)
         return;
-    switch (RecordCopy::intoConsultation(*AiMainFrm, PatId, outpatNumP, card->outpatNum)) {
+    switch (RecordCopy::intoConsultation(*f, PatId, outpatNumP, card->outpatNum)) {
     case RecordCopy::Outcome::RegisterFailed:
         TMainWinFrm::ShowMessage(kMsgFailed);
         break;

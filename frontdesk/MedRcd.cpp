@@ -1,6 +1,6 @@
 #include "frontdesk/MedRcd.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -255,11 +255,12 @@ void TPatMedFrm::pnlImportMedClick()
         return;
     if (!Interaction::current().question(MedRecords::kAskCopy, QStringLiteral("提示"), Interaction::Buttons::OkCancel))
         return;
-    if (!AiMainFrm)
+    Consultation *f = Consultation::current();
+    if (!f)
         return;
     // The consultation's episode, when it holds this patient; else the episode of the record.
-    const QString episode = AiMainFrm->Visit.patId == patId ? AiMainFrm->Visit.outpatNumP : QString();
-    switch (RecordCopy::intoConsultation(*AiMainFrm, patId, episode, outpatNum)) {
+    const QString episode = f->visit().patId == patId ? f->visit().outpatNumP : QString();
+    switch (RecordCopy::intoConsultation(*f, patId, episode, outpatNum)) {
     case RecordCopy::Outcome::RegisterFailed:
         TMainWinFrm::ShowMessage(MedRecords::kMsgFailed);
         return;

@@ -1,6 +1,6 @@
 #include "frontdesk/ReClinic.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/Clock.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -111,12 +111,13 @@ void TReClinicFrm::closeEvent(QCloseEvent *e)
 void TReClinicFrm::pnlOKClick()
 {
     TDMServer *dm = TDMServer::current();
-    TAiMainFrm *f = AiMainFrm;
+    Consultation *f = Consultation::current();
     if (!dm || !f)
         return;
-    const QString name = f->edtPatName->text().trimmed();
+    const VisitContext &v = f->visit();
+    const QString name = v.patName.trimmed();
     TRegListFrm *list = TRegListFrm::current();
-    TPatModFra *card = list ? list->GetCurrPatMod(name, f->Visit.telNo) : nullptr;
+    TPatModFra *card = list ? list->GetCurrPatMod(name, v.telNo) : nullptr;
 
     Reminders::Input in;
     in.reTicked = chkRedt->isChecked();
@@ -125,13 +126,13 @@ void TReClinicFrm::pnlOKClick()
     in.rtnDate = dtRtn->date();
     in.cardRedate = card ? card->Redate : QString();
     in.cardRtnDate = card ? card->RtnDate : QString();
-    in.shopId = f->Visit.shopId;
-    in.userId = f->Visit.drId;
-    in.patId = f->Visit.patId;
+    in.shopId = v.shopId;
+    in.userId = v.drId;
+    in.patId = v.patId;
     in.name = name;
-    in.gender = f->edtGender->text();
-    in.age = f->edtAge->text();
-    in.telCipher = dm->cipher().EnCrypt(f->Visit.telNo);
+    in.gender = v.gender;
+    in.age = v.age;
+    in.telCipher = dm->cipher().EnCrypt(v.telNo);
     in.now = Clock::now();
     const Reminders::Plan plan = Reminders::plan(in);
     if (plan.statements.isEmpty()) {

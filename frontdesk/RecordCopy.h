@@ -7,7 +7,7 @@
 // only after the registration was stored.
 #include <QString>
 
-class TAiMainFrm;
+class Consultation;
 
 namespace RecordCopy {
 
@@ -19,6 +19,6 @@ enum class Outcome {
 };
 
 // episode: the episode to continue (empty: the source visit's own).
-Outcome intoConsultation(TAiMainFrm &f, int patId, const QString &episode, const QString &source);
+Outcome intoConsultation(Consultation &f, int patId, const QString &episode, const QString &source);
 
 }

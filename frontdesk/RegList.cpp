@@ -310,7 +310,7 @@ void TRegListFrm::fitConsultation()
 {
     // The result column gives way on narrow screens, so the record and its buttons keep their width.
     if (AiMainFrm && AiMainFrm->parentWidget() == tsAI)
-        AiMainFrm->pnlSyn->setFixedWidth(qBound(300, tsAI->width() - 710, 480));
+        AiMainFrm->setResultWidth(qBound(300, tsAI->width() - 710, 480));
 }
 
 void TRegListFrm::resizeEvent(QResizeEvent *e)
@@ -354,7 +354,7 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->raise();
     // The day's rows are read while the consultation is built.
     lblTodayClick();
-    consultation()->pnlSyn->show();
+    consultation()->showResultColumn();
     if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
         pnlLoadData->hide();
 }
@@ -655,9 +655,9 @@ void TRegListFrm::lblTodayClick()
     f->ClearSym();
     if (doctor()) {
         f->SetPrBarPos(0);
-        f->pnlAIBar->show();
-        f->edtSearch->show();
-        f->pnlComp->setToolTip(QStringLiteral("就诊完成"));
+        f->setAiBarVisible(true);
+        f->showSearchBox();
+        f->setCompleteHint(QStringLiteral("就诊完成"));
     } else {
         f->SetPrBarPos(2);
     }
@@ -674,14 +674,13 @@ void TRegListFrm::lblLLClick()
     SetImgAddVS(false);
     TAiMainFrm *f = consultation();
     f->ClearSym();
-    f->pnlAIBar->hide();
-    f->edtSearch->hide();
-    f->edtSyn->hide();
+    f->setAiBarVisible(false);
+    f->hideSearchBoxes();
     f->SetPrBarPos(2);
     pnlSearchRlt->hide();
     imgRefresh->hide();
     f->pnlPr4Click();
-    f->pnlComp->setToolTip(QStringLiteral("本疗程结束"));
+    f->setCompleteHint(QStringLiteral("本疗程结束"));
 }
 
 void TRegListFrm::lblreClick()
@@ -690,13 +689,12 @@ void TRegListFrm::lblreClick()
     SetImgAddVS(true);
     TAiMainFrm *f = consultation();
     f->ClearSym();
-    f->pnlAIBar->hide();
-    f->edtSearch->hide();
-    f->edtSyn->hide();
+    f->setAiBarVisible(false);
+    f->hideSearchBoxes();
     GetRegList(QString(), QStringLiteral("redt"));
     f->SetPrBarPos(0);
-    f->pnlNewPR->show();
-    f->pnlCZ->hide();
+    f->showReturnButton();
+    f->setFirstVisitButtonVisible(false);
     pnlSearchRlt->hide();
     imgRefresh->hide();
     f->pnlPR1Click();
@@ -796,8 +794,8 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
     // The consultation shows exactly the visit it would save: naming the card's visit in an emptied form
     // would let the next save write that empty form over the stored record, so the visit is opened.
     TAiMainFrm *f = consultation();
-    if (f->Ope_MFrm)
-        f->Ope_MFrm->setSaveFlag(0);
+    if (TherapyEditor *therapy = f->therapyEditor())
+        therapy->setSaveFlag(0);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
 }
@@ -807,19 +805,18 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     GetCurr_1(card->OutpatNum);
     TAiMainFrm *f = consultation();
     pg->setCurrentWidget(tsAI);
-    if (f->Ope_MFrm)
-        f->Ope_MFrm->setSaveFlag(0);
+    if (TherapyEditor *therapy = f->therapyEditor())
+        therapy->setSaveFlag(0);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
-    if (f->edtSearch->isVisible())
-        f->edtSearch->setFocus();
+    f->focusSearchBox();
     const bool today = card->lblDate->text() == Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
     if (!today && pnlSearchRlt->isVisible()) {
-        f->pnlNewPR->show();
-        f->pnlCZ->show();
+        f->showReturnButton();
+        f->setFirstVisitButtonVisible(true);
     }
     if (returnActive())
-        f->pnlNewPR->show();
+        f->showReturnButton();
 }
 
 void TRegListFrm::pnlBLClick(TPatModFra *card)
@@ -953,13 +950,12 @@ void TRegListFrm::refreshCard(const QString &outpatNum)
 void TRegListFrm::SetPnlTitle(const QString &tit)
 {
     if (AiMainFrm)
-        AiMainFrm->pnlSave->setText(tit);
+        AiMainFrm->setSaveCaption(tit);
 }
 
 void TRegListFrm::SetImgAddVS(bool bl)
 {
     // The consultation's "添加舌苔图片" icon: no pictures are added while a therapy course is open.
     if (AiMainFrm)
-        if (QWidget *add = AiMainFrm->findChild<QWidget *>(QStringLiteral("imgTongueAdd")))
-            add->setVisible(bl);
+        AiMainFrm->setTongueAddVisible(bl);
 }

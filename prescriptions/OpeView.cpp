@@ -1,6 +1,6 @@
 #include "prescriptions/OpeView.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/Panel.h"
 #include "prescriptions/Ope_M.h"
 
@@ -79,6 +79,6 @@ void TOpeViewFrm::pnlOKClick()
     if (!m_main || !m_main->copyFrom(*Ope_MFrm3, m_name))
         return;
     close();
-    if (AiMainFrm)
-        AiMainFrm->pnlPr4Click();
+    if (Consultation *f = Consultation::current())
+        f->pnlPr4Click();
 }

@@ -1,6 +1,6 @@
 #include "prescriptions/Pages.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "consultation/ConsultationHooks.h"
 #include "consultation/PrescriptionEditor.h"
 #include "core/Dictionary.h"
@@ -39,14 +39,9 @@ QWidget *owner()
 // Whether the consultation's current herbal page holds herbs ("合方" is offered then).
 bool currentPageHasHerbs()
 {
-    TAiMainFrm *f = AiMainFrm;
-    if (!f || !f->pgOper)
-        return false;
-    if (f->pgOper->currentWidget() == f->tsFJ1)
-        return f->Pre_mfrm1 && f->Pre_mfrm1->ChkHerb();
-    if (f->pgOper->currentWidget() == f->tsFJ2)
-        return f->Pre_mfrm2 && f->Pre_mfrm2->ChkHerb();
-    return false;
+    Consultation *f = Consultation::current();
+    HerbalEditor *page = f ? f->herbalEditor(f->shownHerbalPage()) : nullptr;
+    return page && page->ChkHerb();
 }
 
 TDiseaseTreeFrm *formulaTree()
@@ -144,8 +139,8 @@ void registerTherapyWindows()
     w.planPreview = [](TOpe_MFrm &page, const QString &name, const QString &content, const QString &ids,
                        const QString &adjust) {
         // The preview feeds the consultation's page; a plan picked inside the preview feeds it too.
-        TOpe_MFrm *main = page.host() ? &page
-                                      : (AiMainFrm ? dynamic_cast<TOpe_MFrm *>(AiMainFrm->Ope_MFrm) : nullptr);
+        Consultation *f = Consultation::current();
+        TOpe_MFrm *main = page.host() ? &page : f ? dynamic_cast<TOpe_MFrm *>(f->therapyEditor()) : nullptr;
         TOpeViewFrm::instance(page.dict(), owner())->showPlan(main, name, content, ids, adjust);
     };
     w.itemTree = [](TOpe_MFrm &page) {

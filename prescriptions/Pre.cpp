@@ -1,6 +1,6 @@
 #include "prescriptions/Pre.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/Dictionary.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -80,9 +80,9 @@ TPreFrm::~TPreFrm()
         PreFrm = nullptr;
 }
 
-TAiMainFrm *TPreFrm::consultation() const
+Consultation *TPreFrm::consultation() const
 {
-    return m_ai ? m_ai : AiMainFrm;
+    return m_ai ? m_ai : Consultation::current();
 }
 
 // ---- building ----------------------------------------------------------------------------------------
@@ -465,11 +465,11 @@ void TPreFrm::Open(const PreLogic::OpenRequest &request)
         model.setSource(m_source.get());
     }
     model.open(request);
-    TAiMainFrm *f = consultation();
+    Consultation *f = consultation();
     model.patientSymIds = f ? f->GetSymIds() : QString();
     model.onTherapyPage = [this](const QString &id) {
-        TAiMainFrm *ai = consultation();
-        return ai && ai->Ope_MFrm && ai->Ope_MFrm->chk(id);
+        Consultation *ai = consultation();
+        return ai && ai->therapyEditor() && ai->therapyEditor()->chk(id);
     };
     setTitle(model.title);
     resize(kWidth, height());
@@ -519,14 +519,8 @@ void TPreFrm::usageFromBoxes()
 
 int TPreFrm::currentHerbalPage() const
 {
-    TAiMainFrm *f = consultation();
-    if (!f || !f->pgOper)
-        return 0;
-    if (f->pgOper->currentWidget() == f->tsFJ1)
-        return 1;
-    if (f->pgOper->currentWidget() == f->tsFJ2)
-        return 2;
-    return 0;
+    Consultation *f = consultation();
+    return f ? f->shownHerbalPage() : 0;
 }
 
 // ---- "应用方剂" -------------------------------------------------------------------------------------------
@@ -538,7 +532,7 @@ void TPreFrm::pnlSaveClick()
         TMainWinFrm::ShowMessage(bad);
         return;
     }
-    TAiMainFrm *f = consultation();
+    Consultation *f = consultation();
     if (!f) {
         TMainWinFrm::ShowMessage(kNotInstalled);
         return;
@@ -550,12 +544,8 @@ void TPreFrm::pnlSaveClick()
     const int target = list1.isEmpty() ? 0 : currentHerbalPage();
 
     // A paid herb on a page that would give way refuses the whole apply before anything changes.
-    if (target == 1)
-        f->CreatePre_mfrm1();
-    if (target == 2)
-        f->CreatePre_mfrm2();
-    TPre_mfrm *page = target == 1 ? herbalPage(f->Pre_mfrm1) : target == 2 ? herbalPage(f->Pre_mfrm2) : nullptr;
-    TPre_mfrm *second = list2.isEmpty() ? nullptr : herbalPage(f->Pre_mfrm2);
+    TPre_mfrm *page = target == 1 || target == 2 ? herbalPage(f->createHerbalEditor(target)) : nullptr;
+    TPre_mfrm *second = list2.isEmpty() ? nullptr : herbalPage(f->herbalEditor(2));
     for (TPre_mfrm *p : {page, second}) {
         if (p && p->model.anyPaid()) {
             TMainWinFrm::ShowMessage(PrItems::kMsgPaid);
@@ -575,15 +565,14 @@ void TPreFrm::pnlSaveClick()
         }
         if (target == 1) {
             if (model.FromType == 0 || model.FromType == 1)
-                f->Visit.fromType = model.FromType;
-            f->edtTre->setText(model.tre);
+                f->setFromType(model.FromType);
+            f->setTreatment(model.tre);
         }
     }
 
     if (!list2.isEmpty()) {
-        f->imgAddFJClick();
-        f->CreatePre_mfrm2();
-        if (TPre_mfrm *p2 = herbalPage(f->Pre_mfrm2)) {
+        f->addSecondHerbalPage();
+        if (TPre_mfrm *p2 = herbalPage(f->createHerbalEditor(2))) {
             const PreM::UsageChoice usage{u.day, u.useway, u.fq, u.remark, QString()};
             const QString refused = p2->ApplyFormula(list2, QStringLiteral("2"), model.preSubName, usage);
             if (!refused.isEmpty())
@@ -602,20 +591,19 @@ void TPreFrm::pnlSaveClick()
                 c.gender = QStringLiteral("3");
                 c.childTag = QStringLiteral("0");
                 c.primaryTag = QStringLiteral("0");
-                f->AddSelSym(Chips::Group::Diagnosis, c);
+                f->addChip(Chips::Group::Diagnosis, c);
             }
             // The prompt only where no pathogenesis note is written yet.
-            if (f->edtSynBj->toPlainText().trimmed().isEmpty())
-                f->edtSynBj->setPlainText(PreLogic::kSynBjPrompt);
-            f->Visit.fromType = model.FromType;
+            if (f->pathogenesisNote().trimmed().isEmpty())
+                f->setPathogenesisNote(PreLogic::kSynBjPrompt);
+            f->setFromType(model.FromType);
         }
         f->SetEDTSynPos();
     }
 
     const QList<PreLogic::AcuGroup> ticked = model.tickedGroups();
     if (!ticked.isEmpty()) {
-        f->CreateOpe_MFrm();
-        if (f->Ope_MFrm) {
+        if (TherapyEditor *therapy = f->createTherapyEditor()) {
             QList<TherapyGroup> groups;
             for (const PreLogic::AcuGroup &g : ticked) {
                 TherapyGroup t;
@@ -631,7 +619,7 @@ void TPreFrm::pnlSaveClick()
                 }
                 groups << t;
             }
-            f->Ope_MFrm->AddAcuGroups(groups);
+            therapy->AddAcuGroups(groups);
         }
     }
     f->CalaFee();
@@ -646,9 +634,9 @@ void TPreFrm::pnlHFClick()
         PreViewFrm = new TPreViewFrm(m_dict, this, parentWidget());
     PreViewFrm->resize(size());
     PreViewFrm->prepare();
-    TAiMainFrm *f = consultation();
+    Consultation *f = consultation();
     const int current = currentHerbalPage();
-    TPre_mfrm *page = f && current == 1 ? herbalPage(f->Pre_mfrm1) : f && current == 2 ? herbalPage(f->Pre_mfrm2) : nullptr;
+    TPre_mfrm *page = f ? herbalPage(f->herbalEditor(current)) : nullptr;
     if (page)
         PreViewFrm->setPreName(PreLogic::CombinedName(page->preName(), model.preName));
     PreViewFrm->move(pos());

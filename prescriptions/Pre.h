@@ -22,7 +22,7 @@ class QScrollArea;
 class QTabWidget;
 class QTextEdit;
 class QTimer;
-class TAiMainFrm;
+class Consultation;
 class TDictionary;
 class TPanel;
 class TPreAcuFra;
@@ -40,9 +40,9 @@ public:
     // loop after the opener has returned).
     void Open(const PreLogic::OpenRequest &request);
 
-    // The consultation the window works for; null: the program's one (AiMainFrm).
-    void setConsultation(TAiMainFrm *form) { m_ai = form; }
-    TAiMainFrm *consultation() const;
+    // The consultation the window works for; null: the program's one.
+    void setConsultation(Consultation *form) { m_ai = form; }
+    Consultation *consultation() const;
 
     PreLogic::Composer model;
 
@@ -108,7 +108,7 @@ private:
 
     const TDictionary &m_dict;
     std::unique_ptr<PreLogic::Source> m_source;
-    TAiMainFrm *m_ai = nullptr;
+    Consultation *m_ai = nullptr;
     bool m_syncing = false;
 };
 

@@ -1,6 +1,6 @@
 #include "prescriptions/PreView.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "prescriptions/Pre.h"
@@ -18,7 +18,7 @@ public:
     explicit PreviewHost(TPreFrm *window) : m_window(window) {}
     const VisitContext &visit() const override
     {
-        if (TAiMainFrm *f = m_window->consultation())
+        if (Consultation *f = m_window->consultation())
             return f->visit();
         return m_empty;
     }
@@ -30,7 +30,7 @@ public:
     QString GetMed_1() const override { return QString(); }
     QString GetSymIds() const override
     {
-        TAiMainFrm *f = m_window->consultation();
+        Consultation *f = m_window->consultation();
         return f ? f->GetSymIds() : QString();
     }
     QString primaryId() const override { return QString(); }
@@ -139,11 +139,11 @@ void TPreViewFrm::pnlSaveClick()
         }
         entries << c.id + QLatin1Char(',') + c.name + QLatin1Char(',') + c.dosage + QLatin1Char(',') + c.unit;
     }
-    TAiMainFrm *f = m_window->consultation();
+    Consultation *f = m_window->consultation();
     if (!entries.isEmpty() && f) {
-        const bool first = f->pgOper->currentWidget() == f->tsFJ1;
-        const bool second = f->pgOper->currentWidget() == f->tsFJ2;
-        TPre_mfrm *page = first ? herbalPage(f->Pre_mfrm1) : second ? herbalPage(f->Pre_mfrm2) : nullptr;
+        const int shown = f->shownHerbalPage();
+        const bool first = shown == 1;
+        TPre_mfrm *page = herbalPage(f->herbalEditor(shown));
         if (page) {
             page->setPreName(Pre_mfrm3->preName());
             f->markChanged();

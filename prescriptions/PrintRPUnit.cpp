@@ -1,6 +1,6 @@
 #include "prescriptions/PrintRPUnit.h"
 
-#include "consultation/AIMain.h"
+#include "consultation/Consultation.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
@@ -282,8 +282,8 @@ void preview(const PrescriptionHost &host, Kind kind, const QList<TPerFood> &blo
 void previewAcupuncture(const QList<TPerFood> &blocks, double fee)
 {
     Sheet sheet;
-    if (AiMainFrm)
-        sheet = sheetOf(*AiMainFrm);
+    if (Consultation *f = Consultation::current())
+        sheet = sheetOf(*f);
     previewSheet(sheet, Kind::Acupuncture, blocks, fee, QStringLiteral("4"));
 }
 

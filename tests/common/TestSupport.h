@@ -2,6 +2,7 @@
 // Helpers of the tests that open forms; the widget-free ones are in SourceTree.h.
 #include "SourceTree.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,12 @@ QStringList layoutProblems(QWidget *root, const QStringList &words = {});
 // Before the QApplication: an offscreen platform shows a 1366 x 768 screen instead of its 800 x 600. The
 // returned file holds the screen's description and must live as long as the application.
 QTemporaryFile *useLaptopScreen();
+// A widget (or timer, menu) under root by its objectName; null when there is none.
+template <class T = QWidget>
+T *child(const QObject &root, const char *name)
+{
+    return root.findChild<T *>(QString::fromLatin1(name));
+}
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
 }

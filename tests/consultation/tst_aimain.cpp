@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/Pages.h"
 #include "consultation/SelSym.h"
 #include "consultation/diseaseFra.h"
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using testsupport::child;
 using Chips::Group;
 
 namespace {
@@ -100,10 +102,10 @@ class TestAiMain : public QObject, public InstallFixture {
     void pick(TAiMainFrm &f, QLineEdit *box, const QString &text, const QString &name = QString())
     {
         box->setText(text);
-        const QList<QListWidgetItem *> hits = name.isEmpty() ? QList<QListWidgetItem *>{f.LstSym->item(0)}
-                                                             : f.LstSym->findItems(name, Qt::MatchExactly);
+        const QList<QListWidgetItem *> hits = name.isEmpty() ? QList<QListWidgetItem *>{child<QListWidget>(f, "LstSym")->item(0)}
+                                                             : child<QListWidget>(f, "LstSym")->findItems(name, Qt::MatchExactly);
         QVERIFY2(!hits.isEmpty() && hits[0], qPrintable(text));
-        f.LstSym->setCurrentItem(hits[0]);
+        child<QListWidget>(f, "LstSym")->setCurrentItem(hits[0]);
         f.LstSymDblClick();
     }
 
@@ -143,28 +145,28 @@ private slots:
         QVERIFY(h1 && h2 && cf && ope);
         open(*f);
         rec().clear();
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         f->lblAIClick(f->chipWidgets(Group::ZhuSu).at(0));
         QVERIFY(f->chips().chip(Group::ZhuSu, 0).primary);
         QCOMPARE(f->PrimaryId, QStringLiteral("1312"));
         QCOMPARE(captions(*f, Group::TCM), QStringList{QStringLiteral("头痛")});
-        pick(*f, f->edtSearch, QStringLiteral("SM"), QStringLiteral("失眠"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("SM"), QStringLiteral("失眠"));
         f->pnlZhuSuClick(Group::SelSym);
-        pick(*f, f->edtSearch, QStringLiteral("KK"), QStringLiteral("口苦"));
-        pick(*f, f->edtSearch, QStringLiteral("夜尿3次"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("KK"), QStringLiteral("口苦"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("夜尿3次"));
         f->pnlZhuSuClick(Group::Tongue);
-        pick(*f, f->edtSearch, QStringLiteral("SH"), QStringLiteral("舌红"));
-        pick(*f, f->edtSearch, QStringLiteral("TH"), QStringLiteral("苔黄"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("SH"), QStringLiteral("舌红"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TH"), QStringLiteral("苔黄"));
         f->pnlZhuSuClick(Group::Pulse);
-        pick(*f, f->edtSearch, QStringLiteral("MX"), QStringLiteral("脉弦"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("MX"), QStringLiteral("脉弦"));
         f->pnlIllClick(Group::Diagnosis);
-        pick(*f, f->edtSyn, QStringLiteral("肝阳"), QStringLiteral("肝阳上亢证"));
-        QCOMPARE(f->edtSynBj->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
-        f->edtSynBj->clear();
-        f->edtTre->setText(QStringLiteral("平肝潜阳"));
+        pick(*f, child<QLineEdit>(*f, "edtSyn"), QStringLiteral("肝阳"), QStringLiteral("肝阳上亢证"));
+        QCOMPARE(child<QTextEdit>(*f, "edtSynBj")->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
+        child<QTextEdit>(*f, "edtSynBj")->clear();
+        child<QLineEdit>(*f, "edtTre")->setText(QStringLiteral("平肝潜阳"));
         QVERIFY(rec().messages().isEmpty());
 
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         const QString symIds = QStringLiteral("8,1312,头痛,3,1|8,1326,失眠,3,0|0,1354,口苦,3,0|0,0,夜尿3次,3,0|"
                                               "5,1469,舌红,3,0|5,1481,苔黄,3,0|6,1492,脉弦,3,0|10,2001,肝阳上亢证,3,0|"
@@ -190,11 +192,11 @@ private slots:
         QCOMPARE(free->chip().id, QStringLiteral("0"));
         QVERIFY(free->lblName->font().italic());
         QVERIFY(!f->chipWidgets(Group::SelSym).at(0)->lblName->font().italic());
-        QCOMPARE(f->edtTre->text(), QStringLiteral("平肝潜阳"));
+        QCOMPARE(child<QLineEdit>(*f, "edtTre")->text(), QStringLiteral("平肝潜阳"));
 
         // Saving the reopened, unchanged visit writes nothing.
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(saved(), 1);
 
@@ -202,7 +204,7 @@ private slots:
         QVERIFY(inst->dm().LoadData());
         f->imgAIClick();
         QVERIFY(!f->lastRun().cards.isEmpty());
-        QVERIFY(!f->arrSyn[0]->isHidden());
+        QVERIFY(!f->results()->arrSyn[0]->isHidden());
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(f.get(), QStringLiteral("consultation"));
     }
@@ -212,13 +214,13 @@ private slots:
         auto f = form();
         open(*f);
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("病史未录入")});
         QCOMPARE(saved(), 0);
 
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med WHERE outpatNum = ?", {kVisit1}), 1);
         QCOMPARE(count("SELECT clinicState FROM his_reg WHERE outpatNum = ?", {kVisit1}), 1);
@@ -227,19 +229,19 @@ private slots:
         QVERIFY(h2->saveTags.isEmpty()); // its tab is hidden: it takes no part
 
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(saved(), 1);
 
         // An editor's check stops the save of a changed visit; its text is shown.
-        f->edtTre->setText(QStringLiteral("疏风"));
+        child<QLineEdit>(*f, "edtTre")->setText(QStringLiteral("疏风"));
         QCOMPARE(f->Visit.uptFlag, 1);
         cf->check = QStringLiteral("第 1行录入的药名有误");
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().lastMessage(), cf->check);
         QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QString());
         cf->check.clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QStringLiteral("疏风"));
     }
 
@@ -263,10 +265,10 @@ private slots:
         QCOMPARE(f->chipWidgets(Group::ZhuSu).size(), 10);
         // A narrower form wraps the row, which grows to hold its chips.
         f->resize(1000, 900);
-        QTRY_VERIFY(f->gbZhuSu->height() > 40);
+        QTRY_VERIFY(child<QWidget>(*f, "gbZhuSu")->height() > 40);
         const auto &ws = f->chipWidgets(Group::ZhuSu);
         QVERIFY(ws.last()->y() > ws.first()->y());
-        QVERIFY(ws.last()->geometry().bottom() < f->pnlZhuSu->height());
+        QVERIFY(ws.last()->geometry().bottom() < child<QWidget>(*f, "pnlZhuSu")->height());
 
         rec().clear();
         for (int i = 0; i < 50; ++i) {
@@ -285,26 +287,26 @@ private slots:
         auto f = form();
         open(*f, kVisit2, 2, QStringLiteral("李娜"), QStringLiteral("女"), QStringLiteral("29"));
         f->pnlZhuSuClick(Group::SelSym);
-        f->edtSearch->setText(QStringLiteral("TT"));
-        QVERIFY(!f->pnlSearch->isHidden());
-        QVERIFY(f->LstSym->count() > 0);
+        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("TT"));
+        QVERIFY(!child<QWidget>(*f, "pnlSearch")->isHidden());
+        QVERIFY(child<QListWidget>(*f, "LstSym")->count() > 0);
         for (const auto &r : f->searchRows())
             QVERIFY(r.entry && (r.entry->gender == QLatin1String("2") || r.entry->gender == QLatin1String("3")));
-        f->edtSearch->setText(QStringLiteral("无此症状"));
-        QCOMPARE(f->LstSym->count(), 1);
-        QCOMPARE(f->LstSym->item(0)->text(), QStringLiteral("无此症状"));
+        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("无此症状"));
+        QCOMPARE(child<QListWidget>(*f, "LstSym")->count(), 1);
+        QCOMPARE(child<QListWidget>(*f, "LstSym")->item(0)->text(), QStringLiteral("无此症状"));
         QVERIFY(!f->searchRows().at(0).entry);
         // Enter with the typed text as the first row picks it at once.
-        QTest::keyClick(f->edtSearch, Qt::Key_Return);
+        QTest::keyClick(child<QLineEdit>(*f, "edtSearch"), Qt::Key_Return);
         QCOMPARE(captions(*f, Group::SelSym), QStringList{QStringLiteral("无此症状")});
-        QVERIFY(f->pnlSearch->isHidden());
+        QVERIFY(child<QWidget>(*f, "pnlSearch")->isHidden());
 
         // Without an open patient typing is refused.
         f->imgClearClick();
         rec().clear();
-        f->edtSearch->setText(QStringLiteral("TT"));
+        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("TT"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("未选择客户")});
-        QVERIFY(f->edtSearch->text().isEmpty());
+        QVERIFY(child<QLineEdit>(*f, "edtSearch")->text().isEmpty());
     }
 
     void returnVisit()
@@ -323,13 +325,13 @@ private slots:
         v.prNo = v.outpatNum.left(17);
         v.patId = 6;
         f->OpenVisit(v, QStringLiteral("赵建国"), QStringLiteral("男"), QStringLiteral("63"));
-        f->pnlNewPR->show();
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        child<TPanel>(*f, "pnlNewPR")->show();
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         const int regs = count("SELECT COUNT(*) FROM his_reg");
 
         rec().clear();
         rec().answers = {false};
-        testsupport::click(f->pnlNewPR);
+        testsupport::click(child<TPanel>(*f, "pnlNewPR"));
         QCOMPARE(rec().questions(), QStringList{QStringLiteral("是否生成复诊处方 ?")});
         QCOMPARE(rec().log.first().title, QStringLiteral("提示"));
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs);
@@ -337,7 +339,7 @@ private slots:
 
         rec().clear();
         rec().answers = {true};
-        testsupport::click(f->pnlNewPR);
+        testsupport::click(child<TPanel>(*f, "pnlNewPR"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
         QVERIFY(f->Visit.outpatNum != v.outpatNum);
@@ -357,10 +359,10 @@ private slots:
         VisitContext v;
         v.patId = 9007;
         f->OpenVisit(v, QStringLiteral("周强"), QStringLiteral("男"), QStringLiteral("40"));
-        f->pnlCZ->show();
+        child<TPanel>(*f, "pnlCZ")->show();
         const int regs = count("SELECT COUNT(*) FROM his_reg");
         rec().clear();
-        testsupport::click(f->pnlCZ);
+        testsupport::click(child<TPanel>(*f, "pnlCZ"));
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
         QVERIFY(!f->Visit.outpatNum.isEmpty());
@@ -368,7 +370,7 @@ private slots:
                  QStringLiteral("初诊/1/") + f->Visit.prNo);
         QCOMPARE(h1->clears1, 1);
         // A second "初诊" the same day does nothing.
-        testsupport::click(f->pnlCZ);
+        testsupport::click(child<TPanel>(*f, "pnlCZ"));
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg"), regs + 1);
         QVERIFY(rec().messages().isEmpty());
     }
@@ -377,21 +379,21 @@ private slots:
     {
         auto f = form();
         open(*f);
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
-        pick(*f, f->edtSearch, QStringLiteral("SM"), QStringLiteral("失眠"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("SM"), QStringLiteral("失眠"));
         TSelSymFra *first = f->chipWidgets(Group::ZhuSu).at(0);
         emit first->menuRequested(first->mapToGlobal(QPoint(5, 5)));
-        f->pm2->findChild<QAction *>(QStringLiteral("NEdt"))->trigger();
-        QVERIFY(f->EdtSelSymFrm && f->EdtSelSymFrm->isVisible());
-        QCOMPARE(f->EdtSelSymFrm->edtName->text(), QStringLiteral("头痛，"));
-        f->EdtSelSymFrm->edtName->setText(QStringLiteral("头痛 3 天"));
-        testsupport::click(f->EdtSelSymFrm->pnlComp);
-        QVERIFY(!f->EdtSelSymFrm->isVisible());
+        child<QMenu>(*f, "pm2")->findChild<QAction *>(QStringLiteral("NEdt"))->trigger();
+        QVERIFY(f->findChild<TEdtSelSymFrm *>() && f->findChild<TEdtSelSymFrm *>()->isVisible());
+        QCOMPARE(f->findChild<TEdtSelSymFrm *>()->edtName->text(), QStringLiteral("头痛，"));
+        f->findChild<TEdtSelSymFrm *>()->edtName->setText(QStringLiteral("头痛 3 天"));
+        testsupport::click(f->findChild<TEdtSelSymFrm *>()->pnlComp);
+        QVERIFY(!f->findChild<TEdtSelSymFrm *>()->isVisible());
         QCOMPARE(captions(*f, Group::ZhuSu), (QStringList{QStringLiteral("头痛3天"), QStringLiteral("失眠")}));
 
         TSelSymFra *second = f->chipWidgets(Group::ZhuSu).at(1);
         emit second->menuRequested(second->mapToGlobal(QPoint(5, 5)));
-        f->pm2->findChild<QAction *>(QStringLiteral("NDel"))->trigger();
+        child<QMenu>(*f, "pm2")->findChild<QAction *>(QStringLiteral("NDel"))->trigger();
         QCOMPARE(captions(*f, Group::ZhuSu), QStringList{QStringLiteral("头痛3天")});
         QCOMPARE(f->chipWidgets(Group::ZhuSu).size(), 1);
     }
@@ -404,22 +406,22 @@ private slots:
         open(*f);
         inst->dm().LoadData();
         const int before = f->aiRuns();
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         QCOMPARE(f->aiRuns(), before + 1);
         QVERIFY(f->SymIdsPre.startsWith(QStringLiteral("01312,")));
         f->pnlZhuSuClick(Group::SelSym);
-        pick(*f, f->edtSearch, QStringLiteral("KK"), QStringLiteral("口苦"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("KK"), QStringLiteral("口苦"));
         QCOMPARE(f->aiRuns(), before + 2);
         // A duplicate pick stops before the analysis.
-        f->edtSearch->setText(QStringLiteral("KK"));
-        f->LstSym->setCurrentRow(0);
+        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("KK"));
+        child<QListWidget>(*f, "LstSym")->setCurrentRow(0);
         f->LstSymDblClick();
         QCOMPARE(f->aiRuns(), before + 2);
 
         QVERIFY(Settings(AppSetup::programDir()).setAutoAi(false));
         auto g = form();
         open(*g);
-        pick(*g, g->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*g, child<QLineEdit>(*g, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         QCOMPARE(g->aiRuns(), 0);
     }
 
@@ -443,28 +445,28 @@ private slots:
         QCOMPARE(cf->loaded.size(), 1);
         QCOMPARE(ope->loaded.size(), 1);
         QCOMPARE(ope->flag, 1);
-        QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂(2味)"));
-        QVERIFY(!f->pnlPr2->isHidden());
-        QCOMPARE(f->pnlPr2->text(), QStringLiteral("方剂1(1味)"));
-        QCOMPARE(f->pnlPr3->text(), QStringLiteral("成方(1种)"));
-        QCOMPARE(f->pnlPr4->text(), QStringLiteral("针灸(1项)"));
-        QCOMPARE(f->edtPrice->text(), QStringLiteral("16"));
+        QCOMPARE(child<TPanel>(*f, "pnlPR1")->text(), QStringLiteral("方剂(2味)"));
+        QVERIFY(!child<TPanel>(*f, "pnlPr2")->isHidden());
+        QCOMPARE(child<TPanel>(*f, "pnlPr2")->text(), QStringLiteral("方剂1(1味)"));
+        QCOMPARE(child<TPanel>(*f, "pnlPr3")->text(), QStringLiteral("成方(1种)"));
+        QCOMPARE(child<TPanel>(*f, "pnlPr4")->text(), QStringLiteral("针灸(1项)"));
+        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), QStringLiteral("16"));
         QCOMPARE(f->Visit.uptFlag, 0);
 
         // Print goes to the page of the active tab.
         f->pnlPr3Click();
-        testsupport::click(f->pnlPRT);
+        testsupport::click(child<TPanel>(*f, "pnlPRT"));
         QCOMPARE(cf->prints, 1);
 
         // Clearing goes back to one herbal tab and empties the editors.
         f->imgClearClick();
-        QVERIFY(f->pnlPr2->isHidden());
-        QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂"));
+        QVERIFY(child<TPanel>(*f, "pnlPr2")->isHidden());
+        QCOMPARE(child<TPanel>(*f, "pnlPR1")->text(), QStringLiteral("方剂"));
         QVERIFY(h1->loaded.isEmpty());
         rec().clear();
         f->imgAddFJClick();
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("未选择客户")});
-        QVERIFY(f->pnlPr2->isHidden());
+        QVERIFY(child<TPanel>(*f, "pnlPr2")->isHidden());
     }
 
     void therapistVisit()
@@ -475,10 +477,10 @@ private slots:
         QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, itemName, grpNo, drId) VALUES "
                                   "(1, '000101_00001103000', 'x1', '川芎', 1, 3), (1, '000101_00001103000', 'x4', '推拿', 4, 3)"));
         auto f = form(QStringLiteral("理疗师"));
-        QVERIFY(!f->Pre_mfrm1);
+        QVERIFY(!f->herbalEditor(1));
         QVERIFY(ope);
-        QCOMPARE(f->pgOper->currentWidget(), f->tsCZ);
-        QCOMPARE(f->pnlNewPR->text(), QStringLiteral("理疗记录"));
+        QCOMPARE(child<QTabWidget>(*f, "pgOper")->currentWidget(), child<QWidget>(*f, "tsCZ"));
+        QCOMPARE(child<TPanel>(*f, "pnlNewPR")->text(), QStringLiteral("理疗记录"));
         VisitContext v;
         v.outpatNum = QStringLiteral("000101_00001103000");
         v.prNo = v.outpatNum.left(17);
@@ -487,11 +489,11 @@ private slots:
         QCOMPARE(ope->loaded.size(), 1);
         QCOMPARE(ope->loaded[0].itemName, QStringLiteral("推拿"));
         QCOMPARE(captions(*f, Group::SelSym), QStringList{QStringLiteral("腰部酸痛")});
-        QCOMPARE(f->pgOper->currentWidget(), f->tsCZ);
+        QCOMPARE(child<QTabWidget>(*f, "pgOper")->currentWidget(), child<QWidget>(*f, "tsCZ"));
         // The cleared form holds no visit: nothing is saved over the stored record.
         f->imgClearClick();
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("未选择客户")});
         QCOMPARE(text("SELECT symIds FROM pat_med WHERE outpatNum = '000101_00001103000'"),
                  QStringLiteral("0,0,腰部酸痛,3,0"));

@@ -7,6 +7,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/ConsultationAids.h"
 #include "consultation/ConsultationHooks.h"
 #include "consultation/HelpAsk.h"
@@ -33,6 +34,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using testsupport::child;
 using Chips::Group;
 
 class TestConsultAids : public QObject, public InstallFixture {
@@ -193,25 +195,25 @@ private slots:
         QVERIFY(f->AddSelSym(Group::ZhuSu, c));
         f->PrimaryId = c.id;
         f->imgAIClick();
-        QCOMPARE(shown(f->ArrPre), 3);
-        QCOMPARE(f->ArrPre[2]->lblName->text(), QStringLiteral("测试方3 1味"));
-        QCOMPARE(shown(f->ArrAcu), 10);
-        QCOMPARE(f->pnlAcuTitle->text(), QStringLiteral("针灸方案(12组)"));
-        QCOMPARE(f->ArrAcu[0]->lblName->text(), QStringLiteral("测试方案1"));
-        QCOMPARE(f->ArrAcu[0]->lblScore->text(), QStringLiteral("2组方案"));
+        QCOMPARE(shown(f->results()->ArrPre), 3);
+        QCOMPARE(f->results()->ArrPre[2]->lblName->text(), QStringLiteral("测试方3 1味"));
+        QCOMPARE(shown(f->results()->ArrAcu), 10);
+        QCOMPARE(f->results()->pnlAcuTitle->text(), QStringLiteral("针灸方案(12组)"));
+        QCOMPARE(f->results()->ArrAcu[0]->lblName->text(), QStringLiteral("测试方案1"));
+        QCOMPARE(f->results()->ArrAcu[0]->lblScore->text(), QStringLiteral("2组方案"));
 
         // Unset hooks say so; set ones receive the row.
-        testsupport::click(f->ArrAcu[0]);
-        testsupport::click(f->ArrPre[0]);
+        testsupport::click(f->results()->ArrAcu[0]);
+        testsupport::click(f->results()->ArrPre[0]);
         QCOMPARE(rec().messages(), (QStringList{ConsultationHooks::kMsgNotInstalled, ConsultationHooks::kMsgNotInstalled}));
         ConsultationHooks::PlanViewerOpen plan;
         ConsultationHooks::PreWindowOpen pre;
         ConsultationHooks::setPlanViewer([&plan](const ConsultationHooks::PlanViewerOpen &o) { plan = o; });
         ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
-        testsupport::click(f->ArrAcu[1]);
+        testsupport::click(f->results()->ArrAcu[1]);
         QCOMPARE(plan.planName, QStringLiteral("测试方案2"));
         QCOMPARE(plan.height, f->height() - 110);
-        testsupport::click(f->ArrPre[1]);
+        testsupport::click(f->results()->ArrPre[1]);
         QCOMPARE(pre.from, ConsultationHooks::PreWindowOpen::From::Proposal);
         QCOMPARE(pre.args.preName, QStringLiteral("测试方2"));
         QCOMPARE(pre.args.gHerbIds, QStringLiteral("6001,天麻,10,g"));
@@ -228,28 +230,28 @@ private slots:
         add(*f, Group::Tongue, {QStringLiteral("舌红"), QStringLiteral("苔薄黄")});
         add(*f, Group::Pulse, {QStringLiteral("脉弦")});
         f->imgAIClick();
-        QCOMPARE(f->arrSyn[0]->lblSyn->text(), QStringLiteral("肝阳上亢证"));
-        QVERIFY(!f->arrSyn[0]->pnlL[0]->isHidden());
-        QCOMPARE(f->ArrPre[0]->lblName->text(), QStringLiteral("自拟平肝止痛汤 8味_本院"));
-        QVERIFY(shown(f->ArrPre) >= 2);
-        QVERIFY(!f->pnlTJFTit->isHidden() && !f->pnlJFTit->isHidden());
-        QVERIFY(f->pnlJFTit->y() > f->ArrPre[shown(f->ArrPre) - 1]->y());
-        QCOMPARE(f->ArrAcu[0]->lblName->text(), QStringLiteral("头痛针灸方案"));
+        QCOMPARE(f->results()->arrSyn[0]->lblSyn->text(), QStringLiteral("肝阳上亢证"));
+        QVERIFY(!f->results()->arrSyn[0]->pnlL[0]->isHidden());
+        QCOMPARE(f->results()->ArrPre[0]->lblName->text(), QStringLiteral("自拟平肝止痛汤 8味_本院"));
+        QVERIFY(shown(f->results()->ArrPre) >= 2);
+        QVERIFY(!f->results()->pnlTJFTit->isHidden() && !f->results()->pnlJFTit->isHidden());
+        QVERIFY(f->results()->pnlJFTit->y() > f->results()->ArrPre[shown(f->results()->ArrPre) - 1]->y());
+        QCOMPARE(f->results()->ArrAcu[0]->lblName->text(), QStringLiteral("头痛针灸方案"));
         testsupport::grabIfAsked(f.get(), QStringLiteral("consultation_headache"));
-        testsupport::grabIfAsked(f->pnlSyn, QStringLiteral("result_column"));
+        testsupport::grabIfAsked(f->results(), QStringLiteral("result_column"));
 
         // A card link opens the formula window with the card's formula.
         ConsultationHooks::PreWindowOpen pre;
         ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
-        testsupport::click(f->arrSyn[0]->imgCur[0]);
+        testsupport::click(f->results()->arrSyn[0]->imgCur[0]);
         QCOMPARE(pre.from, ConsultationHooks::PreWindowOpen::From::Card);
         QCOMPARE(pre.args.preName, QStringLiteral("天麻钩藤饮"));
         QCOMPARE(pre.args.synName, QStringLiteral("肝阳上亢证"));
         QCOMPARE(pre.PrimaryId, cc.id);
 
-        f->pnlAcuTitleClick();
-        QVERIFY(!f->pnlAcu->isHidden());
-        testsupport::grabIfAsked(f->pnlSyn, QStringLiteral("result_column_acu"));
+        f->results()->pnlAcuTitleClick();
+        QVERIFY(!f->results()->pnlAcu->isHidden());
+        testsupport::grabIfAsked(f->results(), QStringLiteral("result_column_acu"));
     }
 
     // ---- lab results ----
@@ -325,10 +327,10 @@ private slots:
         QFETCH(QString, label);
         QFETCH(bool, red);
         auto f = form(gender, age);
-        f->edtHeight->setText(height);
-        f->edtWeight->setText(weight);
-        QCOMPARE(f->lblWHHInt->text(), label);
-        QCOMPARE(f->lblWHHInt->palette().color(QPalette::WindowText) == QColor(Qt::red), red);
+        child<QLineEdit>(*f, "edtHeight")->setText(height);
+        child<QLineEdit>(*f, "edtWeight")->setText(weight);
+        QCOMPARE(child<QLabel>(*f, "lblWHHInt")->text(), label);
+        QCOMPARE(child<QLabel>(*f, "lblWHHInt")->palette().color(QPalette::WindowText) == QColor(Qt::red), red);
     }
 
     // ---- assisted inquiry ----
@@ -506,22 +508,22 @@ private slots:
     {
         auto f = form();
         TConsultationAids *aids = consultationAids(*f);
-        f->edtSynBj->setPlainText(QStringLiteral("【双击添加辩证病机】"));
+        child<QTextEdit>(*f, "edtSynBj")->setPlainText(QStringLiteral("【双击添加辩证病机】"));
         f->aids.pathogenesis();
         TSynBJFrm *w = aids->SynBJFrm;
         QVERIFY(w && w->isVisible());
-        QVERIFY(f->edtSynBj->toPlainText().isEmpty());
+        QVERIFY(child<QTextEdit>(*f, "edtSynBj")->toPlainText().isEmpty());
         QVERIFY(w->edtSynBj->toPlainText().isEmpty());
         testsupport::click(w->pnlComp);
-        QCOMPARE(f->edtSynBj->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
+        QCOMPARE(child<QTextEdit>(*f, "edtSynBj")->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
 
         f->aids.pathogenesis();
         w->edtSynBj->setPlainText(QStringLiteral("脾虚"));
         testsupport::click(w->pnlComp);
-        QCOMPARE(f->edtSynBj->toPlainText(), QStringLiteral("【病机】：脾虚"));
+        QCOMPARE(child<QTextEdit>(*f, "edtSynBj")->toPlainText(), QStringLiteral("【病机】：脾虚"));
 
         // With a syndrome chip and an empty note the knowledge base's text comes in.
-        f->edtSynBj->clear();
+        child<QTextEdit>(*f, "edtSynBj")->clear();
         Chips::Chip syn;
         syn.id = QStringLiteral("2001");
         syn.caption = QStringLiteral("肝阳上亢证");

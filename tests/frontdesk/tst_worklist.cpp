@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 
+using testsupport::child;
 using testsupport::click;
 
 // The list's rows come from a worker: a test waits for them after each reload.
@@ -270,7 +271,7 @@ private slots:
         QCOMPARE(AiMainFrm->Visit.outpatNum, QStringLiteral("A1"));
         QCOMPARE(AiMainFrm->Visit.patId, a);
         QCOMPARE(AiMainFrm->Visit.telNo, QStringLiteral("13911112222"));
-        QCOMPARE(AiMainFrm->edtPatName->text(), QStringLiteral("张伟"));
+        QCOMPARE(child<QLineEdit>(*AiMainFrm, "edtPatName")->text(), QStringLiteral("张伟"));
         QCOMPARE(card->SelectTag, 1);
         QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
         QVERIFY(AiMainFrm->workList.todayView());
@@ -383,8 +384,8 @@ private slots:
         QCOMPARE(list->ArrTPatMod[0]->lblZL->text(), QStringLiteral("查看"));
         // Opening an earlier day's card from a search offers both registrations.
         click(list->ArrTPatMod[0]->lblZL);
-        QVERIFY(!AiMainFrm->pnlNewPR->isHidden());
-        QVERIFY(!AiMainFrm->pnlCZ->isHidden());
+        QVERIFY(!child<TPanel>(*AiMainFrm, "pnlNewPR")->isHidden());
+        QVERIFY(!child<TPanel>(*AiMainFrm, "pnlCZ")->isHidden());
         search(list, QStringLiteral("周"));
         QCOMPARE(list->visibleCards(), 2);
 
@@ -450,7 +451,7 @@ private slots:
         QCOMPARE(list->ArrTPatMod[0]->lblredt->text(), QStringLiteral("复诊日期: 2026-03-12"));
         QCOMPARE(list->ArrTPatMod[0]->Redate, QStringLiteral("2026-03-12"));
         QVERIFY(AiMainFrm->workList.returnView());
-        QVERIFY(!AiMainFrm->pnlNewPR->isHidden());
+        QVERIFY(!child<TPanel>(*AiMainFrm, "pnlNewPR")->isHidden());
         click(list->lblToday);
         WAIT_LOADED(list);
         QCOMPARE(list->lblToday->Tag, 10);
@@ -488,8 +489,8 @@ private slots:
         QCOMPARE(f->Visit.saveFlag, 1);
         for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::TCM, Group::Diagnosis})
             QCOMPARE(f->chips().count(g), 1);
-        QCOMPARE(f->edtTre->text(), QStringLiteral("辛温解表"));
-        QCOMPARE(f->edtHeight->text(), QStringLiteral("172"));
+        QCOMPARE(child<QLineEdit>(*f, "edtTre")->text(), QStringLiteral("辛温解表"));
+        QCOMPARE(child<QLineEdit>(*f, "edtHeight")->text(), QStringLiteral("172"));
         QVERIFY(h1);
         QCOMPARE(h1->loaded.size(), 1);
 
@@ -498,7 +499,7 @@ private slots:
         dry.caption = QStringLiteral("口干");
         QVERIFY(f->AddSelSym(Group::SelSym, dry));
         fx.rec().clear();
-        click(f->pnlSave);
+        click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
         const auto med = fx.rows("SELECT symIds, syn, tre, height, medRecord FROM pat_med WHERE outpatNum = 'A1'");
         QCOMPARE(med->rowCount(), 1);
@@ -516,11 +517,11 @@ private slots:
         WAIT_LOADED(list);
         QCOMPARE(f->Visit.patId, 0);
         QVERIFY(f->Visit.outpatNum.isEmpty());
-        QVERIFY(f->edtPatName->text().isEmpty());
+        QVERIFY(child<QLineEdit>(*f, "edtPatName")->text().isEmpty());
         QCOMPARE(f->chips().count(Group::ZhuSu), 0);
         QVERIFY(f->AddSelSym(Group::SelSym, dry));
         fx.rec().clear();
-        click(f->pnlSave);
+        click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("未选择客户")});
         QCOMPARE(fx.rows("SELECT symIds FROM pat_med WHERE outpatNum = 'A1'")->text(0, 0), stored);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM pat_med"), 1);
@@ -552,7 +553,7 @@ private slots:
                                   "prType) VALUES (1, 'A1', 'A1', '5001', '桂枝', 12.4, 0, 1, 1)");
         h1->statements = {herb};
         fx.rec().clear();
-        click(f->pnlSave);
+        click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
         WAIT_LOADED(list);
         QCOMPARE(card->lblFee->text(), QStringLiteral("费用：12元"));
@@ -572,11 +573,11 @@ private slots:
         TAiMainFrm *f = AiMainFrm;
         QCOMPARE(f->Visit.prNo, QStringLiteral("PB4"));
         fx.rec().clear();
-        click(f->pnlComp);
+        click(child<TPanel>(*f, "pnlComp"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("本疗程记录已完成")});
         QCOMPARE(fx.count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
         fx.rec().clear();
-        click(f->pnlComp);
+        click(child<TPanel>(*f, "pnlComp"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("没有未结束的疗程")});
         QCOMPARE(fx.count("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1"), 1);
     }
@@ -617,7 +618,7 @@ private slots:
         testsupport::click(f->lblA2);
         QCOMPARE(f->edtOther->text(), QStringLiteral("好转"));
         fx.rec().clear();
-        click(f->pnlSave);
+        click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(fx.count("SELECT COUNT(*) FROM pat_med WHERE returnPhone = '好转' AND outpatNum = 'R17'"), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_visit WHERE flag = 1 AND rvResult = '好转' AND appDr = '周晓梅'"), 1);

@@ -29,6 +29,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+using testsupport::child;
+
 namespace {
 const QString kToday = QStringLiteral("000101_00001103000"); // 陈静, today, therapist 3
 const QString kCourse = QStringLiteral("000101_00001200830"); // 陈静's therapy episode, 10 days ago
@@ -64,9 +66,9 @@ private slots:
     void writeSaveWithPackage()
     {
         auto f = form();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
-        QVERIFY(!f->pnlPr4->isHidden());
+        QVERIFY(!child<TPanel>(*f, "pnlPr4")->isHidden());
 
         // 电针: list price 40, special price 25 in its window.
         page->sgTMP = page->arrOpe_MModFra[1]->sgItem;
@@ -79,7 +81,7 @@ private slots:
         page->arrOpe_MModFra[1]->cbbDay->setCurrentText(QStringLiteral("5"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
         QCOMPARE(page->CalaFee(), 250.0);
-        QCOMPARE(f->pnlPr4->text(), f->pnlPr4->toolTip() + QStringLiteral("(1项)"));
+        QCOMPARE(child<TPanel>(*f, "pnlPr4")->text(), child<TPanel>(*f, "pnlPr4")->toolTip() + QStringLiteral("(1项)"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("31"));
         QCOMPARE(page->ChkDosage(), QStringLiteral("数量不能超过30"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
@@ -99,7 +101,7 @@ private slots:
         QVERIFY(f->AddSelSym(Chips::Group::SelSym, chip));
         testsupport::grabIfAsked(f.get(), QStringLiteral("therapy_page"));
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT distimes FROM ope_package_pat WHERE patid = 5"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 4", {kToday}), 2);
@@ -111,7 +113,7 @@ private slots:
         // Opened again: the rows come back stored; nothing to write.
         f.reset();
         auto g = form();
-        page = dynamic_cast<TOpe_MFrm *>(g->Ope_MFrm);
+        page = dynamic_cast<TOpe_MFrm *>(g->therapyEditor());
         QCOMPARE(cell(page, 1, 1, OpeM::ColNum), QStringLiteral("2"));
         QCOMPARE(page->arrOpe_MModFra[1]->cbbDay->currentText(), QStringLiteral("5"));
         QVERIFY(page->GetSQL().isEmpty());
@@ -172,7 +174,7 @@ private slots:
     void previewTreePickerViewer()
     {
         auto f = form();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         page->GetAcu(QStringLiteral("胃痛针灸方案"));
         TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
         QVERIFY(v->isVisible());

@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/diseaseFra.h"
 #include "core/Dictionary.h"
@@ -94,7 +95,7 @@ private slots:
         for (const QString &n : {QStringLiteral("头胀痛"), QStringLiteral("急躁易怒"), QStringLiteral("面红目赤")})
             QVERIFY(f->AddSelSym(Chips::Group::SelSym, chip(n, false)));
         f->imgAIClick();
-        QVERIFY(!f->arrSyn[0]->isHidden());
+        QVERIFY(!f->results()->arrSyn[0]->isHidden());
         fits(f.get(), QStringLiteral("consultation_results"));
     }
 
@@ -134,7 +135,7 @@ private slots:
     {
         auto f = therapist();
         f->pnlPr4Click();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
         QVERIFY(page->addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}}));
         fits(f.get(), QStringLiteral("therapy"));
@@ -143,7 +144,7 @@ private slots:
     void planWindow()
     {
         auto f = therapist();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->Ope_MFrm);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
         page->GetAcu(QStringLiteral("头痛针灸方案"));
         TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);

@@ -7,6 +7,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/AIMain.h"
+#include "consultation/ResultColumn.h"
 #include "consultation/ConsultationHooks.h"
 #include "consultation/diseaseFra.h"
 #include "core/Dictionary.h"
@@ -105,10 +106,10 @@ class TestPre : public QObject, public DemoFixture {
     }
     void pick(TAiMainFrm &f, const QString &typed, const QString &name)
     {
-        f.edtSearch->setText(typed);
-        const auto hits = f.LstSym->findItems(name, Qt::MatchExactly);
+        testsupport::child<QLineEdit>(f, "edtSearch")->setText(typed);
+        const auto hits = testsupport::child<QListWidget>(f, "LstSym")->findItems(name, Qt::MatchExactly);
         QVERIFY2(!hits.isEmpty(), qPrintable(name));
-        f.LstSym->setCurrentItem(hits[0]);
+        testsupport::child<QListWidget>(f, "LstSym")->setCurrentItem(hits[0]);
         f.LstSymDblClick();
     }
     // The headache visit's findings, 头痛 the primary one.
@@ -151,11 +152,11 @@ class TestPre : public QObject, public DemoFixture {
     {
         headache(f);
         f.pnlPR1Click();
-        auto *page = dynamic_cast<TPre_mfrm *>(f.Pre_mfrm1);
+        auto *page = dynamic_cast<TPre_mfrm *>(f.herbalEditor(1));
         page->setPreName(QStringLiteral("自拟方"));
         page->SetHerbPre(QStringLiteral("5019,当归,10,g|5020,川芎,6,g"), QStringLiteral("1"));
         page->cbbDay->setCurrentText(QStringLiteral("7"));
-        testsupport::click(f.pnlSave);
+        testsupport::click(testsupport::child<TPanel>(f, "pnlSave"));
         return page;
     }
     void openCard(const QString &preId, const QString &preName, int fromType = 1)
@@ -220,10 +221,10 @@ private slots:
     {
         auto f = form();
         headache(*f);
-        testsupport::click(f->pnlAI);
+        testsupport::click(testsupport::child<TPanel>(*f, "pnlAI"));
         // The clinic's own proposal row of the result column.
         TPreNameFrame *own = nullptr;
-        for (TPreNameFrame *row : f->ArrPre)
+        for (TPreNameFrame *row : f->results()->ArrPre)
             if (row->isVisibleTo(f.get()) && row->proposal().PrSelf == 1)
                 own = row;
         QVERIFY(own);
@@ -251,19 +252,19 @@ private slots:
         testsupport::click(win->pnlSave);
         QVERIFY(!win->isVisible());
         QVERIFY(rec().messages().isEmpty());
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 10);
-        QVERIFY(pageHerbs(f->Pre_mfrm1).contains(QStringLiteral("川芎8")));
-        QCOMPARE(f->Pre_mfrm1->preName(), QStringLiteral("自拟平肝止痛汤"));
-        QCOMPARE(f->Pre_mfrm1->doseCount(), 6);
-        QCOMPARE(f->edtTre->text(), QStringLiteral("平肝潜阳，通络止痛"));
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 10);
+        QVERIFY(pageHerbs(f->herbalEditor(1)).contains(QStringLiteral("川芎8")));
+        QCOMPARE(f->herbalEditor(1)->preName(), QStringLiteral("自拟平肝止痛汤"));
+        QCOMPARE(f->herbalEditor(1)->doseCount(), 6);
+        QCOMPARE(testsupport::child<QLineEdit>(*f, "edtTre")->text(), QStringLiteral("平肝潜阳，通络止痛"));
         QCOMPARE(f->chips().count(Group::Diagnosis), 1);
         QCOMPARE(f->chips().chip(Group::Diagnosis, 0).caption, QStringLiteral("肝阳上亢证"));
-        QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂(10味)"));
+        QCOMPARE(testsupport::child<TPanel>(*f, "pnlPR1")->text(), QStringLiteral("方剂(10味)"));
         // The window starts anew next time.
         QCOMPARE(win->title(), QStringLiteral("方剂"));
         QCOMPARE(win->model.PrSelf, 1);
 
-        testsupport::click(f->pnlSave);
+        testsupport::click(testsupport::child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 10);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?", {kVisit}), 1);
@@ -284,12 +285,12 @@ private slots:
         openCard(QStringLiteral("3001"), QStringLiteral("天麻钩藤饮"));
         QCOMPARE(chips(win->ArrHer).size(), 11);
         testsupport::click(win->pnlSave);
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 11);
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 11);
         QCOMPARE(page->preName(), QStringLiteral("天麻钩藤饮"));
         // Nothing written yet: the stored rows go with the visit's save.
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 2);
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(testsupport::child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 11);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND prNo = ?", {kVisit, prNo}), 11);
@@ -300,15 +301,15 @@ private slots:
         // A paid herb: the page cannot give way; nothing changes and the window stays.
         QVERIFY(inst->exec("tcm", "UPDATE his_item SET feeState = 1 WHERE outpatNum = ? AND itemName = '天麻'", {kVisit}));
         openVisit(*f);
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 11);
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 11);
         f->pnlPR1Click();
         openCard(QStringLiteral("3002"), QStringLiteral("镇肝熄风汤"));
         rec().clear();
         testsupport::click(win->pnlSave);
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("已收费，不能删除")});
         QVERIFY(win->isVisible());
-        QCOMPARE(f->Pre_mfrm1->preName(), QStringLiteral("天麻钩藤饮"));
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 11);
+        QCOMPARE(f->herbalEditor(1)->preName(), QStringLiteral("天麻钩藤饮"));
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 11);
         win->imgCloseClick();
     }
 
@@ -325,7 +326,7 @@ private slots:
         testsupport::click(win->pnlSave);
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("川芎剂量只能为数字")});
         QVERIFY(win->isVisible());
-        QVERIFY(pageHerbs(f->Pre_mfrm1).isEmpty());
+        QVERIFY(pageHerbs(f->herbalEditor(1)).isEmpty());
         win->imgCloseClick();
     }
 
@@ -334,14 +335,14 @@ private slots:
     {
         auto f = form();
         f->pnlPR1Click();
-        auto *page = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
+        auto *page = dynamic_cast<TPre_mfrm *>(f->herbalEditor(1));
         page->setPreName(QStringLiteral("四君子汤"));
         page->SetHerbPre(QStringLiteral("5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g"), QStringLiteral("1"));
         Hook o;
         o.from = Hook::From::Proposal;
         o.args.gHerbIds = QStringLiteral("5010,茯苓,12,g|5031,陈皮,6,g");
         o.args.preName = QStringLiteral("二陈汤");
-        o.showHF = f->Pre_mfrm1->ChkHerb();
+        o.showHF = f->herbalEditor(1)->ChkHerb();
         QVERIFY(ConsultationHooks::openPreWindow(o));
         waitLoaded();
         QVERIFY(win->pnlHF->isVisible());
@@ -359,7 +360,7 @@ private slots:
         QVERIFY(!preview->isVisible());
         QCOMPARE(page->preName(), QStringLiteral("四君子汤合二陈汤"));
         // Herbs the page holds keep their dose; the others are added.
-        QCOMPARE(pageHerbs(f->Pre_mfrm1), (QStringList{"人参9", "白术9", "茯苓9", "陈皮6"}));
+        QCOMPARE(pageHerbs(f->herbalEditor(1)), (QStringList{"人参9", "白术9", "茯苓9", "陈皮6"}));
     }
 
     // The herbal page's formula pick: one reference formula with its caution.
@@ -367,7 +368,7 @@ private slots:
     {
         auto f = form();
         f->pnlPR1Click();
-        auto *page = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
+        auto *page = dynamic_cast<TPre_mfrm *>(f->herbalEditor(1));
         page->SearchHerb(QStringLiteral("ZGXF"));
         int line = -1;
         for (int i = 0; i < page->model.search.lines.size(); ++i)
@@ -383,7 +384,7 @@ private slots:
         QCOMPARE(chips(win->ArrHer).size(), 12);
         testsupport::click(win->pnlSave);
         QCOMPARE(page->preName(), QStringLiteral("镇肝熄风汤"));
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 12);
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 12);
     }
 
     // A syndrome chip's formulas: the reference list, the unconditional adjustments, a link choice.
@@ -414,7 +415,7 @@ private slots:
         f->pnlPR1Click();
         testsupport::click(win->pnlSave);
         QCOMPARE(f->chips().count(Group::Diagnosis), 0);
-        QCOMPARE(pageHerbs(f->Pre_mfrm1).size(), 12);
+        QCOMPARE(pageHerbs(f->herbalEditor(1)).size(), 12);
     }
 
     // An acupuncture proposal; ticked groups go to the therapy page.
@@ -448,7 +449,7 @@ private slots:
         QCOMPARE(therapy->groups[0].rows.size(), 4);
         QCOMPARE(therapy->groups[0].rows[0].cls, QStringLiteral("疾病针灸"));
         QVERIFY(!therapy->groups[0].rows[0].itemId.isEmpty());
-        QVERIFY(pageHerbs(f->Pre_mfrm1).isEmpty());
+        QVERIFY(pageHerbs(f->herbalEditor(1)).isEmpty());
     }
 
     // The formula tree: folders, a master formula, "生成处方", the clinic's own formula, maintenance.
@@ -558,7 +559,7 @@ private slots:
         page->pm->actions().first()->trigger(); // "全部删除"
         QVERIFY(page->GetPr().isEmpty());
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(testsupport::child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?", {kVisit}), 0);

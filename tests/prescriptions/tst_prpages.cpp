@@ -19,6 +19,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+using testsupport::child;
+
 namespace {
 const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
 }
@@ -49,15 +51,15 @@ private slots:
     void writeSaveReopen()
     {
         auto f = form();
-        auto *herbal = dynamic_cast<TPre_mfrm *>(f->Pre_mfrm1);
-        auto *cf = dynamic_cast<TCFFrm *>(f->CFFrm);
+        auto *herbal = dynamic_cast<TPre_mfrm *>(f->herbalEditor(1));
+        auto *cf = dynamic_cast<TCFFrm *>(f->patentEditor());
         QVERIFY(herbal && cf);
 
         // A chief complaint, so that the record may be saved.
-        f->edtSearch->setText(QStringLiteral("TT"));
-        const auto hits = f->LstSym->findItems(QStringLiteral("头痛"), Qt::MatchExactly);
+        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("TT"));
+        const auto hits = child<QListWidget>(*f, "LstSym")->findItems(QStringLiteral("头痛"), Qt::MatchExactly);
         QVERIFY(!hits.isEmpty());
-        f->LstSym->setCurrentItem(hits[0]);
+        child<QListWidget>(*f, "LstSym")->setCurrentItem(hits[0]);
         f->LstSymDblClick();
 
         f->pnlPR1Click();
@@ -67,16 +69,16 @@ private slots:
         herbal->SetHerbPre(dict->LstAliases.object(formula)->ids, QStringLiteral("1"));
         herbal->cbbDay->setCurrentText(QStringLiteral("7"));
         herbal->cbbDecoctionRoom->setCurrentText(QStringLiteral("代煎汤剂"));
-        QCOMPARE(f->pnlPR1->text(), QStringLiteral("方剂(11味)"));
+        QCOMPARE(child<TPanel>(*f, "pnlPR1")->text(), QStringLiteral("方剂(11味)"));
 
         f->pnlPr3Click();
         cf->searchDrug(1, QStringLiteral("逍遥"));
         cf->pickLine(0);
         cf->sgFmu->item(1, CF::ColNum)->setText(QStringLiteral("2"));
-        QCOMPARE(f->pnlPr3->text(), QStringLiteral("成方(1种)"));
+        QCOMPARE(child<TPanel>(*f, "pnlPr3")->text(), QStringLiteral("成方(1种)"));
 
         rec().clear();
-        testsupport::click(f->pnlSave);
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?", {kVisit}), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room WHERE prNo = ?", {kVisit.left(17) + "1"}), 1);
@@ -86,13 +88,13 @@ private slots:
         // Opened again in a fresh form: the pages show what was stored; nothing to write.
         f.reset();
         auto g = form();
-        herbal = dynamic_cast<TPre_mfrm *>(g->Pre_mfrm1);
-        cf = dynamic_cast<TCFFrm *>(g->CFFrm);
+        herbal = dynamic_cast<TPre_mfrm *>(g->herbalEditor(1));
+        cf = dynamic_cast<TCFFrm *>(g->patentEditor());
         QCOMPARE(herbal->model.filledCount(), 11);
         QCOMPARE(herbal->cbbDay->currentText(), QStringLiteral("7"));
         QCOMPARE(herbal->prNo(), kVisit.left(17) + "1");
         QVERIFY(cf->sgFmu->item(1, CF::ColName)->text().startsWith(QStringLiteral("逍遥丸")));
-        QCOMPARE(g->pnlPR1->text(), QStringLiteral("方剂(11味)"));
+        QCOMPARE(child<TPanel>(*g, "pnlPR1")->text(), QStringLiteral("方剂(11味)"));
         QVERIFY(herbal->GetSQL().isEmpty());
         QVERIFY(cf->GetSQL().isEmpty());
 

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QtTest>
 
+using testsupport::child;
 using Chips::Group;
 
 namespace {
@@ -42,16 +43,16 @@ class TestVisitEdits : public QObject, public DemoFixture {
                                {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
                                 QStringLiteral("13911112222")});
     }
-    static TPre_mfrm *herbal(TAiMainFrm &f) { return dynamic_cast<TPre_mfrm *>(f.Pre_mfrm1); }
-    static TCFFrm *patent(TAiMainFrm &f) { return dynamic_cast<TCFFrm *>(f.CFFrm); }
-    static TOpe_MFrm *therapy(TAiMainFrm &f) { return dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm); }
+    static TPre_mfrm *herbal(TAiMainFrm &f) { return dynamic_cast<TPre_mfrm *>(f.herbalEditor(1)); }
+    static TCFFrm *patent(TAiMainFrm &f) { return dynamic_cast<TCFFrm *>(f.patentEditor()); }
+    static TOpe_MFrm *therapy(TAiMainFrm &f) { return dynamic_cast<TOpe_MFrm *>(f.therapyEditor()); }
 
     void pick(TAiMainFrm &f, QLineEdit *box, const QString &typed, const QString &name)
     {
         box->setText(typed);
-        const auto hits = f.LstSym->findItems(name, Qt::MatchExactly);
+        const auto hits = child<QListWidget>(f, "LstSym")->findItems(name, Qt::MatchExactly);
         QVERIFY2(!hits.isEmpty(), qPrintable(name));
-        f.LstSym->setCurrentItem(hits[0]);
+        child<QListWidget>(f, "LstSym")->setCurrentItem(hits[0]);
         f.LstSymDblClick();
     }
     // Types as the keyboard does, Chinese too (QTest::keyClicks takes ASCII only).
@@ -65,14 +66,14 @@ class TestVisitEdits : public QObject, public DemoFixture {
     void save(TAiMainFrm &f)
     {
         rec().clear();
-        testsupport::click(f.pnlSave);
+        testsupport::click(child<TPanel>(f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
     }
 
     // The visit as first saved: a chief complaint and 天麻钩藤饮 for 7 doses.
     void firstSave(TAiMainFrm &f)
     {
-        pick(f, f.edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(f, child<QLineEdit>(f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         TPre_mfrm *h = herbal(f);
         QVERIFY(h && patent(f) && therapy(f));
         const int formula = dict->LstAliases.indexOf(QStringLiteral("天麻钩藤饮"));
@@ -89,16 +90,16 @@ class TestVisitEdits : public QObject, public DemoFixture {
     {
         TPre_mfrm *h = herbal(f);
         if (kind == QLatin1String("height")) {
-            QTest::keyClicks(f.edtHeight, QStringLiteral("170"));
+            QTest::keyClicks(child<QLineEdit>(f, "edtHeight"), QStringLiteral("170"));
         } else if (kind == QLatin1String("weight")) {
-            QTest::keyClicks(f.edtWeight, QStringLiteral("65"));
+            QTest::keyClicks(child<QLineEdit>(f, "edtWeight"), QStringLiteral("65"));
         } else if (kind == QLatin1String("chip")) {
             f.pnlZhuSuClick(Group::SelSym);
-            pick(f, f.edtSearch, QStringLiteral("KK"), QStringLiteral("口苦"));
+            pick(f, child<QLineEdit>(f, "edtSearch"), QStringLiteral("KK"), QStringLiteral("口苦"));
         } else if (kind == QLatin1String("treatment")) {
-            type(f.edtTre, QStringLiteral("平肝潜阳"));
+            type(child<QLineEdit>(f, "edtTre"), QStringLiteral("平肝潜阳"));
         } else if (kind == QLatin1String("note")) {
-            f.edtSynBj->setPlainText(QStringLiteral("【病机】：肝阳上亢"));
+            child<QTextEdit>(f, "edtSynBj")->setPlainText(QStringLiteral("【病机】：肝阳上亢"));
         } else if (kind == QLatin1String("herbal dose")) {
             THerbModFra *cell = h->arrHerb[0];
             cell->edtDosage->selectAll();
@@ -197,18 +198,18 @@ private slots:
         auto f = form();
         firstSave(*f);
         const QString before = text(sql);
-        const QString total = f->edtPrice->text();
+        const QString total = child<QLineEdit>(*f, "edtPrice")->text();
         QCOMPARE(f->Visit.uptFlag, 0);
 
         edit(*f, kind);
         QCOMPARE(f->Visit.uptFlag, 1);
         if (money)
-            QVERIFY2(f->edtPrice->text() != total, qPrintable(f->edtPrice->text()));
+            QVERIFY2(child<QLineEdit>(*f, "edtPrice")->text() != total, qPrintable(child<QLineEdit>(*f, "edtPrice")->text()));
         else
-            QCOMPARE(f->edtPrice->text(), total);
-        const QString shown = f->edtPrice->text();
+            QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), total);
+        const QString shown = child<QLineEdit>(*f, "edtPrice")->text();
         save(*f);
-        QCOMPARE(f->edtPrice->text(), shown);
+        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), shown);
 
         const QString after = text(sql);
         QVERIFY2(after != before, qPrintable(after));
@@ -223,9 +224,9 @@ private slots:
         f.reset();
         auto g = form();
         QCOMPARE(g->Visit.saveFlag, 1);
-        QCOMPARE(g->edtPrice->text(), shown);
+        QCOMPARE(child<QLineEdit>(*g, "edtPrice")->text(), shown);
         rec().clear();
-        testsupport::click(g->pnlSave);
+        testsupport::click(child<TPanel>(*g, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList());
         QCOMPARE(text(sql), after);
         QCOMPARE(text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?")), record);
@@ -235,10 +236,10 @@ private slots:
     void notePromptIsNoData()
     {
         auto f = form();
-        pick(*f, f->edtSearch, QStringLiteral("TT"), QStringLiteral("头痛"));
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
         f->pnlIllClick(Group::Diagnosis);
-        pick(*f, f->edtSyn, QStringLiteral("肝阳"), QStringLiteral("肝阳上亢证"));
-        QCOMPARE(f->edtSynBj->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
+        pick(*f, child<QLineEdit>(*f, "edtSyn"), QStringLiteral("肝阳"), QStringLiteral("肝阳上亢证"));
+        QCOMPARE(child<QTextEdit>(*f, "edtSynBj")->toPlainText(), QStringLiteral("【双击添加辩证病机】"));
         save(*f);
         QCOMPARE(text(QStringLiteral("SELECT synBj FROM pat_med WHERE outpatNum = ?")), QString());
         const QString record = text(QStringLiteral("SELECT medRecord FROM pat_med WHERE outpatNum = ?"));

@@ -1,0 +1,324 @@
+// The prescription part of the consultation form: the tab buttons, the page control and the four
+// editors docked in it, their fee total and prints.
+#include "consultation/AIMain.h"
+
+#include "consultation/AIMainParts.h"
+#include "consultation/ResultColumn.h"
+#include "consultation/VisitRecord.h"
+#include "core/MainWin.h"
+#include "core/Panel.h"
+#include "core/Rounding.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+
+using namespace AiMainParts;
+using Chips::Group;
+
+// ---------------------------------------------------------------------------------------------
+// Prescription tabs and editors
+
+TPanel *TAiMainFrm::buttonOf(EditorSlot s) const
+{
+    switch (s) {
+    case EditorSlot::Herbal1: return pnlPR1;
+    case EditorSlot::Herbal2: return pnlPr2;
+    case EditorSlot::Patent: return pnlPr3;
+    case EditorSlot::Therapy: return pnlPr4;
+    }
+    return nullptr;
+}
+
+PrescriptionEditor *TAiMainFrm::editorOf(EditorSlot s) const
+{
+    switch (s) {
+    case EditorSlot::Herbal1: return Pre_mfrm1;
+    case EditorSlot::Herbal2: return Pre_mfrm2;
+    case EditorSlot::Patent: return CFFrm;
+    case EditorSlot::Therapy: return Ope_MFrm;
+    }
+    return nullptr;
+}
+
+QList<EditorSlot> TAiMainFrm::visibleSlots() const
+{
+    QList<EditorSlot> out;
+    for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
+        if (editorOf(s) && !buttonOf(s)->isHidden())
+            out << s;
+    return out;
+}
+
+void TAiMainFrm::SetPrBarPos(int tag)
+{
+    pnlPR1->resize(150, pnlPR1->height());
+    pnlPr2->resize(150, pnlPr2->height());
+    pnlPr3->resize(100, pnlPr3->height());
+    pnlPr4->resize(100, pnlPr4->height());
+    auto row = [this](QList<TPanel *> buttons) {
+        int x = kTitleColumn;
+        for (TPanel *b : buttons) {
+            if (b->isHidden())
+                continue;
+            b->move(x, b->y());
+            x += b->width();
+        }
+    };
+    switch (tag) {
+    case 0:
+        for (auto [b, cap] : {std::pair{pnlPR1, "方剂"}, std::pair{pnlPr2, "方剂1"}, std::pair{pnlPr3, "成方"},
+                              std::pair{pnlPr4, "针灸"}}) {
+            b->setText(QString::fromUtf8(cap));
+            b->setToolTip(QString::fromUtf8(cap));
+            b->setProperty("HelpContext", 0);
+        }
+        pnlPR1->show();
+        pnlPr2->hide();
+        pnlPr3->show();
+        pnlPr4->show();
+        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
+        activateTab(pnlPR1, tsFJ1);
+        break;
+    case 1:
+        pnlPr2->setText(QStringLiteral("方剂1"));
+        pnlPr2->setToolTip(QStringLiteral("方剂1"));
+        pnlPr2->show();
+        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
+        activateTab(pnlPR1, tsFJ1);
+        break;
+    case 2:
+        pnlPR1->hide();
+        pnlPr2->hide();
+        pnlPr3->hide();
+        pnlPr4->show();
+        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
+        pnlPr4Click();
+        break;
+    case 3:
+        row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
+        activateTab(pnlPR1, tsFJ1);
+        break;
+    default:
+        break;
+    }
+}
+
+void TAiMainFrm::activateTab(TPanel *button, QWidget *page)
+{
+    pgOper->setCurrentWidget(page);
+    for (TPanel *b : {pnlPR1, pnlPr2, pnlPr3, pnlPr4}) {
+        QFont f = b->font();
+        f.setBold(b == button);
+        b->setFont(f);
+        b->setColors(QColor(), b == button ? Gui::winColor(Gui::kBlue) : Gui::winColor(2038038));
+    }
+    pnlPrCurr->setGeometry(button->x(), 86, button->width(), 3);
+    pnlPrCurr->raise();
+}
+
+void TAiMainFrm::pnlPR1Click()
+{
+    pnlNewPR->setText(QStringLiteral("复诊"));
+    closeOpeTree();
+    activateTab(pnlPR1, tsFJ1);
+}
+
+void TAiMainFrm::pnlPr2Click()
+{
+    closeOpeTree();
+    activateTab(pnlPr2, tsFJ2);
+}
+
+void TAiMainFrm::pnlPr3Click()
+{
+    closeOpeTree();
+    activateTab(pnlPr3, tsCF);
+}
+
+void TAiMainFrm::pnlPr4Click()
+{
+    activateTab(pnlPr4, tsCZ);
+    pnlNewPR->setText(QStringLiteral("理疗记录"));
+    pnlSyn->show();
+}
+
+void TAiMainFrm::dock(PrescriptionEditor *ed, QWidget *page)
+{
+    if (QWidget *w = ed->page()) {
+        page->layout()->addWidget(w);
+        w->show();
+    }
+}
+
+void TAiMainFrm::CreatePre_mfrm1()
+{
+    createHerbal(1);
+}
+
+void TAiMainFrm::CreatePre_mfrm2()
+{
+    createHerbal(2);
+}
+
+void TAiMainFrm::createHerbal(int pageNo)
+{
+    HerbalEditor *&ed = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
+    if (ed)
+        return;
+    if (auto make = PrescriptionEditors::herbalFactory())
+        ed = make(*this, pageNo);
+    if (!ed)
+        return;
+    dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
+    ed->SetPos();
+    if (pageNo == 1)
+        ed->setAddVisible(true);
+    ed->SetUsewayPos();
+}
+
+void TAiMainFrm::CreateCF()
+{
+    if (CFFrm)
+        return;
+    if (auto make = PrescriptionEditors::patentFactory())
+        CFFrm = make(*this);
+    if (CFFrm)
+        dock(CFFrm, tsCF);
+}
+
+void TAiMainFrm::CreateOpe_MFrm()
+{
+    if (Ope_MFrm)
+        return;
+    if (auto make = PrescriptionEditors::therapyFactory())
+        Ope_MFrm = make(*this);
+    if (Ope_MFrm)
+        dock(Ope_MFrm, tsCZ);
+}
+
+void TAiMainFrm::imgAddFJClick()
+{
+    if (Visit.patId == 0) {
+        noteMessage(kMsgNoPatient);
+        return;
+    }
+    if (Pre_mfrm1)
+        Pre_mfrm1->setAddVisible(false);
+    SetPrBarPos(1);
+    pnlPr2Click();
+}
+
+double TAiMainFrm::CalaFee()
+{
+    double sum = 0;
+    for (PrescriptionEditor *ed : {static_cast<PrescriptionEditor *>(Pre_mfrm1), static_cast<PrescriptionEditor *>(Pre_mfrm2),
+                                   static_cast<PrescriptionEditor *>(CFFrm), static_cast<PrescriptionEditor *>(Ope_MFrm)})
+        if (ed)
+            sum += ed->CalaFee();
+    const bool was = m_filling;
+    m_filling = true;
+    edtPrice->setText(Rounding::format(sum, 0));
+    m_filling = was;
+    return sum;
+}
+
+void TAiMainFrm::pnlPRTClick()
+{
+    QWidget *page = pgOper->currentWidget();
+    PrescriptionEditor *ed = page == tsFJ1 ? static_cast<PrescriptionEditor *>(Pre_mfrm1)
+                             : page == tsFJ2 ? static_cast<PrescriptionEditor *>(Pre_mfrm2)
+                             : page == tsCF  ? static_cast<PrescriptionEditor *>(CFFrm)
+                                             : static_cast<PrescriptionEditor *>(Ope_MFrm);
+    if (ed)
+        ed->Print();
+}
+
+void TAiMainFrm::setTabCount(EditorSlot slot, int count)
+{
+    TPanel *b = buttonOf(slot);
+    const QString hint = tabHint(slot);
+    const char *unit = slot == EditorSlot::Patent ? "种)" : slot == EditorSlot::Therapy ? "项)" : "味)";
+    b->setText(count > 0 ? hint + QLatin1Char('(') + QString::number(count) + QString::fromUtf8(unit) : hint);
+    b->setProperty("HelpContext", count);
+}
+
+QString TAiMainFrm::tabHint(EditorSlot slot) const
+{
+    return buttonOf(slot)->toolTip();
+}
+
+const VisitContext &TAiMainFrm::visit() const
+{
+    m_visitView = Visit;
+    m_visitView.patName = edtPatName->text();
+    m_visitView.gender = edtGender->text();
+    m_visitView.age = edtAge->text();
+    return m_visitView;
+}
+
+void TAiMainFrm::markChanged()
+{
+    changed();
+    // A prescription page changed: the total follows it at once (not during a load, which ends with it).
+    if (!m_filling)
+        CalaFee();
+}
+
+void TAiMainFrm::changed()
+{
+    if (Visit.saveFlag == 1)
+        Visit.uptFlag = 1;
+}
+
+QString TAiMainFrm::GetTCM() const
+{
+    return VisitRecord::GetTCM(m_chips);
+}
+
+QString TAiMainFrm::GetMed_1() const
+{
+    return VisitRecord::GetMed_1(m_chips);
+}
+
+QString TAiMainFrm::GetSymIds() const
+{
+    return VisitRecord::GetSymIds(m_chips);
+}
+
+QString TAiMainFrm::synBjText() const
+{
+    return VisitRecord::NoteValue(edtSynBj->toPlainText());
+}
+
+void TAiMainFrm::SetSynBjWidth()
+{
+    layoutRow(Group::Diagnosis);
+}
+
+int TAiMainFrm::shownHerbalPage() const
+{
+    if (!pgOper)
+        return 0;
+    if (pgOper->currentWidget() == tsFJ1)
+        return 1;
+    if (pgOper->currentWidget() == tsFJ2)
+        return 2;
+    return 0;
+}
+
+HerbalEditor *TAiMainFrm::createHerbalEditor(int pageNo)
+{
+    if (pageNo != 1 && pageNo != 2)
+        return nullptr;
+    createHerbal(pageNo);
+    return herbalEditor(pageNo);
+}
+
+TherapyEditor *TAiMainFrm::createTherapyEditor()
+{
+    CreateOpe_MFrm();
+    return Ope_MFrm;
+}
