@@ -172,7 +172,7 @@ void TBuyVipFrm::GetPackage(int pat)
     for (int r = 0; r < owned->size(); ++r) {
         const Owned &o = owned->at(r);
         const QStringList cells{o.itemName, Rounding::format(o.price, 0), QString::number(o.times),
-                                QString::number(o.distimes), stateText(o.feeState)};
+                                QString::number(o.distimes), stateText(feeStateOf(o.feeState))};
         for (int c = 0; c < cells.size(); ++c)
             setCell(sgPackageSel, r, c, cells.at(c));
         setCell(sgPackageSel, r, ColItemId, QString::number(o.itemId));

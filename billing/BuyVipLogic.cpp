@@ -5,11 +5,11 @@
 
 namespace BuyVip {
 
-QString stateText(int feeState)
+QString stateText(FeeState state)
 {
-    if (feeState == -1)
+    if (state == FeeState::Refunded)
         return kStateRefunded;
-    if (feeState == 0)
+    if (state == FeeState::Unpaid)
         return kStateUnpaid;
     return kStatePaid;
 }
@@ -185,13 +185,13 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
     if (!r || r->isEmpty())
         return DeleteOutcome::Failed;
     const int state = r->toInt(0, 0);
-    if (state == 1)
+    if (feeStateOf(state) == FeeState::Paid)
         return DeleteOutcome::Paid;
     QList<SqlStatement> l;
     l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE id = ? AND patid = ? AND feeState = ?"),
                       {rowId, patId, state}, SqlStatement::ExactlyOne};
     // An unpaid purchase takes its unpaid item along, so the fee page charges nothing for it.
-    if (state == 0)
+    if (feeStateOf(state) == FeeState::Unpaid)
         l << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE feeState = 0 AND itemRemark = ? AND grpNo = 6 "
                                          "AND (packageId = ? OR (packageId = 0 AND prNo = ? AND itemName = ?))"),
                           {kRemark, rowId, r->text(0, 1), r->text(0, 2)}};

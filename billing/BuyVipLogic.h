@@ -11,6 +11,7 @@
 // costs 0 a use (no division by zero).
 #include "core/ClassUnit.h"
 #include "core/DocNumbers.h"
+#include "core/FeeState.h"
 #include "core/UDMServer.h"
 
 #include <QDateTime>
@@ -34,7 +35,7 @@ inline const QString kStateRefunded = QStringLiteral("已退费");
 inline const QString kStateUnpaid = QStringLiteral("未付费");
 inline const QString kStatePaid = QStringLiteral("已付费");
 inline const QString kStateNew = QStringLiteral("未购买");
-QString stateText(int feeState);
+QString stateText(FeeState state);
 
 // Price of one use: the package price over its uses, whole; 0 for a package of 0 uses.
 double perPrice(double price, int times);

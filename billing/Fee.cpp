@@ -304,16 +304,20 @@ void TFeeFrm::GetItemLst(QTableWidget *sg, const QDate &dt, const QString &patid
         return;
     }
     ClearSg(sg, 1, 0);
+    if (sg == sgFeeNo)
+        m_visits.clear();
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto visits = readVisits(*dm, ShopId, dt, patid);
+    if (visits && sg == sgFeeNo)
+        m_visits = *visits;
     if (visits && !visits->isEmpty()) {
         sg->setRowCount(int(visits->size()));
         for (int r = 0; r < visits->size(); ++r) {
             const Visit &v = visits->at(r);
-            const QStringList cells{v.name, v.gender, v.age, v.tel, stateText(v.feeState), v.prNo, v.patId, v.outpatNum,
+            const QStringList cells{v.name, v.gender, v.age, v.tel, stateText(v.state()), v.prNo, v.patId, v.outpatNum,
                                     v.drId};
             for (int c = 0; c < cells.size(); ++c)
                 setCell(sg, r, c, cells.at(c));
@@ -349,32 +353,26 @@ void TFeeFrm::sgFeeNoClick()
     m_spread.clear();
     pnlPay->setEnabled(true);
     pnlJS->setEnabled(true);
-    const QString state = row < 0 ? QString() : cell(sgFeeNo, row, 4);
-    int feeState = 0;
-    if (state == kStateRefunded) {
+    const Visit *listed = row >= 0 && row < m_visits.size() ? &m_visits[row] : nullptr;
+    const FeeState feeState = listed ? listed->state() : FeeState::Unpaid;
+    if (feeState == FeeState::Refunded) {
         pnlJS->setEnabled(false);
         setMode(PayMode::Refunded);
-        feeState = -1;
-    } else if (state == kStatePaid) {
+    } else if (feeState == FeeState::Paid) {
         setMode(PayMode::Refund);
-        feeState = 1;
     } else {
         setMode(PayMode::Settle);
     }
-    lbl1->setText(QStringLiteral("项目明细（%1）").arg(row < 0 ? QString() : cell(sgFeeNo, row, 0)));
+    lbl1->setText(QStringLiteral("项目明细（%1）").arg(listed ? listed->name : QString()));
     ClearEdtValue();
 
     m_open = FeeLogic::Open();
-    if (row >= 0) {
-        Visit &v = m_open.visit;
-        v.name = cell(sgFeeNo, row, 0);
-        v.prNo = cell(sgFeeNo, row, FeeNoPrNo);
-        v.patId = cell(sgFeeNo, row, FeeNoPatId);
-        v.outpatNum = cell(sgFeeNo, row, FeeNoOutpatNum);
-        v.drId = cell(sgFeeNo, row, FeeNoDrId);
-        v.feeState = feeState;
+    if (listed) {
+        m_open.visit = *listed;
+        m_open.visit.feeState = stored(feeState);
     }
     TDMServer *dm = TDMServer::current();
+    m_fee = 0;
     m_recLoaded = 0;
     if (m_open.visit.outpatNum.isEmpty() || !dm)
         return;
@@ -401,17 +399,15 @@ void TFeeFrm::sgFeeNoClick()
         }
     }
     const Totals t = totals(m_open.items);
+    m_fee = t.fee;
     edtFee->setText(moneyText(t.fee));
     edtDisFee->setText(moneyText(t.dis));
     edtRecFee->setText(moneyText(t.rec));
     m_recLoaded = t.rec;
-    // A top-up or a package purchase is not paid from the card.
-    const bool noCard = !m_open.items.isEmpty()
-                        && (m_open.items.first().name == kTopUpName || m_open.items.first().remark == kPackageBuy);
-    edtVIP->setEnabled(!noCard);
-    pnlVIP->setEnabled(!noCard);
+    edtVIP->setEnabled(!m_open.notByCard());
+    pnlVIP->setEnabled(!m_open.notByCard());
     GetPay(m_open.visit.patId);
-    if (feeState == 1) {
+    if (feeState == FeeState::Paid) {
         if (const auto p = readPayment(*dm, m_open.visit.prNo)) {
             edtVIP->setText(moneyText(p->vip));
             edtZFB->setText(moneyText(p->zfb));
@@ -448,11 +444,11 @@ void TFeeFrm::GetPay(const QString &patId)
 
 void TFeeFrm::edtRecFeeChange()
 {
-    const RecChange rc = receivedChanged(edtFee->text(), edtRecFee->text());
+    const RecChange rc = receivedChanged(m_fee, edtRecFee->text());
     edtDisFee->setText(rc.disText);
     if (!rc.message.isEmpty()) {
         Interaction::current().showMessage(rc.message);
-        edtRecFee->setText(edtFee->text());
+        edtRecFee->setText(moneyText(m_fee));
     }
     SetPer();
 }
@@ -528,10 +524,9 @@ void TFeeFrm::settle()
 {
     SettleInput in;
     in.open = openFor();
-    in.feeText = edtFee->text();
-    in.disText = edtDisFee->text();
+    in.fee = m_fee;
+    in.recLoaded = m_recLoaded;
     in.recText = edtRecFee->text();
-    in.recHint = moneyText(m_recLoaded);
     in.vip = edtVIP->text();
     in.zfb = edtZFB->text();
     in.wx = edtWX->text();
@@ -545,11 +540,11 @@ void TFeeFrm::settle()
         return;
     const Outcome o = *ran;
     if (o == Outcome::Ok) {
-        setRowState(m_open.visit.outpatNum, kStatePaid);
+        setRowState(m_open.visit.outpatNum, FeeState::Paid);
         GetPay(m_open.visit.patId);
         SaveState = 1;
     } else if (o == Outcome::AlreadyPaid || o == Outcome::AlreadyRefunded) {
-        setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? kStatePaid : kStateRefunded);
+        setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? FeeState::Paid : FeeState::Refunded);
     }
     Interaction::current().showMessage(settleMessage(o));
 }
@@ -558,7 +553,6 @@ void TFeeFrm::refund()
 {
     RefundInput in;
     in.open = openFor();
-    in.feeText = edtFee->text();
     in.recText = edtRecFee->text();
     in.vip = edtVIP->text();
     in.saveState = SaveState == 1;
@@ -576,8 +570,8 @@ void TFeeFrm::refund()
         return;
     const Outcome o = *ran;
     if (o == Outcome::Ok || o == Outcome::AlreadyRefunded) {
-        m_open.visit.feeState = -1;
-        setRowState(m_open.visit.outpatNum, kStateRefunded);
+        m_open.visit.feeState = stored(FeeState::Refunded);
+        setRowState(m_open.visit.outpatNum, FeeState::Refunded);
         setMode(PayMode::Refunded);
         if (o == Outcome::Ok)
             GetPay(m_open.visit.patId);
@@ -600,22 +594,25 @@ std::optional<Outcome> TFeeFrm::run(const QString &bad, const std::function<Outc
     return o;
 }
 
-void TFeeFrm::setRowState(const QString &outpatNum, const QString &text)
+void TFeeFrm::setRowState(const QString &outpatNum, FeeState state)
 {
-    for (int r = 0; r < sgFeeNo->rowCount(); ++r)
-        if (cell(sgFeeNo, r, FeeNoOutpatNum) == outpatNum)
-            setCell(sgFeeNo, r, 4, text);
+    for (int r = 0; r < m_visits.size(); ++r)
+        if (m_visits[r].outpatNum == outpatNum) {
+            m_visits[r].feeState = stored(state);
+            setCell(sgFeeNo, r, 4, stateText(state));
+        }
 }
 
 void TFeeFrm::pnlCZClick()
 {
     const int row = sgFeeNo->currentRow();
-    const int patId = row < 0 ? 0 : cell(sgFeeNo, row, FeeNoPatId).toInt();
+    const Visit *listed = row >= 0 && row < m_visits.size() ? &m_visits[row] : nullptr;
+    const int patId = listed ? listed->patId.toInt() : 0;
     if (patId == 0) {
         Interaction::current().showMessage(QStringLiteral("未选择客户"));
         return;
     }
-    Billing::openTopUpFromFee(patId, cell(sgFeeNo, row, 0), cell(sgFeeNo, row, 3), this);
+    Billing::openTopUpFromFee(patId, listed->name, listed->tel, this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -933,7 +930,7 @@ void TFeeFrm::pnlDRpClick()
     const QString tiers = one ? cbbDR->currentData(kTiersRole).toString() : QString();
     SetDay(sgItemDr, m.year, m.month);
     ClearSg_1(sgItemDr);
-    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), 1, drId);
+    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), FeeState::Paid, drId);
     const FeeReport::Daily d = FeeReport::buildDaily(m.year, m.month, sums.value_or(QList<FeeReport::Sum>()), tiers, one);
     fill(sgItemDr, d.table);
     fillChart(d.bars);
@@ -961,7 +958,7 @@ void TFeeFrm::pnlTFClick()
     const FeeReport::Month m = FeeReport::monthOf(cbbYear2->currentText(), cbbMn2->currentText(), Clock::today());
     SetDay(sgBakPayItem, m.year, m.month);
     ClearSg_1(sgBakPayItem);
-    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), -1);
+    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), FeeState::Refunded);
     fill(sgBakPayItem, FeeReport::buildRefunds(m.year, m.month, sums.value_or(QList<FeeReport::Sum>())));
     QApplication::restoreOverrideCursor();
 }
@@ -1000,8 +997,8 @@ void TFeeFrm::showPurchase(const QString &patId, const QString &outpatNum)
     pg->setCurrentWidget(tsFee);
     dtp1->setDate(Clock::today());
     GetItemLst(sgFeeNo, Clock::today(), patId);
-    for (int r = 0; r < sgFeeNo->rowCount(); ++r)
-        if (cell(sgFeeNo, r, FeeNoOutpatNum) == outpatNum) {
+    for (int r = 0; r < m_visits.size(); ++r)
+        if (m_visits[r].outpatNum == outpatNum) {
             sgFeeNo->setCurrentCell(r, 0);
             sgFeeNoClick();
             return;

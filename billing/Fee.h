@@ -157,15 +157,17 @@ private:
     // Shows the first failing check, or runs the transaction under the wait cursor.
     std::optional<FeeLogic::Outcome> run(const QString &bad,
                                          const std::function<FeeLogic::Outcome(TDMServer &)> &transaction);
-    void setRowState(const QString &outpatNum, const QString &text);
+    void setRowState(const QString &outpatNum, FeeState state);
     double field(QLineEdit *e) const;
     FeeLogic::Open openFor() const;
     void setMode(PayMode mode);
 
     bool m_shown = false;
+    QList<FeeLogic::Visit> m_visits; // the rows of sgFeeNo
     FeeLogic::Open m_open;
     QList<FeeLogic::SpreadRow> m_spread;
     double m_balance = 0;
+    double m_fee = 0; // the subtotal as loaded
     double m_recLoaded = 0;
     PayMode m_mode = PayMode::Settle;
     int m_lastTab = 0;

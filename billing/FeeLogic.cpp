@@ -45,22 +45,24 @@ QString checkYear(const QDate &day, const QDate &today)
     return {};
 }
 
-QString stateText(int feeState)
+QString stateText(FeeState state)
 {
-    if (feeState == -1)
+    if (state == FeeState::Refunded)
         return kStateRefunded;
-    if (feeState == 0)
+    if (state == FeeState::Unpaid)
         return kStateUnpaid;
     return kStatePaid;
 }
 
-int stateOf(const QString &text)
+FeeState Visit::state() const
 {
-    if (text == kStateRefunded)
-        return -1;
-    if (text == kStatePaid)
-        return 1;
-    return 0;
+    const FeeState s = feeStateOf(feeState);
+    return s == FeeState::Refunded || s == FeeState::Unpaid ? s : FeeState::Paid;
+}
+
+bool Open::notByCard() const
+{
+    return !items.isEmpty() && (items.first().name == kTopUpName || items.first().remark == kPackageBuy);
 }
 
 QString isoTime(const QDateTime &t)
@@ -103,12 +105,12 @@ std::optional<QList<Visit>> readVisits(TDMServer &dm, const QString &shopId, con
     return out;
 }
 
-std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, int feeState)
+std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, FeeState state)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT prNo, id, itemName, itemNum, itemBigUnit, itemPrice, itemDisPrice, itemRecPrice, "
                        "itemSum, itemRemark, packageId FROM his_item WHERE outpatNum = ? AND feeState = ? ORDER BY id"),
-        {outpatNum, feeState});
+        {outpatNum, stored(state)});
     if (!r)
         return std::nullopt;
     QList<Item> out;
@@ -180,9 +182,9 @@ std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo)
     return p;
 }
 
-RecChange receivedChanged(const QString &feeText, const QString &recText)
+RecChange receivedChanged(double fee, const QString &recText)
 {
-    const double diff = num(feeText) - num(recText);
+    const double diff = Rounding::round(fee, 2) - num(recText);
     if (cents(diff) >= 0)
         return {Rounding::format(diff, 1), QString()};
     return {QStringLiteral("0"), kMsgBadDiscount};
@@ -271,24 +273,21 @@ QString checkSettle(const SettleInput &in)
 {
     if (in.saveState)
         return kMsgPaid;
-    if (in.feeText.isEmpty())
-        return kMsgNoFee;
     const QStringList pays{in.vip, in.zfb, in.wx, in.yhk, in.xj};
     bool allZero = true;
     for (const QString &p : pays)
         allZero = allZero && isZeroText(p);
     if (!isZeroText(in.recText) && allZero)
         return kMsgNoPayment;
-    if (in.open.visit.feeState == -1)
+    if (in.open.visit.state() == FeeState::Refunded)
         return kMsgRefunded;
-    if (in.open.visit.feeState == 1)
+    if (in.open.visit.state() == FeeState::Paid)
         return kMsgPaid;
     for (const QString &t : QStringList{in.recText, in.vip, in.zfb, in.wx, in.yhk, in.xj})
         if (Money::tooLarge(t))
             return Money::kMsgTooLarge;
-    const auto fee = parseNumber(in.feeText);
     const auto rec = parseNumber(in.recText);
-    if (!fee || !rec || cents(*rec) < 0 || cents(*rec) > cents(*fee))
+    if (!rec || cents(*rec) < 0 || cents(*rec) > cents(in.fee))
         return kMsgBadDiscount;
     qint64 sum = 0;
     for (const QString &p : pays) {
@@ -308,7 +307,7 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
 {
     const Visit &v = in.open.visit;
     const QString now = isoTime(in.now);
-    const double fee = Rounding::round(num(in.feeText), 2);
+    const double fee = Rounding::round(in.fee, 2);
     const double rec = Rounding::round(num(in.recText), 2);
     const double vip = Rounding::round(num(in.vip), 2);
     QList<SqlStatement> l;
@@ -323,7 +322,8 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
                        Rounding::round(num(in.zfb), 2), Rounding::round(num(in.wx), 2),
                        Rounding::round(num(in.yhk), 2), Rounding::round(num(in.xj), 2), v.drId, in.open.userId, now},
                       SqlStatement::ExactlyOne};
-    const bool writeBack = in.recText != in.recHint && in.spreadRows.size() == in.open.items.size();
+    // Any other text than the loaded total was typed: the spread item values are written back.
+    const bool writeBack = in.recText != moneyText(in.recLoaded) && in.spreadRows.size() == in.open.items.size();
     for (int i = 0; i < in.open.items.size(); ++i) {
         const Item &it = in.open.items.at(i);
         if (writeBack) {
@@ -371,11 +371,14 @@ std::optional<int> storedState(TDMServer &dm, const QString &outpatNum)
 
 namespace {
 // Why a guarded list missed: the visit moved, the items changed, or (for a settlement) the card.
-Outcome diagnose(TDMServer &dm, const Open &open, int from, double card)
+Outcome diagnose(TDMServer &dm, const Open &open, FeeState from, double card)
 {
-    const auto state = storedState(dm, open.visit.outpatNum);
+    const auto raw = storedState(dm, open.visit.outpatNum);
+    const std::optional<FeeState> state = raw ? std::optional(feeStateOf(*raw)) : std::nullopt;
     if (state && *state != from)
-        return *state == 1 ? Outcome::AlreadyPaid : *state == -1 ? Outcome::AlreadyRefunded : Outcome::Changed;
+        return *state == FeeState::Paid       ? Outcome::AlreadyPaid
+               : *state == FeeState::Refunded ? Outcome::AlreadyRefunded
+                                              : Outcome::Changed;
     if (state) {
         const auto now = readItems(dm, open.visit.outpatNum, from);
         if (now) {
@@ -401,7 +404,7 @@ Outcome settle(TDMServer &dm, const SettleInput &in)
 {
     if (dm.ExecLstSql(settleStatements(in)))
         return Outcome::Ok;
-    return diagnose(dm, in.open, 0, Rounding::round(num(in.vip), 2));
+    return diagnose(dm, in.open, FeeState::Unpaid, Rounding::round(num(in.vip), 2));
 }
 
 QString settleMessage(Outcome o)
@@ -424,12 +427,10 @@ QString checkRefund(const RefundInput &in)
 {
     if (in.saveState)
         return kMsgPaid;
-    if (in.feeText.isEmpty())
-        return kMsgNoFee;
     // A paid visit shows what it was paid with; received and means come from the same records.
-    if (in.open.visit.feeState == -1)
+    if (in.open.visit.state() == FeeState::Refunded)
         return kMsgRefunded;
-    if (in.open.visit.feeState == 0)
+    if (in.open.visit.state() == FeeState::Unpaid)
         return kMsgRefundFailed;
     return {};
 }
@@ -457,11 +458,11 @@ std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
         bool refunded = r->rowCount() > 0;
         for (int i = 0; i < r->rowCount(); ++i) {
             const int state = r->toInt(i, 3);
-            if (state == 1 && r->toInt(i, 2) < r->toInt(i, 1))
+            if (feeStateOf(state) == FeeState::Paid && r->toInt(i, 2) < r->toInt(i, 1))
                 plan.refusal = Outcome::PackageUsed;
-            if (state != -1)
+            if (feeStateOf(state) != FeeState::Refunded)
                 refunded = false;
-            if (state == 1 && !plan.packagesBack.contains(r->value(i, 0).toLongLong()))
+            if (feeStateOf(state) == FeeState::Paid && !plan.packagesBack.contains(r->value(i, 0).toLongLong()))
                 plan.packagesBack << r->value(i, 0).toLongLong();
         }
         if (refunded) {
@@ -553,7 +554,7 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
             QStringLiteral("SELECT COUNT(*) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1"), {in.open.visit.outpatNum});
         if (!r || r->toInt(0, 0) == 0) {
             const auto state = storedState(dm, in.open.visit.outpatNum);
-            return state && *state == -1 ? Outcome::AlreadyRefunded : Outcome::CardRecord;
+            return state && feeStateOf(*state) == FeeState::Refunded ? Outcome::AlreadyRefunded : Outcome::CardRecord;
         }
     }
     const auto plan = planRefund(dm, in.open);
@@ -563,7 +564,7 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
         return plan->refusal;
     if (dm.ExecLstSql(refundStatements(in, *plan)))
         return Outcome::Ok;
-    const Outcome why = diagnose(dm, in.open, 1, 0);
+    const Outcome why = diagnose(dm, in.open, FeeState::Paid, 0);
     if (why == Outcome::Failed) {
         // A use taken from the package since it was read.
         const auto again = planRefund(dm, in.open);

@@ -9,6 +9,7 @@
 // ones the cashier loaded, each loaded item moves with its own guard, and the member card is charged
 // relative to the stored balance and never below zero. Every balance change also writes a row of
 // pat_balance_log, so a balance always equals the sum of its history.
+#include "core/FeeState.h"
 #include "core/UDMServer.h"
 
 #include <QDate>
@@ -60,13 +61,14 @@ QString moneyText(double amount);
 
 // Calendar years only: later than this year, or two or more years back, is refused.
 QString checkYear(const QDate &day, const QDate &today);
-QString stateText(int feeState);
-int stateOf(const QString &stateText); // -1, 1, else 0
+QString stateText(FeeState state);
 
 struct Visit {
     QString name, gender, age, tel; // tel deciphered
     QString prNo, patId, outpatNum, drId;
-    int feeState = 0;
+    int feeState = 0; // as stored
+    // Any stored value but refunded or unpaid shows and acts as paid.
+    FeeState state() const;
 };
 // The visits of the clinic registered on day (whole day), of one patient when patId is not empty,
 // refunded first, then unpaid, then paid. nullopt: the read failed (reported by the data module).
@@ -87,7 +89,7 @@ struct Item {
     qint64 packageId = 0;
 };
 // The visit's items in one fee state, in id order.
-std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, int feeState);
+std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, FeeState state);
 
 // Shown with moneyText, so the amount charged is what the items are worth to the cent.
 struct Totals {
@@ -112,12 +114,13 @@ struct Payment {
 // What a paid visit was paid with: the sums of its active his_fee rows.
 std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo);
 
-// Received amount typed: the discount it gives, or the message when it is above the subtotal.
+// Received amount typed against the subtotal as loaded: the discount it gives, or the message when it
+// is above the subtotal.
 struct RecChange {
     QString disText;  // "0.0" format
     QString message;  // kMsgBadDiscount, then disText "0" and the received amount back to the subtotal
 };
-RecChange receivedChanged(const QString &feeText, const QString &recText);
+RecChange receivedChanged(double fee, const QString &recText);
 
 // The discount spread: the row values after lowering the loaded received total orig to now.
 struct SpreadRow {
@@ -151,14 +154,17 @@ CardSplit splitCard(double v, const Balance &b);
 struct Open {
     Visit visit;
     QList<Item> items;  // as loaded
+    // A top-up or a package purchase is not paid from the member card.
+    bool notByCard() const;
     QString shopId;
     QString userId;
 };
 
 struct SettleInput {
     Open open;
-    QString feeText, disText, recText; // the three totals as shown
-    QString recHint;                   // the received total as loaded
+    double fee = 0;                    // the subtotal as loaded (Totals::fee)
+    double recLoaded = 0;              // the received total as loaded
+    QString recText;                   // the received total as typed
     QString vip, zfb, wx, yhk, xj;     // the five payment fields
     QList<SpreadRow> spreadRows;       // the item cells to write back when the received total changed
     bool saveState = false;            // settled in this opening already
@@ -175,7 +181,7 @@ QString settleMessage(Outcome o);
 
 struct RefundInput {
     Open open;
-    QString feeText, recText, vip;
+    QString recText, vip;
     bool saveState = false;
     QDateTime now;
 };

@@ -189,12 +189,12 @@ Period yearPeriod(const QString &yearChoice, const QDate &today)
     return {QDate(today.year(), 1, 1), today.addDays(1)};
 }
 
-std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, int feeState,
+std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId)
 {
     QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS d, grpName, SUM(itemSum) FROM his_item "
                                  "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = ?");
-    QVariantList values{shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay()), feeState};
+    QVariantList values{shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay()), stored(state)};
     if (!drId.isEmpty()) {
         sql += QStringLiteral(" AND drId = ?");
         values << drId;

@@ -4,6 +4,7 @@
 // list of a month, the commission of the tiers (GetPer), the period choices and the export names.
 // TFeeFrm fills its grids from the tables built here. Periods are half-open: a month runs from its 1st
 // 00:00 up to, not including, the next month's 1st. Amounts are rounded half away from zero.
+#include "core/FeeState.h"
 #include "core/UDMServer.h"
 
 #include <QDate>
@@ -65,7 +66,7 @@ struct Sum {
 };
 // Sums of the clinic's items of one fee state in the period by day and group; of one staff member when
 // drId is not empty. nullopt: the read failed (the data module has reported it).
-std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, int feeState,
+std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId = QString());
 // Sums of the clinic's paid items in the period by staff id and group.
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p);

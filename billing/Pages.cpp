@@ -98,7 +98,7 @@ TPayFrm *openTopUp(int patId, const QString &name, const QString &tel, QLabel *l
 {
     TPayFrm *f = showPay(patId, name, tel);
     f->lblPay = lblPay;
-    f->FromType = 1;
+    f->FromType = TPayFrm::Opener::CustomerCard;
     f->onSaved = nullptr;
     // Modal without a nested event loop of our own: the rest of the program waits until it is closed.
     f->setWindowModality(Qt::ApplicationModal);
@@ -111,7 +111,7 @@ TPayFrm *openTopUpFromFee(int patId, const QString &name, const QString &tel, QW
 {
     TPayFrm *f = showPay(patId, name, tel);
     f->lblPay = nullptr;
-    f->FromType = 2;
+    f->FromType = TPayFrm::Opener::FeePage;
     QPointer<QWidget> page = feePage;
     f->onSaved = [page](int id) {
         if (auto *fee = qobject_cast<TFeeFrm *>(page.data()))

@@ -95,7 +95,7 @@ void TPayFrm::pnlSaveClick()
     in.amount = cbbPay->currentText();
     in.gift = cbbPayAdd->currentText();
     in.payType = cbbPayType->currentText();
-    in.fromCard = FromType != 2;
+    in.fromCard = FromType != Opener::FeePage;
     in.shopId = ShopId;
     in.userId = UserId;
     const QString bad = PayLogic::check(in);
@@ -116,12 +116,12 @@ void TPayFrm::pnlSaveClick()
         return;
     }
     SaveFlag = 1;
-    if (FromType == 1 && lblPay) {
+    if (FromType == Opener::CustomerCard && lblPay) {
         if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))
             lblPay->setText(PayLogic::cardLabel(b->pay));
     }
     Interaction::current().showMessage(PayLogic::kMsgSaved);
-    if (FromType == 2 && onSaved)
+    if (FromType == Opener::FeePage && onSaved)
         onSaved(patId);
 }
 
@@ -132,7 +132,7 @@ void TPayFrm::pnlBackFeeClick()
 
 void TPayFrm::imgCloseClick()
 {
-    FromType = 0;
+    FromType = Opener::Closed;
     patId = 0;
     edtPatName->clear();
     edtTel->clear();

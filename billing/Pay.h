@@ -17,7 +17,10 @@ public:
     explicit TPayFrm(QWidget *parent = nullptr);
 
     int patId = 0;
-    int FromType = 0; // 1 customer card, 2 fee page, 0 closed
+    // Who opened the window: the customer card (its balance label follows), the fee page (it reloads
+    // the balance), or nobody since the window was closed.
+    enum class Opener { Closed, CustomerCard, FeePage };
+    Opener FromType = Opener::Closed;
     int SaveFlag = 0;
     QPointer<QLabel> lblPay; // the customer card's balance label
     QString prNo3;

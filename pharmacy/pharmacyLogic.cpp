@@ -1,5 +1,6 @@
 #include "pharmacy/pharmacyLogic.h"
 
+#include "core/FeeState.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -122,7 +123,7 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
     }
     if (list.isEmpty())
         return Dispense::NoItems;
-    if (!before || before->feeState != 1)
+    if (!before || feeStateOf(before->feeState) != FeeState::Paid)
         return before ? Dispense::Unpaid : Dispense::Failed;
     // The mark comes first: a second desk misses it and the whole list rolls back.
     list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +shopid = ? AND +prType = 1 "
@@ -133,7 +134,7 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
     const auto after = header(dm, shopId, prNo);
     if (after && after->outState != 0)
         return Dispense::AlreadyDispensed;
-    if (after && after->feeState != 1)
+    if (after && feeStateOf(after->feeState) != FeeState::Paid)
         return Dispense::Unpaid;
     return Dispense::Failed;
 }

@@ -246,7 +246,7 @@ void TDiseaseTreeFrm::pnlSaveClick()
         r.synName = node->parent() ? node->parent()->text(0) : QString();
         r.SynId = r.preId = QString::number(keyOf(node));
         r.PrSelf = kindOf(node) == Own ? 1 : 0;
-        r.FromType = 2;
+        r.FromType = PreLogic::FormulaFrom::Master;
         r.preName = node->text(0);
         r.showHF = pageHasHerbs && pageHasHerbs();
         if (prescribe)

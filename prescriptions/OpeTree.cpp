@@ -148,23 +148,17 @@ void TOpeTreeFrm::tvOpeClick(QTreeWidgetItem *node)
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    const auto r = dm->GetDBSqlLite_Self(QStringLiteral("SELECT aid, opeId, name2, price, disPrice, disDt1, disDt2, times "
-                                                        "FROM ope WHERE class = ? ORDER BY opeId"),
-                                         {node->text(0)});
-    if (!r)
+    const auto items = OpeM::ReadClassItems(*dm, node->text(0));
+    if (!items)
         return;
-    for (int i = 0; i < r->rowCount(); ++i) {
-        bool ok = false;
-        const QString name = dm->cipher().DeCrypt(r->text(i, 2), &ok);
-        if (!ok || name.isEmpty())
-            continue;
-        auto *c = new QTreeWidgetItem(node, {name});
+    for (const OpeM::ClassItem &it : *items) {
+        auto *c = new QTreeWidgetItem(node, {it.name});
         c->setData(0, RoleItem, true);
-        c->setData(0, RoleOpeId, r->text(i, 1));
-        c->setData(0, RolePrice, r->toDouble(i, 3));
-        c->setData(0, RoleDisPrice, r->toDouble(i, 4));
-        c->setData(0, RoleDt2, r->text(i, 6));
-        c->setData(0, RoleTimes, r->toInt(i, 7));
+        c->setData(0, RoleOpeId, it.opeId);
+        c->setData(0, RolePrice, it.price);
+        c->setData(0, RoleDisPrice, it.disPrice);
+        c->setData(0, RoleDt2, it.disDt2);
+        c->setData(0, RoleTimes, it.times);
     }
     node->setExpanded(true);
 }

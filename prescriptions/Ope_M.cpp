@@ -264,7 +264,7 @@ TOpe_MFrm::TOpe_MFrm(PrescriptionHost *host, const TDictionary &dict, QWidget *p
     setObjectName(QStringLiteral("Ope_MFrm"));
     resize(1100, 700);
     build();
-    Init(host ? 1 : 0);
+    Init(host ? PageMode::Main : PageMode::Preview);
 }
 
 void TOpe_MFrm::build()
@@ -390,7 +390,7 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
         edited();
         if (f->edtTitle->hasFocus()) {
             sgTMP = f->sgItem;
-            SearchOpe(text, 1);
+            SearchOpe(text, SearchScope::PlansOnly);
             const QPoint p = f->edtTitle->mapTo(this, QPoint(0, f->edtTitle->height()));
             pnlLst->move(p);
         }
@@ -432,12 +432,12 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
     f->imgChk2->installEventFilter(this);
 }
 
-void TOpe_MFrm::Init(int tag)
+void TOpe_MFrm::Init(PageMode mode)
 {
-    model.Init(tag);
+    model.Init(mode);
     for (int i = 1; i <= kGroups; ++i) {
         TOpe_MModFra *f = arrOpe_MModFra[size_t(i)];
-        f->move(tag == 1 ? 0 : 10, 5);
+        f->move(model.isMain() ? 0 : 10, 5);
         f->resize(qMax(600, width() - 30), 230);
         for (int c = 0; c < 8; ++c) {
             auto *it = new QTableWidgetItem(titles().value(c));
@@ -487,11 +487,11 @@ void TOpe_MFrm::syncGroup(int idx)
     const bool was = m_syncing;
     m_syncing = true;
     f->setVisible(g.visible);
-    const bool preview = model.OpeTag != 1;
+    const bool preview = !model.isMain();
     f->imgChk1->setVisible(preview && !g.checked);
     f->imgChk2->setVisible(preview && g.checked);
     f->pnlAdd->setVisible(g.titleButtons && g.addShown);
-    f->pnlBGQZ->setVisible(g.titleButtons && model.OpeTag == 1);
+    f->pnlBGQZ->setVisible(g.titleButtons && model.isMain());
     f->pnlAcuLst->setVisible(g.titleButtons);
     if (f->edtTitle->text() != g.title)
         f->edtTitle->setText(g.title);
@@ -515,7 +515,7 @@ void TOpe_MFrm::syncGroup(int idx)
     }
     const int named = g.namedCount();
     f->SetHeight(qMax(named, g.rowCount() - 1));
-    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - (model.OpeTag == 1 ? 10 : 20) : width() - 30),
+    f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - (model.isMain() ? 10 : 20) : width() - 30),
               f->height());
     f->place();
     m_syncing = was;
@@ -536,7 +536,7 @@ void TOpe_MFrm::SetPMPos()
         TOpe_MModFra *f = arrOpe_MModFra[size_t(i)];
         if (!model.group(i).visible)
             continue;
-        f->move(model.OpeTag == 1 ? 0 : 10, y);
+        f->move(model.isMain() ? 0 : 10, y);
         y += f->height() + 10;
         h = y;
     }
@@ -546,7 +546,7 @@ void TOpe_MFrm::SetPMPos()
 void TOpe_MFrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    const int w = qMax(600, sb->viewport()->width() - (model.OpeTag == 1 ? 10 : 20));
+    const int w = qMax(600, sb->viewport()->width() - (model.isMain() ? 10 : 20));
     for (int i = 1; i <= kGroups; ++i)
         arrOpe_MModFra[size_t(i)]->resize(w, arrOpe_MModFra[size_t(i)]->height());
     SetPMPos();
@@ -568,7 +568,7 @@ void TOpe_MFrm::cellChanged(int idx, int row, int col)
     syncRow(idx, row);
     m_syncing = was;
     if (search)
-        SearchOpe(text, 0);
+        SearchOpe(text, SearchScope::Everything);
     edited();
 }
 
@@ -577,7 +577,7 @@ void TOpe_MFrm::edited()
     // Every change of the page's content goes through here. In the consultation's own page the tab's count
     // follows and the consultation marks a saved visit changed and recomputes its total; a plan preview
     // tells nobody.
-    if (model.OpeTag != 1)
+    if (!model.isMain())
         return;
     CalaFee();
     if (m_host)
@@ -606,7 +606,7 @@ bool TOpe_MFrm::eventFilter(QObject *o, QEvent *e)
             imgChkClick(idx);
             return true;
         }
-        if (o == f->sgItem && e->type() == QEvent::KeyPress && model.OpeTag == 1)
+        if (o == f->sgItem && e->type() == QEvent::KeyPress && model.isMain())
             sgTMP = f->sgItem;
     }
     return QWidget::eventFilter(o, e);
@@ -629,10 +629,10 @@ void TOpe_MFrm::imgChkClick(int idx)
 
 // ---- search and pick ----
 
-void TOpe_MFrm::SearchOpe(const QString &text, int tag)
+void TOpe_MFrm::SearchOpe(const QString &text, SearchScope scope)
 {
     lstOpe->clear();
-    m_hits = OpeM::SearchOpe(m_dict.LstHerbPrice, text, tag);
+    m_hits = OpeM::SearchOpe(m_dict.LstHerbPrice, text, scope);
     for (const TAliease &a : m_hits)
         lstOpe->addItem(a.ids.isEmpty() ? a.name : a.name + QStringLiteral("（方案）"));
     if (!m_hits.isEmpty()) {
@@ -683,21 +683,13 @@ void TOpe_MFrm::GetAcu(const QString &planName)
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    bool ok = false;
-    const QString enc = dm->cipher().EnCrypt(planName, &ok);
-    const auto r = ok ? dm->GetDBSqlLite_Self(QStringLiteral("SELECT aid, ids, content1, adjust FROM ope WHERE name2 = ? "
-                                                             "AND class = ? ORDER BY aid LIMIT 1"),
-                                              {enc, kPlanClass})
-                      : std::nullopt;
-    if (!r || r->rowCount() == 0) {
+    const auto plan = ReadPlan(*dm, planName);
+    if (!plan) {
         TMainWinFrm::ShowMessage(kMsgNotFound);
         return;
     }
-    bool ok1 = false, ok2 = false;
-    const QString ids = dm->cipher().DeCrypt(r->text(0, 1), &ok1);
-    const QString content = dm->cipher().DeCrypt(r->text(0, 2), &ok2);
     if (windows().planPreview)
-        windows().planPreview(*this, planName, ok2 ? content : QString(), ok1 ? ids : QString(), r->text(0, 3));
+        windows().planPreview(*this, planName, plan->content, plan->ids, plan->adjust);
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }
@@ -772,7 +764,7 @@ bool TOpe_MFrm::AddGroup(const TherapyGroup &group)
 
 void TOpe_MFrm::addGroupClick()
 {
-    model.GetOpe_MModFra(model.OpeTag == 1 ? 1 : 0);
+    model.GetOpe_MModFra(model.isMain());
     syncAll();
 }
 
@@ -833,7 +825,7 @@ void TOpe_MFrm::Clear()
     syncAll();
     for (int i = 1; i <= kGroups; ++i)
         arrOpe_MModFra[size_t(i)]->sgItem->setCurrentCell(1, 0);
-    if (model.OpeTag == 1)
+    if (model.isMain())
         CalaFee();
 }
 
@@ -847,7 +839,7 @@ double TOpe_MFrm::CalaFee()
 {
     int n = 0;
     const double fee = model.CalaFee(&n);
-    if (m_host && model.OpeTag == 1)
+    if (m_host && model.isMain())
         m_host->setTabCount(EditorSlot::Therapy, n);
     return fee;
 }

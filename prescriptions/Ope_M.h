@@ -2,7 +2,7 @@
 // The acupuncture and therapy page TOpe_MFrm (tab "针灸"/"理疗" of the consultation) with its twelve
 // groups TOpe_MModFra, the search list pnlLst over the therapy part of the price list, the adjustment
 // panel pnlAdjust and the row menu pm1. Created once by the consultation through the editor factory
-// of Pages.cpp (main instance, OpeTag 1) and once inside the plan preview (OpeTag 0); everything it
+// of Pages.cpp (the main instance) and once inside the plan preview; everything it
 // decides lives in OpeM::TherapyPlan.
 //
 // Stored rows change only with the visit's save; paid rows never. A package-paid row draws on its own
@@ -100,9 +100,9 @@ public:
     bool AddGroup(const TherapyGroup &group) override;
     void GetAcu(const QString &planName) override;
 
-    void Init(int tag);
+    void Init(OpeM::PageMode mode);
     QList<SqlStatement> GetSql();
-    void SearchOpe(const QString &text, int tag);
+    void SearchOpe(const QString &text, OpeM::SearchScope scope);
     void pickLine(int line);
     void pnlCloseSearchClick();
     void AdjustAcu(const QString &text);

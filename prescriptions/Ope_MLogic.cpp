@@ -171,11 +171,11 @@ Prices specialPrice(double price, const QString &disPrice, const QString &disDt2
     return p;
 }
 
-QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &text, int tag)
+QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &text, SearchScope scope)
 {
     QList<TAliease> out;
     const QString t = text.trimmed().toUpper();
-    if (t.isEmpty() || (tag != 0 && tag != 1))
+    if (t.isEmpty())
         return out;
     for (int i = 0; i < priceList.count() && out.size() < kMaxHits; ++i) {
         const TAliease *e = priceList.object(i);
@@ -183,7 +183,7 @@ QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &te
             continue;
         if (!e->pinyin.contains(t, Qt::CaseInsensitive) && !e->name.contains(t, Qt::CaseInsensitive))
             continue;
-        if (tag == 1 && e->ids.isEmpty())
+        if (scope == SearchScope::PlansOnly && e->ids.isEmpty())
             continue;
         out << *e;
     }
@@ -198,6 +198,53 @@ std::optional<Package> GetPackage(TDMServer &dm, int patId, const QString &itemI
     if (!r || r->rowCount() == 0)
         return std::nullopt;
     return Package{r->value(0, 0).toLongLong(), r->toInt(0, 1), r->toDouble(0, 2)};
+}
+
+std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName)
+{
+    bool ok = false;
+    const QString enc = dm.cipher().EnCrypt(planName, &ok);
+    if (!ok)
+        return std::nullopt;
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT aid, ids, content1, adjust FROM ope WHERE name2 = ? "
+                                                       "AND class = ? ORDER BY aid LIMIT 1"),
+                                        {enc, kPlanClass});
+    if (!r || r->rowCount() == 0)
+        return std::nullopt;
+    bool okIds = false, okContent = false;
+    StoredPlan p;
+    p.ids = dm.cipher().DeCrypt(r->text(0, QStringLiteral("ids")), &okIds);
+    p.content = dm.cipher().DeCrypt(r->text(0, QStringLiteral("content1")), &okContent);
+    if (!okIds)
+        p.ids.clear();
+    if (!okContent)
+        p.content.clear();
+    p.adjust = r->text(0, QStringLiteral("adjust"));
+    return p;
+}
+
+std::optional<QList<ClassItem>> ReadClassItems(TDMServer &dm, const QString &cls)
+{
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT aid, opeId, name2, price, disPrice, disDt1, disDt2, times "
+                                                       "FROM ope WHERE class = ? ORDER BY opeId"),
+                                        {cls});
+    if (!r)
+        return std::nullopt;
+    QList<ClassItem> out;
+    for (int i = 0; i < r->rowCount(); ++i) {
+        bool ok = false;
+        ClassItem it;
+        it.name = dm.cipher().DeCrypt(r->text(i, QStringLiteral("name2")), &ok);
+        if (!ok || it.name.isEmpty())
+            continue;
+        it.opeId = r->text(i, QStringLiteral("opeId"));
+        it.price = r->toDouble(i, QStringLiteral("price"));
+        it.disPrice = r->toDouble(i, QStringLiteral("disPrice"));
+        it.disDt2 = r->text(i, QStringLiteral("disDt2"));
+        it.times = r->toInt(i, QStringLiteral("times"));
+        out << it;
+    }
+    return out;
 }
 
 std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo)
@@ -218,19 +265,19 @@ std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString
 
 TherapyPlan::TherapyPlan()
 {
-    Init(1);
+    Init(PageMode::Main);
 }
 
-void TherapyPlan::Init(int tag)
+void TherapyPlan::Init(PageMode mode)
 {
-    OpeTag = tag;
+    OpeTag = mode;
     for (int i = 1; i <= kGroups; ++i) {
         Group &grp = group(i);
         grp = Group();
         grp.OpeIdx = i;
         grp.setRowCount(3);
         grp.visible = i == 1;
-        grp.titleButtons = i == 1 && tag == 1;
+        grp.titleButtons = i == 1 && isMain();
     }
     prno.clear();
     SaveFlag = 0;
@@ -281,7 +328,7 @@ void TherapyPlan::Clear_1()
     SaveFlag = 0;
 }
 
-Group *TherapyPlan::GetOpe_MModFra(int tag)
+Group *TherapyPlan::GetOpe_MModFra(bool titleButtons)
 {
     for (int i = 1; i <= kGroups; ++i) {
         Group &grp = group(i);
@@ -302,7 +349,7 @@ Group *TherapyPlan::GetOpe_MModFra(int tag)
         grp.fq = fq;
         grp.usage = usage;
         grp.setRowCount(3);
-        grp.titleButtons = tag == 1;
+        grp.titleButtons = titleButtons;
         grp.visible = true;
         return &grp;
     }
@@ -499,7 +546,7 @@ void TherapyPlan::loadPlan(const QString &planName, const QString &ids,
 {
     Clear();
     for (const QList<AcuPlan::Item> &items : AcuPlan::parse(ids)) {
-        Group *grp = GetOpe_MModFra(0);
+        Group *grp = GetOpe_MModFra(false);
         if (!grp)
             break;
         grp->addShown = false;
@@ -587,7 +634,7 @@ bool TherapyPlan::copyChecked(const TherapyPlan &preview, const QString &planNam
         const Group &src = preview.group(i);
         if (!src.visible || !src.checked || src.rows.size() < 2 || !src.rows[1].named() || !src.rows[1].hasItem())
             continue;
-        Group *dst = GetOpe_MModFra(1);
+        Group *dst = GetOpe_MModFra(true);
         if (!dst)
             break;
         dst->checked = true;
@@ -614,7 +661,7 @@ bool TherapyPlan::copyChecked(const TherapyPlan &preview, const QString &planNam
 
 bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package> &package, const QDate &today)
 {
-    Group *grp = GetOpe_MModFra(1);
+    Group *grp = GetOpe_MModFra(true);
     if (!grp || item.opeId.isEmpty() || chk(item.opeId))
         return false;
     int row = grp->firstEmptyItem();
@@ -649,7 +696,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
 
 bool TherapyPlan::addGroup(const TherapyGroup &tg)
 {
-    Group *grp = GetOpe_MModFra(1);
+    Group *grp = GetOpe_MModFra(true);
     if (!grp)
         return false;
     grp->title = tg.title;
@@ -984,7 +1031,7 @@ void TherapyPlan::SetOpe(const StoredItem &s, const QString &outpatNum)
         grp->days = QString::number(s.days > 0 ? s.days : 1);
         grp->fq = s.fq;
         grp->usage = s.useway;
-        grp->titleButtons = OpeTag == 1;
+        grp->titleButtons = isMain();
     }
     Row &r = grp->rows[row];
     r.clear();

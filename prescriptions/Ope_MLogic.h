@@ -112,9 +112,11 @@ Prices specialPrice(double price, const QString &disPrice, const QString &disDt2
 // An amount as the page shows it: "0" for whole amounts, else two decimals (half away from zero).
 QString money(double v);
 
+// What a search looks through: every therapy entry (a grid cell) or the plans only (a group title).
+enum class SearchScope { Everything, PlansOnly };
 // The therapy entries (class "3") whose pinyin or name holds the text, upper-cased, in list order, at
-// most 11: tag 0 every entry, 1 plans only, other tags nothing. An empty text finds nothing.
-QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &text, int tag);
+// most 11. An empty text finds nothing.
+QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &text, SearchScope scope);
 
 // A patient's package for an item: the oldest paid package row of the item with uses left.
 struct Package {
@@ -124,6 +126,31 @@ struct Package {
 };
 std::optional<Package> GetPackage(TDMServer &dm, int patId, const QString &itemId);
 
+// A stored acupuncture plan of class "疾病针灸" by its name (the first by aid), deciphered; a field that
+// does not decipher reads empty. nullopt: no such plan, or the read failed.
+struct StoredPlan {
+    QString ids;
+    QString content;
+    QString adjust;
+};
+std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName);
+
+// The items of one class of the item tree in opeId order; rows whose name does not decipher (or is
+// empty) are left out. nullopt: the read failed.
+struct ClassItem {
+    QString name;
+    QString opeId;
+    double price = 0;
+    double disPrice = 0;
+    QString disDt2;
+    int times = 0;
+};
+std::optional<QList<ClassItem>> ReadClassItems(TDMServer &dm, const QString &cls);
+
+// Where the page runs: the consultation's therapy page (title buttons, keys, the fee on its tab) or
+// inside a plan's preview, where it only shows a plan's groups to tick.
+enum class PageMode { Preview, Main };
+
 class TherapyPlan {
 public:
     TherapyPlan();
@@ -131,18 +158,19 @@ public:
     std::array<Group, kGroups + 1> g; // 1..12
     QString prno;
     int SaveFlag = 0;
-    int OpeTag = 1;
+    PageMode OpeTag = PageMode::Main;
+    bool isMain() const { return OpeTag == PageMode::Main; }
 
     Group &group(int i) { return g[size_t(i)]; }
     const Group &group(int i) const { return g[size_t(i)]; }
 
     // Layout state of Init: every group free, three grid rows, group 1 visible.
-    void Init(int tag);
+    void Init(PageMode mode);
     void Clear();
     void Clear_1();
 
-    // Free group (tag 1 shows the title buttons of a newly shown group); nullptr when none.
-    Group *GetOpe_MModFra(int tag);
+    // Free group (a newly shown group gets the title buttons when asked); nullptr when none.
+    Group *GetOpe_MModFra(bool titleButtons);
     Group *GetOpe_MModFra_1(int grpNo);
     bool chk(const QString &id) const;
     bool ChkReDate(const Group &fra) const;

@@ -83,7 +83,7 @@ void registerPrescriptionPages()
     // "生成处方" of the classical library: its herbs as handed in, under the formula's name.
     KnowledgeHooks::setFormulaOpener([](const QString &herbIds, const QString &preName) {
         PreLogic::OpenRequest r;
-        r.FromType = 0;
+        r.FromType = PreLogic::FormulaFrom::Herbs;
         r.gHerbIds = herbIds;
         r.SynId = QStringLiteral("0");
         r.preName = preName;
@@ -101,7 +101,7 @@ void registerPrescriptionPages()
         r.title = formula.name;
         r.preName = formula.name;
         r.SynId = r.preId = formula.id;
-        r.FromType = 3;
+        r.FromType = PreLogic::FormulaFrom::RefLink;
         r.showHF = currentPageHasHerbs();
         openFormulaWindow(r);
     });

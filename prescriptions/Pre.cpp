@@ -553,19 +553,18 @@ void TPreFrm::pnlSaveClick()
         }
     }
 
+    const PreLogic::ApplyRules rules = model.applyRules(
+        {int(f->chips().count(Chips::Group::Diagnosis)), f->pathogenesisNote()});
     if (page) {
-        QString name = model.preName;
-        if (model.FromType == 3 && name.isEmpty())
-            name = model.title;
         const PreM::UsageChoice usage{u.day, u.useway, u.fq, u.remark, u.decoction};
-        const QString refused = page->ApplyFormula(list1, QString::number(target), name, usage);
+        const QString refused = page->ApplyFormula(list1, QString::number(target), rules.pageName, usage);
         if (!refused.isEmpty()) {
             TMainWinFrm::ShowMessage(refused);
             return;
         }
         if (target == 1) {
-            if (model.FromType == 0 || model.FromType == 1)
-                f->setFromType(model.FromType);
+            if (rules.pageOrigin)
+                f->setFromType(*rules.pageOrigin);
             f->setTreatment(model.tre);
         }
     }
@@ -580,26 +579,14 @@ void TPreFrm::pnlSaveClick()
         }
     }
 
-    if (!model.synName.isEmpty()) {
-        if (model.PreType != 1) {
-            if (f->chips().count(Chips::Group::Diagnosis) == 0) {
-                Chips::Chip c;
-                c.id = model.SynId;
-                c.ids = model.SynId;
-                c.caption = model.synName;
-                c.classId = QStringLiteral("10");
-                c.gender = QStringLiteral("3");
-                c.childTag = QStringLiteral("0");
-                c.primaryTag = QStringLiteral("0");
-                f->addChip(Chips::Group::Diagnosis, c);
-            }
-            // The prompt only where no pathogenesis note is written yet.
-            if (f->pathogenesisNote().trimmed().isEmpty())
-                f->setPathogenesisNote(PreLogic::kSynBjPrompt);
-            f->setFromType(model.FromType);
-        }
+    if (rules.diagnosis)
+        f->addChip(Chips::Group::Diagnosis, *rules.diagnosis);
+    if (rules.synBj)
+        f->setPathogenesisNote(*rules.synBj);
+    if (rules.synOrigin)
+        f->setFromType(*rules.synOrigin);
+    if (rules.placeSyndrome)
         f->SetEDTSynPos();
-    }
 
     const QList<PreLogic::AcuGroup> ticked = model.tickedGroups();
     if (!ticked.isEmpty()) {

@@ -265,10 +265,10 @@ QString ChipSet::caption(const QString &name) const
 
 // ---- adjustments ---------------------------------------------------------------------------------
 
-void AdjustPanel::clear(int mode)
+void AdjustPanel::clear(Clear what)
 {
     for (AdjustLine &l : lines) {
-        if (mode == 0)
+        if (what == Clear::Lines)
             l = AdjustLine();
         else
             l.applied = false;
@@ -374,9 +374,9 @@ OpenRequest RequestFor(const ConsultationHooks::PreWindowOpen &o)
     r.tre = o.args.tre;
     r.Useway = o.args.Useway;
     r.symIds = o.args.symIds;
-    r.FromType = o.args.FromType;
+    r.FromType = formulaFrom(o.args.FromType);
     r.PrimaryId = o.PrimaryId;
-    r.PreType = o.PreType;
+    r.PreType = o.PreType == 1 ? OpenKind::SyndromeRefs : OpenKind::Formula;
     r.PrSelf = o.PrSelf;
     r.showHF = o.showHF;
     if (o.from == From::Proposal && o.args.PreGrpId == 1)
@@ -519,12 +519,12 @@ std::optional<RefLink> DbSource::localFormula(const QString &preId, const QStrin
     return RefLink{name, decipher(r->text(0, 0)), preId};
 }
 
-std::optional<QList<AdjustRow>> DbSource::adjustments(bool own, const QString &synId, int type)
+std::optional<QList<AdjustRow>> DbSource::adjustments(bool own, const QString &synId, FormulaFrom type)
 {
     const QString sql = QStringLiteral("SELECT symid, symName, herIds, preName, preId, delHerb FROM pre_adjust "
                                        "WHERE synId = ? AND Type = ? ORDER BY id");
     const auto r = own ? m_dm.GetDBSqlLite_Self1(sql, {idValue(synId), 0})
-                       : m_dm.GetDBAPI(sql, {idValue(synId), type});
+                       : m_dm.GetDBAPI(sql, {idValue(synId), stored(type)});
     if (!r)
         return std::nullopt;
     return adjustRowsOf(*r);
@@ -599,7 +599,7 @@ void Composer::open(const OpenRequest &r)
     PreType = r.PreType;
     PrSelf = r.PrSelf;
     showHF = r.showHF;
-    listPanel = r.PreType == 1;
+    listPanel = r.PreType == OpenKind::SyndromeRefs;
     secondTab = false;
     acuTab = false;
 }
@@ -616,12 +616,12 @@ void Composer::load()
 {
     herbs.ClearArrHerb();
     herbsSub.ClearArrHerb();
-    adjust.clear(0);
+    adjust.clear(AdjustPanel::Clear::Lines);
     links.clear();
     selectedLink = -1;
     taboo.clear();
     clearAcu();
-    if (PreType == 1)
+    if (PreType == OpenKind::SyndromeRefs)
         GetPreBySynId(SynId);
     else
         GetPreHerb();
@@ -647,7 +647,7 @@ void Composer::selectLink(int i)
     if (i < 0 || i >= links.size())
         return;
     selectedLink = i;
-    adjust.clear(1);
+    adjust.clear(AdjustPanel::Clear::Buttons);
     herbs.ClearArrHerb();
     herbsSub.ClearArrHerb();
     herbs.SetPreItem(links[i].herbIds);
@@ -662,7 +662,7 @@ void Composer::selectLink(int i)
 void Composer::GetPreHerb()
 {
     hint.clear();
-    adjust.clear(0);
+    adjust.clear(AdjustPanel::Clear::Lines);
     herbs.ClearArrHerb();
     herbsSub.ClearArrHerb();
     bool own = false;
@@ -679,16 +679,16 @@ void Composer::GetPreHerb()
         QStringList found;
         bool read = true;
         switch (FromType) {
-        case 1:
+        case FormulaFrom::Knowledge:
             if (m_src)
                 for (const auto &f : m_src->knowledgeFormulas(preId.split(QLatin1Char(','))))
                     found << f.first;
             break;
-        case 2:
+        case FormulaFrom::Master:
             if (m_src)
                 found = m_src->masterHerbs(preId);
             break;
-        case 3:
+        case FormulaFrom::RefLink:
             listPanel = true;
             if (m_src)
                 if (const auto l = m_src->localFormula(preId, preName)) {
@@ -729,7 +729,7 @@ void Composer::GetAdjust_Self()
 {
     if (!m_src)
         return;
-    if (const auto rows = m_src->adjustments(true, SynId, 0))
+    if (const auto rows = m_src->adjustments(true, SynId, FormulaFrom::Herbs))
         adjust.addConditional(*rows, [this](const QString &cond, const QString &name) {
             return m_src->adjustText(patientSymIds, cond, name);
         });
@@ -749,7 +749,7 @@ void Composer::GetAdjustAll(const QString &synId)
 {
     if (!m_src)
         return;
-    if (const auto rows = m_src->adjustments(false, synId, 1))
+    if (const auto rows = m_src->adjustments(false, synId, FormulaFrom::Knowledge))
         adjust.addAll(*rows);
 }
 
@@ -805,7 +805,7 @@ QString Composer::toggleAdjust(int line)
 
 void Composer::reset()
 {
-    adjust.clear(0);
+    adjust.clear(AdjustPanel::Clear::Lines);
     gHerbIds.clear();
     gHerbIdsSub.clear();
     preName.clear();
@@ -814,7 +814,7 @@ void Composer::reset()
     acuTab = false;
     hint.clear();
     showHF = false;
-    PreType = 0;
+    PreType = OpenKind::Formula;
     listPanel = false;
     title = kTitle;
     taboo.clear();
@@ -847,6 +847,39 @@ QList<AcuGroup> Composer::tickedGroups() const
         if (g.shown && g.ticked && !g.items.isEmpty())
             out << g;
     return out;
+}
+
+Chips::Chip SyndromeChip(const QString &synId, const QString &synName)
+{
+    Chips::Chip c;
+    c.id = synId;
+    c.ids = synId;
+    c.caption = synName;
+    c.classId = Chips::groupClass(Chips::Group::Diagnosis);
+    c.gender = QStringLiteral("3");
+    c.childTag = QStringLiteral("0");
+    c.primaryTag = QStringLiteral("0");
+    return c;
+}
+
+ApplyRules Composer::applyRules(const Findings &now) const
+{
+    ApplyRules a;
+    a.pageName = FromType == FormulaFrom::RefLink && preName.isEmpty() ? title : preName;
+    if (FromType == FormulaFrom::Herbs || FromType == FormulaFrom::Knowledge)
+        a.pageOrigin = stored(FromType);
+    if (synName.isEmpty())
+        return a;
+    a.placeSyndrome = true;
+    if (PreType == OpenKind::SyndromeRefs)
+        return a;
+    if (now.diagnoses == 0)
+        a.diagnosis = SyndromeChip(SynId, synName);
+    // The prompt only where no pathogenesis note is written yet.
+    if (now.synBj.trimmed().isEmpty())
+        a.synBj = kSynBjPrompt;
+    a.synOrigin = stored(FromType);
+    return a;
 }
 
 } // namespace PreLogic

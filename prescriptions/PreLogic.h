@@ -7,6 +7,8 @@
 // Every opening starts from a clean request (no field kept from an earlier opening); a proposal of the
 // clinic's own formula opens as an own formula, so the clinic's adjustments are offered for it. Doses
 // must be positive numbers before anything is applied.
+#include "consultation/ChipLists.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,15 @@ inline const QString kMsgMaxAdjust = QStringLiteral("最多能添加三组");
 inline const QString kTitle = QStringLiteral("方剂");
 inline const QString kPairName = QStringLiteral("药对组方");
 inline const QString kSynBjPrompt = QStringLiteral("【双击添加辩证病机】");
+
+// Where the window's formula comes from. The number travels with the visit (his origin, the adjustment
+// rows' Type, the pathogenesis notes' fromType) and comes from the matching engine, so the values stay.
+enum class FormulaFrom { Herbs = 0, Knowledge = 1, Master = 2, RefLink = 3 };
+inline int stored(FormulaFrom f) { return int(f); }
+inline FormulaFrom formulaFrom(int stored) { return FormulaFrom(stored); }
+
+// What an opening shows: one formula, or the list of a syndrome's reference formulas.
+enum class OpenKind { Formula, SyndromeRefs };
 
 // ---- herb lists ------------------------------------------------------------------------------------
 
@@ -146,8 +157,9 @@ public:
     int pjAddTimes = 0;
     QString preNameTmp;
 
-    // ClearPreItem: mode 0 hides and empties the lines, mode 1 only resets their buttons.
-    void clear(int mode);
+    // ClearPreItem: the lines hidden and emptied, or only their buttons reset.
+    enum class Clear { Lines, Buttons };
+    void clear(Clear what);
     // The first hidden line shows the adjustment; false when all ten are shown.
     bool SetHerbAdjust(const QString &symText, const QString &herbNames, const QString &delHerb,
                        const QString &preName, const QString &preId, const QString &herIds);
@@ -194,8 +206,8 @@ struct OpenRequest {
     QString Useway;
     QString PrimaryId;
     QString symIds;
-    int FromType = 0;  // 0 herbs handed in, 1 knowledge formula, 2 master formula, 3 one reference link
-    int PreType = 0;   // 1: the reference formulas of SynId
+    FormulaFrom FromType = FormulaFrom::Herbs;
+    OpenKind PreType = OpenKind::Formula;
     int PrSelf = 0;    // 1: the clinic's own formula (pre_herb_grp)
     bool showHF = false;
 };
@@ -235,7 +247,8 @@ public:
     virtual QList<std::pair<QString, QString>> knowledgeFormulas(const QStringList &ids) = 0;
     virtual QStringList masterHerbs(const QString &synId) = 0;
     virtual std::optional<RefLink> localFormula(const QString &preId, const QString &name) = 0;
-    virtual std::optional<QList<AdjustRow>> adjustments(bool own, const QString &synId, int type) = 0;
+    // The clinic's own rows (own) are read with Type 0 whatever the source.
+    virtual std::optional<QList<AdjustRow>> adjustments(bool own, const QString &synId, FormulaFrom type) = 0;
     // name2 and the AcuPlan of the first plan of the syndrome for one of the ids or 0.
     virtual std::optional<std::pair<QString, QString>> acuPlan(const QString &synId, const QStringList &ids) = 0;
     virtual QString formulaHerbs(const QString &preId) = 0; // GetherbIds
@@ -254,7 +267,7 @@ public:
     QList<std::pair<QString, QString>> knowledgeFormulas(const QStringList &ids) override;
     QStringList masterHerbs(const QString &synId) override;
     std::optional<RefLink> localFormula(const QString &preId, const QString &name) override;
-    std::optional<QList<AdjustRow>> adjustments(bool own, const QString &synId, int type) override;
+    std::optional<QList<AdjustRow>> adjustments(bool own, const QString &synId, FormulaFrom type) override;
     std::optional<std::pair<QString, QString>> acuPlan(const QString &synId, const QStringList &ids) override;
     QString formulaHerbs(const QString &preId) override;
     double herbPrice(const QString &id) override;
@@ -266,6 +279,23 @@ private:
     TDMServer &m_dm;
     const TDictionary &m_dict;
 };
+
+// What "应用方剂" writes into the consultation besides the herbs, from the request and the
+// consultation's findings as they are.
+struct ApplyRules {
+    QString pageName;                     // the first herbal page's formula name
+    std::optional<int> pageOrigin;        // the visit's origin once herbs went to the first page
+    bool placeSyndrome = false;           // the request names a syndrome: the note box follows it
+    std::optional<Chips::Chip> diagnosis; // the syndrome's chip, into an empty diagnosis list
+    std::optional<QString> synBj;         // the prompt, into an empty pathogenesis note
+    std::optional<int> synOrigin;         // the visit's origin set by the syndrome (after pageOrigin)
+};
+struct Findings {
+    int diagnoses = 0; // chips in the syndrome (diagnosis) list
+    QString synBj;     // the pathogenesis note
+};
+// A syndrome as a diagnosis chip: the group's class, for either gender, no child or primary mark.
+Chips::Chip SyndromeChip(const QString &synId, const QString &synName);
 
 class Composer {
 public:
@@ -291,8 +321,8 @@ public:
     QString Useway;
     QString PrimaryId;
     QString symIds;
-    int FromType = 0;
-    int PreType = 0;
+    FormulaFrom FromType = FormulaFrom::Herbs;
+    OpenKind PreType = OpenKind::Formula;
     int PrSelf = 0;
     bool showHF = false;
     // The consultation's symptom ids (GetSymIds) for the adjustment conditions.
@@ -335,6 +365,10 @@ public:
     // "应用方剂"'s first check over both tabs: the message, or empty.
     QString checkDosages() const;
     QList<AcuGroup> tickedGroups() const;
+    // "应用方剂": a reference link's formula without a name is named by the window's title; herbs handed
+    // in and a knowledge formula give the visit their origin; a syndrome is set into the findings unless
+    // the window lists the syndrome's reference formulas.
+    ApplyRules applyRules(const Findings &now) const;
 
 private:
     void clearAcu();

@@ -81,7 +81,7 @@ void HerbCell::clear()
     dosage.clear();
     red = false;
     saveTag = 0;
-    uptTag = 0;
+    uptTag = Upt::New;
     feestate = QStringLiteral("0");
 }
 
@@ -202,7 +202,7 @@ void HerbPrescription::forgetStored()
 {
     prNo.clear();
     for (HerbCell &c : cells) {
-        c.uptTag = 0;
+        c.uptTag = HerbCell::Upt::New;
         c.saveTag = 0;
         // New rows of another visit: unpaid, with no stored row behind them.
         c.feestate = QStringLiteral("0");
@@ -232,7 +232,7 @@ void HerbPrescription::SetSaveTag(int tag)
     for (HerbCell &c : cells) {
         if (!c.filled())
             continue;
-        c.uptTag = tag;
+        c.uptTag = HerbCell::Upt::Stored;
         c.saveTag = tag;
         c.name1 = c.name;
         c.dosage1 = c.dosage;
@@ -325,7 +325,7 @@ void HerbPrescription::SetHerb(const StoredItem &row)
         c.remark = row.itemRemark;
         c.feestate = QString::number(row.feeState);
         c.aid = row.id > 0 ? QString::number(row.id) : QString();
-        c.uptTag = 1;
+        c.uptTag = HerbCell::Upt::Stored;
         c.saveTag = 1;
     }
     if (day == QLatin1String("0")) {
@@ -355,7 +355,7 @@ int HerbPrescription::SetHerbPre(const QString &ids, const QString &newOrd)
         c.unit = f[3].isEmpty() ? QStringLiteral("g") : f[3];
         c.price = m_dict.GetHerbPriceById(f[0], QStringLiteral("1"));
         c.id = f[0];
-        c.uptTag = 0;
+        c.uptTag = HerbCell::Upt::New;
     }
     return GetHerbNext();
 }
@@ -413,9 +413,9 @@ EditOutcome HerbPrescription::dosageEdited(int i, const QString &text)
     c.dosage = text;
     if (c.stored() && !c.dosage1.isEmpty()) {
         if (text != c.dosage1 && !text.trimmed().isEmpty())
-            c.uptTag = 2;
+            c.uptTag = HerbCell::Upt::Changed;
         else if (text == c.dosage1)
-            c.uptTag = 1;
+            c.uptTag = HerbCell::Upt::Stored;
     }
     if (PrItems::numberOr0(text) >= 100)
         out.message = QStringLiteral("注意") + c.name + QStringLiteral("使用剂量");
@@ -487,7 +487,7 @@ void HerbPrescription::SetUpt()
 {
     for (HerbCell &c : cells)
         if (c.hasHerb() && !c.name.trimmed().isEmpty() && c.stored() && !c.paid())
-            c.uptTag = 2;
+            c.uptTag = HerbCell::Upt::Changed;
 }
 
 QString HerbPrescription::formulaPickName(const QString &currentName, const QString &formula)
@@ -723,7 +723,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
         const double d = PrItems::numberOr0(c.dosage);
         const double q = D * d;
         const double s = D * d * p;
-        if (c.uptTag == 0) {
+        if (c.uptTag == HerbCell::Upt::New) {
             PrItems::ItemRow r;
             r.prNo = P;
             r.grpName = QStringLiteral("中药");
@@ -740,7 +740,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             out << PrItems::itemInsert(v, r);
             if (v.saveFlag == 1)
                 addReopen();
-        } else if (c.uptTag == 2 && !c.paid()) {
+        } else if (c.uptTag == HerbCell::Upt::Changed && !c.paid()) {
             addReopen();
             SqlStatement u;
             u.sql = QStringLiteral("UPDATE his_item SET itemPrice = ?, itemRecPrice = ?, itemDosage = ?, itemNum = ?, "

@@ -48,7 +48,9 @@ struct HerbCell {
     QString remark;    // stored item remark
     QString feestate = QStringLiteral("0");
     int saveTag = 0;   // 1 stored
-    int uptTag = 0;    // 0 new, 1 stored unchanged, 2 stored changed
+    // The cell against the stored prescription: not stored yet, stored as shown, or stored and edited since.
+    enum class Upt { New, Stored, Changed };
+    Upt uptTag = Upt::New;
     bool visible = false;
     bool red = false;  // name shown red by the pair check
 

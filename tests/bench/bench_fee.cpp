@@ -48,7 +48,7 @@ BENCH("fee")
         open.userId = QStringLiteral("9");
         QElapsedTimer t;
         t.start();
-        const auto items = FeeLogic::readItems(dm, open.visit.outpatNum, 0);
+        const auto items = FeeLogic::readItems(dm, open.visit.outpatNum, FeeState::Unpaid);
         openMs << t.nsecsElapsed() / 1e6;
         if (!items)
             return;
@@ -56,10 +56,9 @@ BENCH("fee")
         const FeeLogic::Totals tot = FeeLogic::totals(open.items);
         FeeLogic::SettleInput in;
         in.open = open;
-        in.feeText = FeeLogic::moneyText(tot.fee);
-        in.recHint = FeeLogic::moneyText(tot.rec);
+        in.fee = tot.fee;
+        in.recLoaded = tot.rec;
         in.recText = FeeLogic::moneyText(tot.rec - 1); // a discount, so the items are written back too
-        in.disText = QStringLiteral("1");
         in.spreadRows = FeeLogic::spread(open.items, tot.rec, tot.rec - 1);
         in.xj = in.recText;
         in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");

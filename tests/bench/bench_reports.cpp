@@ -44,7 +44,7 @@ BENCH("reports")
     const auto daily = [&dm](const QString &drId) {
         return [&dm, drId] {
             const FeeReport::Period p = FeeReport::monthPeriod(2024, 6);
-            const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), p, 1, drId);
+            const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), p, FeeState::Paid, drId);
             const FeeReport::Daily d = FeeReport::buildDaily(2024, 6, sums.value_or(QList<FeeReport::Sum>()),
                                                              QStringLiteral("1000,5000,5|5000,100000,8"), !drId.isEmpty());
             return sums ? int(sums->size()) : -1;
@@ -61,7 +61,7 @@ BENCH("reports")
     });
     bench::report(QStringLiteral("yearly report by staff member (%1 sums), median").arg(r.second), r.first, "ms");
     r = run([&dm] {
-        const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(2024, 6), -1);
+        const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(2024, 6), FeeState::Refunded);
         FeeReport::buildRefunds(2024, 6, sums.value_or(QList<FeeReport::Sum>()));
         return sums ? int(sums->size()) : -1;
     });

@@ -142,6 +142,82 @@ private slots:
         QCOMPARE(s.payAdd, payAdd);
     }
 
+    // A top-up or a package purchase (by its first item) is not paid from the member card.
+    void notByCard_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("remark");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("notByCard");
+        QTest::newRow("top-up") << FeeLogic::kTopUpName << QString() << false << true;
+        QTest::newRow("package purchase") << QStringLiteral("护理套餐") << FeeLogic::kPackageBuy << false << true;
+        QTest::newRow("package use") << QStringLiteral("推拿") << FeeLogic::kPackagePaid << false << false;
+        QTest::newRow("herbs") << QStringLiteral("中药") << QString() << false << false;
+        QTest::newRow("no items") << QString() << QString() << true << false;
+    }
+    void notByCard()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, remark);
+        QFETCH(bool, empty);
+        QFETCH(bool, notByCard);
+        FeeLogic::Open o;
+        if (!empty) {
+            FeeLogic::Item first;
+            first.name = name;
+            first.remark = remark;
+            FeeLogic::Item second;
+            second.name = FeeLogic::kTopUpName; // only the first item counts
+            o.items << first << second;
+        }
+        QCOMPARE(o.notByCard(), notByCard);
+    }
+
+    // The state as stored, as the list shows it and as the page acts on it.
+    void visitState_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("refunded") << -1 << int(FeeState::Refunded) << FeeLogic::kStateRefunded;
+        QTest::newRow("unpaid") << 0 << int(FeeState::Unpaid) << FeeLogic::kStateUnpaid;
+        QTest::newRow("paid") << 1 << int(FeeState::Paid) << FeeLogic::kStatePaid;
+        QTest::newRow("other: paid") << 2 << int(FeeState::Paid) << FeeLogic::kStatePaid;
+    }
+    void visitState()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, state);
+        QFETCH(QString, text);
+        FeeLogic::Visit v;
+        v.feeState = stored;
+        QCOMPARE(int(v.state()), state);
+        QCOMPARE(FeeLogic::stateText(v.state()), text);
+    }
+
+    // The discount is taken against the subtotal as loaded, never against what a field shows.
+    void receivedAgainstTheLoadedSubtotal_data()
+    {
+        QTest::addColumn<double>("fee");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("dis");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("discount") << 100.0 << "80" << "20.0" << QString();
+        QTest::newRow("none") << 100.0 << "100" << "0.0" << QString();
+        QTest::newRow("cents of the subtotal") << 99.996 << "100" << "0.0" << QString();
+        QTest::newRow("above") << 100.0 << "100.01" << "0" << FeeLogic::kMsgBadDiscount;
+    }
+    void receivedAgainstTheLoadedSubtotal()
+    {
+        QFETCH(double, fee);
+        QFETCH(QString, typed);
+        QFETCH(QString, dis);
+        QFETCH(QString, message);
+        const FeeLogic::RecChange rc = FeeLogic::receivedChanged(fee, typed);
+        QCOMPARE(rc.disText, dis);
+        QCOMPARE(rc.message, message);
+    }
+
     void years_data()
     {
         QTest::addColumn<QDate>("day");

@@ -117,16 +117,16 @@ private:
     void visitOp()
     {
         const auto v = randomVisit();
-        if (!v || v->feeState == -1)
+        if (!v || v->state() == FeeState::Refunded)
             return;
-        const auto items = FeeLogic::readItems(dm, v->outpatNum, v->feeState);
+        const auto items = FeeLogic::readItems(dm, v->outpatNum, v->state());
         if (!items)
             return;
         FeeLogic::Open open{*v, *items, shop(), QStringLiteral("9")};
         const FeeLogic::Totals tot = FeeLogic::totals(*items);
-        if (v->feeState == 1) {
+        if (v->state() == FeeState::Paid) {
             const auto paid = FeeLogic::readPayment(dm, v->prNo);
-            FeeLogic::RefundInput in{open, Rounding::format(tot.fee, 0), QString(), Rounding::format(paid ? paid->vip : 0, 0),
+            FeeLogic::RefundInput in{open, QString(), Rounding::format(paid ? paid->vip : 0, 0),
                                      false, kNow};
             outcome(FeeLogic::refund(dm, in));
             return;
@@ -138,10 +138,9 @@ private:
             rec = std::floor(loaded) - double(rnd.bounded(int(loaded / 5)));
         FeeLogic::SettleInput in;
         in.open = open;
-        in.feeText = FeeLogic::moneyText(fee);
-        in.recHint = FeeLogic::moneyText(loaded);
+        in.fee = fee;
+        in.recLoaded = loaded;
         in.recText = FeeLogic::moneyText(rec);
-        in.disText = Rounding::format(fee - rec, 1);
         in.spreadRows = FeeLogic::spread(*items, loaded, rec);
         in.now = kNow;
         // Card first when the patient has a balance, the rest split over cash and WeChat.

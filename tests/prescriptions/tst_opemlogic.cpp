@@ -227,6 +227,75 @@ private slots:
         QCOMPARE(inst.query("tcm", "SELECT COUNT(*) FROM his_item")->toInt(0, 0), 1);
     }
 
+    // Plans are found by their ciphered name within class "疾病针灸" only; the first by aid wins.
+    void readPlanByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("adjust");
+        QTest::newRow("plan") << "头痛方" << true << "1,百会|2,风池" << "针刺手法" << "恶心：内关";
+        QTest::newRow("first of two") << "失眠方" << true << "3,神门" << QString() << QString();
+        QTest::newRow("other class") << "推拿" << false << QString() << QString() << QString();
+        QTest::newRow("unknown") << "无此方" << false << QString() << QString() << QString();
+    }
+    void readPlanByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, found);
+        QFETCH(QString, ids);
+        QFETCH(QString, content);
+        QFETCH(QString, adjust);
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const FieldCipher &c = inst.dm().cipher();
+        const char *sql = "INSERT INTO ope (opeId, name2, class, ids, content1, adjust) VALUES (?, ?, ?, ?, ?, ?)";
+        QVERIFY(inst.exec("tcm", sql, {71, c.EnCrypt(QStringLiteral("头痛方")), kPlanClass,
+                                       c.EnCrypt(QStringLiteral("1,百会|2,风池")), c.EnCrypt(QStringLiteral("针刺手法")),
+                                       QStringLiteral("恶心：内关")}));
+        QVERIFY(inst.exec("tcm", sql, {72, c.EnCrypt(QStringLiteral("失眠方")), kPlanClass,
+                                       c.EnCrypt(QStringLiteral("3,神门")), QString(), QString()}));
+        QVERIFY(inst.exec("tcm", sql, {73, c.EnCrypt(QStringLiteral("失眠方")), kPlanClass,
+                                       c.EnCrypt(QStringLiteral("4,安眠")), QString(), QString()}));
+        QVERIFY(inst.exec("tcm", sql, {74, c.EnCrypt(QStringLiteral("推拿")), QStringLiteral("理疗"),
+                                       QString(), QString(), QString()}));
+        const auto plan = ReadPlan(inst.dm(), name);
+        QCOMPARE(bool(plan), found);
+        if (!plan)
+            return;
+        QCOMPARE(plan->ids, ids);
+        QCOMPARE(plan->content, content);
+        QCOMPARE(plan->adjust, adjust);
+    }
+
+    // A class node's items in opeId order, names deciphered; a name that does not decipher is left out.
+    void readClassItems()
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const FieldCipher &c = inst.dm().cipher();
+        const char *sql = "INSERT INTO ope (opeId, name2, class, price, disPrice, disDt2, times) VALUES (?, ?, ?, ?, ?, ?, ?)";
+        QVERIFY(inst.exec("tcm", sql, {7018, c.EnCrypt(QStringLiteral("穴位贴敷")), QStringLiteral("护理"), 60, 45,
+                                       QStringLiteral("2024-06-01"), 1}));
+        QVERIFY(inst.exec("tcm", sql, {7002, c.EnCrypt(QStringLiteral("中药熏蒸")), QStringLiteral("护理"), 80, 0,
+                                       QString(), 10}));
+        QVERIFY(inst.exec("tcm", sql, {7003, QStringLiteral("not cipher"), QStringLiteral("护理"), 1, 0, QString(), 1}));
+        QVERIFY(inst.exec("tcm", sql, {7001, c.EnCrypt(QStringLiteral("艾条灸")), QStringLiteral("艾灸"), 30, 0,
+                                       QString(), 1}));
+        const auto items = ReadClassItems(inst.dm(), QStringLiteral("护理"));
+        QVERIFY(items);
+        QCOMPARE(items->size(), 2);
+        QCOMPARE(items->at(0).name, QStringLiteral("中药熏蒸"));
+        QCOMPARE(items->at(0).opeId, QStringLiteral("7002"));
+        QCOMPARE(items->at(0).price, 80.0);
+        QCOMPARE(items->at(0).times, 10);
+        QCOMPARE(items->at(1).name, QStringLiteral("穴位贴敷"));
+        QCOMPARE(items->at(1).disPrice, 45.0);
+        QCOMPARE(items->at(1).disDt2, QStringLiteral("2024-06-01"));
+        QVERIFY(ReadClassItems(inst.dm(), QStringLiteral("推拿"))->isEmpty());
+    }
+
     // 6 uses held: the row enters with quantity 1; the therapist may raise it up to what is left.
     void packageSessionDrawsItsQuantity_data()
     {
@@ -337,12 +406,12 @@ private slots:
     {
         TherapyPlan p;
         QVERIFY(p.pick(p.group(1), 1, item("1", "a", 1), kToday));
-        Group *g2 = p.GetOpe_MModFra(1);
+        Group *g2 = p.GetOpe_MModFra(true);
         QCOMPARE(g2->OpeIdx, 2);
-        Group *g3 = p.GetOpe_MModFra(1);
+        Group *g3 = p.GetOpe_MModFra(true);
         QCOMPARE(g3, g2); // group 2 still has no item in row 1
         QVERIFY(p.pick(*g2, 1, item("2", "b", 1), kToday));
-        Group *g3b = p.GetOpe_MModFra(1);
+        Group *g3b = p.GetOpe_MModFra(true);
         QCOMPARE(g3b->OpeIdx, 3);
         QVERIFY(p.pick(*g3b, 1, item("3", "c", 1), kToday));
         p.group(2).rows[1].clear(); // group 2 visible but empty
@@ -362,11 +431,11 @@ private slots:
         TAliease plan = item("99", QStringLiteral("灸方案"), 0);
         plan.ids = QStringLiteral("-1,x|1,a|-2,");
         list.add(QStringLiteral("p"), plan);
-        const auto hits = SearchOpe(list, QStringLiteral("灸"), 0);
+        const auto hits = SearchOpe(list, QStringLiteral("灸"), SearchScope::Everything);
         QCOMPARE(hits.size(), 11);
         QCOMPARE(hits[0].id, QStringLiteral("0"));
-        QCOMPARE(SearchOpe(list, QStringLiteral("灸"), 1).size(), 1);
-        QVERIFY(SearchOpe(list, QString(), 0).isEmpty());
+        QCOMPARE(SearchOpe(list, QStringLiteral("灸"), SearchScope::PlansOnly).size(), 1);
+        QVERIFY(SearchOpe(list, QString(), SearchScope::Everything).isEmpty());
     }
 
     // A group that holds a moxibustion item alone is not used with needles.
@@ -386,14 +455,14 @@ private slots:
         QFETCH(QString, second);
         QFETCH(QString, usage);
         TherapyPlan p;
-        p.Init(1);
+        p.Init(PageMode::Main);
         QVERIFY(p.addTreeItem({QStringLiteral("甲"), first, QStringLiteral("7101"), 30, 0, {}}, std::nullopt, kToday));
         if (!second.isEmpty())
             QVERIFY(p.addTreeItem({QStringLiteral("乙"), second, QStringLiteral("7102"), 30, 0, {}}, std::nullopt, kToday));
         QCOMPARE(p.group(1).usage, usage);
         // Picked from the search list, the same.
         TherapyPlan q;
-        q.Init(1);
+        q.Init(PageMode::Main);
         TAliease e = item(QStringLiteral("7101"), QStringLiteral("甲"), 30);
         e.className = first;
         QVERIFY(q.pick(q.group(1), 1, e, kToday));
@@ -403,18 +472,18 @@ private slots:
     void searchTakesInitialsInEitherCase_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("tag");
+        QTest::addColumn<bool>("plansOnly");
         QTest::addColumn<QStringList>("ids");
-        QTest::newRow("plan, upper") << "JT" << 1 << QStringList{"90"};
-        QTest::newRow("plan, lower") << "jt" << 1 << QStringList{"90"};
-        QTest::newRow("item, lower") << "dz" << 0 << QStringList{"91"};
-        QTest::newRow("item, mixed") << "Dz" << 0 << QStringList{"91"};
-        QTest::newRow("latin name, lower") << "tdp" << 0 << QStringList{"92"};
+        QTest::newRow("plan, upper") << "JT" << true << QStringList{"90"};
+        QTest::newRow("plan, lower") << "jt" << true << QStringList{"90"};
+        QTest::newRow("item, lower") << "dz" << false << QStringList{"91"};
+        QTest::newRow("item, mixed") << "Dz" << false << QStringList{"91"};
+        QTest::newRow("latin name, lower") << "tdp" << false << QStringList{"92"};
     }
     void searchTakesInitialsInEitherCase()
     {
         QFETCH(QString, typed);
-        QFETCH(int, tag);
+        QFETCH(bool, plansOnly);
         QFETCH(QStringList, ids);
         TObjList<TAliease> list;
         TAliease plan = item("90", QStringLiteral("颈痛方"), 0);
@@ -428,7 +497,7 @@ private slots:
         lamp.pinyin = QStringLiteral("TDPZS");
         list.add(QStringLiteral("l"), lamp);
         QStringList got;
-        for (const TAliease &a : SearchOpe(list, typed, tag))
+        for (const TAliease &a : SearchOpe(list, typed, plansOnly ? SearchScope::PlansOnly : SearchScope::Everything))
             got << a.id;
         QCOMPARE(got, ids);
     }

@@ -72,7 +72,7 @@ private slots:
 
         // 电针: list price 40, special price 25 in its window.
         page->sgTMP = page->arrOpe_MModFra[1]->sgItem;
-        page->SearchOpe(QStringLiteral("电针"), 0);
+        page->SearchOpe(QStringLiteral("电针"), OpeM::SearchScope::Everything);
         QVERIFY(!page->pnlLst->isHidden());
         page->pickLine(0);
         QCOMPARE(cell(page, 1, 1, OpeM::ColName), QStringLiteral("电针"));

@@ -193,7 +193,7 @@ private slots:
             PreLogic::OpenRequest r;
             r.title = r.preName = formula.name;
             r.SynId = r.preId = formula.id;
-            r.FromType = 3;
+            r.FromType = PreLogic::FormulaFrom::RefLink;
             win->Open(r);
         });
         tree = std::make_unique<TDiseaseTreeFrm>(dict.get());
@@ -495,7 +495,7 @@ private slots:
         testsupport::click(tree->pnlSave);
         waitLoaded();
         QVERIFY(tree->isVisible());
-        QCOMPARE(win->model.FromType, 2);
+        QCOMPARE(win->model.FromType, PreLogic::FormulaFrom::Master);
         QCOMPARE(win->model.synName, QStringLiteral("头晕"));
         QCOMPARE(chips(win->ArrHer).size(), 11);
         win->imgCloseClick();

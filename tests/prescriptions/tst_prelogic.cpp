@@ -71,12 +71,12 @@ public:
             return std::nullopt;
         return RefLink{name, local[preId], preId};
     }
-    std::optional<QList<AdjustRow>> adjustments(bool isOwn, const QString &synId, int type) override
+    std::optional<QList<AdjustRow>> adjustments(bool isOwn, const QString &synId, FormulaFrom type) override
     {
-        asked << QStringLiteral("adjust %1 %2 %3").arg(isOwn ? "own" : "shared", synId).arg(type);
+        asked << QStringLiteral("adjust %1 %2 %3").arg(isOwn ? "own" : "shared", synId).arg(stored(type));
         if (isOwn)
             return ownAdjust.count(synId) ? ownAdjust[synId] : QList<AdjustRow>();
-        const QString k = synId + "/" + QString::number(type);
+        const QString k = synId + "/" + QString::number(stored(type));
         return sharedAdjust.count(k) ? sharedAdjust[k] : QList<AdjustRow>();
     }
     std::optional<std::pair<QString, QString>> acuPlan(const QString &, const QStringList &) override { return plan; }
@@ -340,14 +340,14 @@ private slots:
         Composer c(&src);
 
         OpenRequest r;
-        r.FromType = 1;
+        r.FromType = FormulaFrom::Knowledge;
         r.preId = QStringLiteral("11,12");
         c.open(r);
         c.load();
         QCOMPARE(chipTexts(c.herbs), (QStringList{"当归 10 g", "川芎 8 g", "白芍 9 g"}));
 
         r = OpenRequest();
-        r.FromType = 2;
+        r.FromType = FormulaFrom::Master;
         r.SynId = r.preId = QStringLiteral("55");
         r.preName = QStringLiteral("四物汤");
         c.open(r);
@@ -357,7 +357,7 @@ private slots:
         QCOMPARE(c.caption1(), QStringLiteral("四物汤(1味/12克)"));
 
         r = OpenRequest();
-        r.FromType = 3;
+        r.FromType = FormulaFrom::RefLink;
         r.title = r.preName = QStringLiteral("天麻钩藤饮");
         r.SynId = r.preId = QStringLiteral("3001");
         c.open(r);
@@ -380,6 +380,78 @@ private slots:
         QCOMPARE(c.hint, QStringLiteral("用法：水煎服"));
     }
 
+    // "应用方剂" beyond the herbs: the page's name, the visit's origin, the syndrome into the findings.
+    void applyRules_data()
+    {
+        QTest::addColumn<int>("from");        // FormulaFrom as stored
+        QTest::addColumn<bool>("refList");    // the window lists the syndrome's reference formulas
+        QTest::addColumn<QString>("preName");
+        QTest::addColumn<QString>("synName");
+        QTest::addColumn<int>("diagnoses");   // chips already in the diagnosis list
+        QTest::addColumn<QString>("synBj");   // the pathogenesis note as written
+        QTest::addColumn<QString>("pageName");
+        QTest::addColumn<int>("pageOrigin");  // -1: left as it is
+        QTest::addColumn<bool>("chip");
+        QTest::addColumn<bool>("prompt");
+        QTest::addColumn<int>("synOrigin");   // -1: left as it is
+        QTest::newRow("herbs, no syndrome") << 0 << false << "甲方" << "" << 0 << "" << "甲方" << 0 << false << false << -1;
+        QTest::newRow("knowledge with syndrome")
+            << 1 << false << "四物汤" << "血虚证" << 0 << "" << "四物汤" << 1 << true << true << 1;
+        QTest::newRow("master: no page origin") << 2 << false << "四物汤" << "血虚证" << 0 << "" << "四物汤" << -1 << true
+                                                << true << 2;
+        QTest::newRow("link named by title") << 3 << false << "" << "" << 0 << "" << "窗口标题" << -1 << false << false
+                                             << -1;
+        QTest::newRow("link with a name") << 3 << false << "天麻钩藤饮" << "" << 0 << "" << "天麻钩藤饮" << -1 << false
+                                          << false << -1;
+        QTest::newRow("diagnosis there, note written")
+            << 1 << false << "四物汤" << "血虚证" << 2 << "血虚失养" << "四物汤" << 1 << false << false << 1;
+        QTest::newRow("blank note takes the prompt")
+            << 1 << false << "四物汤" << "血虚证" << 1 << "  \n" << "四物汤" << 1 << false << true << 1;
+        QTest::newRow("reference list leaves the findings")
+            << 0 << true << "天麻钩藤饮" << "肝阳上亢证" << 0 << "" << "天麻钩藤饮" << 0 << false << false << -1;
+    }
+    void applyRules()
+    {
+        QFETCH(int, from);
+        QFETCH(bool, refList);
+        QFETCH(QString, preName);
+        QFETCH(QString, synName);
+        QFETCH(int, diagnoses);
+        QFETCH(QString, synBj);
+        QFETCH(QString, pageName);
+        QFETCH(int, pageOrigin);
+        QFETCH(bool, chip);
+        QFETCH(bool, prompt);
+        QFETCH(int, synOrigin);
+        Composer c;
+        OpenRequest r;
+        r.title = QStringLiteral("窗口标题");
+        r.FromType = formulaFrom(from);
+        r.PreType = refList ? OpenKind::SyndromeRefs : OpenKind::Formula;
+        r.preName = preName;
+        r.synName = synName;
+        r.SynId = QStringLiteral("2001");
+        c.open(r);
+        const ApplyRules a = c.applyRules({diagnoses, synBj});
+        QCOMPARE(a.pageName, pageName);
+        QCOMPARE(a.pageOrigin.value_or(-1), pageOrigin);
+        QCOMPARE(a.placeSyndrome, !synName.isEmpty());
+        QCOMPARE(a.diagnosis.has_value(), chip);
+        if (chip) {
+            QCOMPARE(a.diagnosis->id, QStringLiteral("2001"));
+            QCOMPARE(a.diagnosis->ids, QStringLiteral("2001"));
+            QCOMPARE(a.diagnosis->caption, synName);
+            QCOMPARE(a.diagnosis->classId, QStringLiteral("10"));
+            QCOMPARE(a.diagnosis->gender, QStringLiteral("3"));
+            QCOMPARE(a.diagnosis->childTag, QStringLiteral("0"));
+            QCOMPARE(a.diagnosis->primaryTag, QStringLiteral("0"));
+        }
+        QCOMPARE(a.synBj.has_value(), prompt);
+        if (prompt)
+            QCOMPARE(*a.synBj, kSynBjPrompt);
+        QCOMPARE(a.synOrigin.value_or(-1), synOrigin);
+    }
+
     void referenceListOfASyndrome()
     {
         FakeSource src;
@@ -388,7 +460,7 @@ private slots:
         src.sharedAdjust["2001/1"] = {AdjustRow{{}, QStringLiteral("失眠多梦"), QStringLiteral("7,酸枣仁,15,g"), {}, {}, {}}};
         Composer c(&src);
         OpenRequest r;
-        r.PreType = 1;
+        r.PreType = OpenKind::SyndromeRefs;
         r.SynId = QStringLiteral("2001");
         r.title = QStringLiteral("肝阳上亢证 方剂");
         c.open(r);
@@ -405,7 +477,7 @@ private slots:
         c.reset();
         QCOMPARE(c.title, QStringLiteral("方剂"));
         QVERIFY(!c.listPanel);
-        QCOMPARE(c.PreType, 0);
+        QCOMPARE(c.PreType, OpenKind::Formula);
     }
 
     void ownProposalOffersTheClinicsAdjustments()
@@ -451,7 +523,7 @@ private slots:
         Composer c(&src);
         OpenRequest r;
         r.PrSelf = 1;
-        r.FromType = 2;
+        r.FromType = FormulaFrom::Master;
         r.SynId = r.preId = QStringLiteral("4");
         c.open(r);
         c.load();

@@ -121,7 +121,7 @@ class TestVisitEdits : public QObject, public DemoFixture {
             f.pnlPr4Click();
             TOpe_MFrm *t = therapy(f);
             t->sgTMP = t->arrOpe_MModFra[1]->sgItem;
-            t->SearchOpe(QStringLiteral("电针"), 0);
+            t->SearchOpe(QStringLiteral("电针"), OpeM::SearchScope::Everything);
             t->pickLine(0);
         } else {
             QFAIL(qPrintable(kind));

@@ -1,0 +1,15 @@
+#pragma once
+// The fee state of a visit, its items, its card payments and a package row (feeState in the clinic
+// file). The numbers are stored and read by other desks, so they never change; a stored value is
+// turned into a FeeState where it is read and back where it is written.
+enum class FeeState { Refunded = -1, Unpaid = 0, Paid = 1 };
+
+inline int stored(FeeState s)
+{
+    return int(s);
+}
+
+inline FeeState feeStateOf(int stored)
+{
+    return FeeState(stored);
+}
