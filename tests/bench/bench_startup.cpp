@@ -156,6 +156,8 @@ struct StartupRun {
     double loaded = 0;     // click to every start-up load on the screen
     double stall = 0;      // longest window-thread stall from the password check to the loads done
     double stallAt = 0;    // its start after the click returned (negative: the click itself)
+    double reload = 0;     // a reload of the day's 100 cards, read in a worker and filled a few at a time
+    double reloadStall = 0;
     double keystroke = -1; // the first keystroke of the symptom search
     double keystroke2 = -1;
     int cards = 0;
@@ -242,6 +244,18 @@ StartupRun signInOnce(TDMServer &dm)
     r.cards = list->visibleCards();
     r.entries = w.Dict.LstAliases.count();
     r.compiled = UAnalyzeShare::IndexReady(dm.DiseaseStuc, dm.MaxId);
+    {
+        QElapsedTimer rt;
+        StallMeter m;
+        rt.start();
+        list->GetRegList(QString(), QString());
+        QEventLoop wait;
+        QObject::connect(list, &TRegListFrm::listLoaded, &wait, &QEventLoop::quit);
+        if (list->loading())
+            wait.exec();
+        r.reload = rt.nsecsElapsed() / 1e6;
+        r.reloadStall = m.worstMs();
+    }
     // The first visit of the day opened, then the first keystrokes in the symptom search.
     if (r.cards > 0 && AiMainFrm) {
         list->lblZLClick(list->ArrTPatMod[0]);
@@ -316,6 +330,8 @@ BENCH("startup")
                                 [](const StartupRun &r) { return r.stall; });
     figure(QStringLiteral("start of that stall, after the click returned (negative: the click after the check)"),
            [](const StartupRun &r) { return r.stallAt; });
+    figure(QStringLiteral("reload of the work list's %1 cards").arg(last.cards), [](const StartupRun &r) { return r.reload; });
+    figure(QStringLiteral("longest window-thread stall during that reload"), [](const StartupRun &r) { return r.reloadStall; });
     const double key = figure(QStringLiteral("first keystroke of the session in the symptom search (%1 rows listed)").arg(last.listed),
                               [](const StartupRun &r) { return r.keystroke; });
     figure(QStringLiteral("second keystroke in the symptom search"), [](const StartupRun &r) { return r.keystroke2; });
