@@ -49,6 +49,8 @@ BENCH("engine")
     }
     bench::report(QStringLiteral("compile store (5000 syndromes), median"), bench::median(wallMs), QStringLiteral("ms"));
     bench::report(QStringLiteral("compile store, processor time, median"), bench::median(cpuMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("compile store, processor time, best"), *std::min_element(cpuMs.begin(), cpuMs.end()),
+                  QStringLiteral("ms"));
     t.restart();
     UAnalyzeShare::TSynIndex index(store, int(store.size()));
 
@@ -65,29 +67,33 @@ BENCH("engine")
     const double oracleMs = double(t.nsecsElapsed()) / 1e6 / oracleRuns;
     bench::report(QStringLiteral("oracle runs per second"), 1000.0 / oracleMs, QStringLiteral("runs/s"));
 
-    t.restart();
-    int runs = 0;
-    while (runs < 200 || t.elapsed() < 2000) {
-        QList<TIll> out;
-        index.GetIllBySymLst(visits.at(runs % visits.size()), 4, 20, 1, out, deps, QString());
-        found += int(out.size());
-        ++runs;
-    }
-    const double prodMs = double(t.nsecsElapsed()) / 1e6 / runs;
-    bench::report(QStringLiteral("production runs per second"), 1000.0 / prodMs, QStringLiteral("runs/s"));
-    bench::report(QStringLiteral("production time per run"), prodMs * 1000.0, QStringLiteral("us"));
-
-    t.restart();
-    runs = 0;
-    while (runs < 200 || t.elapsed() < 1000) {
-        QList<TIll> out;
-        const QStringList &codes = visits.at(runs % visits.size());
-        index.GetIllBySymLst(codes, 4, 20, 1, out, deps, codes.first());
-        found += int(out.size());
-        ++runs;
-    }
-    bench::report(QStringLiteral("production with chief complaint, runs per second"),
-                  runs / (double(t.nsecsElapsed()) / 1e9), QStringLiteral("runs/s"));
+    // Batches of one run per visit; on a busy machine the best batch says most about the engine itself.
+    auto batches = [&](bool withChief, qint64 minMs, QList<double> &usPerRun) {
+        QElapsedTimer total;
+        total.start();
+        int runs = 0;
+        while (usPerRun.size() < 7 || total.elapsed() < minMs) {
+            QElapsedTimer batch;
+            batch.start();
+            for (const QStringList &codes : std::as_const(visits)) {
+                QList<TIll> out;
+                index.GetIllBySymLst(codes, 4, 20, 1, out, deps, withChief ? codes.first() : QString());
+                found += int(out.size());
+            }
+            usPerRun << double(batch.nsecsElapsed()) / 1e3 / visits.size();
+            runs += int(visits.size());
+        }
+        return runs / (double(total.nsecsElapsed()) / 1e9);
+    };
+    QList<double> plainUs, chiefUs;
+    bench::report(QStringLiteral("production runs per second"), batches(false, 2000, plainUs), QStringLiteral("runs/s"));
+    bench::report(QStringLiteral("production time per run"), bench::median(plainUs), QStringLiteral("us"));
+    bench::report(QStringLiteral("production time per run, best batch"),
+                  *std::min_element(plainUs.begin(), plainUs.end()), QStringLiteral("us"));
+    bench::report(QStringLiteral("production with chief complaint, runs per second"), batches(true, 1000, chiefUs),
+                  QStringLiteral("runs/s"));
+    bench::report(QStringLiteral("production with chief complaint, time per run"), bench::median(chiefUs),
+                  QStringLiteral("us"));
     bench::report(QStringLiteral("candidates seen (sanity)"), found, QString());
 
     // Every visit, with and without a chief complaint, against the literal algorithm.
