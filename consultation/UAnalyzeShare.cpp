@@ -231,9 +231,8 @@ void TSynIndex::compileMust(const QString &sym, Syn &syn)
         else
             more.push_back({int(p), g});
     }
-    if (!more.empty()) {
+    if (!more.empty())
         more.insert(more.begin(), markers, markers + count);
-    }
     const Marker *all = more.empty() ? markers : more.data();
     const int total = more.empty() ? count : int(more.size());
     int first[16];

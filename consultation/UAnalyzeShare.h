@@ -188,7 +188,7 @@ void GetIllBySymLst(const QStringList &LstSymId, int OutCountLmt, int OutPreLmt,
                     QList<TIll> &DiseaseLst, const QString &DepStr, const QString &ChiefComplainStr,
                     const QVector<TDisease> &DiseaseStuc, int MaxId);
 
-// Compiles the store ahead of the first run (about 0.1 s for 5,000 syndromes), e.g. right after the
+// Compiles the store ahead of the first run (some 20 ms for 5,000 syndromes), e.g. right after the
 // rules were loaded; the first run would do it otherwise.
 void PrepareIndex(const QVector<TDisease> &DiseaseStuc, int MaxId);
 

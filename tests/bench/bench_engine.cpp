@@ -49,6 +49,8 @@ BENCH("engine")
     }
     bench::report(QStringLiteral("compile store (5000 syndromes), median"), bench::median(wallMs), QStringLiteral("ms"));
     bench::report(QStringLiteral("compile store, processor time, median"), bench::median(cpuMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("compile store, processor time, best"), *std::min_element(cpuMs.begin(), cpuMs.end()),
+                  QStringLiteral("ms"));
     t.restart();
     UAnalyzeShare::TSynIndex index(store, int(store.size()));
 
@@ -65,29 +67,39 @@ BENCH("engine")
     const double oracleMs = double(t.nsecsElapsed()) / 1e6 / oracleRuns;
     bench::report(QStringLiteral("oracle runs per second"), 1000.0 / oracleMs, QStringLiteral("runs/s"));
 
-    t.restart();
-    int runs = 0;
-    while (runs < 200 || t.elapsed() < 2000) {
-        QList<TIll> out;
-        index.GetIllBySymLst(visits.at(runs % visits.size()), 4, 20, 1, out, deps, QString());
-        found += int(out.size());
-        ++runs;
-    }
-    const double prodMs = double(t.nsecsElapsed()) / 1e6 / runs;
-    bench::report(QStringLiteral("production runs per second"), 1000.0 / prodMs, QStringLiteral("runs/s"));
-    bench::report(QStringLiteral("production time per run"), prodMs * 1000.0, QStringLiteral("us"));
-
-    t.restart();
-    runs = 0;
-    while (runs < 200 || t.elapsed() < 1000) {
-        QList<TIll> out;
-        const QStringList &codes = visits.at(runs % visits.size());
-        index.GetIllBySymLst(codes, 4, 20, 1, out, deps, codes.first());
-        found += int(out.size());
-        ++runs;
-    }
+    // Batches of one run per visit, in wall and processor time; on a busy machine the processor time and the
+    // best batch say most about the engine itself.
+    auto batches = [&](bool withChief, qint64 minMs, QList<double> &usPerRun, QList<double> &cpuUsPerRun) {
+        QElapsedTimer total;
+        total.start();
+        int runs = 0;
+        while (usPerRun.size() < 7 || total.elapsed() < minMs) {
+            QElapsedTimer batch;
+            batch.start();
+            const std::clock_t c0 = std::clock();
+            for (const QStringList &codes : std::as_const(visits)) {
+                QList<TIll> out;
+                index.GetIllBySymLst(codes, 4, 20, 1, out, deps, withChief ? codes.first() : QString());
+                found += int(out.size());
+            }
+            usPerRun << double(batch.nsecsElapsed()) / 1e3 / visits.size();
+            cpuUsPerRun << double(std::clock() - c0) * 1e6 / CLOCKS_PER_SEC / visits.size();
+            runs += int(visits.size());
+        }
+        return runs / (double(total.nsecsElapsed()) / 1e9);
+    };
+    QList<double> plainUs, plainCpuUs, chiefUs, chiefCpuUs;
+    bench::report(QStringLiteral("production runs per second"), batches(false, 2000, plainUs, plainCpuUs),
+                  QStringLiteral("runs/s"));
+    bench::report(QStringLiteral("production time per run"), bench::median(plainUs), QStringLiteral("us"));
+    bench::report(QStringLiteral("production time per run, processor time, median"), bench::median(plainCpuUs),
+                  QStringLiteral("us"));
+    bench::report(QStringLiteral("production time per run, processor time, best batch"),
+                  *std::min_element(plainCpuUs.begin(), plainCpuUs.end()), QStringLiteral("us"));
     bench::report(QStringLiteral("production with chief complaint, runs per second"),
-                  runs / (double(t.nsecsElapsed()) / 1e9), QStringLiteral("runs/s"));
+                  batches(true, 1000, chiefUs, chiefCpuUs), QStringLiteral("runs/s"));
+    bench::report(QStringLiteral("production with chief complaint, processor time per run, median"),
+                  bench::median(chiefCpuUs), QStringLiteral("us"));
     bench::report(QStringLiteral("candidates seen (sanity)"), found, QString());
 
     // Every visit, with and without a chief complaint, against the literal algorithm.
