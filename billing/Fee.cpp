@@ -64,12 +64,6 @@ QTableWidget *grid(QWidget *parent, const char *name, int columns, const QString
     return sg;
 }
 
-QString cell(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
-}
-
 void setCell(QTableWidget *sg, int row, int col, const QString &text)
 {
     if (QTableWidgetItem *it = sg->item(row, col))
@@ -376,7 +370,7 @@ void TFeeFrm::sgFeeNoClick()
     }
     const int row = sgFeeNo->currentRow();
     ClearSg(sgItem, 1, 0);
-    SaveState = 0;
+    SaveState = false;
     m_spread.clear();
     pnlPay->setEnabled(true);
     pnlJS->setEnabled(true);
@@ -560,7 +554,7 @@ void TFeeFrm::settle()
     in.yhk = edtYHK->text();
     in.xj = edtXJ->text();
     in.spreadRows = m_spread;
-    in.saveState = SaveState == 1;
+    in.saveState = SaveState;
     in.now = Clock::now();
     const auto ran = run(checkSettle(in), [&in](TDMServer &dm) { return FeeLogic::settle(dm, in); });
     if (!ran)
@@ -569,7 +563,7 @@ void TFeeFrm::settle()
     if (o == Outcome::Ok) {
         setRowState(m_open.visit.outpatNum, FeeState::Paid);
         GetPay(m_open.visit.patId);
-        SaveState = 1;
+        SaveState = true;
     } else if (o == Outcome::AlreadyPaid || o == Outcome::AlreadyRefunded) {
         setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? FeeState::Paid : FeeState::Refunded);
     }
@@ -582,7 +576,7 @@ void TFeeFrm::refund()
     in.open = openFor();
     in.recText = edtRecFee->text();
     in.vip = edtVIP->text();
-    in.saveState = SaveState == 1;
+    in.saveState = SaveState;
     in.now = Clock::now();
     const QString bad = checkRefund(in);
     // Money goes out: ask first, with the amount that goes back.
