@@ -63,7 +63,7 @@ void TBackFeeFrm::Timer1Timer()
 
 void TBackFeeFrm::pnlSaveClick()
 {
-    if (PayBackTag == 1) {
+    if (PayBackTag) {
         Interaction::current().showMessage(BackFeeLogic::kMsgAlready);
         return;
     }
@@ -81,7 +81,7 @@ void TBackFeeFrm::pnlSaveClick()
     in.now = Clock::now();
     const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text());
     if (r.outcome == BackFeeLogic::Outcome::Ok) {
-        PayBackTag = 1;
+        PayBackTag = true;
     } else if (!r.amount.isEmpty() && r.outcome != BackFeeLogic::Outcome::BadAmount) {
         edtFee->setText(r.amount);
     }
@@ -92,7 +92,7 @@ void TBackFeeFrm::pnlSaveClick()
 
 void TBackFeeFrm::imgCloseClick()
 {
-    PayBackTag = 0;
+    PayBackTag = false;
     onRefunded = nullptr;
     close();
 }

@@ -18,7 +18,7 @@ public:
     int patId = 0;
     QString grpName;
     QString itemName;
-    int PayBackTag = 0; // 1 after a refund until the close icon
+    bool PayBackTag = false; // from a refund until the close icon
     QString ShopId;
     QString UserId;
     // Runs after a successful refund (the package dialog marks its rows refunded).

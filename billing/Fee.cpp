@@ -349,7 +349,7 @@ void TFeeFrm::sgFeeNoClick()
     }
     const int row = sgFeeNo->currentRow();
     ClearSg(sgItem, 1, 0);
-    SaveState = 0;
+    SaveState = false;
     m_spread.clear();
     pnlPay->setEnabled(true);
     pnlJS->setEnabled(true);
@@ -533,7 +533,7 @@ void TFeeFrm::settle()
     in.yhk = edtYHK->text();
     in.xj = edtXJ->text();
     in.spreadRows = m_spread;
-    in.saveState = SaveState == 1;
+    in.saveState = SaveState;
     in.now = Clock::now();
     const auto ran = run(checkSettle(in), [&in](TDMServer &dm) { return FeeLogic::settle(dm, in); });
     if (!ran)
@@ -542,7 +542,7 @@ void TFeeFrm::settle()
     if (o == Outcome::Ok) {
         setRowState(m_open.visit.outpatNum, FeeState::Paid);
         GetPay(m_open.visit.patId);
-        SaveState = 1;
+        SaveState = true;
     } else if (o == Outcome::AlreadyPaid || o == Outcome::AlreadyRefunded) {
         setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? FeeState::Paid : FeeState::Refunded);
     }
@@ -555,7 +555,7 @@ void TFeeFrm::refund()
     in.open = openFor();
     in.recText = edtRecFee->text();
     in.vip = edtVIP->text();
-    in.saveState = SaveState == 1;
+    in.saveState = SaveState;
     in.now = Clock::now();
     const QString bad = checkRefund(in);
     // Money goes out: ask first, with the amount that goes back.

@@ -39,8 +39,8 @@ public:
     // Principal and gift balance of the open visit's patient.
     double payFee = 0;
     double payAddFee = 0;
-    // 1 from a successful settlement until another visit is opened.
-    int SaveState = 0;
+    // From a successful settlement until another visit is opened.
+    bool SaveState = false;
 
     // What pnlJS does for the open visit; its caption only shows it.
     enum class PayMode { Settle, Refund, Refunded };

@@ -256,17 +256,6 @@ bool isZeroText(const QString &t)
 // The card's principal share of amount ? as the stored balance gives it (bound twice).
 const char *kPrincipalShare = "MAX(0, MIN(pay, ?))";
 
-QString firstItemKind(const QList<Item> &items)
-{
-    if (items.isEmpty())
-        return {};
-    if (items.first().name == kTopUpName)
-        return kTopUpName;
-    if (items.first().remark == kPackageBuy)
-        return kPackageBuy;
-    return {};
-}
-
 } // namespace
 
 QString checkSettle(const SettleInput &in)
@@ -298,7 +287,7 @@ QString checkSettle(const SettleInput &in)
     }
     if (sum != cents(*rec))
         return kMsgPaySum;
-    if (cents(num(in.vip)) > 0 && !firstItemKind(in.open.items).isEmpty())
+    if (cents(num(in.vip)) > 0 && in.open.notByCard())
         return kMsgBadPayment;
     return {};
 }

@@ -55,7 +55,7 @@ TPayFrm *showPay(int patId, const QString &name, const QString &tel)
     // Each opening is one top-up: new numbers at its first save, and a double click saves once.
     f->patId = patId;
     f->Power = MainWinFrm ? MainWinFrm->Power : QString();
-    f->SaveFlag = 0;
+    f->SaveFlag = false;
     f->prNo3.clear();
     f->outpatNum.clear();
     f->edtPatName->setText(name);

@@ -86,7 +86,7 @@ void TPayFrm::pnlSaveClick()
         Interaction::current().standardMessage(PowerList::kMsgDenied);
         return;
     }
-    if (SaveFlag == 1) {
+    if (SaveFlag) {
         Interaction::current().showMessage(PayLogic::kMsgAlready);
         return;
     }
@@ -115,7 +115,7 @@ void TPayFrm::pnlSaveClick()
         Interaction::current().showMessage(PayLogic::kMsgFailed);
         return;
     }
-    SaveFlag = 1;
+    SaveFlag = true;
     if (FromType == Opener::CustomerCard && lblPay) {
         if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))
             lblPay->setText(PayLogic::cardLabel(b->pay));
@@ -136,7 +136,7 @@ void TPayFrm::imgCloseClick()
     patId = 0;
     edtPatName->clear();
     edtTel->clear();
-    SaveFlag = 0;
+    SaveFlag = false;
     prNo3.clear();
     outpatNum.clear();
     lblPay = nullptr;

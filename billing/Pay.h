@@ -21,7 +21,7 @@ public:
     // the balance), or nobody since the window was closed.
     enum class Opener { Closed, CustomerCard, FeePage };
     Opener FromType = Opener::Closed;
-    int SaveFlag = 0;
+    bool SaveFlag = false; // a top-up was saved in this opening
     QPointer<QLabel> lblPay; // the customer card's balance label
     QString prNo3;
     QString outpatNum;

@@ -145,11 +145,11 @@ bool TCPFrm::eventFilter(QObject *o, QEvent *e)
     return TBaseFrm::eventFilter(o, e);
 }
 
-void TCPFrm::setTarget(QTableWidget *sg, int tag)
+void TCPFrm::setTarget(QTableWidget *sg, Target target)
 {
     sgStockIn = sg;
-    targetTag = tag;
-    pnlHint->setVisible(tag == 2);
+    targetTag = target;
+    pnlHint->setVisible(target == Target::Candidates);
     layoutContent();
 }
 
@@ -235,7 +235,7 @@ void TCPFrm::sgCPDblClick()
     const int target = currentRow(sgStockIn);
     if (r < 0 || target < 0)
         return;
-    setCell(sgStockIn, target, targetTag == 2 ? 5 : 8, cell(sgCP, r, ColName));
+    setCell(sgStockIn, target, targetTag == Target::Candidates ? 5 : 8, cell(sgCP, r, ColName));
     close();
 }
 

@@ -20,11 +20,12 @@ public:
     explicit TCPFrm(QWidget *parent = nullptr);
 
     QString ShopId;
-    // The grid a pick writes into and its kind: 2 the purchase candidates (column 5), 3 the stock-in
+    // The grid a pick writes into and its kind: the purchase candidates (column 5) or the stock-in
     // entry grid (column 8). Kept until another pick opener sets it.
+    enum class Target { None, Candidates, StockIn };
     QPointer<QTableWidget> sgStockIn;
-    int targetTag = 0;
-    void setTarget(QTableWidget *sg, int tag);
+    Target targetTag = Target::None;
+    void setTarget(QTableWidget *sg, Target target);
 
     void Timer1Timer();
     void GetShopCP();

@@ -828,7 +828,7 @@ void TpharmacyFrm::sgHerbDblClick()
     if (sgHerb->currentColumn() != CandSupplier)
         return;
     TCPFrm *cp = suppliers();
-    cp->setTarget(sgHerb, 2);
+    cp->setTarget(sgHerb, TCPFrm::Target::Candidates);
     cp->show();
     cp->raise();
     cp->Timer1->start();
@@ -1052,7 +1052,7 @@ TStockInOdFrm *TpharmacyFrm::stockIn()
         connect(m_stockIn, &TStockInOdFrm::booked, this, &TpharmacyFrm::pnlRKClick);
         connect(m_stockIn, &TStockInOdFrm::supplierPick, this, [this](QTableWidget *target) {
             TCPFrm *cp = suppliers();
-            cp->setTarget(target, 3);
+            cp->setTarget(target, TCPFrm::Target::StockIn);
             cp->show();
             cp->raise();
             cp->Timer1->start();

@@ -9,6 +9,7 @@
 #include "consultation/PrescriptionEditor.h"
 #include "core/ClassUnit.h"
 #include "core/DictList.h"
+#include "core/FeeState.h"
 #include "prescriptions/PrItems.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ struct DrugRow {
 
     bool isDrug() const { return !name.isEmpty(); }
     bool stored() const { return !saveTag.isEmpty(); }
-    bool paid() const { return !feeState.isEmpty() && feeState != QLatin1String("0"); }
+    bool paid() const { return settledText(feeState); }
     // The row's text in a grid column.
     QString cell(int col) const;
 };

@@ -220,8 +220,8 @@ void TDiseaseTreeFrm::GetPR(QTreeWidgetItem *node)
     if (!node || !dm)
         return;
     const auto f = ReadFormula(*dm, keyOf(node), kindOf(node));
-    SelfType = kindOf(node) != Master && kindOf(node) != MainFormula ? 1 : 0;
-    edtPr->setProperty("Tag", SelfType == 1 ? 2 : 1);
+    SelfType = kindOf(node) != Master && kindOf(node) != MainFormula;
+    edtPr->setProperty("Tag", SelfType ? 2 : 1);
     if (!f)
         return;
     edtPr->setPlainText(f->text);
@@ -256,7 +256,7 @@ void TDiseaseTreeFrm::pnlSaveClick()
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    const SaveOutcome o = Save(*dm, SelfType == 1, m_gridKey, EditorGrid::herbRows(sgHerb), edtPr->toPlainText());
+    const SaveOutcome o = Save(*dm, SelfType, m_gridKey, EditorGrid::herbRows(sgHerb), edtPr->toPlainText());
     if (o.kind == SaveOutcome::Nothing)
         return;
     if (o.kind == SaveOutcome::Refused && o.row > 0)

@@ -41,7 +41,7 @@ public:
     void N5Click(); // "删除"
     bool maintenance() const;
 
-    int SelfType = 0;
+    bool SelfType = false; // the node is the clinic's own formula
     int gridKey() const { return m_gridKey; }
 
     QTreeWidget *tvDisease = nullptr;

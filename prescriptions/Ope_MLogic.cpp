@@ -992,7 +992,7 @@ void TherapyPlan::SetSaveTag(int tag)
             if (!r.named() || !r.hasItem())
                 continue;
             if (r[ColSaveTag].isEmpty() && r.packagePaid())
-                r[ColFeeState] = QStringLiteral("1");
+                r[ColFeeState] = storedText(FeeState::Paid);
             r[ColSaveTag] = kTag1;
             if (r[ColPrNo].isEmpty())
                 r[ColPrNo] = prno;

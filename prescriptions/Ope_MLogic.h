@@ -14,6 +14,7 @@
 #include "consultation/PrescriptionEditor.h"
 #include "core/ClassUnit.h"
 #include "core/DictList.h"
+#include "core/FeeState.h"
 #include "prescriptions/PrItems.h"
 
 #include <QDate>
@@ -67,7 +68,7 @@ struct Row {
     bool counted() const { return named() && !c[ColNum].isEmpty(); }
     bool hasItem() const { return !c[ColItemId].isEmpty(); }
     bool packagePaid() const { return c[ColRemark] == kPackagePaid; }
-    bool paid() const { return !c[ColFeeState].isEmpty() && c[ColFeeState] != QLatin1String("0"); }
+    bool paid() const { return settledText(c[ColFeeState]); }
     bool stored() const { return !c[ColSaveTag].isEmpty(); }
     void clear() { c = {}; }
 };

@@ -82,7 +82,7 @@ void HerbCell::clear()
     red = false;
     saveTag = 0;
     uptTag = Upt::New;
-    feestate = QStringLiteral("0");
+    feestate = storedText(FeeState::Unpaid);
 }
 
 // ---- search list -----------------------------------------------------------------------------------
@@ -205,7 +205,7 @@ void HerbPrescription::forgetStored()
         c.uptTag = HerbCell::Upt::New;
         c.saveTag = 0;
         // New rows of another visit: unpaid, with no stored row behind them.
-        c.feestate = QStringLiteral("0");
+        c.feestate = storedText(FeeState::Unpaid);
         c.name1.clear();
         c.dosage1.clear();
         c.aid.clear();

@@ -6,6 +6,7 @@
 // one cannot be removed or changed. The page takes its prescription number only when the save that
 // wrote its header succeeded. Dosages must be positive numbers; prices keep full precision.
 #include "core/ClassUnit.h"
+#include "core/FeeState.h"
 #include "core/DictList.h"
 #include "core/UDMServer.h"
 #include "prescriptions/PrItems.h"
@@ -46,7 +47,7 @@ struct HerbCell {
     QString name1;     // stored name
     QString dosage1;   // stored dosage
     QString remark;    // stored item remark
-    QString feestate = QStringLiteral("0");
+    QString feestate = storedText(FeeState::Unpaid);
     int saveTag = 0;   // 1 stored
     // The cell against the stored prescription: not stored yet, stored as shown, or stored and edited since.
     enum class Upt { New, Stored, Changed };
@@ -57,7 +58,7 @@ struct HerbCell {
     bool hasHerb() const { return !id.isEmpty(); }
     bool filled() const { return hasHerb() && !name.trimmed().isEmpty() && !dosage.trimmed().isEmpty(); }
     // Paid (or refunded) rows are settled: never changed or deleted.
-    bool paid() const { return !feestate.isEmpty() && feestate != QLatin1String("0"); }
+    bool paid() const { return settledText(feestate); }
     bool stored() const { return saveTag == 1; }
     // Back to a free cell; aid and price keep their values.
     void clear();

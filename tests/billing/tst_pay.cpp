@@ -188,7 +188,7 @@ private slots:
         click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgBadAmount});
         QCOMPARE(num("SELECT COUNT(*) FROM pay_lst"), 0.0);
-        QCOMPARE(f->SaveFlag, 0);
+        QVERIFY(!f->SaveFlag);
     }
 
     void memberRefund()

@@ -511,7 +511,7 @@ private slots:
         QVERIFY(ownLeaf);
         tv->setCurrentItem(ownLeaf);
         tree->tvDiseaseClick();
-        QCOMPARE(tree->SelfType, 1);
+        QVERIFY(tree->SelfType);
         headache(*f);
         win->setConsultation(f.get());
         testsupport::click(tree->pnlSave);
