@@ -1,5 +1,6 @@
 #include "admin/BkdbLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/Clock.h"
 #include "core/Settings.h"
 #include "core/UDMServer.h"
@@ -28,9 +29,10 @@ std::optional<QList<Entry>> latest(TDMServer &dm, int count)
         QStringLiteral("SELECT bkdate, userName, path, fname FROM bk_db ORDER BY id DESC LIMIT ?"), {count});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Entry> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Entry{r->text(i, 0).left(10), r->text(i, 1), r->text(i, 2), r->text(i, 3)};
+        out << Entry{c.text(i, "bkdate").left(10), c.text(i, "userName"), c.text(i, "path"), c.text(i, "fname")};
     return out;
 }
 

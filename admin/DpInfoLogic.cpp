@@ -1,5 +1,6 @@
 #include "admin/DpInfoLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace DpInfoLogic {
@@ -10,7 +11,8 @@ std::optional<Clinic> clinic(TDMServer &dm, const QString &shopId)
                             {shopId.toLongLong()});
     if (!r)
         return std::nullopt;
-    return Clinic{r->text(0, 0), r->text(0, 1), r->text(0, 2), r->text(0, 3)};
+    const DbColumns c(*r);
+    return Clinic{c.text(0, "name"), c.text(0, "tel"), c.text(0, "contactName"), c.text(0, "address")};
 }
 
 Picture licence(TDMServer &dm, const QString &shopId, QImage *image)
@@ -21,7 +23,7 @@ Picture licence(TDMServer &dm, const QString &shopId, QImage *image)
         return Picture::Failed;
     if (r->isEmpty())
         return Picture::None;
-    const QByteArray bytes = r->value(0, 0).toByteArray();
+    const QByteArray bytes = DbColumns(*r).value(0, "img").toByteArray();
     if (bytes.size() <= 100)
         return Picture::None;
     QImage img;

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Rounding.h"
@@ -45,20 +46,21 @@ std::optional<QList<HerbItem>> herbList(TDMServer &dm, const QString &shopId, in
     const auto r = dm.GetDBSqlLite_Self(sql, values);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<HerbItem> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         HerbItem h;
-        h.aid = r->value(i, 0).toLongLong();
-        h.id = r->value(i, 1).toLongLong();
-        h.name = r->text(i, 2);
-        h.price = r->toDouble(i, 3);
-        h.stock = r->toDouble(i, 4);
-        h.unit = r->text(i, 5);
-        h.bigUnit = r->text(i, 6);
-        h.dosage = r->text(i, 7);
-        h.spec = r->text(i, 8);
-        h.supplier = r->text(i, 9);
-        h.flag = r->toInt(i, 10);
+        h.aid = c.value(i, "aid").toLongLong();
+        h.id = c.value(i, "id").toLongLong();
+        h.name = c.text(i, "name");
+        h.price = c.toDouble(i, "price");
+        h.stock = c.toDouble(i, "stock");
+        h.unit = c.text(i, "unit");
+        h.bigUnit = c.text(i, "bigUnit");
+        h.dosage = c.text(i, "dosage");
+        h.spec = c.text(i, "spec");
+        h.supplier = c.text(i, "supplier");
+        h.flag = c.toInt(i, "flag");
         out << h;
     }
     return out;
@@ -183,21 +185,22 @@ std::optional<QList<TOpeAndHerb>> opeList(TDMServer &dm, const QString &shopId, 
                                         {cls, shopId.toLongLong()});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<TOpeAndHerb> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         TOpeAndHerb t;
-        t.id = r->toInt(i, 0);
-        t.OpeId = r->toInt(i, 1);
+        t.id = c.toInt(i, "aid");
+        t.OpeId = c.toInt(i, "opeId");
         bool ok = false;
-        t.name = dm.cipher().DeCrypt(r->text(i, 2), &ok);
+        t.name = dm.cipher().DeCrypt(c.text(i, "name2"), &ok);
         if (!ok)
             t.name.clear();
-        t.price = r->toDouble(i, 3);
-        t.disPrice = r->toDouble(i, 4);
-        t.dt1 = r->text(i, 5);
-        t.dt2 = r->text(i, 6);
-        t.times = r->toInt(i, 7);
-        t.cls = r->text(i, 8);
+        t.price = c.toDouble(i, "price");
+        t.disPrice = c.toDouble(i, "disPrice");
+        t.dt1 = c.text(i, "disDt1");
+        t.dt2 = c.text(i, "disDt2");
+        t.times = c.toInt(i, "times");
+        t.cls = c.text(i, "class");
         out << t;
     }
     return out;
@@ -262,10 +265,11 @@ namespace {
 // "名称重复" when another row of any class or clinic has the name, the retry text when the test fails.
 QString nameTest(TDMServer &dm, const QString &cipherText)
 {
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) FROM ope WHERE name2 = ?"), {cipherText});
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) AS n FROM ope WHERE name2 = ?"),
+                                        {cipherText});
     if (!r)
         return kMsgRetry;
-    return r->toInt(0, 0) > 0 ? kMsgNameTaken : QString();
+    return DbColumns(*r).toInt(0, "n") > 0 ? kMsgNameTaken : QString();
 }
 } // namespace
 
@@ -352,8 +356,9 @@ OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in)
                                                            "ORDER BY aid DESC LIMIT 1"),
                                             {shop, cipherName});
         if (r && !r->isEmpty()) {
-            out.item.id = r->toInt(0, 0);
-            out.item.OpeId = r->toInt(0, 1);
+            const DbColumns c(*r);
+            out.item.id = c.toInt(0, "aid");
+            out.item.OpeId = c.toInt(0, "opeId");
         }
     }
     out.saved = true;

@@ -1,5 +1,6 @@
 #include "admin/SetParamLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/PowerList.h"
@@ -134,10 +135,12 @@ std::optional<QList<Row>> load(TDMServer &dm, const QString &shopId)
                             {shopId.toLongLong()});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Row> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Row{r->value(i, 0).toLongLong(), r->text(i, 1), r->text(i, 2), r->text(i, 3),
-                   feeText(r->text(i, 4)),      r->text(i, 5), r->text(i, 6), r->text(i, 7), r->text(i, 8)};
+        out << Row{c.value(i, "id").toLongLong(), c.text(i, "name"), c.text(i, "gender"), c.text(i, "userid"),
+                   feeText(c.text(i, "fee")), c.text(i, "power"), c.text(i, "address"), c.text(i, "per"),
+                   c.text(i, "role")};
     return out;
 }
 

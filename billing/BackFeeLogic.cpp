@@ -2,6 +2,7 @@
 
 #include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
+#include "core/DbColumns.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
@@ -23,9 +24,10 @@ std::optional<QList<Package>> readPackages(TDMServer &dm, int patId)
         {patId});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Package> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Package{r->value(i, 0).toLongLong(), r->toDouble(i, 1), r->toInt(i, 2), r->toInt(i, 3)};
+        out << Package{c.value(i, "id").toLongLong(), c.toDouble(i, "price"), c.toInt(i, "times"), c.toInt(i, "distimes")};
     return out;
 }
 

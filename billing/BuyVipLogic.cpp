@@ -1,6 +1,7 @@
 #include "billing/BuyVipLogic.h"
 
 #include "billing/FeeLogic.h"
+#include "core/DbColumns.h"
 #include "core/Rounding.h"
 
 namespace BuyVip {
@@ -26,16 +27,17 @@ std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId)
                                         {patId});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Owned> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Owned o;
-        o.id = r->value(i, 0).toLongLong();
-        o.itemId = r->value(i, 1).toLongLong();
-        o.itemName = r->text(i, 2);
-        o.price = r->toDouble(i, 3);
-        o.times = r->toInt(i, 4);
-        o.distimes = r->toInt(i, 5);
-        o.feeState = r->toInt(i, 6);
+        o.id = c.value(i, "id").toLongLong();
+        o.itemId = c.value(i, "itemid").toLongLong();
+        o.itemName = c.text(i, "itemName");
+        o.price = c.toDouble(i, "price");
+        o.times = c.toInt(i, "times");
+        o.distimes = c.toInt(i, "distimes");
+        o.feeState = c.toInt(i, "feeState");
         out << o;
     }
     return out;
@@ -48,17 +50,18 @@ std::optional<QList<TOpeAndHerb>> readShopItems(TDMServer &dm, const QString &sh
                             {shopId.toInt(), cls}, true);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<TOpeAndHerb> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         TOpeAndHerb o;
-        o.id = r->toInt(i, 0);
-        o.OpeId = r->toInt(i, 1);
-        o.name = r->text(i, 2);
-        o.price = r->toDouble(i, 3);
-        o.disPrice = r->toDouble(i, 4);
-        o.dt1 = r->text(i, 5);
-        o.dt2 = r->text(i, 6);
-        o.times = r->toInt(i, 7);
+        o.id = c.toInt(i, "aid");
+        o.OpeId = c.toInt(i, "opeId");
+        o.name = c.text(i, "name");
+        o.price = c.toDouble(i, "price");
+        o.disPrice = c.toDouble(i, "DisPrice");
+        o.dt1 = c.text(i, "disdt1");
+        o.dt2 = c.text(i, "disdt2");
+        o.times = c.toInt(i, "times");
         o.cls = cls;
         out << o;
     }
@@ -78,10 +81,11 @@ std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p)
         {p.patId, p.shopId.toInt(), visitTag(p.role), FeeLogic::isoTime(p.now.date().startOfDay())});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     DayVisit v;
     if (!r->isEmpty()) {
-        v.outpatNum = r->text(0, 0);
-        v.feeState = r->toInt(0, 1);
+        v.outpatNum = c.text(0, "outpatNum");
+        v.feeState = c.toInt(0, "feeState");
     }
     return v;
 }
@@ -184,7 +188,8 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
         QStringLiteral("SELECT feeState, prNo, itemname FROM ope_package_pat WHERE id = ? AND patid = ?"), {rowId, patId});
     if (!r || r->isEmpty())
         return DeleteOutcome::Failed;
-    const int state = r->toInt(0, 0);
+    const DbColumns c(*r);
+    const int state = c.toInt(0, "feeState");
     if (feeStateOf(state) == FeeState::Paid)
         return DeleteOutcome::Paid;
     QList<SqlStatement> l;
@@ -194,11 +199,12 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
     if (feeStateOf(state) == FeeState::Unpaid)
         l << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE feeState = 0 AND itemRemark = ? AND grpNo = 6 "
                                          "AND (packageId = ? OR (packageId = 0 AND prNo = ? AND itemName = ?))"),
-                          {kRemark, rowId, r->text(0, 1), r->text(0, 2)}};
+                          {kRemark, rowId, c.text(0, "prNo"), c.text(0, "itemname")}};
     if (dm.ExecLstSql(l))
         return DeleteOutcome::Ok;
     const auto again = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM ope_package_pat WHERE id = ?"), {rowId});
-    return again && !again->isEmpty() && again->toInt(0, 0) == 1 ? DeleteOutcome::Paid : DeleteOutcome::Failed;
+    return again && !again->isEmpty() && DbColumns(*again).toInt(0, "feeState") == 1 ? DeleteOutcome::Paid
+                                                                                    : DeleteOutcome::Failed;
 }
 
 } // namespace BuyVip

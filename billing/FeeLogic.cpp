@@ -1,6 +1,7 @@
 #include "billing/FeeLogic.h"
 
 #include "billing/BalanceLogic.h"
+#include "core/DbColumns.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
@@ -83,21 +84,22 @@ std::optional<QList<Visit>> readVisits(TDMServer &dm, const QString &shopId, con
     }
     sql += QStringLiteral(" ORDER BY r.feeState, r.wrdate, r.id");
     QList<Visit> out;
+    DbColumns c;
     const bool ok = dm.GetDBSqlLite_SelfEach(sql, values, [&](const DbRow &row) {
         Visit v;
-        v.outpatNum = row.text(0);
-        v.prNo = row.text(1);
-        v.patId = row.text(2);
-        v.name = row.text(3);
-        v.gender = row.text(4);
-        v.age = row.text(5);
+        v.outpatNum = c.text(row, "outpatNum");
+        v.prNo = c.text(row, "PrNo");
+        v.patId = c.text(row, "patId");
+        v.name = c.text(row, "name");
+        v.gender = c.text(row, "gender");
+        v.age = c.text(row, "age");
         bool deciphered = false;
-        const QString tel = row.text(6);
+        const QString tel = c.text(row, "tel");
         v.tel = dm.cipher().DeCrypt(tel, &deciphered);
         if (!deciphered)
             v.tel = tel; // older rows hold the number as it stands
-        v.drId = row.text(7);
-        v.feeState = row.value(8).toInt();
+        v.drId = c.text(row, "drId");
+        v.feeState = c.value(row, "feeState").toInt();
         out << v;
     });
     if (!ok)
@@ -113,20 +115,21 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, Fe
         {outpatNum, stored(state)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Item> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Item it;
-        it.prNo = r->text(i, 0);
-        it.id = r->value(i, 1).toLongLong();
-        it.name = r->text(i, 2);
-        it.qty = r->toDouble(i, 3);
-        it.bigUnit = r->text(i, 4);
-        it.price = r->toDouble(i, 5);
-        it.dis = r->toDouble(i, 6);
-        it.recPrice = r->toDouble(i, 7);
-        it.amount = r->toDouble(i, 8);
-        it.remark = r->text(i, 9);
-        it.packageId = r->value(i, 10).toLongLong();
+        it.prNo = c.text(i, "prNo");
+        it.id = c.value(i, "id").toLongLong();
+        it.name = c.text(i, "itemName");
+        it.qty = c.toDouble(i, "itemNum");
+        it.bigUnit = c.text(i, "itemBigUnit");
+        it.price = c.toDouble(i, "itemPrice");
+        it.dis = c.toDouble(i, "itemDisPrice");
+        it.recPrice = c.toDouble(i, "itemRecPrice");
+        it.amount = c.toDouble(i, "itemSum");
+        it.remark = c.text(i, "itemRemark");
+        it.packageId = c.value(i, "packageId").toLongLong();
         out << it;
     }
     return out;
@@ -155,10 +158,11 @@ std::optional<Balance> readBalance(TDMServer &dm, const QString &patId)
     const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT pay, payAdd FROM pat WHERE patId = ?"), {patId});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     Balance b;
     if (!r->isEmpty()) {
-        b.pay = r->toDouble(0, 0);
-        b.payAdd = r->toDouble(0, 1);
+        b.pay = c.toDouble(0, "pay");
+        b.payAdd = c.toDouble(0, "payAdd");
     }
     return b;
 }
@@ -166,18 +170,20 @@ std::optional<Balance> readBalance(TDMServer &dm, const QString &patId)
 std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo)
 {
     const auto r = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT COALESCE(SUM(vip), 0), COALESCE(SUM(zfb), 0), COALESCE(SUM(wx), 0), "
-                       "COALESCE(SUM(yhk), 0), COALESCE(SUM(xj), 0) FROM his_fee WHERE prNo = ? AND state = 1"),
+        QStringLiteral("SELECT COALESCE(SUM(vip), 0) AS vip, COALESCE(SUM(zfb), 0) AS zfb, COALESCE(SUM(wx), 0) AS wx, "
+                       "COALESCE(SUM(yhk), 0) AS yhk, COALESCE(SUM(xj), 0) AS xj "
+                       "FROM his_fee WHERE prNo = ? AND state = 1"),
         {prNo});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     Payment p;
     if (!r->isEmpty()) {
-        p.vip = r->toDouble(0, 0);
-        p.zfb = r->toDouble(0, 1);
-        p.wx = r->toDouble(0, 2);
-        p.yhk = r->toDouble(0, 3);
-        p.xj = r->toDouble(0, 4);
+        p.vip = c.toDouble(0, "vip");
+        p.zfb = c.toDouble(0, "zfb");
+        p.wx = c.toDouble(0, "wx");
+        p.yhk = c.toDouble(0, "yhk");
+        p.xj = c.toDouble(0, "xj");
     }
     return p;
 }
@@ -355,7 +361,7 @@ std::optional<int> storedState(TDMServer &dm, const QString &outpatNum)
     const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM his_reg WHERE outpatNum = ?"), {outpatNum});
     if (!r || r->isEmpty())
         return std::nullopt;
-    return r->toInt(0, 0);
+    return DbColumns(*r).toInt(0, "feeState");
 }
 
 namespace {
@@ -445,14 +451,15 @@ std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
         if (!r)
             return std::nullopt;
         bool refunded = r->rowCount() > 0;
+        const DbColumns c(*r);
         for (int i = 0; i < r->rowCount(); ++i) {
-            const int state = r->toInt(i, 3);
-            if (feeStateOf(state) == FeeState::Paid && r->toInt(i, 2) < r->toInt(i, 1))
+            const int state = c.toInt(i, "feeState");
+            if (feeStateOf(state) == FeeState::Paid && c.toInt(i, "distimes") < c.toInt(i, "times"))
                 plan.refusal = Outcome::PackageUsed;
             if (feeStateOf(state) != FeeState::Refunded)
                 refunded = false;
-            if (feeStateOf(state) == FeeState::Paid && !plan.packagesBack.contains(r->value(i, 0).toLongLong()))
-                plan.packagesBack << r->value(i, 0).toLongLong();
+            if (feeStateOf(state) == FeeState::Paid && !plan.packagesBack.contains(c.value(i, "id").toLongLong()))
+                plan.packagesBack << c.value(i, "id").toLongLong();
         }
         if (refunded) {
             plan.keptItems << it.id;
@@ -540,8 +547,9 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
 {
     if (cents(num(in.vip)) > 0) {
         const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT COUNT(*) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1"), {in.open.visit.outpatNum});
-        if (!r || r->toInt(0, 0) == 0) {
+            QStringLiteral("SELECT COUNT(*) AS n FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1"),
+            {in.open.visit.outpatNum});
+        if (!r || DbColumns(*r).toInt(0, "n") == 0) {
             const auto state = storedState(dm, in.open.visit.outpatNum);
             return state && feeStateOf(*state) == FeeState::Refunded ? Outcome::AlreadyRefunded : Outcome::CardRecord;
         }

@@ -2,6 +2,7 @@
 
 #include "billing/FeeLogic.h"
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/Rounding.h"
 
 #include <QHash>
@@ -49,11 +50,12 @@ QString dayText(const QDate &d)
 std::optional<QList<Sum>> readSums(TDMServer &dm, const QString &sql, const QVariantList &values)
 {
     QList<Sum> out;
-    const bool ok = dm.GetDBSqlLite_SelfEach(sql, values, [&out](const DbRow &row) {
+    DbColumns c;
+    const bool ok = dm.GetDBSqlLite_SelfEach(sql, values, [&out, &c](const DbRow &row) {
         Sum s;
-        s.key = row.text(0);
-        s.grpName = row.text(1);
-        s.sum = row.value(2).toDouble();
+        s.key = c.text(row, "sumKey");
+        s.grpName = c.text(row, "grpName");
+        s.sum = c.value(row, "total").toDouble();
         out << s;
     });
     if (!ok)
@@ -192,21 +194,21 @@ Period yearPeriod(const QString &yearChoice, const QDate &today)
 std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId)
 {
-    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS d, grpName, SUM(itemSum) FROM his_item "
+    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS sumKey, grpName, SUM(itemSum) AS total FROM his_item "
                                  "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = ?");
     QVariantList values{shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay()), stored(state)};
     if (!drId.isEmpty()) {
         sql += QStringLiteral(" AND drId = ?");
         values << drId;
     }
-    sql += QStringLiteral(" GROUP BY d, grpName ORDER BY d");
+    sql += QStringLiteral(" GROUP BY sumKey, grpName ORDER BY sumKey");
     return readSums(dm, sql, values);
 }
 
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p)
 {
     return readSums(dm,
-                    QStringLiteral("SELECT drId, grpName, SUM(itemSum) FROM his_item "
+                    QStringLiteral("SELECT drId AS sumKey, grpName, SUM(itemSum) AS total FROM his_item "
                                    "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = 1 "
                                    "GROUP BY drId, grpName"),
                     {shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay())});

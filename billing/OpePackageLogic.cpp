@@ -1,6 +1,7 @@
 #include "billing/OpePackageLogic.h"
 
 #include "billing/FeeLogic.h"
+#include "core/DbColumns.h"
 
 #include <QRegularExpression>
 #include <limits>
@@ -14,15 +15,16 @@ std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId,
                                         {shopId, itemId});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Package> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Package p;
-        p.id = r->value(i, 0).toLongLong();
-        p.itemId = r->value(i, 1).toLongLong();
-        p.itemName = r->text(i, 2);
-        p.price = r->toDouble(i, 3);
-        p.times = r->toInt(i, 4);
-        p.employee = r->text(i, 5);
+        p.id = c.value(i, "id").toLongLong();
+        p.itemId = c.value(i, "itemid").toLongLong();
+        p.itemName = c.text(i, "itemname");
+        p.price = c.toDouble(i, "price");
+        p.times = c.toInt(i, "times");
+        p.employee = c.text(i, "employee");
         out << p;
     }
     return out;
@@ -70,11 +72,11 @@ AddOutcome add(TDMServer &dm, const NewPackage &p)
     const qint64 times = *wholeNumber(p.timesText);
     // One package per fee of an item: a second one of the same fee is not written.
     const auto same = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT COUNT(*) FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
         {p.shopId, p.itemId, fee});
     if (!same)
         return AddOutcome::Failed;
-    if (same->toInt(0, 0) > 0)
+    if (DbColumns(*same).toInt(0, "n") > 0)
         return AddOutcome::SameFee;
     const SqlStatement ins{
         QStringLiteral("INSERT INTO ope_package (shopid, itemid, itemname, price, times, employee, wrdate) "
@@ -86,9 +88,9 @@ AddOutcome add(TDMServer &dm, const NewPackage &p)
         return AddOutcome::Added;
     // Another desk may have added the same fee in between.
     const auto again = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT COUNT(*) FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
+        QStringLiteral("SELECT COUNT(*) AS n FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),
         {p.shopId, p.itemId, fee});
-    return again && again->toInt(0, 0) > 0 ? AddOutcome::SameFee : AddOutcome::Failed;
+    return again && DbColumns(*again).toInt(0, "n") > 0 ? AddOutcome::SameFee : AddOutcome::Failed;
 }
 
 bool remove(TDMServer &dm, const QString &shopId, qint64 id)

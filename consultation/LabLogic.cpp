@@ -1,5 +1,6 @@
 #include "consultation/LabLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 #include <cmath>
@@ -78,16 +79,17 @@ std::optional<QList<Test>> ReadTests(TDMServer &dm, const QString &group)
                                 {group}, true);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Test> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Test t;
-        t.item = r->text(i, QStringLiteral("testItem"));
-        t.unit = r->text(i, QStringLiteral("testUnit"));
-        t.maleLow = r->toDouble(i, QStringLiteral("male_rf1"));
-        t.maleHigh = r->toDouble(i, QStringLiteral("male_rf2"));
-        t.femaleLow = r->toDouble(i, QStringLiteral("female_rf1"));
-        t.femaleHigh = r->toDouble(i, QStringLiteral("female_rf2"));
-        t.results = parseResults(r->text(i, QStringLiteral("testResult")));
+        t.item = c.text(i, "testItem");
+        t.unit = c.text(i, "testUnit");
+        t.maleLow = c.toDouble(i, "male_rf1");
+        t.maleHigh = c.toDouble(i, "male_rf2");
+        t.femaleLow = c.toDouble(i, "female_rf1");
+        t.femaleHigh = c.toDouble(i, "female_rf2");
+        t.results = parseResults(c.text(i, "testResult"));
         out << t;
     }
     return out;

@@ -1,5 +1,6 @@
 #include "consultation/OptionLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace OptionLogic {
@@ -15,21 +16,22 @@ std::optional<QList<OptionRow>> rowsOf(TDMServer &dm, const QString &sql, const 
     const auto r = dm.GetDB_Loc(sql, values, true);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<OptionRow> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         OptionRow o;
-        o.symId = r->toInt(i, QStringLiteral("symId"));
+        o.symId = c.toInt(i, "symId");
         if (o.symId < 0)
             continue;
-        o.title = r->text(i, QStringLiteral("title"));
-        o.gender = r->text(i, QStringLiteral("gender"));
-        o.mutex = r->text(i, QStringLiteral("mutex"));
-        o.childTag = r->text(i, QStringLiteral("childTag"));
-        o.tongTag = r->text(i, QStringLiteral("tongTag"));
-        o.classId = r->text(i, QStringLiteral("classId"));
+        o.title = c.text(i, "title");
+        o.gender = c.text(i, "gender");
+        o.mutex = c.text(i, "mutex");
+        o.childTag = c.text(i, "childTag");
+        o.tongTag = c.text(i, "tongTag");
+        o.classId = c.text(i, "classId");
         if (o.symId > 0) {
             bool ok = false;
-            o.name = dm.cipher().DeCrypt(r->text(i, QStringLiteral("name2")), &ok);
+            o.name = dm.cipher().DeCrypt(c.text(i, "name2"), &ok);
             if (!ok || o.name.isEmpty())
                 continue; // one bad row never empties the list
         }
@@ -98,11 +100,11 @@ std::optional<QList<OptionRow>> ReadClass(TDMServer &dm, const QString &classNam
 
 std::optional<int> CountClass(TDMServer &dm, const QString &className)
 {
-    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM symptom_option WHERE class = ? AND symId > 0"),
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) AS n FROM symptom_option WHERE class = ? AND symId > 0"),
                                 {className}, true);
     if (!r || r->isEmpty())
         return std::nullopt;
-    return r->toInt(0, 0);
+    return DbColumns(*r).toInt(0, "n");
 }
 
 std::optional<QList<OptionRow>> ReadFollowUp(TDMServer &dm, const QString &table, const QString &parentId)

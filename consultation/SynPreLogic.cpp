@@ -1,6 +1,7 @@
 #include "consultation/SynPreLogic.h"
 
 #include "consultation/VisitRecord.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace SynPreLogic {
@@ -28,9 +29,10 @@ std::optional<QList<Relation>> relations(TDMServer &dm, const QString &sql, cons
     const auto r = dm.GetDB_Loc(sql, {*id}, false);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Relation> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Relation{r->text(i, QStringLiteral("id")), r->text(i, QStringLiteral("syn")), r->text(i, QStringLiteral("pre"))};
+        out << Relation{c.text(i, "id"), c.text(i, "syn"), c.text(i, "pre")};
     return out;
 }
 } // namespace
@@ -73,13 +75,13 @@ std::optional<QString> FormulaText(TDMServer &dm, const QString &id, int source)
         const auto r = dm.GetDB_Loc(QStringLiteral("SELECT content FROM pre_herb_grp WHERE id = ?"), {*n}, false);
         if (!r || r->isEmpty())
             return std::nullopt;
-        return r->text(0, 0);
+        return DbColumns(*r).text(0, "content");
     }
     const auto r = dm.GetDB_Loc(QStringLiteral("SELECT content1 FROM syn_master_medical_1 WHERE aid = ?"), {*n}, false);
     if (!r || r->isEmpty())
         return std::nullopt;
     bool ok = false;
-    const QString text = dm.cipher().DeCrypt(r->text(0, 0), &ok);
+    const QString text = dm.cipher().DeCrypt(DbColumns(*r).text(0, "content1"), &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -108,9 +110,10 @@ QString ReadSynBj(TDMServer &dm, const QString &synIds, const QString &fromType)
                                 values, true);
     if (!r)
         return QString();
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i) {
         bool ok = false;
-        const QString text = dm.cipher().DeCrypt(r->text(i, 0), &ok);
+        const QString text = dm.cipher().DeCrypt(c.text(i, "content1"), &ok);
         if (ok) // a row that cannot be deciphered is passed over
             return kNotePrefix + text;
     }

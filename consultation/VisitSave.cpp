@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/DocNumbers.h"
 #include "core/UDMServer.h"
 
@@ -206,10 +207,11 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
         {patId, todayMidnight()});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << TodayReg{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->toInt(i, 3), r->toInt(i, 4) != 0,
-                        r->toInt(i, 5)};
+        out << TodayReg{c.text(i, "outpatNumP"), c.text(i, "outpatNum"), c.text(i, "PrNo"),
+                        c.toInt(i, "clinicState"), c.toInt(i, "hasRecord") != 0, c.toInt(i, "Tag")};
     return out;
 }
 
@@ -245,9 +247,9 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     NewVisit n;
     // A visit without an episode number (a therapy course) continues the episode it starts itself.
     n.outpatNumP = v.outpatNumP.isEmpty() ? v.outpatNum : v.outpatNumP;
-    const auto count = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE outpatNumP = ?"),
+    const auto count = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE outpatNumP = ?"),
                                             {n.outpatNumP});
-    n.clinicTimes = count ? DocNumbers::GetClinicTimes(count->toInt(0, 0) + 1) : QString();
+    n.clinicTimes = count ? DocNumbers::GetClinicTimes(DbColumns(*count).toInt(0, "n") + 1) : QString();
     if (!newNumbers(dm, v, n))
         return RegResult::Failed;
     if (!insertRegistration(dm, v, n))
@@ -264,16 +266,17 @@ std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &
         {patId, outpatNum});
     if (!r || r->isEmpty())
         return std::nullopt;
+    const DbColumns c(*r);
     StoredRecord s;
-    s.height = r->text(0, 0);
-    s.weight = r->text(0, 1);
-    s.tre = r->text(0, 2);
-    s.prename1 = r->text(0, 3);
-    s.prename2 = r->text(0, 4);
-    s.syn = r->text(0, 5);
-    s.synBj = r->text(0, 6);
-    s.symIds = r->text(0, 7);
-    s.pnlSymHeight = r->toInt(0, 8);
+    s.height = c.text(0, "height");
+    s.weight = c.text(0, "weight");
+    s.tre = c.text(0, "tre");
+    s.prename1 = c.text(0, "prename1");
+    s.prename2 = c.text(0, "prename2");
+    s.syn = c.text(0, "syn");
+    s.synBj = c.text(0, "synBj");
+    s.symIds = c.text(0, "symIds");
+    s.pnlSymHeight = c.toInt(0, "pnlSymHeight");
     return s;
 }
 
@@ -289,32 +292,33 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
     const auto r = dm.GetDBSqlLite_Self(sql, {outpatNum});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<StoredItem> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         StoredItem it;
-        it.id = r->value(i, 0).toLongLong();
-        it.prNo = r->text(i, 1);
-        it.grpName = r->text(i, 2);
-        it.itemId = r->text(i, 3);
-        it.itemName = r->text(i, 4);
-        it.itemRemark = r->text(i, 5);
-        it.itemDosage = r->text(i, 6);
-        it.itemUnit = r->text(i, 7);
-        it.itemNum = r->toDouble(i, 8);
-        it.itemBigUnit = r->text(i, 9);
-        it.days = r->toInt(i, 10);
-        it.fq = r->text(i, 11);
-        it.useway = r->text(i, 12);
-        it.remark = r->text(i, 13);
-        it.itemPrice = r->toDouble(i, 14);
-        it.itemRecPrice = r->toDouble(i, 15);
-        it.itemDisPrice = r->toDouble(i, 16);
-        it.itemSum = r->toDouble(i, 17);
-        it.feeState = r->toInt(i, 18);
-        it.grpNo = r->text(i, 19);
-        it.grpNo1 = r->toInt(i, 20);
-        it.planName = r->text(i, 21);
-        it.packageId = r->value(i, 22).toLongLong();
+        it.id = c.value(i, "id").toLongLong();
+        it.prNo = c.text(i, "prNo");
+        it.grpName = c.text(i, "grpName");
+        it.itemId = c.text(i, "itemId");
+        it.itemName = c.text(i, "itemName");
+        it.itemRemark = c.text(i, "itemRemark");
+        it.itemDosage = c.text(i, "itemDosage");
+        it.itemUnit = c.text(i, "itemUnit");
+        it.itemNum = c.toDouble(i, "itemNum");
+        it.itemBigUnit = c.text(i, "itemBigUnit");
+        it.days = c.toInt(i, "days");
+        it.fq = c.text(i, "fq");
+        it.useway = c.text(i, "useway");
+        it.remark = c.text(i, "remark");
+        it.itemPrice = c.toDouble(i, "itemPrice");
+        it.itemRecPrice = c.toDouble(i, "itemRecPrice");
+        it.itemDisPrice = c.toDouble(i, "itemDisPrice");
+        it.itemSum = c.toDouble(i, "itemSum");
+        it.feeState = c.toInt(i, "feeState");
+        it.grpNo = c.text(i, "grpNo");
+        it.grpNo1 = c.toInt(i, "grpNo1");
+        it.planName = c.text(i, "planName");
+        it.packageId = c.value(i, "packageId").toLongLong();
         out << it;
     }
     return out;
@@ -324,29 +328,30 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
-                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate FROM his_reg r "
+                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate AS patWrDate FROM his_reg r "
                        "JOIN pat p ON p.patId = r.patId "
                        "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
                        "ORDER BY r.wrdate, r.id LIMIT 100"),
         {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<DayVisit> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         DayVisit d;
-        d.visit.outpatNum = r->text(i, 0);
-        d.visit.outpatNumP = r->text(i, 1);
-        d.visit.prNo = r->text(i, 2);
-        d.visit.patId = r->toInt(i, 3);
-        d.time = Dates::ConverDate(r->text(i, 4)).toString(QStringLiteral("HH:mm"));
-        d.clinicTimes = r->text(i, 5);
-        d.clinicState = r->toInt(i, 6);
-        d.tcmDisease = r->text(i, 7);
-        d.name = r->text(i, 8);
-        d.gender = r->text(i, 9);
-        d.age = Dates::CalaAge(r->toDouble(i, 10), r->text(i, 12));
+        d.visit.outpatNum = c.text(i, "outpatNum");
+        d.visit.outpatNumP = c.text(i, "outpatNumP");
+        d.visit.prNo = c.text(i, "PrNo");
+        d.visit.patId = c.toInt(i, "patId");
+        d.time = Dates::ConverDate(c.text(i, "wrdate")).toString(QStringLiteral("HH:mm"));
+        d.clinicTimes = c.text(i, "clinicTimes");
+        d.clinicState = c.toInt(i, "clinicState");
+        d.tcmDisease = c.text(i, "tcmDisease");
+        d.name = c.text(i, "name");
+        d.gender = c.text(i, "gender");
+        d.age = Dates::CalaAge(c.toDouble(i, "age"), c.text(i, "patWrDate"));
         bool ok = false;
-        const QString tel = r->text(i, 11);
+        const QString tel = c.text(i, "tel");
         const QString plain = dm.cipher().DeCrypt(tel, &ok);
         d.visit.telNo = ok ? plain : tel; // older rows hold the number as it stands
         out << d;

@@ -1,5 +1,6 @@
 #include "UDMServer.h"
 
+#include "DbColumns.h"
 #include "Gbk.h"
 #include "Interaction.h"
 #include "SqliteRead.h"
@@ -720,7 +721,7 @@ std::optional<QList<OutlineNode>> TDMServer::getTree(const QString &tbl)
         return std::nullopt;
     if (r->rowCount() == 0)
         return QList<OutlineNode>();
-    const QVariant v = r->value(0, 0);
+    const QVariant v = DbColumns(*r).value(0, "tree");
     if (v.isNull())
         return QList<OutlineNode>();
     return TreeOutline::read(v.typeId() == QMetaType::QByteArray ? v.toByteArray()

@@ -1,6 +1,7 @@
 #include "frontdesk/CustomerLogic.h"
 
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
@@ -92,10 +93,10 @@ int pageCount(int total)
 Page read(TDMServer &dm, const Condition &c, int page)
 {
     Page out;
-    const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM pat WHERE ") + c.where, c.values, false);
+    const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) AS n FROM pat WHERE ") + c.where, c.values, false);
     if (!count)
         return out;
-    out.total = count->toInt(0, 0);
+    out.total = DbColumns(*count).toInt(0, "n");
     QVariantList values = c.values;
     values << kPerPage << (qMax(1, page) - 1) * kPerPage;
     const auto rows = dm.GetDB_Loc(
@@ -106,21 +107,22 @@ Page read(TDMServer &dm, const Condition &c, int page)
         values, false);
     if (!rows)
         return out;
+    const DbColumns col(*rows);
     for (int i = 0; i < rows->rowCount(); ++i) {
         TPatList p;
-        p.patId = rows->toInt(i, 0);
+        p.patId = col.toInt(i, "patId");
         p.id = p.patId;
-        p.name = rows->text(i, 1);
-        p.gender = rows->text(i, 2);
-        p.age = Dates::CalaAge(rows->toDouble(i, 3), rows->text(i, 11));
-        p.tel = FrontdeskData::plainOrEmpty(rows->text(i, 4));
-        p.address = FrontdeskData::plainOrEmpty(rows->text(i, 5));
-        p.bodyType = rows->text(i, 6);
-        p.vip = packageText(rows->toInt(i, 7));
-        p.disease = rows->text(i, 8);
-        p.dm = rows->text(i, 9);
-        p.pay = rows->text(i, 10);
-        p.wrdate = FrontdeskData::dayText(rows->text(i, 11));
+        p.name = col.text(i, "name");
+        p.gender = col.text(i, "gender");
+        p.age = Dates::CalaAge(col.toDouble(i, "age"), col.text(i, "wrDate"));
+        p.tel = FrontdeskData::plainOrEmpty(col.text(i, "tel"));
+        p.address = FrontdeskData::plainOrEmpty(col.text(i, "address"));
+        p.bodyType = col.text(i, "bodyType");
+        p.vip = packageText(col.toInt(i, "packageTag"));
+        p.disease = col.text(i, "disease");
+        p.dm = col.text(i, "dm");
+        p.pay = col.text(i, "pay");
+        p.wrdate = FrontdeskData::dayText(col.text(i, "wrDate"));
         out.rows << p;
     }
     out.ok = true;
@@ -137,11 +139,12 @@ std::optional<QList<Hit>> find(TDMServer &dm, const Condition &c, int limit)
         values, false);
     if (!rows)
         return std::nullopt;
+    const DbColumns col(*rows);
     QList<Hit> out;
     for (int i = 0; i < rows->rowCount(); ++i)
-        out << Hit{rows->toInt(i, 0), rows->text(i, 1), rows->text(i, 2),
-                   Dates::CalaAge(rows->toDouble(i, 3), rows->text(i, 4)),
-                   FrontdeskData::plainOrEmpty(rows->text(i, 5))};
+        out << Hit{col.toInt(i, "patId"), col.text(i, "name"), col.text(i, "gender"),
+                   Dates::CalaAge(col.toDouble(i, "age"), col.text(i, "wrDate")),
+                   FrontdeskData::plainOrEmpty(col.text(i, "tel"))};
     return out;
 }
 

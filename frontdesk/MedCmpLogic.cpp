@@ -1,6 +1,7 @@
 #include "frontdesk/MedCmpLogic.h"
 
 #include "consultation/VisitSave.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 #include <QRegularExpression>
@@ -38,23 +39,25 @@ std::optional<QList<Visit>> readEpisode(TDMServer &dm, const QString &outpatNumP
         {outpatNumP});
     if (!regs)
         return std::nullopt;
+    const DbColumns reg(*regs);
     QList<Visit> out;
     for (int i = 0; i < regs->rowCount() && out.size() < kCards; ++i) {
-        const QString num = regs->text(i, 0);
+        const QString num = reg.text(i, "outpatNum");
         const auto med = dm.GetDBSqlLite_Self1(
             QStringLiteral("SELECT tcmDisease, prename1, prename2, syn, symIds FROM pat_med "
                            "WHERE patId = ? AND outpatNum = ? ORDER BY id LIMIT 1"),
             {patId, num});
         if (!med || med->isEmpty())
             continue;
+        const DbColumns m(*med);
         Visit v;
         v.outpatNum = num;
-        v.clinicTimes = regs->text(i, 1);
-        v.date = regs->text(i, 2);
-        v.tcm = diagnosisLine(med->text(0, 0), med->text(0, 3));
-        v.prename1 = med->text(0, 1);
-        v.prename2 = med->text(0, 2);
-        v.entries = entriesOf(med->text(0, 4));
+        v.clinicTimes = reg.text(i, "clinicTimes");
+        v.date = reg.text(i, "wrdate");
+        v.tcm = diagnosisLine(m.text(0, "tcmDisease"), m.text(0, "syn"));
+        v.prename1 = m.text(0, "prename1");
+        v.prename2 = m.text(0, "prename2");
+        v.entries = entriesOf(m.text(0, "symIds"));
         if (const auto items = VisitSave::ReadItems(dm, num, false)) {
             for (const StoredItem &it : *items) {
                 if (it.itemName.contains(QStringLiteral("代煎")))

@@ -1,6 +1,7 @@
 #include "frontdesk/MedRcdLogic.h"
 
 #include "consultation/VisitSave.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
 
@@ -10,24 +11,25 @@ std::optional<QList<Card>> readCards(TDMServer &dm, int patId)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT m.id, m.patId, m.outpatNum, m.wrDate, m.syn, m.returnPhone, m.preGrpId, m.prGrpNo, "
-                       "(SELECT g.clinicTimes FROM his_reg g WHERE g.outpatNum = m.outpatNum) "
+                       "(SELECT g.clinicTimes FROM his_reg g WHERE g.outpatNum = m.outpatNum) AS clinicTimes "
                        "FROM pat_med m JOIN pat p ON p.patId = m.patId WHERE m.patId = ? "
                        "ORDER BY m.wrDate DESC, m.id DESC LIMIT 14"),
         {patId});
     if (!r)
         return std::nullopt;
+    const DbColumns col(*r);
     QList<Card> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Card c;
-        c.medId = r->toInt(i, 0);
-        c.patId = r->toInt(i, 1);
-        c.outpatNum = r->text(i, 2);
-        c.date = FrontdeskData::dayText(r->text(i, 3));
-        c.syn = r->text(i, 4);
-        c.returnPhone = r->text(i, 5);
-        c.preGrpId = r->toInt(i, 6);
-        c.prGrpNo = r->toInt(i, 7);
-        c.clinicTimes = r->text(i, 8);
+        c.medId = col.toInt(i, "id");
+        c.patId = col.toInt(i, "patId");
+        c.outpatNum = col.text(i, "outpatNum");
+        c.date = FrontdeskData::dayText(col.text(i, "wrDate"));
+        c.syn = col.text(i, "syn");
+        c.returnPhone = col.text(i, "returnPhone");
+        c.preGrpId = col.toInt(i, "preGrpId");
+        c.prGrpNo = col.toInt(i, "prGrpNo");
+        c.clinicTimes = col.text(i, "clinicTimes");
         if (c.clinicTimes.isEmpty())
             c.clinicTimes = QStringLiteral("初诊");
         out << c;
@@ -44,12 +46,13 @@ std::optional<Record> readRecord(TDMServer &dm, int patId, const QString &outpat
         {patId, outpatNum});
     if (!r || r->isEmpty())
         return std::nullopt;
+    const DbColumns col(*r);
     QStringList lines;
-    lines << QStringLiteral("姓名：") + r->text(0, 0);
-    const QString tel = FrontdeskData::plainOrEmpty(r->text(0, 1));
+    lines << QStringLiteral("姓名：") + col.text(0, "name");
+    const QString tel = FrontdeskData::plainOrEmpty(col.text(0, "tel"));
     if (!tel.isEmpty())
         lines << QStringLiteral("电话：") + tel;
-    lines << QStringLiteral("就诊时间：") + r->text(0, 2);
+    lines << QStringLiteral("就诊时间：") + col.text(0, "wrDate");
     lines << QString();
     auto body = [](QString text) {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -57,12 +60,12 @@ std::optional<Record> readRecord(TDMServer &dm, int patId, const QString &outpat
             text.chop(1);
         return text;
     };
-    lines << body(r->text(0, 3));
+    lines << body(col.text(0, "medRecord"));
     lines << QStringLiteral("【处方】");
-    lines << body(r->text(0, 4));
+    lines << body(col.text(0, "prContent"));
     Record out;
     out.text = lines.join(QLatin1Char('\n'));
-    out.returnPhone = r->text(0, 5);
+    out.returnPhone = col.text(0, "returnPhone");
     return out;
 }
 
@@ -113,7 +116,8 @@ QString episodeOf(TDMServer &dm, const QString &outpatNum)
     const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT outpatNumP FROM his_reg WHERE outpatNum = ?"), {outpatNum});
     if (!r || r->isEmpty())
         return {};
-    const QString p = r->text(0, 0);
+    const DbColumns col(*r);
+    const QString p = col.text(0, "outpatNumP");
     return p.isEmpty() ? outpatNum : p;
 }
 

@@ -1,5 +1,6 @@
 #include "frontdesk/ReClinicLogic.h"
 
+#include "core/DbColumns.h"
 #include "frontdesk/FrontdeskData.h"
 
 namespace Reminders {
@@ -97,25 +98,26 @@ std::optional<QList<Due>> readDue(TDMServer &dm, Kind kind, int shopId, const QD
     const QString sql = calls ? QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, appDate, flag, rvResult "
                                                "FROM return_visit WHERE shopId = ? AND appDate >= ? "
                                                "ORDER BY appDate, id LIMIT 30")
-                              : QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, appDate, flag, '' "
+                              : QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, appDate, flag, '' AS rvResult "
                                                "FROM return_clinic WHERE shopId = ? AND appDate >= ? "
                                                "ORDER BY appDate, id LIMIT 30");
     const auto r = dm.GetDBSqlLite_Self(sql, {shopId, day(today)});
     if (!r)
         return std::nullopt;
+    const DbColumns col(*r);
     QList<Due> out;
     for (int i = 0; i < r->rowCount(); ++i) {
         Due d;
-        d.id = r->text(i, 0);
-        d.patId = r->text(i, 1);
-        d.name = r->text(i, 2);
-        d.gender = r->text(i, 3).trimmed();
-        d.age = r->text(i, 4).trimmed();
-        d.tel = FrontdeskData::plainOrAsStored(r->text(i, 5)).trimmed();
-        d.appDr = r->text(i, 6);
-        d.date = FrontdeskData::dayText(r->text(i, 7));
-        d.done = r->toInt(i, 8) == 1;
-        d.result = r->text(i, 9);
+        d.id = col.text(i, "id");
+        d.patId = col.text(i, "patid");
+        d.name = col.text(i, "name");
+        d.gender = col.text(i, "gender").trimmed();
+        d.age = col.text(i, "age").trimmed();
+        d.tel = FrontdeskData::plainOrAsStored(col.text(i, "tel")).trimmed();
+        d.appDr = col.text(i, "appDr");
+        d.date = FrontdeskData::dayText(col.text(i, "appDate"));
+        d.done = col.toInt(i, "flag") == 1;
+        d.result = col.text(i, "rvResult");
         if (calls)
             d.state = d.done ? d.result : kStateNotCalled;
         else

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/FieldCipher.h"
 #include "core/Helpers.h"
 #include "core/Rounding.h"
@@ -188,13 +189,13 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const D
     if (!v.returnVisit) {
         label = DocNumbers::VisitOrdinal(1);
         const auto today = dm.GetDB_Loc(
-            QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ?"),
+            QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ?"),
             {v.patId, who.shopId.toInt(), v.tag, FrontdeskData::dayStart(Clock::today())}, false);
         if (!today) {
             res.message = kMsgFailed;
             return res;
         }
-        if (today->toInt(0, 0) > 0) {
+        if (DbColumns(*today).toInt(0, "n") > 0) {
             res.message = kMsgToday;
             return res;
         }
@@ -212,11 +213,11 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const D
             res.message = kMsgNoFirst;
             return res;
         }
-        episode = latest->text(0, 0);
-        const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE outpatNumP = ?"),
+        episode = DbColumns(*latest).text(0, "outpatNumP");
+        const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE outpatNumP = ?"),
                                         {episode}, false);
         if (count)
-            label = DocNumbers::GetClinicTimes(count->toInt(0, 0) + 1);
+            label = DocNumbers::GetClinicTimes(DbColumns(*count).toInt(0, "n") + 1);
     }
     QString prNo;
     const auto save = [&](const QString &num) {
@@ -260,7 +261,7 @@ Result updateCustomer(TDMServer &dm, const Who &who, int patId, const PatientDat
                                   {patId, who.shopId.toInt()}, false);
     if (!rec || rec->isEmpty())
         return res;
-    const int age = ageAsOf(p.shownAge, Dates::ConverDate(rec->text(0, 0)).date(), Clock::today());
+    const int age = ageAsOf(p.shownAge, Dates::ConverDate(DbColumns(*rec).text(0, "wrDate")).date(), Clock::today());
     SqlStatement s{QStringLiteral("UPDATE pat SET name = ?, gender = ?, age = ?, tel = ?, tel1 = ?, address = ? "
                                   "WHERE patId = ? AND shopId = ?"),
                    {p.name, p.gender, age, p.telCipher, p.tel1, p.addressCipher, patId, who.shopId.toInt()},

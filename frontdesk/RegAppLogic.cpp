@@ -1,6 +1,7 @@
 #include "frontdesk/RegAppLogic.h"
 
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/Helpers.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
@@ -91,20 +92,21 @@ std::optional<QList<Card>> readList(TDMServer &dm, const QString &shopId, const 
         {shopId.toInt(), FrontdeskData::dayStart(today)}, false);
     if (!rows)
         return std::nullopt;
+    const DbColumns col(*rows);
     QList<Card> out;
     for (int i = 0; i < rows->rowCount(); ++i) {
         Card c;
-        c.id = rows->text(i, 0);
-        c.patId = rows->text(i, 1);
-        c.name = rows->text(i, 2);
-        c.gender = rows->text(i, 3);
-        c.age = rows->text(i, 4);
-        c.tel = FrontdeskData::plainOrAsStored(rows->text(i, 5));
-        c.type = rows->text(i, 6);
-        c.appDrId = rows->text(i, 7);
-        c.appDr = rows->text(i, 8);
-        c.date = FrontdeskData::dayText(rows->text(i, 9)) + QLatin1Char(' ') + rows->text(i, 10);
-        c.state = rows->toInt(i, 11) == 1 ? kStateReceived : kStateOpen;
+        c.id = col.text(i, "id");
+        c.patId = col.text(i, "patId");
+        c.name = col.text(i, "name");
+        c.gender = col.text(i, "gender");
+        c.age = col.text(i, "age");
+        c.tel = FrontdeskData::plainOrAsStored(col.text(i, "tel"));
+        c.type = col.text(i, "type");
+        c.appDrId = col.text(i, "appDrid");
+        c.appDr = col.text(i, "appDr");
+        c.date = FrontdeskData::dayText(col.text(i, "appDate")) + QLatin1Char(' ') + col.text(i, "apptime");
+        c.state = col.toInt(i, "flag") == 1 ? kStateReceived : kStateOpen;
         out << c;
     }
     return out;

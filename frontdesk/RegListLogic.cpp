@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
@@ -179,11 +180,12 @@ std::optional<VisitLine> readVisit(TDMServer &dm, const QString &outpatNum)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.tcmDisease, (SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum "
-                       "AND i.feeState >= 0) FROM his_reg r WHERE r.outpatNum = ? ORDER BY r.id LIMIT 1"),
+                       "AND i.feeState >= 0) AS fee FROM his_reg r WHERE r.outpatNum = ? ORDER BY r.id LIMIT 1"),
         {outpatNum});
     if (!r || r->isEmpty())
         return std::nullopt;
-    return VisitLine{r->toDouble(0, 1), r->text(0, 0)};
+    const DbColumns c(*r);
+    return VisitLine{c.toDouble(0, "fee"), c.text(0, "tcmDisease")};
 }
 
 QList<int> placeRows(const QList<CardRow> &rows, View view)

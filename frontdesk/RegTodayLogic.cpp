@@ -1,6 +1,7 @@
 #include "frontdesk/RegTodayLogic.h"
 
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
 
@@ -41,15 +42,16 @@ Page read(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &
     Page out;
     const QVariantList range{shopId.toInt(), FrontdeskData::dayStart(from), FrontdeskData::dayStart(to)};
     const auto count = dm.GetDB_Loc(
-        QStringLiteral("SELECT COUNT(*) FROM his_reg WHERE shopId = ? AND wrdate >= ? AND wrdate < ?"), range, false);
+        QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE shopId = ? AND wrdate >= ? AND wrdate < ?"), range,
+        false);
     if (!count)
         return out;
-    out.total = count->toInt(0, 0);
+    out.total = DbColumns(*count).toInt(0, "n");
     QVariantList values = range;
     values << kPerPage << (qMax(1, page) - 1) * kPerPage;
     // A registration whose customer row is gone still shows, with empty customer fields.
     const auto rows = dm.GetDB_Loc(
-        QStringLiteral("SELECT r.wrdate, r.clinicTimes, p.name, p.gender, p.age, p.wrDate, p.title, p.address, p.tel, "
+        QStringLiteral("SELECT r.wrdate, r.clinicTimes, p.name, p.gender, p.age, p.wrDate AS patWrDate, p.title, p.address, p.tel, "
                        "r.tcmDisease, r.drId, r.outpatNum, r.patId FROM his_reg r LEFT JOIN pat p ON p.patId = r.patId "
                        // The page's rows are found on the index alone, however deep the page.
                        "WHERE r.id IN (SELECT id FROM his_reg WHERE shopId = ? AND wrdate >= ? AND wrdate < ? "
@@ -57,20 +59,21 @@ Page read(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &
         values, false);
     if (!rows)
         return out;
+    const DbColumns col(*rows);
     for (int i = 0; i < rows->rowCount(); ++i) {
         TPatList p;
-        p.wrdate = FrontdeskData::dayText(rows->text(i, 0));
-        p.clinicType = rows->text(i, 1);
-        p.name = rows->text(i, 2);
-        p.gender = rows->text(i, 3);
-        p.age = p.name.isEmpty() ? QString() : Dates::CalaAge(rows->toDouble(i, 4), rows->text(i, 5));
-        p.title = rows->text(i, 6);
-        p.address = FrontdeskData::plainOrEmpty(rows->text(i, 7));
-        p.tel = FrontdeskData::plainOrEmpty(rows->text(i, 8));
-        p.disease = rows->text(i, 9);
-        p.drName = staffName ? staffName(rows->text(i, 10)) : QString();
-        p.outpatNum = rows->text(i, 11);
-        p.patId = rows->toInt(i, 12);
+        p.wrdate = FrontdeskData::dayText(col.text(i, "wrdate"));
+        p.clinicType = col.text(i, "clinicTimes");
+        p.name = col.text(i, "name");
+        p.gender = col.text(i, "gender");
+        p.age = p.name.isEmpty() ? QString() : Dates::CalaAge(col.toDouble(i, "age"), col.text(i, "patWrDate"));
+        p.title = col.text(i, "title");
+        p.address = FrontdeskData::plainOrEmpty(col.text(i, "address"));
+        p.tel = FrontdeskData::plainOrEmpty(col.text(i, "tel"));
+        p.disease = col.text(i, "tcmDisease");
+        p.drName = staffName ? staffName(col.text(i, "drId")) : QString();
+        p.outpatNum = col.text(i, "outpatNum");
+        p.patId = col.toInt(i, "patId");
         out.rows << p;
     }
     out.ok = true;

@@ -1,5 +1,6 @@
 #include "knowledge/AcuUptLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/UDMServer.h"
 #include "knowledge/KnowledgeIds.h"
@@ -20,12 +21,13 @@ Found read(TDMServer &dm, const QString &where, const QVariant &value)
     if (r->rowCount() == 0)
         return f;
     Acupoint a;
-    a.aid = r->toInt(0, 0);
-    a.name = dm.cipher().DeCrypt(r->text(0, 1));
-    a.content = dm.cipher().DeCrypt(r->text(0, 2));
-    a.pos = dm.cipher().DeCrypt(r->text(0, 3));
-    a.oper = dm.cipher().DeCrypt(r->text(0, 4));
-    a.imgUrl = r->text(0, 5);
+    const DbColumns col(*r);
+    a.aid = col.toInt(0, "aid");
+    a.name = dm.cipher().DeCrypt(col.text(0, "name2"));
+    a.content = dm.cipher().DeCrypt(col.text(0, "content1"));
+    a.pos = dm.cipher().DeCrypt(col.text(0, "pos1"));
+    a.oper = dm.cipher().DeCrypt(col.text(0, "operator1"));
+    a.imgUrl = col.text(0, "imgUrl");
     f.point = a;
     return f;
 }

@@ -1,6 +1,7 @@
 #include "knowledge/HerbUptLogic.h"
 #include <cmath>
 
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/FieldCipher.h"
 #include "core/ItemName.h"
@@ -45,24 +46,27 @@ std::optional<Herb> findByName(TDMServer &dm, const QString &name)
                                 {name}, false);
     if (!r || r->isEmpty())
         return std::nullopt;
+    const DbColumns col(*r);
     Herb h;
-    h.id = r->text(0, 0);
-    h.name = r->text(0, 1);
-    h.explain = dec(dm, r->text(0, 2));
-    h.dosage = r->text(0, 3);
-    h.price = r->toDouble(0, 4);
+    h.id = col.text(0, "id");
+    h.name = col.text(0, "name");
+    h.explain = dec(dm, col.text(0, "content1"));
+    h.dosage = col.text(0, "dosage");
+    h.price = col.toDouble(0, "price");
     return h;
 }
 
 QList<Alias> aliases(TDMServer &dm, const QString &herbId)
 {
     QList<Alias> out;
-    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT rowid, name2 FROM aliases WHERE type = 5 AND id = ? ORDER BY rowid"),
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT rowid AS aliasRow, name2 FROM aliases "
+                                               "WHERE type = 5 AND id = ? ORDER BY rowid"),
                                 {herbId.toLongLong()}, false);
     if (!r)
         return out;
+    const DbColumns col(*r);
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Alias{r->text(i, 0), dec(dm, r->text(i, 1))};
+        out << Alias{col.text(i, "aliasRow"), dec(dm, col.text(i, "name2"))};
     return out;
 }
 
@@ -88,7 +92,7 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
     }
     const auto same = dm.GetDB_Loc(QStringLiteral("SELECT id FROM herb WHERE name = ? LIMIT 1"), {trimmed}, false);
     const auto taken = aliasTaken(dm, trimmed);
-    const auto top = dm.GetDB_Loc(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM herb"), {}, false);
+    const auto top = dm.GetDB_Loc(QStringLiteral("SELECT COALESCE(MAX(id), 0) AS top FROM herb"), {}, false);
     if (!same || !taken || !top || top->isEmpty()) {
         out.message = kMsgQueryFailed;
         return out;
@@ -97,7 +101,7 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
         out.message = kMsgDuplicate;
         return out;
     }
-    const qlonglong id = top->value(0, 0).toLongLong() + 1;
+    const qlonglong id = DbColumns(*top).value(0, "top").toLongLong() + 1;
     const QString py = GetHZPYStr(trimmed);
     const QList<SqlStatement> list{
         {QStringLiteral("INSERT INTO herb (id, shopId, name, pinyin, content1, dosage, price, classId, strlen) "

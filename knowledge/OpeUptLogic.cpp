@@ -1,5 +1,6 @@
 #include "knowledge/OpeUptLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/UDMServer.h"
 #include "knowledge/KnowledgeIds.h"
@@ -21,9 +22,10 @@ std::optional<QList<Indication>> Indications(TDMServer &dm, int opeId)
         QStringLiteral("SELECT name2, symid, synid FROM ope_acu WHERE Opeid = ? ORDER BY aid"), {opeId});
     if (!r)
         return std::nullopt;
+    const DbColumns col(*r);
     QList<Indication> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Indication{dm.cipher().DeCrypt(r->text(i, 0)), r->text(i, 1), r->text(i, 2)};
+        out << Indication{dm.cipher().DeCrypt(col.text(i, "name2")), col.text(i, "symid"), col.text(i, "synid")};
     return out;
 }
 
@@ -45,12 +47,13 @@ Loaded Load(TDMServer &dm, const QString &name)
     if (r->rowCount() == 0)
         return l;
     Plan p;
-    p.aid = r->value(0, 0).toLongLong();
-    p.opeId = r->toInt(0, 1);
-    p.name = dm.cipher().DeCrypt(r->text(0, 2));
-    p.content = dm.cipher().DeCrypt(r->text(0, 3));
-    p.adjust = r->text(0, 4);
-    p.ids = dm.cipher().DeCrypt(r->text(0, 5));
+    const DbColumns col(*r);
+    p.aid = col.value(0, "aid").toLongLong();
+    p.opeId = col.toInt(0, "opeId");
+    p.name = dm.cipher().DeCrypt(col.text(0, "name2"));
+    p.content = dm.cipher().DeCrypt(col.text(0, "content1"));
+    p.adjust = col.text(0, "adjust");
+    p.ids = dm.cipher().DeCrypt(col.text(0, "ids"));
     if (auto ind = Indications(dm, p.opeId))
         p.indications = *ind;
     l.plan = p;
@@ -142,7 +145,7 @@ Result Save(TDMServer &dm, Held &held, const QString &rawName, const QString &ex
         held.opeId = opeId;
         if (const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT aid FROM ope WHERE opeId = ? ORDER BY aid LIMIT 1"),
                                                 {opeId}))
-            held.aid = r->rowCount() ? r->value(0, 0).toLongLong() : 0;
+            held.aid = r->rowCount() ? DbColumns(*r).value(0, "aid").toLongLong() : 0;
     }
     return Result::Saved;
 }

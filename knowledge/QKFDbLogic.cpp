@@ -1,5 +1,6 @@
 #include "knowledge/QKFDbLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace QKFDbLogic {
@@ -12,8 +13,9 @@ std::optional<QList<Row>> rows(TDMServer &dm, const QString &sql, const QVariant
         return std::nullopt;
     QList<Row> out;
     out.reserve(r->rowCount());
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i)
-        out << Row{r->text(i, 0), r->text(i, 1)};
+        out << Row{c.text(i, "id"), c.text(i, "name")};
     return out;
 }
 } // namespace
@@ -57,7 +59,8 @@ std::optional<FormulaText> formula(TDMServer &dm, const QString &id)
                                 {id.toLongLong()}, false);
     if (!r || r->isEmpty())
         return std::nullopt;
-    return FormulaText{r->text(0, 1), r->text(0, 2), r->text(0, 3)};
+    const DbColumns c(*r);
+    return FormulaText{c.text(0, "name"), c.text(0, "Function"), c.text(0, "MainFunction")};
 }
 
 std::optional<QList<QStringList>> details(TDMServer &dm, const QString &formulaId)
@@ -68,8 +71,9 @@ std::optional<QList<QStringList>> details(TDMServer &dm, const QString &formulaI
     if (!r)
         return std::nullopt;
     QList<QStringList> out;
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i)
-        out << QStringList{r->text(i, 0), r->text(i, 1), r->text(i, 2), r->text(i, 3)};
+        out << QStringList{c.text(i, "id"), c.text(i, "name"), c.text(i, "count"), c.text(i, "unit")};
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "knowledge/SymDictLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/GetPY.h"
 #include "core/Texts.h"
@@ -54,7 +55,7 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
         return r;
     }
     r.ok = true;
-    r.id = idRow->text(0, 0);
+    r.id = DbColumns(*idRow).text(0, "id");
     r.message = Texts::kSaved;
 
     TAliease a;

@@ -1,6 +1,7 @@
 #include "knowledge/SymTreeLogic.h"
 
 #include "consultation/ConsultationHooks.h"
+#include "core/DbColumns.h"
 #include "core/Dictionary.h"
 
 namespace SymTreeLogic {
@@ -137,9 +138,10 @@ std::optional<QList<MainSymptomRow>> ListMainSymptoms(TDMServer &dm, const QStri
                                {LikeContains(filter)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<MainSymptomRow> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << MainSymptomRow{r->text(i, QStringLiteral("symId")), r->text(i, QStringLiteral("name"))};
+        out << MainSymptomRow{c.text(i, "symId"), c.text(i, "name")};
     return out;
 }
 
@@ -150,11 +152,12 @@ std::optional<QList<FormulaListRow>> ListFormulas(TDMServer &dm, const QString &
         {NumberOrZero(symid)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<FormulaListRow> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << FormulaListRow{r->text(i, QStringLiteral("id")), r->text(i, QStringLiteral("name")),
-                              r->text(i, QStringLiteral("remark")), r->text(i, QStringLiteral("syn")),
-                              r->text(i, QStringLiteral("author")), r->text(i, QStringLiteral("pre"))};
+        out << FormulaListRow{c.text(i, "id"), c.text(i, "name"),
+                              c.text(i, "remark"), c.text(i, "syn"),
+                              c.text(i, "author"), c.text(i, "pre")};
     return out;
 }
 

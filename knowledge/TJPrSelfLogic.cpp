@@ -1,5 +1,6 @@
 #include "knowledge/TJPrSelfLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/Dictionary.h"
 
 namespace TJPrSelfLogic {
@@ -64,9 +65,10 @@ std::optional<QList<AdjustListRow>> ListAdjusts(TDMServer &dm, const QString &sy
         {NumberOrZero(synId)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<AdjustListRow> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << AdjustListRow{r->text(i, QStringLiteral("id")), r->text(i, QStringLiteral("symName"))};
+        out << AdjustListRow{c.text(i, "id"), c.text(i, "symName")};
     return out;
 }
 
@@ -106,9 +108,10 @@ std::optional<QList<BaseFormula>> SearchBaseFormulas(TDMServer &dm, const QStrin
                             {LikeContains(text)}, true);
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<BaseFormula> out;
     for (int i = 0; i < r->rowCount(); ++i)
-        out << BaseFormula{r->text(i, QStringLiteral("preid")), r->text(i, QStringLiteral("name"))};
+        out << BaseFormula{c.text(i, "preid"), c.text(i, "name")};
     return out;
 }
 

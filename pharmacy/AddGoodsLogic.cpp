@@ -1,6 +1,7 @@
 #include "pharmacy/AddGoodsLogic.h"
 
 #include "admin/PriceLogic.h"
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Helpers.h"
@@ -83,7 +84,7 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
         return {Saved::Failed, kMsgFailed, 0};
     }
     const auto row = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id FROM herb WHERE aid = ?"), {dm.lastInsertId()});
-    return {Saved::Yes, kMsgSaved, row && !row->isEmpty() ? row->value(0, 0).toLongLong() : 0};
+    return {Saved::Yes, kMsgSaved, row && !row->isEmpty() ? DbColumns(*row).value(0, "id").toLongLong() : 0};
 }
 
 } // namespace AddGoodsLogic

@@ -1,5 +1,6 @@
 #include "pharmacy/CPLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
 
@@ -14,9 +15,10 @@ std::optional<QList<Supplier>> list(TDMServer &dm, const QString &shopId)
         QStringLiteral("SELECT id, cpname, contact, tel, addr FROM shop_cp WHERE shopId = ? ORDER BY id"), {shop(shopId)});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Supplier> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), rows->text(r, 3), rows->text(r, 4)});
+        out.append({c.text(r, "id"), c.text(r, "cpname"), c.text(r, "contact"), c.text(r, "tel"), c.text(r, "addr")});
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "pharmacy/PurchaseLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/DocNumbers.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -23,15 +24,16 @@ std::optional<QList<Plan>> plans(TDMServer &dm, const QString &shopId, const QDa
     values << StockLogic::dayRange(from, to);
     const auto rows = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT l.purchaseNo, l.purchaseEmployee, l.state, l.wrDate, "
-                       "EXISTS (SELECT 1 FROM herb_purchase p WHERE p.purchaseNo = l.purchaseNo AND p.inNum > 0) "
+                       "EXISTS (SELECT 1 FROM herb_purchase p WHERE p.purchaseNo = l.purchaseNo AND p.inNum > 0) AS received "
                        "FROM herb_purchase_lst l WHERE l.shopId = ? AND l.wrDate >= ? AND l.wrDate < ? ORDER BY l.id"),
         values);
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Plan> out;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString status = rows->toInt(r, 2) != 0 ? kStateDone : rows->toInt(r, 4) ? kStatePartial : kStateOpen;
-        out.append({rows->text(r, 0), rows->text(r, 1), status, StockLogic::dateText(rows->text(r, 3))});
+        const QString status = c.toInt(r, "state") != 0 ? kStateDone : c.toInt(r, "received") ? kStatePartial : kStateOpen;
+        out.append({c.text(r, "purchaseNo"), c.text(r, "purchaseEmployee"), status, StockLogic::dateText(c.text(r, "wrDate"))});
     }
     return out;
 }
@@ -44,10 +46,11 @@ std::optional<QList<PlanItem>> planItems(TDMServer &dm, const QString &shopId, c
         {shop(shopId), purchaseNo});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<PlanItem> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), rows->text(r, 3), rows->text(r, 4),
-                    rows->text(r, 5), rows->text(r, 6), rows->text(r, 7)});
+        out.append({c.text(r, "name"), c.text(r, "purchaseNum"), c.text(r, "unit"), c.text(r, "spec"), c.text(r, "supplier"),
+                    c.text(r, "classId"), c.text(r, "id"), c.text(r, "aid")});
     return out;
 }
 
@@ -68,19 +71,20 @@ std::optional<QList<Candidate>> candidates(TDMServer &dm, const QString &shopId,
         {shop(shopId), threshold, classId});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Candidate> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), Rounding::format(rows->toDouble(r, 1), 1), rows->text(r, 2), rows->text(r, 3),
-                    rows->text(r, 4), rows->text(r, 5)});
+        out.append({c.text(r, "name"), Rounding::format(c.toDouble(r, "stock"), 1), c.text(r, "spec"), c.text(r, "bigUnit"),
+                    c.text(r, "supplier"), c.text(r, "id")});
     return out;
 }
 
 namespace {
 bool planNumberTaken(TDMServer &dm, const QString &number)
 {
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE purchaseNo = ?"),
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) AS n FROM herb_purchase_lst WHERE purchaseNo = ?"),
                                         {number});
-    return !r || r->toInt(0, 0) > 0;
+    return !r || DbColumns(*r).toInt(0, "n") > 0;
 }
 } // namespace
 
@@ -134,8 +138,8 @@ QString remove(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
     if (dm.ExecLstSql(list))
         return kMsgDeleted;
     const auto r = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo});
-    return r && r->toInt(0, 0) > 0 ? kMsgNotDeletable : kMsgDeleteFailed;
+        QStringLiteral("SELECT count(*) AS n FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo});
+    return r && DbColumns(*r).toInt(0, "n") > 0 ? kMsgNotDeletable : kMsgDeleteFailed;
 }
 
 } // namespace PurchaseLogic

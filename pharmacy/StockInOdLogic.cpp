@@ -1,5 +1,6 @@
 #include "pharmacy/StockInOdLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/DocNumbers.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -19,9 +20,10 @@ std::optional<QList<OpenPlan>> openPlans(TDMServer &dm, const QString &shopId)
         {shop(shopId)});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<OpenPlan> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), rows->text(r, 1), StockLogic::dateText(rows->text(r, 2))});
+        out.append({c.text(r, "purchaseNo"), c.text(r, "purchaseEmployee"), StockLogic::dateText(c.text(r, "wrDate"))});
     return out;
 }
 
@@ -33,19 +35,20 @@ std::optional<QList<Entry>> planEntries(TDMServer &dm, const QString &shopId, co
         {shop(shopId), purchaseNo});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Entry> out;
     for (int r = 0; r < rows->rowCount(); ++r) {
         Entry e;
-        e.name = rows->text(r, 0);
-        e.unit = rows->text(r, 1);
-        e.spec = rows->text(r, 2);
-        e.supplier = rows->text(r, 3);
-        e.classId = rows->text(r, 4);
-        e.itemId = rows->text(r, 5);
-        e.planAid = rows->text(r, 6);
-        e.purchaseNo = rows->text(r, 7);
-        e.received = rows->text(r, 8);
-        e.planned = rows->text(r, 9);
+        e.name = c.text(r, "name");
+        e.unit = c.text(r, "unit");
+        e.spec = c.text(r, "spec");
+        e.supplier = c.text(r, "supplier");
+        e.classId = c.text(r, "classId");
+        e.itemId = c.text(r, "id");
+        e.planAid = c.text(r, "aid");
+        e.purchaseNo = c.text(r, "purchaseNo");
+        e.received = c.text(r, "inNum");
+        e.planned = c.text(r, "purchaseNum");
         out.append(e);
     }
     return out;
@@ -54,9 +57,9 @@ std::optional<QList<Entry>> planEntries(TDMServer &dm, const QString &shopId, co
 namespace {
 bool stockinNumberTaken(TDMServer &dm, const QString &number)
 {
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) FROM herb_stockIn_lst WHERE stockinNo = ?"),
+    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT count(*) AS n FROM herb_stockIn_lst WHERE stockinNo = ?"),
                                         {number});
-    return !r || r->toInt(0, 0) > 0;
+    return !r || DbColumns(*r).toInt(0, "n") > 0;
 }
 
 // True when a plan item of the rows is no longer open with what had been received at its load.
@@ -66,9 +69,10 @@ bool planMoved(TDMServer &dm, const QString &shopId, const QList<Entry> &rows)
         if (e.planAid.isEmpty())
             continue;
         const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT count(*) FROM herb_purchase WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
+            QStringLiteral("SELECT count(*) AS n FROM herb_purchase "
+                           "WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
             {e.planAid.toLongLong(), shop(shopId), e.received.toDouble()});
-        if (r && r->toInt(0, 0) == 0)
+        if (r && DbColumns(*r).toInt(0, "n") == 0)
             return true;
     }
     return false;
@@ -162,9 +166,10 @@ std::optional<QList<Document>> documents(TDMServer &dm, const QString &shopId, c
         values);
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Document> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), StockLogic::dateText(rows->text(r, 3))});
+        out.append({c.text(r, "stockinNo"), c.text(r, "stockInEmployee"), c.text(r, "purchaseNo"), StockLogic::dateText(c.text(r, "wrDate"))});
     return out;
 }
 
@@ -176,21 +181,22 @@ std::optional<Lines> lines(TDMServer &dm, const QString &shopId, const QString &
         {stockinNo, shop(shopId)});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     Lines out;
     for (int r = 0; r < rows->rowCount(); ++r) {
         Line l;
-        l.name = rows->text(r, 0);
-        l.qty = rows->text(r, 1);
-        l.unit = rows->text(r, 2);
-        l.price = Rounding::format(rows->toDouble(r, 3), 2);
-        l.spec = rows->text(r, 4);
-        l.area = rows->text(r, 5);
-        l.batch = rows->text(r, 6);
-        l.producedDate = rows->text(r, 7);
-        l.supplier = rows->text(r, 8);
-        l.id = rows->text(r, 9);
-        l.aid = rows->text(r, 10);
-        out.amount += rows->toDouble(r, 1) * rows->toDouble(r, 3);
+        l.name = c.text(r, "name");
+        l.qty = c.text(r, "innum");
+        l.unit = c.text(r, "unit");
+        l.price = Rounding::format(c.toDouble(r, "price"), 2);
+        l.spec = c.text(r, "spec");
+        l.area = c.text(r, "area");
+        l.batch = c.text(r, "batchNumber");
+        l.producedDate = c.text(r, "producedDate");
+        l.supplier = c.text(r, "supplier");
+        l.id = c.text(r, "id");
+        l.aid = c.text(r, "aid");
+        out.amount += c.toDouble(r, "innum") * c.toDouble(r, "price");
         out.rows.append(l);
     }
     return out;
@@ -201,16 +207,17 @@ std::optional<Statistics> statistics(TDMServer &dm, const QString &shopId, const
     QVariantList values{shop(shopId)};
     values << StockLogic::dayRange(from, to);
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT name, SUM(innum), price, unit, SUM(innum * price) FROM herb_stockIn "
+        QStringLiteral("SELECT name, SUM(innum) AS qty, price, unit, SUM(innum * price) AS amount FROM herb_stockIn "
                        "WHERE shopId = ? AND wrDate >= ? AND wrDate < ? "
                        "GROUP BY name, wrDate, price, unit ORDER BY wrDate, name"),
         values);
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     Statistics out;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const double amount = rows->toDouble(r, 4);
-        out.rows.append({rows->text(r, 0), rows->text(r, 1), Rounding::format(rows->toDouble(r, 2), 2), rows->text(r, 3),
+        const double amount = c.toDouble(r, "amount");
+        out.rows.append({c.text(r, "name"), c.text(r, "qty"), Rounding::format(c.toDouble(r, "price"), 2), c.text(r, "unit"),
                          Rounding::format(amount, 0)});
         out.total += amount;
     }

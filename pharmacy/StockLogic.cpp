@@ -1,6 +1,7 @@
 #include "pharmacy/StockLogic.h"
 
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 #include <QRegularExpression>
@@ -64,10 +65,11 @@ std::optional<QList<Found>> search(TDMServer &dm, const QString &shopId, const Q
         {shop(shopId), text.trimmed(), limit});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Found> out;
     for (int r = 0; r < rows->rowCount(); ++r)
-        out.append({rows->text(r, 0), rows->text(r, 1), rows->text(r, 2), rows->text(r, 3), rows->text(r, 4),
-                     rows->text(r, 5), rows->text(r, 6)});
+        out.append({c.text(r, "id"), c.text(r, "name"), c.text(r, "spec"), c.text(r, "bigUnit"), c.text(r, "unit"),
+                     c.text(r, "supplier"), c.text(r, "classId")});
     return out;
 }
 

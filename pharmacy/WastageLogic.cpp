@@ -1,5 +1,6 @@
 #include "pharmacy/WastageLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -62,24 +63,25 @@ std::optional<List> list(TDMServer &dm, const QString &shopId, const QDate &from
         values);
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     List out;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const double amount = rows->toDouble(r, 1) * rows->toDouble(r, 3);
+        const double amount = c.toDouble(r, "innum") * c.toDouble(r, "price");
         Row w;
-        w.name = rows->text(r, 0);
-        w.qty = rows->text(r, 1);
-        w.unit = rows->text(r, 2);
-        w.price = Rounding::format(rows->toDouble(r, 3), 1);
+        w.name = c.text(r, "name");
+        w.qty = c.text(r, "innum");
+        w.unit = c.text(r, "unit");
+        w.price = Rounding::format(c.toDouble(r, "price"), 1);
         w.amount = Rounding::format(amount, 1);
-        w.spec = rows->text(r, 4);
-        w.area = rows->text(r, 5);
-        w.batch = rows->text(r, 6);
-        w.producedDate = rows->text(r, 7);
-        w.supplier = rows->text(r, 8);
-        w.date = StockLogic::dateText(rows->text(r, 9));
-        w.employee = rows->text(r, 10);
-        w.id = rows->text(r, 11);
-        w.aid = rows->text(r, 12);
+        w.spec = c.text(r, "spec");
+        w.area = c.text(r, "area");
+        w.batch = c.text(r, "batchNumber");
+        w.producedDate = c.text(r, "producedDate");
+        w.supplier = c.text(r, "supplier");
+        w.date = StockLogic::dateText(c.text(r, "wrDate"));
+        w.employee = c.text(r, "Employee");
+        w.id = c.text(r, "id");
+        w.aid = c.text(r, "aid");
         out.total += amount;
         out.rows.append(w);
     }

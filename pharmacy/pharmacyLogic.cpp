@@ -1,5 +1,6 @@
 #include "pharmacy/pharmacyLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/FeeState.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -21,17 +22,18 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
         values);
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     const FieldCipher &cipher = dm.cipher();
     QList<Prescription> out;
     out.reserve(rows->rowCount());
     for (int r = 0; r < rows->rowCount(); ++r) {
         Prescription p;
-        p.name = rows->text(r, 0);
-        p.tel = cipher.DeCrypt(rows->text(r, 1));
-        p.decoction = rows->text(r, 2);
-        p.status = rows->toInt(r, 3) == 0 ? kStateOpen : kStateDone;
-        p.prNo = rows->text(r, 4);
-        p.feeState = rows->text(r, 5);
+        p.name = c.text(r, "name");
+        p.tel = cipher.DeCrypt(c.text(r, "tel"));
+        p.decoction = c.text(r, "helpTisane");
+        p.status = c.toInt(r, "outState") == 0 ? kStateOpen : kStateDone;
+        p.prNo = c.text(r, "prNo");
+        p.feeState = c.text(r, "feeState");
         out.append(p);
     }
     return out;
@@ -45,19 +47,20 @@ std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString
         {shop(shopId)});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     const FieldCipher &cipher = dm.cipher();
     QList<DecoctionOrder> out;
     for (int r = 0; r < rows->rowCount(); ++r) {
         DecoctionOrder o;
-        o.patName = rows->text(r, 0);
-        const QString stored = rows->text(r, 1);
+        o.patName = c.text(r, "patName");
+        const QString stored = c.text(r, "tel");
         bool ok = false;
         const QString plain = cipher.DeCrypt(stored, &ok);
         o.tel = ok ? plain : stored;
-        o.type = rows->text(r, 2);
-        o.status = rows->toInt(r, 3) == 1 ? kDecoctionDone : kDecoctionOpen;
-        o.date = StockLogic::dateText(rows->text(r, 4));
-        o.prNo = rows->text(r, 5);
+        o.type = c.text(r, "type");
+        o.status = c.toInt(r, "state") == 1 ? kDecoctionDone : kDecoctionOpen;
+        o.date = StockLogic::dateText(c.text(r, "wrDate"));
+        o.prNo = c.text(r, "prNo");
         out.append(o);
     }
     return out;
@@ -71,17 +74,18 @@ std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const
         {prNo, shop(shopId)});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QList<Item> out;
     for (int r = 0; r < rows->rowCount(); ++r) {
         Item it;
-        it.itemId = rows->text(r, 0);
-        it.name = rows->text(r, 1);
-        it.dosage = rows->text(r, 2);
-        it.unit = rows->text(r, 3);
-        it.days = rows->text(r, 4);
-        it.qty = rows->toDouble(r, 5);
-        it.num = rows->text(r, 5);
-        it.bigUnit = rows->text(r, 6);
+        it.itemId = c.text(r, "itemId");
+        it.name = c.text(r, "itemName");
+        it.dosage = c.text(r, "itemDosage");
+        it.unit = c.text(r, "itemUnit");
+        it.days = c.text(r, "days");
+        it.qty = c.toDouble(r, "itemNum");
+        it.num = c.text(r, "itemNum");
+        it.bigUnit = c.text(r, "itemBigUnit");
         out.append(it);
     }
     return out;
@@ -100,7 +104,8 @@ std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString
         {prNo, shop(shopId)});
     if (!rows || rows->isEmpty())
         return std::nullopt;
-    return Header{rows->toInt(0, 0), rows->toInt(0, 1)};
+    const DbColumns c(*rows);
+    return Header{c.toInt(0, "feeState"), c.toInt(0, "outState")};
 }
 } // namespace
 
@@ -161,12 +166,13 @@ Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &p
     if (dm.ExecLstSql(list))
         return Decoction::Done;
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ? AND +state = 0"),
+        QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +shopid = ? AND +state = 0"),
         {prNo, shop(shopId)});
-    if (rows && rows->toInt(0, 0) == 0) {
+    if (rows && DbColumns(*rows).toInt(0, "n") == 0) {
         const auto any = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT count(*) FROM his_decoction_room WHERE prNo = ? AND +shopid = ?"), {prNo, shop(shopId)});
-        if (any && any->toInt(0, 0) > 0)
+            QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +shopid = ?"),
+            {prNo, shop(shopId)});
+        if (any && DbColumns(*any).toInt(0, "n") > 0)
             return Decoction::AlreadyDone;
     }
     return Decoction::Failed;
@@ -178,22 +184,23 @@ std::optional<QList<StockRow>> stockList(TDMServer &dm, const QString &shopId, i
         QStringLiteral("SELECT name, price, stock, bigUnit, dosage, spec, id, aid, supplier, unit FROM herb "
                        "WHERE shopId = ? AND classId = ? AND flag = 1 ORDER BY strlen, pinyin, id"),
         {shop(shopId), classId});
+    const DbColumns c(*rows);
     if (!rows)
         return std::nullopt;
     QList<StockRow> out;
     out.reserve(rows->rowCount());
     for (int r = 0; r < rows->rowCount(); ++r) {
         StockRow s;
-        s.name = rows->text(r, 0);
-        s.price = Rounding::format(rows->toDouble(r, 1), 2);
-        s.stock = Rounding::format(rows->toDouble(r, 2), 1);
-        s.bigUnit = rows->text(r, 3);
-        s.dosage = rows->text(r, 4);
-        s.spec = rows->text(r, 5);
-        s.id = rows->text(r, 6);
-        s.aid = rows->text(r, 7);
-        s.supplier = rows->text(r, 8);
-        s.unit = rows->text(r, 9);
+        s.name = c.text(r, "name");
+        s.price = Rounding::format(c.toDouble(r, "price"), 2);
+        s.stock = Rounding::format(c.toDouble(r, "stock"), 1);
+        s.bigUnit = c.text(r, "bigUnit");
+        s.dosage = c.text(r, "dosage");
+        s.spec = c.text(r, "spec");
+        s.id = c.text(r, "id");
+        s.aid = c.text(r, "aid");
+        s.supplier = c.text(r, "supplier");
+        s.unit = c.text(r, "unit");
         out.append(s);
     }
     return out;

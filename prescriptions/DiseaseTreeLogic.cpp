@@ -1,5 +1,6 @@
 #include "prescriptions/DiseaseTreeLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 #include "prescriptions/PreLogic.h"
 
@@ -31,12 +32,13 @@ std::optional<QList<Node>> nodes(const std::optional<DbResult> &r, int kind)
 {
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Node> out;
     for (int i = 0; i < r->rowCount(); ++i) {
-        const QString caption = r->text(i, 1);
+        const QString caption = c.text(i, "caption");
         if (caption.isEmpty())
             continue;
-        out << Node{caption, r->toInt(i, 0), kind};
+        out << Node{caption, c.toInt(i, "id"), kind};
     }
     return out;
 }
@@ -47,25 +49,26 @@ std::optional<QStringList> RootChildren(TDMServer &dm, RootKey root)
     std::optional<DbResult> r;
     switch (root) {
     case Department:
-        r = dm.GetDB_Loc(QStringLiteral("SELECT DISTINCT dep FROM disease WHERE tag = 2 ORDER BY dep"), true);
+        r = dm.GetDB_Loc(QStringLiteral("SELECT DISTINCT dep AS caption FROM disease WHERE tag = 2 ORDER BY dep"), true);
         break;
     case Class:
-        r = dm.GetDB_Loc(QStringLiteral("SELECT DISTINCT class FROM sym_dir WHERE class <> ? ORDER BY class"),
+        r = dm.GetDB_Loc(QStringLiteral("SELECT DISTINCT class AS caption FROM sym_dir WHERE class <> ? ORDER BY class"),
                          {kRootMain}, true);
         break;
     case MainSymptom:
-        r = dm.GetDB_Loc(QStringLiteral("SELECT name, c FROM sym_dir WHERE class = ? ORDER BY c, id"), {kRootMain},
+        r = dm.GetDB_Loc(QStringLiteral("SELECT name AS caption, c FROM sym_dir WHERE class = ? ORDER BY c, id"), {kRootMain},
                          true);
         break;
     case OwnName:
-        r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT DISTINCT name FROM pre_herb_grp ORDER BY name"));
+        r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT DISTINCT name AS caption FROM pre_herb_grp ORDER BY name"));
         break;
     }
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QStringList out;
     for (int i = 0; i < r->rowCount(); ++i) {
-        const QString t = r->text(i, 0);
+        const QString t = c.text(i, "caption");
         if (!t.trimmed().isEmpty())
             out << t;
     }
@@ -76,21 +79,21 @@ std::optional<QList<Node>> SecondLevel(TDMServer &dm, RootKey root, const QStrin
 {
     switch (root) {
     case Department:
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, name FROM disease WHERE dep = ? AND tag = 2 "
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, name AS caption FROM disease WHERE dep = ? AND tag = 2 "
                                                          "ORDER BY id"),
                                           {text}),
                      Disease);
     case Class:
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, name FROM sym_dir WHERE class = ? ORDER BY name"),
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, name AS caption FROM sym_dir WHERE class = ? ORDER BY name"),
                                           {text}),
                      ClassEntry);
     case MainSymptom:
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn FROM syn_master_medical "
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn AS caption FROM syn_master_medical "
                                                          "WHERE class = ? AND sym = ? ORDER BY Id"),
                                           {kRootMain, text}),
                      MainFormula);
     case OwnName:
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, syn FROM pre_herb_grp WHERE name = ? ORDER BY id"),
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, syn AS caption FROM pre_herb_grp WHERE name = ? ORDER BY id"),
                                           {text}),
                      Own);
     }
@@ -100,12 +103,12 @@ std::optional<QList<Node>> SecondLevel(TDMServer &dm, RootKey root, const QStrin
 std::optional<QList<Node>> MasterFormulas(TDMServer &dm, int kind, const QString &text, const QString &parentText)
 {
     if (kind == Disease)
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn FROM syn_master_medical WHERE name = ? "
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn AS caption FROM syn_master_medical WHERE name = ? "
                                                          "ORDER BY syn"),
                                           {text}),
                      Master);
     if (kind == ClassEntry)
-        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn FROM syn_master_medical "
+        return nodes(dm.GetDBSqlLite_Self(QStringLiteral("SELECT Id, syn AS caption FROM syn_master_medical "
                                                          "WHERE class = ? AND sym = ? ORDER BY syn"),
                                           {parentText, text}),
                      Master);
@@ -133,20 +136,21 @@ std::optional<Formula> ReadFormula(TDMServer &dm, int key, int kind)
         if (!r)
             return std::nullopt;
         if (!r->isEmpty()) {
-            f.text = r->text(0, 0);
-            f.rows = GridRows(r->text(0, 1));
+            const DbColumns c(*r);
+            f.text = c.text(0, "content");
+            f.rows = GridRows(c.text(0, "herIds"));
         }
         return f;
     }
     const auto t = dm.GetDBSqlLite_Self(QStringLiteral("SELECT content1 FROM syn_master_medical_1 WHERE aid = ?"), {key});
     if (t && !t->isEmpty())
-        f.text = decipher(dm, t->text(0, 0));
+        f.text = decipher(dm, DbColumns(*t).text(0, "content1"));
     const auto h = dm.GetDBSqlLite_Self1(QStringLiteral("SELECT herbids FROM syn_master_her WHERE synid = ? ORDER BY id"),
                                          {key});
     if (!t && !h)
         return std::nullopt;
     if (h && !h->isEmpty())
-        f.rows = GridRows(decipher(dm, h->text(0, 0)));
+        f.rows = GridRows(decipher(dm, DbColumns(*h).text(0, "herbids")));
     return f;
 }
 

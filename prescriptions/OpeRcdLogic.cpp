@@ -1,6 +1,7 @@
 #include "prescriptions/OpeRcdLogic.h"
 
 #include "core/Dates.h"
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace OpeRcd {
@@ -11,11 +12,12 @@ std::optional<QList<Execution>> List(TDMServer &dm, const QString &outpatNum)
                                         {outpatNum});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<Execution> out;
     for (int i = 0; i < r->rowCount(); ++i) {
-        const QString raw = r->text(i, 0);
+        const QString raw = c.text(i, "exdate");
         const QDateTime d = Dates::ConverDate(raw);
-        out << Execution{d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : raw, r->text(i, 1)};
+        out << Execution{d.isValid() ? d.date().toString(QStringLiteral("yyyy-MM-dd")) : raw, c.text(i, "exname")};
     }
     return out;
 }

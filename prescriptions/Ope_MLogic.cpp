@@ -1,5 +1,6 @@
 #include "prescriptions/Ope_MLogic.h"
 
+#include "core/DbColumns.h"
 #include "core/Dates.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -197,7 +198,8 @@ std::optional<Package> GetPackage(TDMServer &dm, int patId, const QString &itemI
                                         {patId, integer(itemId)});
     if (!r || r->rowCount() == 0)
         return std::nullopt;
-    return Package{r->value(0, 0).toLongLong(), r->toInt(0, 1), r->toDouble(0, 2)};
+    const DbColumns c(*r);
+    return Package{c.value(0, "id").toLongLong(), c.toInt(0, "distimes"), c.toDouble(0, "perPrice")};
 }
 
 std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName)
@@ -254,9 +256,10 @@ std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString
                                         {outpatNum, prNo});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QHash<QString, QString> ids;
     for (int i = 0; i < r->rowCount(); ++i)
-        ids.insert(r->text(i, 2) + QLatin1Char(':') + r->text(i, 1), r->text(i, 0));
+        ids.insert(c.text(i, "grpNo1") + QLatin1Char(':') + c.text(i, "itemId"), c.text(i, "id"));
     return ids;
 }
 

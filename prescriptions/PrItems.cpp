@@ -1,5 +1,6 @@
 #include "prescriptions/PrItems.h"
 
+#include "core/DbColumns.h"
 #include "core/FieldCipher.h"
 #include "core/Rounding.h"
 
@@ -156,9 +157,10 @@ std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString
         {outpatNum, prNo, grpNo});
     if (!rows)
         return std::nullopt;
+    const DbColumns c(*rows);
     QHash<QString, QString> ids;
     for (int i = 0; i < rows->rowCount(); ++i)
-        ids.insert(rows->text(i, 1), rows->text(i, 0));
+        ids.insert(c.text(i, "itemId"), c.text(i, "id"));
     return ids;
 }
 

@@ -1,6 +1,7 @@
 #include "prescriptions/PreLogic.h"
 
 #include "consultation/ConsultationHooks.h"
+#include "core/DbColumns.h"
 #include "core/DelimitedList.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
@@ -434,11 +435,11 @@ QVariant idValue(const QString &id)
 
 QList<AdjustRow> adjustRowsOf(const DbResult &r)
 {
+    const DbColumns c(r);
     QList<AdjustRow> out;
     for (int i = 0; i < r.rowCount(); ++i)
-        out << AdjustRow{r.text(i, QStringLiteral("symid")), r.text(i, QStringLiteral("symName")),
-                         r.text(i, QStringLiteral("herIds")), r.text(i, QStringLiteral("preName")),
-                         r.text(i, QStringLiteral("preId")), r.text(i, QStringLiteral("delHerb"))};
+        out << AdjustRow{c.text(i, "symid"), c.text(i, "symName"), c.text(i, "herIds"), c.text(i, "preName"),
+                         c.text(i, "preId"), c.text(i, "delHerb")};
     return out;
 }
 } // namespace
@@ -460,16 +461,17 @@ std::optional<QList<RefLink>> DbSource::refFormulas(const QString &synId)
                                  {idValue(synId)});
     if (!r)
         return std::nullopt;
+    const DbColumns c(*r);
     QList<RefLink> out;
     for (int i = 0; i < r->rowCount() && i < Composer::kLinks; ++i)
-        out << RefLink{RefLinkName(r->text(i, 1)), decipher(r->text(i, 2)), r->text(i, 0)};
+        out << RefLink{RefLinkName(c.text(i, "prename")), decipher(c.text(i, "herbIds")), c.text(i, "preid")};
     return out;
 }
 
 QString DbSource::taboo(const QString &preId)
 {
     const auto r = m_dm.GetDB_Loc_1(QStringLiteral("SELECT taboo FROM pre WHERE preid = ?"), {idValue(preId)}, true);
-    return r && !r->isEmpty() ? r->text(0, 0) : QString();
+    return r && !r->isEmpty() ? DbColumns(*r).text(0, "taboo") : QString();
 }
 
 std::optional<std::pair<QString, QString>> DbSource::ownFormula(const QString &id)
@@ -478,7 +480,8 @@ std::optional<std::pair<QString, QString>> DbSource::ownFormula(const QString &i
                                            {idValue(id)});
     if (!r || r->isEmpty())
         return std::nullopt;
-    return std::make_pair(r->text(0, 0), r->text(0, 1));
+    const DbColumns c(*r);
+    return std::make_pair(c.text(0, "herIds"), c.text(0, "pre"));
 }
 
 QList<std::pair<QString, QString>> DbSource::knowledgeFormulas(const QStringList &ids)
@@ -495,8 +498,9 @@ QList<std::pair<QString, QString>> DbSource::knowledgeFormulas(const QStringList
         r = m_dm.GetDBAPI(sql, values);
     if (!r)
         return out;
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i)
-        out << std::make_pair(decipher(r->text(i, 0)), r->text(i, 1));
+        out << std::make_pair(decipher(c.text(i, "herbIds")), c.text(i, "useway"));
     return out;
 }
 
@@ -505,9 +509,11 @@ QStringList DbSource::masterHerbs(const QString &synId)
     const auto r = m_dm.GetDBSqlLite_Self1(QStringLiteral("SELECT herbIds FROM syn_master_her WHERE synid = ?"),
                                            {idValue(synId)});
     QStringList out;
-    if (r)
+    if (r) {
+        const DbColumns c(*r);
         for (int i = 0; i < r->rowCount(); ++i)
-            out << decipher(r->text(i, 0));
+            out << decipher(c.text(i, "herbIds"));
+    }
     return out;
 }
 
@@ -516,7 +522,7 @@ std::optional<RefLink> DbSource::localFormula(const QString &preId, const QStrin
     const auto r = m_dm.GetDB_Loc_1(QStringLiteral("SELECT herbIds FROM pre WHERE preid = ?"), {idValue(preId)}, true);
     if (!r || r->isEmpty())
         return std::nullopt;
-    return RefLink{name, decipher(r->text(0, 0)), preId};
+    return RefLink{name, decipher(DbColumns(*r).text(0, "herbIds")), preId};
 }
 
 std::optional<QList<AdjustRow>> DbSource::adjustments(bool own, const QString &synId, FormulaFrom type)
@@ -544,7 +550,8 @@ std::optional<std::pair<QString, QString>> DbSource::acuPlan(const QString &synI
         values);
     if (!r || r->isEmpty())
         return std::nullopt;
-    return std::make_pair(decipher(r->text(0, 0)), decipher(r->text(0, 1)));
+    const DbColumns c(*r);
+    return std::make_pair(decipher(c.text(0, "name2")), decipher(c.text(0, "ids")));
 }
 
 QString DbSource::formulaHerbs(const QString &preId)
