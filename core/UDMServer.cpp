@@ -756,17 +756,28 @@ QString TDMServer::synStatement()
 
 void TDMServer::LoadDisease(const DbResult &ds, int from, TDisease *PIll)
 {
+    const DbColumns c(ds);
     for (int row = from; row < ds.rowCount(); ++row, ++PIll) {
         TDisease &d = *PIll;
-        d.Id = ds.toInt(row, 0);
-        QString *texts[] = {&d.Name, &d.ORValue, &d.Weight, &d.SymIdStr, &d.DifferentialDiagnosis,
-                            &d.CardinalSymptom, &d.SymModIdStr, &d.Dep1, &d.Dep2, &d.HintContent,
-                            &d.NegativeSymIdStr, &d.DecWeightSymIdStr, &d.MatchModFlagStr, &d.ModPreIdStr,
-                            &d.Tre, &d.Pre};
-        for (int i = 0; i < 16; ++i)
-            *texts[i] = ds.text(row, i + 1);
-        d.AcuId = ds.toInt(row, 17);
-        d.reference = ds.text(row, 18);
+        d.Id = c.toInt(row, "ID");
+        d.Name = c.text(row, "Name");
+        d.ORValue = c.text(row, "OR");
+        d.Weight = c.text(row, "Weight");
+        d.SymIdStr = c.text(row, "SymIdStr");
+        d.DifferentialDiagnosis = c.text(row, "DifferentialDiagnosisIdStr");
+        d.CardinalSymptom = c.text(row, "CardinalSymptomIdStr");
+        d.SymModIdStr = c.text(row, "SymModIdStr");
+        d.Dep1 = c.text(row, "Dep1");
+        d.Dep2 = c.text(row, "Dep2");
+        d.HintContent = c.text(row, "HintContent");
+        d.NegativeSymIdStr = c.text(row, "NegativeSymIdStr");
+        d.DecWeightSymIdStr = c.text(row, "DecWeightSymIdStr");
+        d.MatchModFlagStr = c.text(row, "MatchModFlag");
+        d.ModPreIdStr = c.text(row, "ModPreIdStr");
+        d.Tre = c.text(row, "Tre");
+        d.Pre = c.text(row, "Pre");
+        d.AcuId = c.toInt(row, "AcuId");
+        d.reference = c.text(row, "reference");
     }
 }
 
