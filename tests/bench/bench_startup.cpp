@@ -260,7 +260,7 @@ StartupRun signInOnce(TDMServer &dm)
     if (r.cards > 0 && AiMainFrm) {
         list->lblZLClick(list->ArrTPatMod[0]);
         QCoreApplication::processEvents();
-        QLineEdit *box = AiMainFrm->edtSearch;
+        QLineEdit *box = AiMainFrm->findChild<QLineEdit *>(QStringLiteral("edtSearch"));
         box->setFocus();
         r.keystroke = keystroke(box, Qt::Key_T, QStringLiteral("t"));
         r.listed = int(AiMainFrm->searchRows().size());

@@ -306,7 +306,7 @@ class TestEveryPage : public QObject, public DemoFixture {
         add(QStringLiteral("formula window"), [this] {
             visit(false);
             PreLogic::OpenRequest r;
-            r.FromType = 0;
+            r.FromType = PreLogic::FormulaFrom::Herbs;
             r.SynId = QStringLiteral("0");
             r.preName = QStringLiteral("天麻钩藤饮");
             openFormulaWindow(r);
@@ -315,7 +315,7 @@ class TestEveryPage : public QObject, public DemoFixture {
         add(QStringLiteral("formula combination"), [this] {
             visit(false);
             PreLogic::OpenRequest r;
-            r.FromType = 0;
+            r.FromType = PreLogic::FormulaFrom::Herbs;
             r.SynId = QStringLiteral("0");
             r.preName = QStringLiteral("天麻钩藤饮");
             openFormulaWindow(r);
@@ -330,19 +330,19 @@ class TestEveryPage : public QObject, public DemoFixture {
         }, Row::Window);
         add(QStringLiteral("acupuncture plan"), [this] {
             TAiMainFrm &f = visit(true);
-            dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm)->GetAcu(QStringLiteral("头痛针灸方案"));
+            dynamic_cast<TOpe_MFrm *>(f.therapyEditor())->GetAcu(QStringLiteral("头痛针灸方案"));
             return TOpeViewFrm::instance(*dict, nullptr);
         });
         add(QStringLiteral("therapy items"), [this] {
             TAiMainFrm &f = visit(true);
             TOpeTreeFrm *t = TOpeTreeFrm::instance(win.get());
-            t->setPage(dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm));
+            t->setPage(dynamic_cast<TOpe_MFrm *>(f.therapyEditor()));
             return shown(t);
         });
         add(QStringLiteral("navel points"), [this] {
             TAiMainFrm &f = visit(true);
             TBGQZFrm *b = TBGQZFrm::instance(win.get());
-            b->open(dynamic_cast<TOpe_MFrm *>(f.Ope_MFrm), 0);
+            b->open(dynamic_cast<TOpe_MFrm *>(f.therapyEditor()), 0);
             return b;
         });
         add(QStringLiteral("acupoint"), [this] {
