@@ -738,7 +738,7 @@ void TAiMainFrm::markAllUnsaved()
     Visit.saveFlag = 0;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
-            ed->SetSaveTag(0);
+            ed->SetSaveTag(SaveTag::New);
     if (Ope_MFrm)
         Ope_MFrm->setSaveFlag(0);
 }

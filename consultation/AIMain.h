@@ -315,7 +315,9 @@ private:
     SymSearch::Searcher m_search;
     QList<SymSearch::Row> m_rows;
     int m_listTag = 0;
-    int m_searchTag = 8;
+    // The symptom class the search box looks in (the class code of a chip group; the chief complaint's
+    // at first).
+    int m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
     int m_synTag = 10;
     bool m_filling = false; // boxes set by the program: no search
     TSelSymFra *m_menuChip = nullptr;

@@ -331,7 +331,8 @@ void TAiMainFrm::edtSearchChange()
     m_rows.clear();
     LstSym->clear();
     m_listTag = m_searchTag;
-    if (m_searchTag == 8 || m_searchTag == 0) {
+    if (m_searchTag == Chips::groupClass(Chips::Group::ZhuSu).toInt()
+        || m_searchTag == Chips::groupClass(Chips::Group::SelSym).toInt()) {
         lblFW->setText(edtSearch->text());
         const int w = lblFW->fontMetrics().horizontalAdvance(edtSearch->text()) + 10;
         edtSearch->resize(std::max(200, w), kBoxHeight);

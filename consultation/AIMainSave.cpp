@@ -201,7 +201,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             if (m_pnl[size_t(o)] == old)
                 layoutRow(o);
     }
-    m_searchTag = 8;
+    m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
     if (edtSyn->parent() != pnlDiagnosis) {
         QWidget *old = edtSyn->parentWidget();
         edtSyn->setParent(pnlDiagnosis);

@@ -8,7 +8,7 @@
 // ChkDosage() (a non-empty text is shown and ends the save, nothing written), GetPr() for the summary,
 // GetSQL() appended to the form's own pat_med / his_reg statements (herbal and patent pages when their
 // summary is not empty or they hold queued changes, such as the deletes of a page emptied of its stored
-// rows; the therapy page always), one ExecLstSql transaction; on success SetSaveTag(1) on every editor
+// rows; the therapy page always), one ExecLstSql transaction; on success SetSaveTag(SaveTag::Saved) on every editor
 // that took part. The editors never run SQL of the save themselves.
 //
 // Load (GetItems): Clear() on every editor, then each stored his_item row of the visit, in id order,
@@ -22,6 +22,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+
+// What a successful save leaves in an editor: its rows stored, or every row new again (content copied
+// into another visit).
+enum class SaveTag { New, Saved };
 
 class QWidget;
 
@@ -122,9 +126,9 @@ public:
     // first save, inserts for new rows, updates for changed ones, the his_reg feeState reset of a
     // saved visit). The form runs them inside its own transaction; the editor changes no state here.
     virtual QList<SqlStatement> GetSQL() = 0;
-    // After the transaction succeeded: 1 marks every filled row saved. 0 makes every row new at the
-    // next save (record copied into a new visit).
-    virtual void SetSaveTag(int tag) = 0;
+    // After the transaction succeeded: Saved marks every filled row saved; New makes every row new at
+    // the next save (record copied into a new visit).
+    virtual void SetSaveTag(SaveTag tag) = 0;
     // Empty the editor (rows, prescription number, names).
     virtual void Clear() = 0;
     // Forget the prescription number and mark every row new, keeping the content (a new visit

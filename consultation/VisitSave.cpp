@@ -191,7 +191,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
         return o;
     }
     for (PrescriptionEditor *ed : o.participants)
-        ed->SetSaveTag(1);
+        ed->SetSaveTag(SaveTag::Saved);
     v.saveFlag = 1;
     o.kind = Outcome::Saved;
     o.message = kMsgSaved;

@@ -62,7 +62,7 @@ struct Outcome {
 };
 // The record save: checks, statements of the editors and of the record, one transaction. A saved visit
 // whose record as it would be written differs from the stored one is rewritten even while uptFlag is 0.
-// On success SetSaveTag(1) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
+// On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
 Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
 
 // Today's registrations of a patient (wrdate from today's midnight on); nullopt when the read failed.

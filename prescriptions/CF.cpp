@@ -206,10 +206,10 @@ QList<SqlStatement> TCFFrm::GetSQL()
     return model.GetSQL(PrItems::Visit(m_host.visit(), Clock::today(), dm ? &dm->cipher() : nullptr));
 }
 
-void TCFFrm::SetSaveTag(int tag)
+void TCFFrm::SetSaveTag(SaveTag tag)
 {
     model.SetSaveTag(tag);
-    if (tag == 1 && !model.prNo3.isEmpty()) {
+    if (tag == SaveTag::Saved && !model.prNo3.isEmpty()) {
         if (TDMServer *dm = TDMServer::current()) {
             if (auto ids = PrItems::storedRowIds(*dm, m_host.visit().outpatNum, model.prNo3, 3))
                 model.attachRowIds(*ids);

@@ -35,7 +35,7 @@ public:
     QString ChkDosage() override;
     QString GetPr() override;
     QList<SqlStatement> GetSQL() override;
-    void SetSaveTag(int tag) override;
+    void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
     double CalaFee() override;

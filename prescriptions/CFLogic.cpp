@@ -90,9 +90,9 @@ void PatentPrescription::Clear_1()
     forgetStored();
 }
 
-void PatentPrescription::SetSaveTag(int tag)
+void PatentPrescription::SetSaveTag(SaveTag tag)
 {
-    if (tag != 1) {
+    if (tag != SaveTag::Saved) {
         forgetStored();
         return;
     }

@@ -70,7 +70,7 @@ public:
 
     void Clear();
     void Clear_1();
-    void SetSaveTag(int tag);
+    void SetSaveTag(SaveTag tag);
     void attachRowIds(const QHash<QString, QString> &idsByItem);
     void SetFMU(const StoredItem &row);
 

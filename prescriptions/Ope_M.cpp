@@ -805,10 +805,10 @@ QList<SqlStatement> TOpe_MFrm::GetSql()
     return model.GetSql(PrItems::Visit(m_host ? m_host->visit() : none, Clock::today(), dm ? &dm->cipher() : nullptr));
 }
 
-void TOpe_MFrm::SetSaveTag(int tag)
+void TOpe_MFrm::SetSaveTag(SaveTag tag)
 {
     model.SetSaveTag(tag);
-    if (tag == 1 && !model.prno.isEmpty() && m_host) {
+    if (tag == SaveTag::Saved && !model.prno.isEmpty() && m_host) {
         if (TDMServer *dm = TDMServer::current())
             if (auto ids = OpeM::storedRowIds(*dm, m_host->visit().outpatNum, model.prno))
                 model.attachRowIds(*ids);

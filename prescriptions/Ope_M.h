@@ -86,7 +86,7 @@ public:
     QString ChkDosage() override { return model.ChkDosage(); }
     QString GetPr() override { return model.GetPr(); }
     QList<SqlStatement> GetSQL() override { return GetSql(); }
-    void SetSaveTag(int tag) override;
+    void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
     double CalaFee() override;

@@ -972,9 +972,9 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
     return out;
 }
 
-void TherapyPlan::SetSaveTag(int tag)
+void TherapyPlan::SetSaveTag(SaveTag tag)
 {
-    if (tag != 1) {
+    if (tag != SaveTag::Saved) {
         forgetStored();
         return;
     }

@@ -217,7 +217,7 @@ public:
     double CalaFee(int *count = nullptr) const;
     QString GetPr() const;
     QList<SqlStatement> GetSql(const PrItems::Visit &v);
-    void SetSaveTag(int tag);
+    void SetSaveTag(SaveTag tag);
     // Row ids of the stored prescription by "grpNo1:itemId" (read back after a save).
     void attachRowIds(const QHash<QString, QString> &ids);
     void SetOpe(const StoredItem &s, const QString &outpatNum);

@@ -316,11 +316,11 @@ QList<SqlStatement> TPre_mfrm::GetSQL()
     return model.GetSQL(ord, m_pageNo, v);
 }
 
-void TPre_mfrm::SetSaveTag(int tag)
+void TPre_mfrm::SetSaveTag(SaveTag tag)
 {
     model.SetSaveTag(tag);
     // Cells made stored by this save learn their row ids, so that a later delete names its row.
-    if (tag == 1 && !model.prNo.isEmpty()) {
+    if (tag == SaveTag::Saved && !model.prNo.isEmpty()) {
         if (TDMServer *dm = TDMServer::current()) {
             if (auto ids = PrItems::storedRowIds(*dm, m_host.visit().outpatNum, model.prNo, m_pageNo))
                 model.attachRowIds(*ids);

@@ -215,16 +215,16 @@ void HerbPrescription::forgetStored()
     m_taken = {};
 }
 
-void HerbPrescription::SetSaveTag(int tag)
+void HerbPrescription::SetSaveTag(SaveTag tag)
 {
-    if (tag == 1 && m_taken.valid) {
+    if (tag == SaveTag::Saved && m_taken.valid) {
         if (m_taken.dropsHeader)
             prNo.clear();
         else if (prNo.isEmpty())
             prNo = m_taken.headerPrNo;
         m_deletes.erase(m_deletes.begin(), m_deletes.begin() + qMin(m_taken.deletes, int(m_deletes.size())));
     }
-    if (tag != 1) {
+    if (tag != SaveTag::Saved) {
         forgetStored();
         return;
     }
@@ -233,7 +233,7 @@ void HerbPrescription::SetSaveTag(int tag)
         if (!c.filled())
             continue;
         c.uptTag = HerbCell::Upt::Stored;
-        c.saveTag = tag;
+        c.saveTag = 1;
         c.name1 = c.name;
         c.dosage1 = c.dosage;
         if (c.prNo.isEmpty())

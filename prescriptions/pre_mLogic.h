@@ -5,6 +5,7 @@
 // A stored herb removed from the page is queued and deleted with the visit's save, never at once; a paid
 // one cannot be removed or changed. The page takes its prescription number only when the save that
 // wrote its header succeeded. Dosages must be positive numbers; prices keep full precision.
+#include "consultation/PrescriptionEditor.h"
 #include "core/ClassUnit.h"
 #include "core/FeeState.h"
 #include "core/DictList.h"
@@ -136,7 +137,7 @@ public:
     // ---- the page's lifecycle ----
     void Clear();
     void Clear_1();
-    void SetSaveTag(int tag);
+    void SetSaveTag(SaveTag tag);
     bool GetSaveTag() const;
     // The row ids read back after a save, by item id, for the cells that have none.
     void attachRowIds(const QHash<QString, QString> &idsByItem);

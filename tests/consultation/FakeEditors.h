@@ -24,7 +24,7 @@ public:
     QString ChkDosage() override { calls << "ChkDosage"; return check; }
     QString GetPr() override { calls << "GetPr"; return summary; }
     QList<SqlStatement> GetSQL() override { calls << "GetSQL"; return statements; }
-    void SetSaveTag(int tag) override { saveTags << tag; }
+    void SetSaveTag(SaveTag tag) override { saveTags << int(tag); }
     void Clear() override
     {
         ++clears;

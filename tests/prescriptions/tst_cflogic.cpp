@@ -165,7 +165,7 @@ private slots:
         QVERIFY(!inst->dm().ExecLstSql(list));
         QVERIFY(p.prNo3.isEmpty());
         QVERIFY(inst->dm().ExecLstSql(p.GetSQL(visit())));
-        p.SetSaveTag(1);
+        p.SetSaveTag(SaveTag::Saved);
         QCOMPARE(p.prNo3, QString("240315_00012143023"));
         p.attachRowIds(*PrItems::storedRowIds(inst->dm(), visit().outpatNum, p.prNo3, 3));
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst WHERE helpTisane = ''"), 1);
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(list[1].sql.startsWith("UPDATE his_item SET"));
         QVERIFY(!list[1].sql.contains("itemPrice"));
         QVERIFY(inst->dm().ExecLstSql(list));
-        p.SetSaveTag(1);
+        p.SetSaveTag(SaveTag::Saved);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE useway = '外用'"), 1);
 
         // Deleting a stored row is written with the save, and only that row; a paid row stays.
@@ -203,7 +203,7 @@ private slots:
         list = p.GetSQL(visit(1));
         QCOMPARE(list.size(), 1);
         QVERIFY(inst->dm().ExecLstSql(list));
-        p.SetSaveTag(1);
+        p.SetSaveTag(SaveTag::Saved);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE feeState = 1"), 1);
     }

@@ -110,7 +110,7 @@ private slots:
         QVERIFY(l[0].values.contains(QVariant(250.0)));       // itemSum
         QVERIFY(l[1].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
         QCOMPARE(p.prno, QString()); // taken only with the successful save
-        p.SetSaveTag(1);
+        p.SetSaveTag(SaveTag::Saved);
         QCOMPARE(p.prno, QStringLiteral("240510_00001123454"));
         QVERIFY(p.GetSql(visit(1)).isEmpty());
     }
@@ -209,7 +209,7 @@ private slots:
         TherapyPlan p;
         packageRow(p, 2, 3, pkg->remaining, pkg->id);
         QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit())));
-        p.SetSaveTag(1);
+        p.SetSaveTag(SaveTag::Saved);
         const auto r = inst.query("tcm", "SELECT distimes FROM ope_package_pat ORDER BY id");
         QCOMPARE(r->toInt(0, 0), 1);
         QCOMPARE(r->toInt(1, 0), 7); // the other package of the same name is not drawn
@@ -395,7 +395,7 @@ private slots:
         s.itemRecPrice = 30;
         s.grpNo1 = 1;
         p.SetOpe(s, QStringLiteral("OUT0"));
-        p.SetSaveTag(0);
+        p.SetSaveTag(SaveTag::New);
         const auto l = p.GetSql(visit());
         QCOMPARE(l.size(), 2);
         QVERIFY(l[1].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));

@@ -51,7 +51,7 @@ public:
     QString ChkDosage() override { return {}; }
     QString GetPr() override { return {}; }
     QList<SqlStatement> GetSQL() override { return {}; }
-    void SetSaveTag(int) override {}
+    void SetSaveTag(SaveTag) override {}
     void Clear() override {}
     void Clear_1() override {}
     double CalaFee() override { return 0; }

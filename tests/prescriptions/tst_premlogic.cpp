@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(got, kinds);
         QVERIFY(page.prNo.isEmpty()); // taken only when the save succeeded
         QVERIFY(run(list));
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QCOMPARE(page.prNo, QString("240315_00012143021"));
 
         auto h = inst->query("tcm", "SELECT shopid, outpatNum, prNo, patid, feeState, helpTisane, drId, prType, wrDate "
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(list[0].sql.endsWith("feeState = 0"));
         QCOMPARE(list[0].guard, SqlStatement::ExactlyOne);
         QVERIFY(run(list));
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QCOMPARE(page.pendingDeletes(), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 1);
     }
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
 
         QVERIFY(run(page.GetSQL("1", 1, visit())));
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 1);
@@ -394,7 +394,7 @@ private slots:
         QVERIFY(page.deleteCell(0).cleared);
         QCOMPARE(page.ChkDosage(), QString());
         QVERIFY(page.GetPr().isEmpty()); // the consultation skips GetSQL and confirms the save
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.prNo.isEmpty());
         fill(page, 0, kHQ, "黄芪", "15");
         QVERIFY(page.GetSQL("1", 1, visit()).first().sql.startsWith("INSERT INTO his_item_lst"));
@@ -408,14 +408,14 @@ private slots:
         page.day = "5";
         page.decoction = "代煎汤剂";
         QVERIFY(run(page.GetSQL("1", 1, visit())));
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.hasPendingChanges() == false);
         page.attachRowIds(*PrItems::storedRowIds(inst->dm(), visit().outpatNum, page.prNo, 1));
         QVERIFY(!page.cells[0].aid.isEmpty());
         QVERIFY(page.deleteCell(0).cleared);
         QVERIFY(page.hasPendingChanges());
         QVERIFY(run(page.GetSQL("1", 1, visit(1))));
-        page.SetSaveTag(1);
+        page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.prNo.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 0);
