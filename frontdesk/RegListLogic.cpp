@@ -15,20 +15,11 @@ namespace {
 
 // The columns every view reads, in this order; the fee counts unpaid and paid items, not refunded ones.
 const QString kRegColumns = QStringLiteral(
-    "r.id, r.patId, p.name, p.gender, p.tel, p.age, p.wrDate, r.clinicState, r.outpatNum, r.outpatNumP, r.PrNo, "
-    "r.tcmDisease, r.clinicTimes, r.wrdate, r.drId, "
-    "(SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum AND i.feeState >= 0) AS f, "
-    "r.redate, r.rtndate");
-
-int num(const DbRow &row, int col)
-{
-    return row.value(col).toInt();
-}
-
-double dbl(const DbRow &row, int col)
-{
-    return row.value(col).toDouble();
-}
+    "r.id AS regId, r.patId AS patId, p.name AS name, p.gender AS gender, p.tel AS tel, p.age AS age, "
+    "p.wrDate AS patWrDate, r.clinicState AS clinicState, r.outpatNum AS outpatNum, r.outpatNumP AS outpatNumP, "
+    "r.PrNo AS prNo, r.tcmDisease AS tcmDisease, r.clinicTimes AS clinicTimes, r.wrdate AS regDate, r.drId AS drId, "
+    "(SELECT SUM(i.itemSum) FROM his_item i WHERE i.outpatNum = r.outpatNum AND i.feeState >= 0) AS fee, "
+    "r.redate AS redate, r.rtndate AS rtndate");
 
 QVariant dayStart(const QDate &d)
 {
@@ -99,8 +90,10 @@ std::optional<Statement> statement(const Query &q)
     case View::Therapy:
         // An open course is a therapy prescription header that was not closed.
         s.sql = QStringLiteral(
-            "SELECT l.id, l.patid, p.name, p.gender, p.tel, p.age, p.wrDate, 0, l.outpatNum, '', l.prNo, '', '', "
-            "l.wrDate, l.drId, 0, NULL, NULL FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
+            "SELECT l.id AS regId, l.patid AS patId, p.name AS name, p.gender AS gender, p.tel AS tel, p.age AS age, "
+            "p.wrDate AS patWrDate, 0 AS clinicState, l.outpatNum AS outpatNum, '' AS outpatNumP, l.prNo AS prNo, "
+            "'' AS tcmDisease, '' AS clinicTimes, l.wrDate AS regDate, l.drId AS drId, 0 AS fee, NULL AS redate, "
+            "NULL AS rtndate FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
             "WHERE l.shopid = ? AND l.prType = 2 AND l.outState = 0 AND l.wrDate >= ? "
             "ORDER BY l.wrDate, l.id LIMIT 100");
         s.values = {q.shopId, dayStart(q.today.addDays(-30))};
@@ -150,25 +143,26 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
     QList<CardRow> out;
     out.reserve(kCards);
     const QDate today = q.today.isValid() ? q.today : Clock::today();
-    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, &dm, today](const DbRow &row) {
+    const DbColumns col;
+    const bool ok = dm.GetDBSqlLite_SelfEach(st->sql, st->values, [&out, &dm, &col, today](const DbRow &row) {
         CardRow c;
-        c.id = num(row, 0);
-        c.patId = num(row, 1);
-        c.name = row.text(2);
-        c.gender = row.text(3);
-        c.tel = plainOrAsStored(dm, row.text(4));
-        c.age = Dates::CalaAge(dbl(row, 5), Dates::DateOf(row.text(6)), today);
-        c.clinicState = num(row, 7);
-        c.outpatNum = row.text(8);
-        c.outpatNumP = row.text(9);
-        c.prNo = row.text(10);
-        c.tcmDisease = row.text(11);
-        c.clinicTimes = row.text(12);
-        c.day = Dates::DateOf(row.text(13));
-        c.drId = num(row, 14);
-        c.fee = dbl(row, 15);
-        c.redate = FrontdeskData::dayText(row.text(16));
-        c.rtndate = FrontdeskData::dayText(row.text(17));
+        c.id = col.value(row, "regId").toInt();
+        c.patId = col.value(row, "patId").toInt();
+        c.name = col.text(row, "name");
+        c.gender = col.text(row, "gender");
+        c.tel = plainOrAsStored(dm, col.text(row, "tel"));
+        c.age = Dates::CalaAge(col.value(row, "age").toDouble(), Dates::DateOf(col.text(row, "patWrDate")), today);
+        c.clinicState = col.value(row, "clinicState").toInt();
+        c.outpatNum = col.text(row, "outpatNum");
+        c.outpatNumP = col.text(row, "outpatNumP");
+        c.prNo = col.text(row, "prNo");
+        c.tcmDisease = col.text(row, "tcmDisease");
+        c.clinicTimes = col.text(row, "clinicTimes");
+        c.day = Dates::DateOf(col.text(row, "regDate"));
+        c.drId = col.value(row, "drId").toInt();
+        c.fee = col.value(row, "fee").toDouble();
+        c.redate = FrontdeskData::dayText(col.text(row, "redate"));
+        c.rtndate = FrontdeskData::dayText(col.text(row, "rtndate"));
         out.append(std::move(c));
     });
     if (!ok)
