@@ -8,6 +8,7 @@
 #include "admin/Bkdb.h"
 #include "admin/BkdbLogic.h"
 #include "common/TestInstall.h"
+#include "common/TestSupport.h"
 #include "consultation/UAnalyzeShare.h"
 #include "billing/Pages.h"
 #include "consultation/AIMain.h"
@@ -288,13 +289,7 @@ BENCH("startup")
     in.exec(QStringLiteral("tcm"), QStringLiteral("ANALYZE"));
     Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(17, 0)));
     Settings(in.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
-    registerConsultationPages();
-    registerFrontdeskPages();
-    registerPrescriptionPages();
-    registerBillingPages();
-    registerPharmacyPages();
-    registerAdminPages();
-    registerKnowledgePages();
+    testsupport::registerAllPages();
     MemoryPasswordStore keys;
     PasswordStore::install(&keys);
 

@@ -18,6 +18,8 @@ void doubleClick(QWidget *w);
 // Registers a bare page for each main-window sheet page whose subsystem has no form in this build,
 // so tests of the shell can open every sheet; real pages registered earlier are kept.
 void stubMissingSheetPages();
+// Every folder's pages, as the program's main registers them.
+void registerAllPages();
 // True when the picture has at least minPixels clearly drawn (not transparent) pixels.
 bool drawnPixels(const QPixmap &pm, int minPixels = 1);
 // Problems of the visible widgets under root, as a 1366 x 768 screen shows them: a window larger than the

@@ -377,13 +377,7 @@ private slots:
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
         QVERIFY(startDemo());
         useRealEditors();
-        registerConsultationPages();
-        registerFrontdeskPages();
-        registerPrescriptionPages();
-        registerBillingPages();
-        registerPharmacyPages();
-        registerAdminPages();
-        registerKnowledgePages();
+        testsupport::registerAllPages();
         useRealEditors();
         testsupport::stubMissingSheetPages();
         win = std::make_unique<TMainWinFrm>();

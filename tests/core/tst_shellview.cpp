@@ -75,13 +75,7 @@ private slots:
     {
         AppSetup::install(*qApp);
         // The landing pages as the program shows them: every folder's pages, as main registers them.
-        registerConsultationPages();
-        registerFrontdeskPages();
-        registerPrescriptionPages();
-        registerBillingPages();
-        registerPharmacyPages();
-        registerAdminPages();
-        registerKnowledgePages();
+        testsupport::registerAllPages();
         QCOMPARE(QApplication::primaryScreen()->size(), kScreen);
         testsupport::stubMissingSheetPages();
     }
