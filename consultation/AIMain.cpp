@@ -25,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QPointer>
 #include <QTimer>
 
 TAiMainFrm *AiMainFrm = nullptr;
@@ -623,12 +624,46 @@ void TAiMainFrm::tmr1Timer()
         lblTitle->setText(QStringLiteral("门诊电子病历"));
         pnlComp->setToolTip(QStringLiteral("就诊完成"));
         CreatePre_mfrm1();
-        CreatePre_mfrm2();
-        CreateCF();
-        CreateOpe_MFrm();
+        if (m_staged) {
+            m_stagedPending = true;
+            QPointer<TAiMainFrm> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self->m_stagedPending)
+                    self->CreatePre_mfrm2();
+                QTimer::singleShot(0, self, [self] { self->finishStaged(); });
+            });
+        } else {
+            ensureEditors();
+        }
     }
     SetGbHeight();
     pnlLoadData->hide();
+}
+
+void TAiMainFrm::startStaged()
+{
+    m_staged = true;
+    tmr1Timer();
+    m_staged = false;
+}
+
+void TAiMainFrm::finishStaged()
+{
+    if (!m_stagedPending)
+        return;
+    m_stagedPending = false;
+    ensureEditors();
+}
+
+void TAiMainFrm::ensureEditors()
+{
+    if (doctorRole()) {
+        CreatePre_mfrm1();
+        CreatePre_mfrm2();
+        CreateCF();
+    }
+    if (doctorRole() || therapyRole())
+        CreateOpe_MFrm();
 }
 
 bool TAiMainFrm::therapyRole() const

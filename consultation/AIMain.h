@@ -107,6 +107,11 @@ public:
     // ---- set-up ----
     void Init();
     void tmr1Timer();
+    // The start-up step for the sign-in: the doctor's first herbal page at once, the other editors in the
+    // next turns of the event loop so the window paints in between.
+    void startStaged();
+    // The editors startStaged left, made now where still missing (a visit opens at once).
+    void finishStaged();
     void SetPrBarPos(int tag) override;
     void pnlPR1Click() override;
     void pnlPr2Click();
@@ -303,6 +308,7 @@ private:
     TPanel *buttonOf(EditorSlot s) const;
     void dock(PrescriptionEditor *ed, QWidget *page);
     void createHerbal(int pageNo);
+    void ensureEditors();
     void recordSave(bool refreshAfter);
     void changed();
 
@@ -320,6 +326,8 @@ private:
     int m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
     int m_synTag = 10;
     bool m_filling = false; // boxes set by the program: no search
+    bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
+    bool m_stagedPending = false;
     TSelSymFra *m_menuChip = nullptr;
     QWidget *m_menuSource = nullptr;
     AiRun::Result m_lastRun;

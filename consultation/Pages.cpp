@@ -28,6 +28,7 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
             dockInto(AiMainFrm, sheet);
             AiMainFrm->show();
         }
+        AiMainFrm->finishStaged();
         return AiMainFrm;
     }
     if (!sheet)

@@ -914,10 +914,12 @@ bool TMainWinFrm::runStep(Step s)
 {
     if (auto f = m_steps.value(int(s)))
         return f();
-    if (s == Step::BaseData)
-        return Dict.GetAliases();
-    if (s == Step::Herb)
-        return Dict.GetHerbPriceList();
+    // As in the workers' load: the search indexes come with the list.
+    if (s == Step::BaseData || s == Step::Herb) {
+        const bool loaded = s == Step::BaseData ? Dict.GetAliases() : Dict.GetHerbPriceList();
+        Dict.buildIndexes();
+        return loaded;
+    }
     if (s == Step::AI)
         if (TDMServer *dm = TDMServer::current())
             return dm->LoadData();

@@ -354,19 +354,25 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->raise();
     // The day's rows are read while the consultation is built.
     lblTodayClick();
-    consultation()->showResultColumn();
+    consultation(true)->showResultColumn();
     if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
         pnlLoadData->hide();
 }
 
-TAiMainFrm *TRegListFrm::consultation()
+TAiMainFrm *TRegListFrm::consultation(bool staged)
 {
     const bool created = AiMainFrm == nullptr;
     TAiMainFrm *f = consultationForm(m_main, tsAI);
     if (created) {
         fitConsultation();
         // Its editors are made by its start-up step; run it now so a visit can open at once.
-        f->tmr1Timer();
+        if (staged)
+            f->startStaged();
+        else
+            f->tmr1Timer();
+    } else if (!staged) {
+        // A visit opened before the sign-in's later editors came finds them all.
+        f->finishStaged();
     }
     if (!f->workList.todayView)
         wireConsultation(f);

@@ -70,7 +70,9 @@ public:
     void SetImgAddVS(bool bl);
 
     // The consultation form docked in tsAI, created on first use.
-    TAiMainFrm *consultation();
+    // The consultation with every editor; staged: made for the sign-in, its later editors left to the
+    // next turns of the event loop.
+    TAiMainFrm *consultation(bool staged = false);
     // Cards in use.
     int visibleCards() const;
     // The view flags the consultation reads.

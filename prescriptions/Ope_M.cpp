@@ -285,11 +285,7 @@ void TOpe_MFrm::build()
     sb->setWidget(m_content);
     lay->addWidget(sb, 1);
 
-    for (int i = 1; i <= kGroups; ++i) {
-        auto *f = new TOpe_MModFra(i, m_content);
-        arrOpe_MModFra[size_t(i)] = f;
-        wireGroup(f);
-    }
+    // The groups are built as they are first shown (groupFrame): most visits use one or two of the twelve.
 
     pnlAdjust = new QWidget(this);
     pnlAdjust->setObjectName(QStringLiteral("pnlAdjust"));
@@ -435,25 +431,43 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
 void TOpe_MFrm::Init(PageMode mode)
 {
     model.Init(mode);
-    for (int i = 1; i <= kGroups; ++i) {
-        TOpe_MModFra *f = arrOpe_MModFra[size_t(i)];
-        f->move(model.isMain() ? 0 : 10, 5);
-        f->resize(qMax(600, width() - 30), 230);
-        for (int c = 0; c < 8; ++c) {
-            auto *it = new QTableWidgetItem(titles().value(c));
-            it->setFlags(Qt::ItemIsEnabled);
-            it->setBackground(QColor(243, 246, 251));
-            f->sgItem->setItem(0, c, it);
-        }
-    }
+    for (TOpe_MModFra *f : arrOpe_MModFra)
+        if (f)
+            initFrame(f);
     syncAll();
+}
+
+void TOpe_MFrm::initFrame(TOpe_MModFra *f)
+{
+    f->move(model.isMain() ? 0 : 10, 5);
+    f->resize(qMax(600, width() - 30), 230);
+    for (int c = 0; c < 8; ++c) {
+        auto *it = new QTableWidgetItem(titles().value(c));
+        it->setFlags(Qt::ItemIsEnabled);
+        it->setBackground(QColor(243, 246, 251));
+        f->sgItem->setItem(0, c, it);
+    }
+}
+
+TOpe_MModFra *TOpe_MFrm::groupFrame(int idx)
+{
+    TOpe_MModFra *&f = arrOpe_MModFra[size_t(idx)];
+    if (f)
+        return f;
+    f = new TOpe_MModFra(idx, m_content);
+    initFrame(f);
+    // As a Clear left the groups built before it (not yet wired: the page's current grid stays).
+    if (m_cleared)
+        f->sgItem->setCurrentCell(1, 0);
+    wireGroup(f);
+    return f;
 }
 
 int TOpe_MFrm::groupOf(const QObject *o) const
 {
     for (int i = 1; i <= kGroups; ++i) {
         const TOpe_MModFra *f = arrOpe_MModFra[size_t(i)];
-        if (o == f->sgItem || o == f->imgChk1 || o == f->imgChk2 || o == f->edtTitle)
+        if (f && (o == f->sgItem || o == f->imgChk1 || o == f->imgChk2 || o == f->edtTitle))
             return i;
     }
     return 0;
@@ -461,7 +475,7 @@ int TOpe_MFrm::groupOf(const QObject *o) const
 
 void TOpe_MFrm::syncRow(int idx, int row)
 {
-    TOpe_MModFra *f = arrOpe_MModFra[size_t(idx)];
+    TOpe_MModFra *f = groupFrame(idx);
     const Group &g = model.group(idx);
     const Row &r = g.rows[row];
     for (int c = 0; c < ColCount; ++c) {
@@ -482,8 +496,11 @@ void TOpe_MFrm::syncRow(int idx, int row)
 
 void TOpe_MFrm::syncGroup(int idx)
 {
-    TOpe_MModFra *f = arrOpe_MModFra[size_t(idx)];
     const Group &g = model.group(idx);
+    // A group never shown has nothing on the screen to bring up to date.
+    if (!g.visible && !arrOpe_MModFra[size_t(idx)])
+        return;
+    TOpe_MModFra *f = groupFrame(idx);
     const bool was = m_syncing;
     m_syncing = true;
     f->setVisible(g.visible);
@@ -533,9 +550,9 @@ void TOpe_MFrm::SetPMPos()
     int y = 5;
     int h = 5;
     for (int i = 1; i <= kGroups; ++i) {
-        TOpe_MModFra *f = arrOpe_MModFra[size_t(i)];
         if (!model.group(i).visible)
             continue;
+        TOpe_MModFra *f = groupFrame(i);
         f->move(model.isMain() ? 0 : 10, y);
         y += f->height() + 10;
         h = y;
@@ -547,8 +564,9 @@ void TOpe_MFrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     const int w = qMax(600, sb->viewport()->width() - (model.isMain() ? 10 : 20));
-    for (int i = 1; i <= kGroups; ++i)
-        arrOpe_MModFra[size_t(i)]->resize(w, arrOpe_MModFra[size_t(i)]->height());
+    for (TOpe_MModFra *f : arrOpe_MModFra)
+        if (f)
+            f->resize(w, f->height());
     SetPMPos();
 }
 
@@ -559,9 +577,9 @@ void TOpe_MFrm::cellChanged(int idx, int row, int col)
     Group &g = model.group(idx);
     if (row >= g.rowCount() || col >= ColCount)
         return;
-    QTableWidgetItem *it = arrOpe_MModFra[size_t(idx)]->sgItem->item(row, col);
+    QTableWidgetItem *it = groupFrame(idx)->sgItem->item(row, col);
     const QString text = it ? it->text() : QString();
-    sgTMP = arrOpe_MModFra[size_t(idx)]->sgItem;
+    sgTMP = groupFrame(idx)->sgItem;
     const bool search = model.cellEdited(g, row, col, text);
     const bool was = m_syncing;
     m_syncing = true;
@@ -654,11 +672,11 @@ void TOpe_MFrm::pickLine(int line)
     }
     int idx = 0;
     for (int i = 1; i <= kGroups; ++i)
-        if (arrOpe_MModFra[size_t(i)]->sgItem == sgTMP)
+        if (arrOpe_MModFra[size_t(i)] && arrOpe_MModFra[size_t(i)]->sgItem == sgTMP)
             idx = i;
     if (idx == 0)
         idx = 1;
-    TOpe_MModFra *f = arrOpe_MModFra[size_t(idx)];
+    TOpe_MModFra *f = groupFrame(idx);
     Group &g = model.group(idx);
     int row = f->sgItem->currentRow();
     if (row < 1 || row >= g.rowCount())
@@ -777,7 +795,7 @@ void TOpe_MFrm::addRowClick()
 
 void TOpe_MFrm::deleteRowClick()
 {
-    TOpe_MModFra *f = arrOpe_MModFra[size_t(m_menuGroup)];
+    TOpe_MModFra *f = groupFrame(m_menuGroup);
     const QString msg = model.deleteRow(model.group(m_menuGroup), f->sgItem->currentRow());
     if (!msg.isEmpty()) {
         TMainWinFrm::ShowMessage(msg);
@@ -792,7 +810,7 @@ void TOpe_MFrm::deleteAllClick()
     for (const QString &m : model.deleteAll(model.group(m_menuGroup)))
         TMainWinFrm::ShowMessage(m);
     syncGroup(m_menuGroup);
-    arrOpe_MModFra[size_t(m_menuGroup)]->sgItem->setCurrentCell(1, 0);
+    groupFrame(m_menuGroup)->sgItem->setCurrentCell(1, 0);
     edited();
 }
 
@@ -823,8 +841,10 @@ void TOpe_MFrm::Clear()
     pnlAdjust->hide();
     pnlLst->hide();
     syncAll();
-    for (int i = 1; i <= kGroups; ++i)
-        arrOpe_MModFra[size_t(i)]->sgItem->setCurrentCell(1, 0);
+    m_cleared = true;
+    for (TOpe_MModFra *f : arrOpe_MModFra)
+        if (f)
+            f->sgItem->setCurrentCell(1, 0);
     if (model.isMain())
         CalaFee();
 }

@@ -124,6 +124,8 @@ public:
     // Re-reads the model into the widgets (after another window changed it).
     void syncAll();
     void SetPMPos();
+    // Group idx's widgets (1..12), built on first use; arrOpe_MModFra holds null for a group not yet built.
+    TOpe_MModFra *groupFrame(int idx);
     PrescriptionHost *host() const { return m_host; }
     const TDictionary &dict() const { return m_dict; }
 
@@ -146,6 +148,7 @@ protected:
 private:
     void build();
     void wireGroup(TOpe_MModFra *f);
+    void initFrame(TOpe_MModFra *f);
     void syncGroup(int idx);
     void syncRow(int idx, int row);
     int groupOf(const QObject *o) const;
@@ -160,5 +163,6 @@ private:
     QList<TAliease> m_hits;
     std::function<bool(const OpeM::Group &)> m_checkRule;
     bool m_syncing = false;
+    bool m_cleared = false; // a Clear put every built group's grid on its first row
     int m_menuGroup = 1;
 };

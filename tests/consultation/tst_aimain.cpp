@@ -139,6 +139,40 @@ private slots:
         inst.reset();
     }
 
+    // The sign-in's start makes the first herbal page at once and leaves the others to the event loop; a
+    // way into the form before they came makes them at once. Either way each editor is made once.
+    void stagedStartMakesEveryEditor_data()
+    {
+        QTest::addColumn<bool>("eventLoop");
+        QTest::newRow("by the event loop") << true;
+        QTest::newRow("form reached at once") << false;
+    }
+    void stagedStartMakesEveryEditor()
+    {
+        QFETCH(bool, eventLoop);
+        auto f = std::make_unique<TAiMainFrm>(*dict);
+        f->setUser(1, QStringLiteral("维恩示范中医诊所"), 2, QStringLiteral("王明中"), QStringLiteral("中医师"));
+        f->resize(1500, 950);
+        f->show();
+        f->Init();
+        f->startStaged();
+        QVERIFY(h1 && !h2 && !cf && !ope);
+        if (!eventLoop) {
+            f->finishStaged();
+            QVERIFY(h2 && cf && ope);
+        }
+        for (int i = 0; i < 10 && !(h2 && cf && ope); ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(h1 && h2 && cf && ope);
+        QCOMPARE(f->herbalEditor(2), h2);
+        QCOMPARE(f->therapyEditor(), ope);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(made.size(), size_t(4));
+        open(*f);
+        QVERIFY(rec().messages().isEmpty());
+    }
+
     void documentSaveAndReload()
     {
         auto f = form();
