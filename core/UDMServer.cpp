@@ -398,8 +398,9 @@ bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, 
     return true;
 }
 
-bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
-                                const DbRowFn &onRow, QString *error)
+bool TDMServer::readOrdered(Db db, const QString &fallbackSql,
+                            const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
+                            const DbPlacedRowFn &onFallbackRow, QString *error)
 {
     Conn &c = conn(db);
     m_lastError.clear();
@@ -409,7 +410,7 @@ bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &r
     }
     if (c.sqlite) {
         if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
-            switch (SqliteRead::eachInOrder(h, orderSql, rowsSql, onRow, error)) {
+            switch (fast(h, error)) {
             case SqliteRead::Outcome::Done:
                 return true;
             case SqliteRead::Outcome::Failed:
@@ -425,38 +426,26 @@ bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &r
     if (!all)
         return false;
     for (int r = 0; r < all->rowCount(); ++r)
-        onRow(DbResultRow(*all, r));
+        onFallbackRow(DbResultRow(*all, r), r);
     return true;
+}
+
+bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
+                                const DbRowFn &onRow, QString *error)
+{
+    return readOrdered(
+        db, fallbackSql,
+        [&](sqlite3 *h, QString *e) { return SqliteRead::eachInOrder(h, orderSql, rowsSql, onRow, e); },
+        [&](const DbRow &row, int) { onRow(row); }, error);
 }
 
 bool TDMServer::readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                                const DbPlacedRowFn &onRow, QString *error)
 {
-    Conn &c = conn(db);
-    m_lastError.clear();
-    if (!ensureOpen(c, error)) {
-        m_lastError = *error;
-        return false;
-    }
-    if (c.sqlite) {
-        if (sqlite3 *h = SqliteRead::handleOf(c.name)) {
-            switch (SqliteRead::eachPlaced(h, orderSql, rowsSql, onRow, error)) {
-            case SqliteRead::Outcome::Done:
-                return true;
-            case SqliteRead::Outcome::Failed:
-                m_lastError = *error;
-                return false;
-            case SqliteRead::Outcome::NotHandled:
-                break;
-            }
-        }
-    }
-    auto all = read(db, fallbackSql, {}, error);
-    if (!all)
-        return false;
-    for (int r = 0; r < all->rowCount(); ++r)
-        onRow(DbResultRow(*all, r), r);
-    return true;
+    return readOrdered(
+        db, fallbackSql,
+        [&](sqlite3 *h, QString *e) { return SqliteRead::eachPlaced(h, orderSql, rowsSql, onRow, e); }, onRow,
+        error);
 }
 
 bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)

@@ -14,12 +14,14 @@
 #include "DbRow.h"
 #include "FieldCipher.h"
 #include "ServerSettings.h"
+#include "SqliteRead.h"
 #include "TreeOutline.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 #include <type_traits>
 
@@ -161,6 +163,11 @@ private:
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
     bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
+    // An ordered read through SQLite's own fast path where the connection has one, else the fallback
+    // statement collected first.
+    bool readOrdered(Db db, const QString &fallbackSql,
+                     const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
+                     const DbPlacedRowFn &onFallbackRow, QString *error);
     bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                          const DbRowFn &onRow, QString *error);
     bool readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
