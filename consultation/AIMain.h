@@ -24,6 +24,7 @@
 #include "consultation/Consultation.h"
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/SymSearch.h"
+#include "consultation/VisitSave.h"
 
 #include <QDate>
 #include <QWidget>
@@ -310,6 +311,7 @@ private:
     void createHerbal(int pageNo);
     void ensureEditors();
     void recordSave(bool refreshAfter);
+    void bindNewVisit(const VisitSave::NewVisit &n);
     void changed();
 
     TDictionary &m_dict;

@@ -41,13 +41,7 @@ void TAiMainFrm::pnlSaveClick(TPanel *sender)
             noteMessage(VisitSave::kMsgFailed);
             return;
         case VisitSave::RegResult::Registered:
-            Visit.outpatNum = n.outpatNum;
-            Visit.outpatNumP = n.outpatNumP;
-            Visit.prNo = n.prNo;
-            Visit.saveFlag = 0;
-            for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
-                if (PrescriptionEditor *ed = editorOf(s))
-                    ed->Clear_1();
+            bindNewVisit(n);
             if (workList.showToday)
                 workList.showToday();
             if (workList.highlight)
@@ -78,13 +72,7 @@ void TAiMainFrm::pnlSaveClick(TPanel *sender)
             Visit.saveFlag = 0;
             break;
         case VisitSave::RegResult::Registered:
-            Visit.outpatNum = n.outpatNum;
-            Visit.outpatNumP = n.outpatNumP;
-            Visit.prNo = n.prNo;
-            Visit.saveFlag = 0;
-            for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
-                if (PrescriptionEditor *ed = editorOf(s))
-                    ed->Clear_1();
+            bindNewVisit(n);
             refresh = true;
             if (workList.highlight)
                 workList.highlight(n.outpatNum);
@@ -94,6 +82,18 @@ void TAiMainFrm::pnlSaveClick(TPanel *sender)
         }
     }
     recordSave(refresh);
+}
+
+void TAiMainFrm::bindNewVisit(const VisitSave::NewVisit &n)
+{
+    // A newly registered visit: its numbers, and every page's rows new to it.
+    Visit.outpatNum = n.outpatNum;
+    Visit.outpatNumP = n.outpatNumP;
+    Visit.prNo = n.prNo;
+    Visit.saveFlag = 0;
+    for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
+        if (PrescriptionEditor *ed = editorOf(s))
+            ed->Clear_1();
 }
 
 void TAiMainFrm::recordSave(bool refreshAfter)
