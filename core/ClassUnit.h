@@ -1,41 +1,44 @@
 #pragma once
 // Plain records shared between the subsystems. No virtual operations; defaults as every caller expects.
+#include "ShortText.h"
+
 #include <QString>
 #include <QtGlobal>
 
-// One entry of the names dictionary, the price list or the herb-pair list.
+// One entry of the names dictionary, the price list or the herb-pair list. Fifty thousand of them are
+// loaded at start-up, so the flags and the texts only the price list fills are short texts.
 class TAliease {
 public:
     QString id = QStringLiteral("0");
-    QString types = QStringLiteral("0");
-    QString classId = QStringLiteral("0");
     QString pinyin;
     QString name;
-    double price = 0;
-    QString mutex;
-    QString gender;
-    QString bigUnit;
-    QString units;
-    QString useway;
-    QString taboo;
-    QString sbf;
     QString ids;
-    QString tag;
-    QString exTag;
-    QString stdTag;
-    QString toxicity;
-    QString dosage;
-    QString childTag = QStringLiteral("0");
-    QString PrimaryTag = QStringLiteral("0");
-    QString disPrice;
-    QString disDt1;
-    QString disDt2;
-    QString className;
+    double price = 0;
+    ShortText types = "0";
+    ShortText classId = "0";
+    ShortText mutex;
+    ShortText gender;
+    ShortText bigUnit;
+    ShortText units;
+    ShortText useway;
+    ShortText taboo;
+    ShortText sbf;
+    ShortText tag;
+    ShortText exTag;
+    ShortText stdTag;
+    ShortText toxicity;
+    ShortText dosage;
+    ShortText childTag = "0";
+    ShortText PrimaryTag = "0";
+    ShortText disPrice;
+    ShortText disDt1;
+    ShortText disDt2;
+    ShortText className;
+    ShortText useTag;
+    ShortText spec;
     qint32 mdTag = 0;
-    QString useTag;
     qint32 depId = 0;
     qint32 depId1 = 0;
-    QString spec;
 };
 
 // One member of staff.

@@ -559,13 +559,13 @@ QString TDictionary::GetSymChildTag(const QString &id) const
     if (id == QLatin1String("0"))
         return QStringLiteral("0");
     const int i = findAlias(A_SymById, DictText::dropLeadingZeros(id));
-    return i < 0 ? QStringLiteral("0") : LstAliases.object(i)->childTag;
+    return i < 0 ? QStringLiteral("0") : LstAliases.object(i)->childTag.toString();
 }
 
 QString TDictionary::GetPrimaryTagById(const QString &id) const
 {
     const int i = findAlias(A_SymById, id);
-    return i < 0 ? QStringLiteral("0") : LstAliases.object(i)->PrimaryTag;
+    return i < 0 ? QStringLiteral("0") : LstAliases.object(i)->PrimaryTag.toString();
 }
 
 std::optional<TAliease> TDictionary::GetAlieaseById(const QString &id) const
@@ -625,7 +625,7 @@ QString TDictionary::GetHerbNameById(const QString &herbId) const
 QString TDictionary::GetHerbUseway(const QString &herbId) const
 {
     const int i = findPrice(P_UsewayById, herbId);
-    return i < 0 ? QString() : LstHerbPrice.object(i)->useway;
+    return i < 0 ? QString() : LstHerbPrice.object(i)->useway.toString();
 }
 
 double TDictionary::GetHerbPriceById(const QString &itemId, const QString &classId) const

@@ -206,7 +206,7 @@ void TSearchFrm::pick()
     } else if (sameName(g, "sgherb") || sameName(g, "sgHerbSub")) {
         if (row < 1)
             return;
-        const QString dosage = !pnlSetDosage->isHidden() ? edtDosage->text() : e.dosage;
+        const QString dosage = !pnlSetDosage->isHidden() ? edtDosage->text() : e.dosage.toString();
         EditorGrid::setText(g, row, 0, e.id);
         EditorGrid::setText(g, row, 1, e.name);
         EditorGrid::setText(g, row, 2, dosage);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <QFile>
 
 namespace {
@@ -136,12 +137,17 @@ BENCH("dictionary")
         fresh.push_back(std::make_unique<TDictionary>());
     int run = 0;
     std::vector<double> cpu;
+    std::vector<long> faults;
     const double load = median(7, [&] {
         timespec a{}, b{};
+        rusage ra{}, rb{};
+        getrusage(RUSAGE_THREAD, &ra);
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
         fresh[size_t(run++)]->GetAliases();
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+        getrusage(RUSAGE_THREAD, &rb);
         cpu.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
+        faults.push_back(rb.ru_minflt - ra.ru_minflt);
     });
     fresh.clear();
     std::sort(cpu.begin(), cpu.end());
@@ -154,6 +160,10 @@ BENCH("dictionary")
         bench::fail(QStringLiteral("dictionary load took %1 ms, goal %2 ms").arg(load).arg(kLoadGoal));
     // Processor time of the load alone: steadier than the clock on a busy machine.
     bench::report(QStringLiteral("  its processor time"), cpu[cpu.size() / 2], QStringLiteral("ms"));
+    // New memory costs a page fault per page on its first write; on some machines that is most of the load.
+    std::sort(faults.begin(), faults.end());
+    bench::report(QStringLiteral("  new memory written (page faults x 4 KiB)"),
+                  double(faults[faults.size() / 2]) * 4096 / (1024 * 1024), QStringLiteral("MiB"));
     bench::report(QStringLiteral("  a retry (the earlier load freed first)"), median(5, [&] { d.GetAliases(); }),
                   QStringLiteral("ms"));
 

@@ -1,0 +1,107 @@
+#include "ShortText.h"
+
+#include <array>
+
+namespace {
+// The one-character texts (nearly every flag) as shared strings, so reading one allocates nothing.
+const QString &oneChar(char c)
+{
+    static const std::array<QString, 128> table = [] {
+        std::array<QString, 128> t;
+        for (int i = 0; i < 128; ++i)
+            t[size_t(i)] = QString(QChar(i));
+        return t;
+    }();
+    return table[size_t(uchar(c))];
+}
+} // namespace
+
+QString ShortText::toString() const
+{
+    if (w == 0)
+        return QString();
+    if (isHeap())
+        return *heap();
+    const int n = inlineSize();
+    if (n == 1)
+        return oneChar(inlineAt(0));
+    char buf[kInline];
+    for (int i = 0; i < n; ++i)
+        buf[i] = inlineAt(i);
+    return n == 0 ? QString(QLatin1String("")) : QString::fromLatin1(buf, n);
+}
+
+bool ShortText::equals(QStringView s) const
+{
+    if (isHeap())
+        return QStringView(*heap()) == s;
+    const int n = inlineSize();
+    if (s.size() != n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (s[i].unicode() != uchar(inlineAt(i)))
+            return false;
+    return true;
+}
+
+bool ShortText::equalsLatin1(QLatin1String s) const
+{
+    if (isHeap())
+        return *heap() == s;
+    const int n = inlineSize();
+    if (s.size() != n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        if (uchar(s[i].toLatin1()) != uchar(inlineAt(i)))
+            return false;
+    return true;
+}
+
+bool ShortText::equalsText(const ShortText &o) const
+{
+    if (o.isHeap())
+        return equals(QStringView(*o.heap()));
+    if (isHeap())
+        return o.equals(QStringView(*heap()));
+    // Null and empty compare equal, as QString's do.
+    return (w | 1) == (o.w | 1);
+}
+
+void ShortText::assign(const QString &s)
+{
+    release();
+    if (s.isNull())
+        return;
+    bool ascii = s.size() <= kInline;
+    for (qsizetype i = 0; ascii && i < s.size(); ++i)
+        ascii = s[i].unicode() > 0 && s[i].unicode() < 0x80;
+    if (!ascii) {
+        w = quintptr(new QString(s));
+        return;
+    }
+    quintptr v = 1 | (quintptr(s.size()) << 1);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        v |= quintptr(s[i].unicode()) << (8 * (i + 1));
+    w = v;
+}
+
+void ShortText::assignLatin1(QLatin1String s)
+{
+    if (s.data() == nullptr) {
+        release();
+        return;
+    }
+    bool ascii = s.size() <= kInline;
+    for (qsizetype i = 0; ascii && i < s.size(); ++i)
+        ascii = uchar(s[i].toLatin1()) > 0 && uchar(s[i].toLatin1()) < 0x80;
+    if (!ascii) {
+        release();
+        w = quintptr(new QString(s));
+        return;
+    }
+    release();
+    quintptr v = 1 | (quintptr(s.size()) << 1);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        v |= quintptr(uchar(s[i].toLatin1())) << (8 * (i + 1));
+    w = v;
+}
