@@ -33,7 +33,7 @@ QString byName(const TAliease &a) { return a.name; }
 QString byIdAndClass(const TAliease &a) { return a.id + kSep + a.classId; }
 QString byNameAndClass(const TAliease &a) { return a.name + kSep + a.classId; }
 
-bool is(const QString &s, const char *v) { return s == QLatin1String(v); }
+bool is(const ShortText &s, const char *v) { return s == QLatin1String(v); }
 
 enum AliasIdx { A_SymStdById, A_SynById, A_DiseaseById, A_TcmByIds, A_SymById, A_SymStdByName, A_SymByName,
                 A_HerbByName, A_Count };

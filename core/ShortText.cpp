@@ -57,6 +57,14 @@ bool ShortText::equalsLatin1(QLatin1String s) const
     return true;
 }
 
+bool ShortText::equalsUtf8(const char *s) const
+{
+    for (const char *c = s; c && *c; ++c)
+        if (uchar(*c) >= 0x80)
+            return equals(QStringView(QString::fromUtf8(s)));
+    return equalsLatin1(QLatin1String(s));
+}
+
 bool ShortText::equalsText(const ShortText &o) const
 {
     if (o.isHeap())

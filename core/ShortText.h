@@ -13,7 +13,8 @@ public:
     ShortText() noexcept = default;
     ShortText(const QString &s) { assign(s); }
     ShortText(QLatin1String s) { assignLatin1(s); }
-    ShortText(const char *s) { assignLatin1(QLatin1String(s)); }
+    // UTF-8, as QString reads a literal.
+    ShortText(const char *s) { assign(QString::fromUtf8(s)); }
     ShortText(const ShortText &o) : w(o.isHeap() ? quintptr(new QString(*o.heap())) : o.w) {}
     ShortText(ShortText &&o) noexcept : w(o.w) { o.w = 0; }
     ~ShortText() { release(); }
@@ -49,7 +50,7 @@ public:
     friend bool operator==(const QString &a, const ShortText &b) { return b.equals(QStringView(a)); }
     friend bool operator==(const ShortText &a, QLatin1String b) { return a.equalsLatin1(b); }
     friend bool operator==(QLatin1String a, const ShortText &b) { return b.equalsLatin1(a); }
-    friend bool operator==(const ShortText &a, const char *b) { return a.equalsLatin1(QLatin1String(b)); }
+    friend bool operator==(const ShortText &a, const char *b) { return a.equalsUtf8(b); }
     friend bool operator!=(const ShortText &a, const ShortText &b) { return !(a == b); }
     friend bool operator!=(const ShortText &a, const QString &b) { return !(a == b); }
     friend bool operator!=(const QString &a, const ShortText &b) { return !(a == b); }
@@ -76,6 +77,7 @@ private:
     bool equalsText(const ShortText &o) const;
     bool equals(QStringView s) const;
     bool equalsLatin1(QLatin1String s) const;
+    bool equalsUtf8(const char *s) const;
     void assign(const QString &s);
     void assignLatin1(QLatin1String s);
 };

@@ -107,6 +107,17 @@ private slots:
         QCOMPARE(b.dosage.toString(), QStringLiteral("3-9克，先煎"));
         QCOMPARE(a.dosage.toInt(), 6);
     }
+
+    void literalsAreUtf8()
+    {
+        // As for QString, a plain literal is UTF-8.
+        const ShortText unit = "丸";
+        QCOMPARE(unit.toString(), QStringLiteral("丸"));
+        QVERIFY(unit == "丸");
+        QVERIFY(ShortText(QStringLiteral("盒")) == "盒");
+        QVERIFY(ShortText(QStringLiteral("盒")) != "丸");
+        QVERIFY(ShortText("1") == "1");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestShortText)
