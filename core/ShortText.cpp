@@ -48,13 +48,28 @@ bool ShortText::equalsLatin1(QLatin1String s) const
 {
     if (isHeap())
         return *heap() == s;
-    const int n = inlineSize();
-    if (s.size() != n)
+    // Inline texts are short ASCII: build the word the other text would have and compare words.
+    if (s.size() > kInline)
         return false;
-    for (int i = 0; i < n; ++i)
-        if (uchar(s[i].toLatin1()) != uchar(inlineAt(i)))
+    quintptr v = 1 | (quintptr(s.size()) << 1);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const uchar c = uchar(s.data()[i]);
+        if (c == 0 || c >= 0x80)
             return false;
-    return true;
+        v |= quintptr(c) << (8 * (i + 1));
+    }
+    return (w | 1) == v;
+}
+
+void ShortText::assignUtf8(const char *s)
+{
+    // An ASCII literal ("0", the defaults) needs no conversion.
+    for (const char *c = s; c && *c; ++c)
+        if (uchar(*c) >= 0x80) {
+            assign(QString::fromUtf8(s));
+            return;
+        }
+    assignLatin1(QLatin1String(s));
 }
 
 bool ShortText::equalsUtf8(const char *s) const

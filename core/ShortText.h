@@ -14,7 +14,7 @@ public:
     ShortText(const QString &s) { assign(s); }
     ShortText(QLatin1String s) { assignLatin1(s); }
     // UTF-8, as QString reads a literal.
-    ShortText(const char *s) { assign(QString::fromUtf8(s)); }
+    ShortText(const char *s) { assignUtf8(s); }
     ShortText(const ShortText &o) : w(o.isHeap() ? quintptr(new QString(*o.heap())) : o.w) {}
     ShortText(ShortText &&o) noexcept : w(o.w) { o.w = 0; }
     ~ShortText() { release(); }
@@ -80,4 +80,5 @@ private:
     bool equalsUtf8(const char *s) const;
     void assign(const QString &s);
     void assignLatin1(QLatin1String s);
+    void assignUtf8(const char *s);
 };
