@@ -35,6 +35,7 @@ struct Tally {
     qint64 topUps = 0; // amounts credited
     int topUpCount = 0;
     QStringList errorTexts;
+    QStringList mismatchTexts; // what each package mismatch was
 };
 
 class Worker {
@@ -193,22 +194,6 @@ private:
             drawUses(*v);
     }
 
-    std::optional<FeeLogic::Visit> visitOf(int patId)
-    {
-        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT outpatNum, PrNo, patId, drId, feeState FROM his_reg "
-                                                           "WHERE patId = ? ORDER BY id LIMIT 1"),
-                                            {patId});
-        if (!r || r->isEmpty())
-            return std::nullopt;
-        FeeLogic::Visit v;
-        v.outpatNum = r->text(0, 0);
-        v.prNo = r->text(0, 1);
-        v.patId = r->text(0, 2);
-        v.drId = r->text(0, 3);
-        v.feeState = r->toInt(0, 4);
-        return v;
-    }
-
     bool drawUses(const FeeLogic::Visit &visit)
     {
         const auto r = dm.GetDBSqlLite_Self(
@@ -309,10 +294,15 @@ private:
                 ++t.guarded;
         } else {
             // The cashier saw p; another desk draws a use or sells one more package before the refund is stored.
+            // The use is drawn for a visit no desk can refund: a refund would give it back, and the package
+            // would be again what the cashier saw.
             bool changed = false;
             if (rnd.bounded(3) != 0) {
-                if (const auto v = visitOf(pat))
-                    changed = drawUses(*v);
+                FeeLogic::Visit elsewhere;
+                elsewhere.patId = QString::number(pat);
+                elsewhere.outpatNum = number("NV");
+                elsewhere.prNo = number("NP");
+                changed = drawUses(elsewhere);
             } else {
                 changed = sellPackageTo(pat);
             }
@@ -322,8 +312,10 @@ private:
             else
                 failed();
             // What the cashier saw is no longer so: the refund must not have been stored.
-            if (stored && changed)
+            if (stored && changed) {
                 ++t.packageMismatches;
+                t.mismatchTexts << QStringLiteral("a refund of patient %1 was stored after a change").arg(pat);
+            }
         }
         if (stored)
             checkEnded(*p);
@@ -338,12 +330,15 @@ private:
                 QStringLiteral("SELECT distimes FROM ope_package_pat WHERE id = ? AND feeState = -1"), {pk.id});
             if (!r || r->isEmpty()) {
                 ++t.packageMismatches;
+                t.mismatchTexts << QStringLiteral("package %1 not refunded after its refund was stored").arg(pk.id);
                 return;
             }
             left += r->value(0, 0).toLongLong();
         }
-        if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != left * 100 * 100)
+        if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != left * 100 * 100) {
             ++t.packageMismatches;
+            t.mismatchTexts << QStringLiteral("paid out %1 for %2 uses").arg(BackFeeLogic::packageValue(seen)).arg(left);
+        }
     }
 
     bool sellPackageTo(int pat)
@@ -385,6 +380,8 @@ int runWorker(const QStringList &args)
         << w.t.packageMismatches << Qt::endl;
     for (const QString &e : w.t.errorTexts.mid(0, 5))
         out << "error: " << e << Qt::endl;
+    for (const QString &e : w.t.mismatchTexts.mid(0, 5))
+        out << "mismatch: " << e << Qt::endl;
     return 0;
 }
 } // namespace
