@@ -53,9 +53,11 @@ void TBackFeeFrm::Timer1Timer()
     // A package refund gives back what the stored packages are worth; only a member refund is typed.
     const bool member = grpName == BackFeeLogic::kMember;
     edtFee->setReadOnly(!member);
+    m_shown.reset();
     if (member) {
-        if (const auto m = BackFeeLogic::readMember(*dm, patId))
-            edtFee->setText(Rounding::format(m->pay, 0));
+        m_shown = BackFeeLogic::readMember(*dm, patId);
+        if (m_shown)
+            edtFee->setText(BackFeeLogic::proposedAmount(*m_shown));
     } else if (const auto p = BackFeeLogic::readPackages(*dm, patId)) {
         edtFee->setText(Rounding::format(BackFeeLogic::packageValue(*p), 0));
     }
@@ -79,11 +81,13 @@ void TBackFeeFrm::pnlSaveClick()
     in.outpatNum = DocNumbers::GetOutpatNum(ShopId);
     in.prNo = DocNumbers::GetPrNum(ShopId);
     in.now = Clock::now();
-    const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text());
+    const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text(), m_shown);
     if (r.outcome == BackFeeLogic::Outcome::Ok) {
         PayBackTag = true;
     } else if (!r.amount.isEmpty() && r.outcome != BackFeeLogic::Outcome::BadAmount) {
         edtFee->setText(r.amount);
+        if (r.member)
+            m_shown = r.member;
     }
     Interaction::current().showMessage(r.message);
     if (r.outcome == BackFeeLogic::Outcome::Ok && onRefunded)

@@ -3,6 +3,7 @@
 // any visit: TBackFeeFrm ("退费"), opened by the top-up dialog and by the package dialog. The amount is
 // checked against the stored balance, or taken from the stored packages, inside the transaction
 // (BackFeeLogic), so a second desk refunds nothing twice.
+#include "billing/BackFeeLogic.h"
 #include "core/base.h"
 
 #include <QTimer>
@@ -34,4 +35,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+
+private:
+    // A member refund: the balances read with the amount the cashier was shown.
+    std::optional<BackFeeLogic::Member> m_shown;
 };

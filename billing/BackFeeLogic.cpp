@@ -6,6 +6,8 @@
 #include "core/Money.h"
 #include "core/Rounding.h"
 
+#include <cmath>
+
 namespace BackFeeLogic {
 
 std::optional<Member> readMember(TDMServer &dm, int patId)
@@ -38,6 +40,14 @@ double packageValue(const QList<Package> &packages)
         if (p.times > 0)
             sum += p.price / p.times * p.distimes;
     return Rounding::round(sum, 0);
+}
+
+QString proposedAmount(const Member &m)
+{
+    const QString whole = Rounding::format(m.pay, 0);
+    if (FeeLogic::cents(FeeLogic::num(whole)) > FeeLogic::cents(m.pay))
+        return Rounding::format(std::floor(m.pay), 0);
+    return whole;
 }
 
 QString checkMember(const QString &amountText, const Member &m)
@@ -93,7 +103,7 @@ QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &see
     return l;
 }
 
-Result refund(TDMServer &dm, const Input &in, const QString &amountText)
+Result refund(TDMServer &dm, const Input &in, const QString &amountText, const std::optional<Member> &shown)
 {
     Result res;
     if (in.grpName == kMember) {
@@ -102,7 +112,15 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText)
             res.message = kMsgFailed;
             return res;
         }
-        res.amount = Rounding::format(m->pay, 0);
+        res.amount = proposedAmount(*m);
+        res.member = *m;
+        // The whole balance is emptied whatever amount is typed: one topped up since the cashier looked
+        // would be lost with it, so the new balance is shown first.
+        if (shown && (FeeLogic::cents(shown->pay) != FeeLogic::cents(m->pay)
+                      || FeeLogic::cents(shown->payAdd) != FeeLogic::cents(m->payAdd))) {
+            res.message = kMsgFailed;
+            return res;
+        }
         if (FeeLogic::cents(m->pay) <= 0 && FeeLogic::cents(m->payAdd) <= 0) {
             res.outcome = Outcome::Already;
             res.message = kMsgAlready;
@@ -122,7 +140,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText)
             return res;
         }
         if (const auto now = readMember(dm, in.patId))
-            res.amount = Rounding::format(now->pay, 0);
+            res.amount = proposedAmount(*now);
         res.message = kMsgFailed;
         return res;
     }

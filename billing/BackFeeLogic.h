@@ -49,6 +49,10 @@ struct Input {
     QDateTime now;
 };
 
+// The amount a member refund proposes: the principal in whole yuan, never above it (a principal with
+// cents proposes the whole yuan below, which the check accepts).
+QString proposedAmount(const Member &m);
+
 // The first failing check of a member refund of the typed amount against the balances read now.
 QString checkMember(const QString &amountText, const Member &m);
 QList<SqlStatement> memberStatements(const Input &in, double amount, const Member &seen);
@@ -59,9 +63,12 @@ struct Result {
     Outcome outcome = Outcome::Failed;
     QString message;
     QString amount; // the amount to show after the attempt ("0" format)
+    std::optional<Member> member; // a member refund: the balances that amount was read with
 };
 // The whole refund from the typed amount (member refund) or from the stored packages; reads the current
-// state first and lets the transaction's guards re-check it.
-Result refund(TDMServer &dm, const Input &in, const QString &amountText);
+// state first and lets the transaction's guards re-check it. shown: the balances the cashier was shown
+// with the proposed amount; when they have changed since (a top-up at another desk), nothing is
+// refunded and the result carries the new ones to show.
+Result refund(TDMServer &dm, const Input &in, const QString &amountText, const std::optional<Member> &shown = std::nullopt);
 
 } // namespace BackFeeLogic

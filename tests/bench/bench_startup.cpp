@@ -209,6 +209,12 @@ StartupRun signInOnce(TDMServer &dm)
     // As the program starts: the main window exists, hidden, before the sign-in.
     TMainWinFrm w;
     TLoginFrm login;
+    // As in the program, the sign-in dialog is on the screen and painted before the click. Its version
+    // check talks to the server: not part of this measure.
+    login.show();
+    login.tmr1->stop();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     login.edtName->setText(kDoctorLogin);
     login.edtPwd->setText(kDoctorPwd);
     QElapsedTimer t;

@@ -226,7 +226,7 @@ private:
     {
         const auto m = BackFeeLogic::readMember(dm, pat);
         if (m && m->pay > 0)
-            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0), m);
     }
 
     void topUp() { topUpFor(randomPatient()); }
@@ -261,7 +261,7 @@ private:
         if (!m || m->pay <= 0)
             return;
         if (rnd.bounded(2) == 0) {
-            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0));
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0), m);
             return;
         }
         // The cashier saw m; another desk tops the card up before the refund is stored.
@@ -294,17 +294,18 @@ private:
                 ++t.guarded;
         } else {
             // The cashier saw p; another desk draws a use or sells one more package before the refund is stored.
-            // The use is drawn for a visit no desk can refund: a refund would give it back, and the package
-            // would be again what the cashier saw.
-            bool changed = false;
+            // A drawn use can come back (another desk's visit refund gives uses back) and leave the package
+            // as the cashier saw it; then the refund may go through, and checkEnded shows it paid out what it
+            // ended. A package sold stays until a refund ends it.
+            bool sold = false;
             if (rnd.bounded(3) != 0) {
                 FeeLogic::Visit elsewhere;
                 elsewhere.patId = QString::number(pat);
                 elsewhere.outpatNum = number("NV");
                 elsewhere.prNo = number("NP");
-                changed = drawUses(elsewhere);
+                drawUses(elsewhere);
             } else {
-                changed = sellPackageTo(pat);
+                sold = sellPackageTo(pat);
             }
             stored = dm.ExecLstSql(BackFeeLogic::packageStatements(in, *p));
             if (stored)
@@ -312,9 +313,9 @@ private:
             else
                 failed();
             // What the cashier saw is no longer so: the refund must not have been stored.
-            if (stored && changed) {
+            if (stored && sold) {
                 ++t.packageMismatches;
-                t.mismatchTexts << QStringLiteral("a refund of patient %1 was stored after a change").arg(pat);
+                t.mismatchTexts << QStringLiteral("a refund of patient %1 was stored after a sale").arg(pat);
             }
         }
         if (stored)
@@ -356,10 +357,11 @@ private:
         return false;
     }
 
-    void backFee(int pat, const QString &grp, const QString &item, const QString &amount)
+    void backFee(int pat, const QString &grp, const QString &item, const QString &amount,
+                 const std::optional<BackFeeLogic::Member> &shown)
     {
         BackFeeLogic::Input in{pat, grp, item, shop(), QStringLiteral("9"), number("RO"), number("R"), kNow};
-        const auto r = BackFeeLogic::refund(dm, in, amount);
+        const auto r = BackFeeLogic::refund(dm, in, amount, shown);
         if (r.outcome == BackFeeLogic::Outcome::Ok)
             ++t.done;
         else if (r.outcome == BackFeeLogic::Outcome::Failed && !dm.lastError().isEmpty())

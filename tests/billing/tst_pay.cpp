@@ -279,6 +279,39 @@ private slots:
         QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 0.0);
     }
 
+    // The dialog proposed the balance it read; a top-up at another desk before the click would be emptied
+    // with it and never paid out, so the new balance is shown first and the next click refunds it.
+    void memberToppedUpMeanwhile_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<double>("shownNext");
+        QTest::newRow("principal topped up") << "UPDATE pat SET pay = pay + 1000 WHERE patId = ?" << 1500.0;
+        QTest::newRow("gift topped up") << "UPDATE pat SET payAdd = payAdd + 50 WHERE patId = ?" << 500.0;
+        QTest::newRow("card spent, cents left") << "UPDATE pat SET pay = pay - 120.5 WHERE patId = ?" << 379.0;
+        QTest::newRow("card spent, 0.4 left") << "UPDATE pat SET pay = pay - 120.6 WHERE patId = ?" << 379.0;
+    }
+    void memberToppedUpMeanwhile()
+    {
+        QFETCH(QString, change);
+        QFETCH(double, shownNext);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), 500, 100);
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember);
+        QCOMPARE(f->edtFee->text(), QStringLiteral("500"));
+        QVERIFY(inst->exec("tcm", change, {pat}));
+        const double before = num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat});
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgFailed});
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), before);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 0.0);
+        QCOMPARE(f->edtFee->text(), QString::number(shownNext));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
+        QCOMPARE(num("SELECT itemSum FROM his_item"), shownNext);
+    }
+
     void packageRefund()
     {
         const int pat = addPat(*inst, QStringLiteral("王芳"));
