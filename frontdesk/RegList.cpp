@@ -197,16 +197,12 @@ void TRegListFrm::build()
         "QScrollBar::handle:vertical { background: #c3c8d0; border-radius: 4px; min-height: 30px; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
         "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    // The cards are made as the rows come (cardAt): a hundred of them up front held the window thread
+    // at sign-in.
     auto *inner = new QWidget;
     inner->setObjectName(QStringLiteral("sbInner"));
     Gui::fill(inner, kBack);
-    for (int i = 0; i < int(ArrTPatMod.size()); ++i) {
-        auto *card = new TPatModFra(QStringLiteral("PatModFra%1").arg(i + 1), inner);
-        connect(card, &TPatModFra::zlClicked, this, &TRegListFrm::lblZLClick);
-        connect(card, &TPatModFra::blClicked, this, &TRegListFrm::pnlBLClick);
-        connect(card, &TPatModFra::clinicTimesClicked, this, &TRegListFrm::lblClinicTimesClick);
-        ArrTPatMod[size_t(i)] = card;
-    }
+    m_cards = inner;
     inner->resize(kInnerW, 10);
     sb->setWidget(inner);
     Gui::fill(sb->viewport(), kBack);
@@ -287,14 +283,27 @@ void TRegListFrm::FormShow()
     mdt1->setSelectedDate(today);
     mdt2->setSelectedDate(today);
     pnlDt->setText(WorkList::dayCaption(today, today));
-    int y = 10;
-    for (TPatModFra *card : ArrTPatMod) {
+    for (TPatModFra *card : ArrTPatMod)
+        if (card) {
+            card->Clear();
+            card->Init();
+        }
+    layoutCards();
+    placeRefresh(lblToday);
+}
+
+TPatModFra *TRegListFrm::cardAt(int k)
+{
+    TPatModFra *&card = ArrTPatMod[size_t(k)];
+    if (!card) {
+        card = new TPatModFra(QStringLiteral("PatModFra%1").arg(k + 1), m_cards);
+        connect(card, &TPatModFra::zlClicked, this, &TRegListFrm::lblZLClick);
+        connect(card, &TPatModFra::blClicked, this, &TRegListFrm::pnlBLClick);
+        connect(card, &TPatModFra::clinicTimesClicked, this, &TRegListFrm::lblClinicTimesClick);
         card->Clear();
         card->Init();
-        card->move(kCardX, y);
-        y += card->height() + 10;
     }
-    placeRefresh(lblToday);
+    return card;
 }
 
 void TRegListFrm::showEvent(QShowEvent *e)
@@ -436,7 +445,8 @@ bool TRegListFrm::returnActive() const
 void TRegListFrm::GetRegList(const QString &name, const QString &redate)
 {
     for (TPatModFra *card : ArrTPatMod)
-        card->Clear();
+        if (card)
+            card->Clear();
     if (AiMainFrm)
         AiMainFrm->imgClearClick();
 
@@ -512,7 +522,7 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
     const bool due = q.view == WorkList::View::Return;
     for (int k = from; k < to; ++k) {
         const WorkList::CardRow &r = rows->at(slots_[k]);
-        TPatModFra *card = ArrTPatMod[size_t(k)];
+        TPatModFra *card = cardAt(k);
         card->showBadge(false, QStringLiteral("完成"));
         card->Id = r.id;
         card->DrId = r.drId;
@@ -595,7 +605,7 @@ void TRegListFrm::layoutCards()
 {
     int y = 10;
     for (TPatModFra *card : ArrTPatMod) {
-        if (card->isHidden())
+        if (!card || card->isHidden())
             continue;
         card->move(kCardX, y);
         y += card->height() + 10;
@@ -607,7 +617,7 @@ int TRegListFrm::visibleCards() const
 {
     int n = 0;
     for (TPatModFra *card : ArrTPatMod)
-        n += card->isHidden() ? 0 : 1;
+        n += card && !card->isHidden() ? 1 : 0;
     return n;
 }
 
@@ -870,7 +880,7 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
         return;
     QList<TPatModFra *> open;
     for (TPatModFra *card : ArrTPatMod) {
-        if (card->isHidden())
+        if (!card || card->isHidden())
             continue;
         if (matches(card, patName, tel))
             open << card;
@@ -884,7 +894,7 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
 TPatModFra *TRegListFrm::GetCurrPatMod(const QString &patName, const QString &tel) const
 {
     for (TPatModFra *card : ArrTPatMod)
-        if (matches(card, patName, tel))
+        if (card && matches(card, patName, tel))
             return card;
     return nullptr;
 }
@@ -904,7 +914,7 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
     if (deferWhileLoading([this, outpatNum] { GetCurr_1(outpatNum); }))
         return;
     for (TPatModFra *card : ArrTPatMod) {
-        if (card->isHidden())
+        if (!card || card->isHidden())
             continue;
         card->setSelected(card->OutpatNum == outpatNum);
         card->showBadge(card->ClinicState == 1);
@@ -916,7 +926,7 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
     if (deferWhileLoading([this, patName, tel, fee, syn] { GetCurr_2(patName, tel, fee, syn); }))
         return;
     for (TPatModFra *card : ArrTPatMod) {
-        if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
+        if (!card || !matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
         card->ClinicState = 1;
@@ -941,7 +951,7 @@ void TRegListFrm::refreshCard(const QString &outpatNum)
     bool shown = false;
     for (TPatModFra *card : ArrTPatMod) {
         // Only cards that list the fee and diagnosis (not a course or a therapist's card).
-        if (card->isHidden() || card->OutpatNum != outpatNum || card->lblFee->isHidden())
+        if (!card || card->isHidden() || card->OutpatNum != outpatNum || card->lblFee->isHidden())
             continue;
         card->lblFee->setText(WorkList::feeLine(stored->fee));
         if (!therapist())

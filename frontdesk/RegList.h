@@ -80,6 +80,7 @@ public:
     bool therapyActive() const;
     bool returnActive() const;
 
+    // Null until a row first needs the card (cardAt).
     std::array<TPatModFra *, 100> ArrTPatMod{};
 
     QWidget *pnlLeft = nullptr;
@@ -116,12 +117,15 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QWidget *m_cards = nullptr; // what the cards lie on, in the scroll box
     void build();
     void FormShow();
     void markView(TPanel *active);
     void placeRefresh(TPanel *after);
     void showSearchHeader();
     void layoutCards();
+    // Card k, made on first use.
+    TPatModFra *cardAt(int k);
     void fitConsultation();
     // The card's visit into the consultation (fields, patient boxes); no load.
     void visitToConsultation(TPatModFra *card);

@@ -104,7 +104,7 @@ class TestWorkList : public QObject {
     {
         QStringList out;
         for (TPatModFra *c : list->ArrTPatMod)
-            if (!c->isHidden())
+            if (c && !c->isHidden())
                 out << c->lblName->text();
         return out;
     }
@@ -376,7 +376,7 @@ private slots:
         search(list, QStringLiteral("1234"));
         QStringList nums;
         for (TPatModFra *card : list->ArrTPatMod)
-            if (!card->isHidden())
+            if (card && !card->isHidden())
                 nums << card->OutpatNum;
         QCOMPARE(nums, (QStringList{"B1", "A2", "A1"}));
         QCOMPARE(list->lblSearchRlt->text(), QStringLiteral("查询结果(3条)"));
