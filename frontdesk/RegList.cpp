@@ -363,7 +363,7 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->raise();
     // The day's rows are read while the consultation is built.
     lblTodayClick();
-    consultation(true)->showResultColumn();
+    consultationAsIs()->showResultColumn();
     if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
         pnlLoadData->hide();
 }
@@ -386,6 +386,15 @@ TAiMainFrm *TRegListFrm::consultation(bool staged)
     if (!f->workList.todayView)
         wireConsultation(f);
     return f;
+}
+
+TAiMainFrm *TRegListFrm::consultationAsIs()
+{
+    if (!AiMainFrm || AiMainFrm->parentWidget() != tsAI)
+        return consultation(true);
+    if (!AiMainFrm->workList.todayView)
+        wireConsultation(AiMainFrm);
+    return AiMainFrm;
 }
 
 void TRegListFrm::wireConsultation(TAiMainFrm *f)
@@ -665,7 +674,7 @@ void TRegListFrm::lblTodayClick()
     pnlDt->setText(WorkList::dayCaption(today, today));
     markView(lblToday);
     GetRegList(QString(), QString());
-    TAiMainFrm *f = consultation();
+    TAiMainFrm *f = consultationAsIs();
     SetImgAddVS(true);
     SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();

@@ -73,6 +73,9 @@ public:
     // The consultation with every editor; staged: made for the sign-in, its later editors left to the
     // next turns of the event loop.
     TAiMainFrm *consultation(bool staged = false);
+    // The consultation as it stands, made (with its first editor) if missing: the work list's own
+    // settings need none of the editors the sign-in leaves to the event loop.
+    TAiMainFrm *consultationAsIs();
     // Cards in use.
     int visibleCards() const;
     // The view flags the consultation reads.
