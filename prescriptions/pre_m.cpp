@@ -701,7 +701,10 @@ bool TPre_mfrm::eventFilter(QObject *o, QEvent *e)
         return QWidget::eventFilter(o, e);
     THerbModFra *cell = arrHerb[size_t(i)];
     if (o == cell->edtName) {
+        // Esc closes an open herb search; with none open it goes on, so a dialog holding the page closes.
         if (k->key() == Qt::Key_Escape) {
+            if (!pnlSearch->isVisible())
+                return false;
             pnlCloseClick();
             return true;
         }

@@ -306,8 +306,9 @@ class TestEveryPage : public QObject, public DemoFixture {
         add(QStringLiteral("formula window"), [this] {
             visit(false);
             PreLogic::OpenRequest r;
-            r.FromType = PreLogic::FormulaFrom::Herbs;
+            r.FromType = PreLogic::FormulaFrom::Knowledge;
             r.SynId = QStringLiteral("0");
+            r.preId = QStringLiteral("3001");
             r.preName = QStringLiteral("天麻钩藤饮");
             openFormulaWindow(r);
             return PreFrm;
@@ -315,10 +316,13 @@ class TestEveryPage : public QObject, public DemoFixture {
         add(QStringLiteral("formula combination"), [this] {
             visit(false);
             PreLogic::OpenRequest r;
-            r.FromType = PreLogic::FormulaFrom::Herbs;
+            r.FromType = PreLogic::FormulaFrom::Knowledge;
             r.SynId = QStringLiteral("0");
+            r.preId = QStringLiteral("3001");
             r.preName = QStringLiteral("天麻钩藤饮");
             openFormulaWindow(r);
+            // The window loads the formula in its own turn, before anyone can reach "合方".
+            QTest::qWait(50);
             PreFrm->pnlHFClick();
             return PreFrm->PreViewFrm;
         });

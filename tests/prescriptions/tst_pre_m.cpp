@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <QDialog>
 #include <QtTest>
 
 namespace {
@@ -143,6 +144,27 @@ private slots:
         QVERIFY(host.changed > 0);
         QCOMPARE(host.counts.value(int(EditorSlot::Herbal1)), 1);
         QCOMPARE(page.GetPr(), QString("当归 10g"));
+    }
+
+    // In a dialog holding the page, the first Esc closes an open herb search and drops the half-typed
+    // name; the next one closes the dialog.
+    void escapeClosesSearchThenDialog()
+    {
+        QDialog dlg;
+        auto *page = new TPre_mfrm(host, 1, *dict, &dlg);
+        dlg.resize(900, 420);
+        page->resize(900, 420);
+        dlg.show();
+        QLineEdit *name = page->arrHerb[0]->edtName;
+        name->setFocus();
+        QTest::keyClicks(name, "dg");
+        QVERIFY(page->pnlSearch->isVisible());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!page->pnlSearch->isVisible());
+        QVERIFY(name->text().isEmpty());
+        QVERIFY(dlg.isVisible());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!dlg.isVisible());
     }
 
     // 甘草 in an earlier cell and 醋甘遂 (the demo's 甘遂) in a later one: the pair message, the earlier name red.
