@@ -14,6 +14,31 @@ const QString &oneChar(char c)
     }();
     return table[size_t(uchar(c))];
 }
+
+// The inline word of n characters (code(i) gives each), or 0 when they do not fit: more than kInline,
+// or one that is not ASCII (NUL included).
+template <class Code>
+quintptr pack(qsizetype n, int kInline, Code code)
+{
+    if (n > kInline)
+        return 0;
+    quintptr v = 1 | (quintptr(n) << 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const uint c = code(i);
+        if (c == 0 || c >= 0x80)
+            return 0;
+        v |= quintptr(c) << (8 * (i + 1));
+    }
+    return v;
+}
+quintptr pack(QStringView s, int kInline)
+{
+    return pack(s.size(), kInline, [s](qsizetype i) { return uint(s[i].unicode()); });
+}
+quintptr pack(QLatin1String s, int kInline)
+{
+    return pack(s.size(), kInline, [s](qsizetype i) { return uint(uchar(s.data()[i])); });
+}
 } // namespace
 
 QString ShortText::toString() const
@@ -35,30 +60,15 @@ bool ShortText::equals(QStringView s) const
 {
     if (isHeap())
         return QStringView(*heap()) == s;
-    const int n = inlineSize();
-    if (s.size() != n)
-        return false;
-    for (int i = 0; i < n; ++i)
-        if (s[i].unicode() != uchar(inlineAt(i)))
-            return false;
-    return true;
+    // An inline text is short ASCII: compare the word the other text would have.
+    return (w | 1) == pack(s, kInline);
 }
 
 bool ShortText::equalsLatin1(QLatin1String s) const
 {
     if (isHeap())
         return *heap() == s;
-    // Inline texts are short ASCII: build the word the other text would have and compare words.
-    if (s.size() > kInline)
-        return false;
-    quintptr v = 1 | (quintptr(s.size()) << 1);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const uchar c = uchar(s.data()[i]);
-        if (c == 0 || c >= 0x80)
-            return false;
-        v |= quintptr(c) << (8 * (i + 1));
-    }
-    return (w | 1) == v;
+    return (w | 1) == pack(s, kInline);
 }
 
 void ShortText::assignUtf8(const char *s)
@@ -95,36 +105,15 @@ void ShortText::assign(const QString &s)
     release();
     if (s.isNull())
         return;
-    bool ascii = s.size() <= kInline;
-    for (qsizetype i = 0; ascii && i < s.size(); ++i)
-        ascii = s[i].unicode() > 0 && s[i].unicode() < 0x80;
-    if (!ascii) {
-        w = quintptr(new QString(s));
-        return;
-    }
-    quintptr v = 1 | (quintptr(s.size()) << 1);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        v |= quintptr(s[i].unicode()) << (8 * (i + 1));
-    w = v;
+    const quintptr v = pack(QStringView(s), kInline);
+    w = v ? v : quintptr(new QString(s));
 }
 
 void ShortText::assignLatin1(QLatin1String s)
 {
-    if (s.data() == nullptr) {
-        release();
-        return;
-    }
-    bool ascii = s.size() <= kInline;
-    for (qsizetype i = 0; ascii && i < s.size(); ++i)
-        ascii = uchar(s[i].toLatin1()) > 0 && uchar(s[i].toLatin1()) < 0x80;
-    if (!ascii) {
-        release();
-        w = quintptr(new QString(s));
-        return;
-    }
     release();
-    quintptr v = 1 | (quintptr(s.size()) << 1);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        v |= quintptr(uchar(s[i].toLatin1())) << (8 * (i + 1));
-    w = v;
+    if (s.data() == nullptr)
+        return;
+    const quintptr v = pack(s, kInline);
+    w = v ? v : quintptr(new QString(s));
 }

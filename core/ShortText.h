@@ -1,8 +1,8 @@
 #pragma once
 // A text field of a dictionary entry that is usually a flag or a short number ("0", "1", "12"): such
 // texts live inside the eight bytes of the field itself; anything else (longer, or not ASCII) is kept in
-// a QString of its own. Reads and compares like a QString; a dictionary of fifty thousand entries with
-// twenty of these takes a fifth of the memory it would with QString fields.
+// a QString of its own. Reads and compares like a QString in a third of a QString's room, which counts
+// in a dictionary of fifty thousand entries with twenty such fields.
 #include <QLatin1String>
 #include <QString>
 #include <QStringView>
