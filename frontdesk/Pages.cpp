@@ -57,8 +57,8 @@ void registerFrontdeskPages()
         card.outpatNum = outpatNum;
         card.prNo = prNo;
         if (TRegListFrm *list = TRegListFrm::current()) {
-            for (TPatModFra *c : list->ArrTPatMod)
-                if (c && c->isVisible() && c->OutpatNum == outpatNum) {
+            for (TPatModFra *c : list->cards())
+                if (c->isVisible() && c->OutpatNum == outpatNum) {
                     card.patName = c->lblName->text();
                     card.tel = c->lblTel->text();
                     break;

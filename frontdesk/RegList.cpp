@@ -283,27 +283,27 @@ void TRegListFrm::FormShow()
     mdt1->setSelectedDate(today);
     mdt2->setSelectedDate(today);
     pnlDt->setText(WorkList::dayCaption(today, today));
-    for (TPatModFra *card : ArrTPatMod)
-        if (card) {
-            card->Clear();
-            card->Init();
-        }
+    for (TPatModFra *card : cards()) {
+        card->Clear();
+        card->Init();
+    }
     layoutCards();
     placeRefresh(lblToday);
 }
 
 TPatModFra *TRegListFrm::cardAt(int k)
 {
-    TPatModFra *&card = ArrTPatMod[size_t(k)];
-    if (!card) {
-        card = new TPatModFra(QStringLiteral("PatModFra%1").arg(k + 1), m_cards);
+    // Made in order, so the cards made are always the first ones (cards()).
+    for (; m_madeCards <= k; ++m_madeCards) {
+        auto *card = new TPatModFra(QStringLiteral("PatModFra%1").arg(m_madeCards + 1), m_cards);
         connect(card, &TPatModFra::zlClicked, this, &TRegListFrm::lblZLClick);
         connect(card, &TPatModFra::blClicked, this, &TRegListFrm::pnlBLClick);
         connect(card, &TPatModFra::clinicTimesClicked, this, &TRegListFrm::lblClinicTimesClick);
         card->Clear();
         card->Init();
+        ArrTPatMod[size_t(m_madeCards)] = card;
     }
-    return card;
+    return ArrTPatMod[size_t(k)];
 }
 
 void TRegListFrm::showEvent(QShowEvent *e)
@@ -453,9 +453,8 @@ bool TRegListFrm::returnActive() const
 
 void TRegListFrm::GetRegList(const QString &name, const QString &redate)
 {
-    for (TPatModFra *card : ArrTPatMod)
-        if (card)
-            card->Clear();
+    for (TPatModFra *card : cards())
+        card->Clear();
     if (AiMainFrm)
         AiMainFrm->imgClearClick();
 
@@ -613,8 +612,8 @@ void TRegListFrm::loadDone()
 void TRegListFrm::layoutCards()
 {
     int y = 10;
-    for (TPatModFra *card : ArrTPatMod) {
-        if (!card || card->isHidden())
+    for (TPatModFra *card : cards()) {
+        if (card->isHidden())
             continue;
         card->move(kCardX, y);
         y += card->height() + 10;
@@ -625,8 +624,8 @@ void TRegListFrm::layoutCards()
 int TRegListFrm::visibleCards() const
 {
     int n = 0;
-    for (TPatModFra *card : ArrTPatMod)
-        n += card && !card->isHidden() ? 1 : 0;
+    for (TPatModFra *card : cards())
+        n += card->isHidden() ? 0 : 1;
     return n;
 }
 
@@ -888,8 +887,8 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
     if (deferWhileLoading([this, patName, tel] { GetCurr(patName, tel); }))
         return;
     QList<TPatModFra *> open;
-    for (TPatModFra *card : ArrTPatMod) {
-        if (!card || card->isHidden())
+    for (TPatModFra *card : cards()) {
+        if (card->isHidden())
             continue;
         if (matches(card, patName, tel))
             open << card;
@@ -902,8 +901,8 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
 
 TPatModFra *TRegListFrm::GetCurrPatMod(const QString &patName, const QString &tel) const
 {
-    for (TPatModFra *card : ArrTPatMod)
-        if (card && matches(card, patName, tel))
+    for (TPatModFra *card : cards())
+        if (matches(card, patName, tel))
             return card;
     return nullptr;
 }
@@ -922,8 +921,8 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
 {
     if (deferWhileLoading([this, outpatNum] { GetCurr_1(outpatNum); }))
         return;
-    for (TPatModFra *card : ArrTPatMod) {
-        if (!card || card->isHidden())
+    for (TPatModFra *card : cards()) {
+        if (card->isHidden())
             continue;
         card->setSelected(card->OutpatNum == outpatNum);
         card->showBadge(card->ClinicState == 1);
@@ -934,8 +933,8 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
 {
     if (deferWhileLoading([this, patName, tel, fee, syn] { GetCurr_2(patName, tel, fee, syn); }))
         return;
-    for (TPatModFra *card : ArrTPatMod) {
-        if (!card || !matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
+    for (TPatModFra *card : cards()) {
+        if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
         card->ClinicState = 1;
@@ -958,9 +957,9 @@ void TRegListFrm::refreshCard(const QString &outpatNum)
     if (!stored)
         return;
     bool shown = false;
-    for (TPatModFra *card : ArrTPatMod) {
+    for (TPatModFra *card : cards()) {
         // Only cards that list the fee and diagnosis (not a course or a therapist's card).
-        if (!card || card->isHidden() || card->OutpatNum != outpatNum || card->lblFee->isHidden())
+        if (card->isHidden() || card->OutpatNum != outpatNum || card->lblFee->isHidden())
             continue;
         card->lblFee->setText(WorkList::feeLine(stored->fee));
         if (!therapist())

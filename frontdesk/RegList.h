@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "frontdesk/RegListLogic.h"
 
@@ -83,8 +84,9 @@ public:
     bool therapyActive() const;
     bool returnActive() const;
 
-    // Null until a row first needs the card (cardAt).
+    // Null until a row first needs the card (cardAt); cards() are the ones made.
     std::array<TPatModFra *, 100> ArrTPatMod{};
+    std::span<TPatModFra *const> cards() const { return {ArrTPatMod.data(), size_t(m_madeCards)}; }
 
     QWidget *pnlLeft = nullptr;
     QWidget *pnlSearchBox = nullptr;
@@ -121,6 +123,7 @@ protected:
 
 private:
     QWidget *m_cards = nullptr; // what the cards lie on, in the scroll box
+    int m_madeCards = 0;
     void build();
     void FormShow();
     void markView(TPanel *active);

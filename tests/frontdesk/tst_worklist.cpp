@@ -103,8 +103,8 @@ class TestWorkList : public QObject {
     QStringList shownNames(TRegListFrm *list)
     {
         QStringList out;
-        for (TPatModFra *c : list->ArrTPatMod)
-            if (c && !c->isHidden())
+        for (TPatModFra *c : list->cards())
+            if (!c->isHidden())
                 out << c->lblName->text();
         return out;
     }
@@ -392,8 +392,8 @@ private slots:
         QCOMPARE(list->lblSearchRlt->text(), QStringLiteral("查询结果(0条)"));
         search(list, QStringLiteral("1234"));
         QStringList nums;
-        for (TPatModFra *card : list->ArrTPatMod)
-            if (card && !card->isHidden())
+        for (TPatModFra *card : list->cards())
+            if (!card->isHidden())
                 nums << card->OutpatNum;
         QCOMPARE(nums, (QStringList{"B1", "A2", "A1"}));
         QCOMPARE(list->lblSearchRlt->text(), QStringLiteral("查询结果(3条)"));
