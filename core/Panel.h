@@ -16,7 +16,7 @@ public:
     QColor background() const { return m_bg; }
     QColor foreground() const { return m_fg; }
 
-    // The VCL Tag of the component (views and retry states live here).
+    // A free number the owner keeps on the panel (views and retry states live here).
     int Tag = 0;
 
 signals:

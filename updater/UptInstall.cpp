@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <unistd.h>
+
 namespace Upt {
 
 namespace {
@@ -29,7 +31,8 @@ bool clear(const QString &path)
     return !exists(path) || QFile::remove(path);
 }
 
-// Copies src to dst (which must not exist) and flushes it to disk.
+// Copies src to dst (which must not exist) and syncs it to disk, so a power cut after the swap below
+// cannot leave an empty file in the program's place.
 bool copyFile(const QString &src, const QString &dst, QFileDevice::Permissions perms, QString *error)
 {
     QFile in(src);
@@ -53,7 +56,8 @@ bool copyFile(const QString &src, const QString &dst, QFileDevice::Permissions p
             return false;
         }
     }
-    if (in.error() != QFileDevice::NoError || !out.flush() || !out.setPermissions(perms)) {
+    if (in.error() != QFileDevice::NoError || !out.flush() || ::fsync(out.handle()) != 0
+        || !out.setPermissions(perms)) {
         *error = QStringLiteral("无法写入 %1").arg(dst);
         out.close();
         QFile::remove(dst);
@@ -92,7 +96,10 @@ QString replaceFiles(const InstallPaths &paths, const QDate &day)
 {
     const QDir dir(paths.programDir);
     const QString exe = dir.filePath(paths.fExe);
-    const QString db = dir.filePath(*safeRelativePath(paths.fdb));
+    const auto dbName = safeRelativePath(paths.fdb);
+    if (!dbName)
+        return kMsgReplaceFailed.arg(QStringLiteral("知识库文件的位置不在安装文件夹内"));
+    const QString db = dir.filePath(*dbName);
     const QString newExeSrc = QDir(paths.stagingDir).filePath(kProgramEntry);
     const QString newDbSrc = QDir(paths.stagingDir).filePath(kKnowledgeEntry);
     QString error;

@@ -80,8 +80,9 @@ void TUptLogic::FormShow()
 
 void TUptLogic::afterProcessWait()
 {
-    const QString db = QDir(m_programDir).filePath(*safeRelativePath(m_settings.fdb));
-    if (FileInUse(db))
+    // The settings were checked when read; a bad path here is not waited on.
+    const auto dbName = safeRelativePath(m_settings.fdb);
+    if (dbName && FileInUse(QDir(m_programDir).filePath(*dbName)))
         emit message(kMsgCloseDb);
 }
 

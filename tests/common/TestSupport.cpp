@@ -1,13 +1,6 @@
 #include "TestSupport.h"
 
-#include "admin/Pages.h"
-#include "billing/Pages.h"
-#include "consultation/Pages.h"
 #include "core/MainWinPages.h"
-#include "frontdesk/Pages.h"
-#include "knowledge/Pages.h"
-#include "pharmacy/Pages.h"
-#include "prescriptions/Pages.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -28,17 +21,6 @@ void click(QWidget *w)
 void doubleClick(QWidget *w)
 {
     QTest::mouseDClick(w, Qt::LeftButton, {}, w->rect().center());
-}
-
-void registerAllPages()
-{
-    registerConsultationPages();
-    registerFrontdeskPages();
-    registerPrescriptionPages();
-    registerBillingPages();
-    registerPharmacyPages();
-    registerAdminPages();
-    registerKnowledgePages();
 }
 
 void stubMissingSheetPages()
