@@ -3,6 +3,7 @@
 #include "admin/AdminGui.h"
 #include "admin/SetPrtFontSizeLogic.h"
 #include "core/AppSetup.h"
+#include "core/DbFiles.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -165,6 +166,11 @@ void TSetPrtFontSizeFrm::lblSetQRDClick()
     const QString chosen = ui.openFileName(QStringLiteral("选择二维码图片"), QString(), kQrFilter);
     if (chosen.isEmpty())
         return;
+    // Not even read: a database of the installation opened here would lose the program's locks on it.
+    if (DbFiles::isDatabaseFile(programDir(), chosen)) {
+        ui.showMessage(SetPrtFontSizeLogic::kMsgNoPicture);
+        return;
+    }
     const QPixmap pm(chosen);
     if (pm.isNull()) {
         ui.showMessage(SetPrtFontSizeLogic::kMsgNoPicture);

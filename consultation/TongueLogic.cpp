@@ -1,5 +1,7 @@
 #include "consultation/TongueLogic.h"
 
+#include "core/DbFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +110,9 @@ AddResult addPicture(const QString &programDir, int patId, const QString &chosen
         return AddResult::NoPatient;
     if (chosenFile.isEmpty() || !QFileInfo(chosenFile).isFile())
         return AddResult::Cancelled;
+    // Not even read: a database of the installation opened here would lose the program's locks on it.
+    if (DbFiles::isDatabaseFile(programDir, chosenFile))
+        return AddResult::NotAPicture;
     QImageReader reader(chosenFile);
     if (!reader.canRead())
         return AddResult::NotAPicture;

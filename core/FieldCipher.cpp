@@ -2,6 +2,7 @@
 
 #include "Gbk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <openssl/evp.h>
 
@@ -62,11 +63,24 @@ bool FieldCipher::hasKey() const
     return d->keySet;
 }
 
+namespace {
+// GBK's user-defined areas: deciphering takes them for noise, so no text is enciphered with one.
+bool isPrivateUse(char16_t u)
+{
+    return u >= 0xE000 && u <= 0xF8FF;
+}
+
+bool holdsPrivateUse(const QString &s)
+{
+    return std::any_of(s.cbegin(), s.cend(), [](QChar c) { return isPrivateUse(c.unicode()); });
+}
+}
+
 QString FieldCipher::EnCrypt(const QString &val, bool *ok) const
 {
     if (ok)
         *ok = true;
-    const auto bytes = val.contains(QChar(0)) ? std::nullopt : Gbk::encode(val);
+    const auto bytes = val.contains(QChar(0)) || holdsPrivateUse(val) ? std::nullopt : Gbk::encode(val);
     if (!bytes) {
         if (ok)
             *ok = false;
@@ -150,13 +164,11 @@ QString FieldCipher::deCrypt(const Ch *s, qsizetype n, bool *ok) const
     QString text = Gbk::decode(QByteArrayView(plain, textLen), &clean);
     if (!clean)
         return fail();
-    // Nor does a stored text hold control characters other than line breaks and tabs, or the private
-    // use characters of GBK's user-defined areas: such bytes are noise as well.
-    for (QChar c : std::as_const(text)) {
-        const char16_t u = c.unicode();
-        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F || (u >= 0xE000 && u <= 0xF8FF))
-            return fail();
-    }
+    // Nor does a stored text hold the private use characters of GBK's user-defined areas, which no
+    // text is enciphered with: such bytes are noise as well. Control characters are kept: a text that
+    // held one (a form feed pasted into an address) was enciphered and must read back as it was.
+    if (holdsPrivateUse(text))
+        return fail();
     return text;
 }
 

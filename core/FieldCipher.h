@@ -18,15 +18,16 @@ public:
     bool hasKey() const;
 
     // Empty for empty text. ok is false (and the result empty) when the text cannot come back whole:
-    // GBK cannot hold a character of it, it holds a broken surrogate pair, or a NUL (deciphering
-    // ends at the first one). The caller refuses such a text with kMsgCannotHold.
+    // GBK cannot hold a character of it, it holds a broken surrogate pair, a NUL (deciphering ends at
+    // the first one) or a private use character. The caller refuses such a text with kMsgCannotHold.
+    // Whatever is enciphered with ok true deciphers to the same text, control characters included.
     QString EnCrypt(const QString &val, bool *ok = nullptr) const;
     // EnCrypt for callers that refuse what cannot be stored: nullopt instead of an empty result.
     std::optional<QString> tryEnCrypt(const QString &val) const;
     // ok is false (and the result empty) for a text that is not cipher text, and for one that does not
     // decipher cleanly under this key: bytes other than zero after the first NUL, bytes that are no
-    // GBK text, control characters (other than tab and line breaks) or GBK's private-use characters.
-    // So a wrong key gives empty fields, not garbage.
+    // GBK text, or GBK's private-use characters. So a wrong key mostly gives empty fields, not garbage;
+    // the sign-in refuses a wrong key outright (KeyCheck).
     QString DeCrypt(const QString &enstr, bool *ok = nullptr) const;
     // The same from the stored text's UTF-8 bytes, without making a QString of them first.
     QString DeCrypt(QByteArrayView enstr, bool *ok = nullptr) const;

@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "Shell.h"
 #include "Interaction.h"
+#include "KeyCheck.h"
 #include "PasswordHash.h"
 
 #include <QEventLoop>
@@ -36,6 +37,8 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
+    if (!KeyCheck::verify(*dm).isEmpty())
+        return Outcome::KeyMismatch;
     // The account by its login name (unique); the password is checked here, not in the statement, as
     // a salted hash cannot be looked up.
     const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role, pwd FROM \"user\" "

@@ -18,6 +18,7 @@
 #include <QSqlRecord>
 #include <QUrl>
 #include <atomic>
+#include <sqlite3.h>
 
 namespace {
 TDMServer *g_current = nullptr;
@@ -40,15 +41,28 @@ QVariant bindable(const QVariant &v)
     return DbResult::normalised(v);
 }
 
-// An SQLite database file: the 16-byte header every one of them starts with. An empty file is none;
-// SQLite would silently make it a new, empty database.
-bool isDatabaseFile(const QString &path)
+// What SQLite makes of a file's header, asked through a read-only connection of its own. Never a plain
+// open and close: closing any descriptor of a file drops every POSIX lock the process holds on it, the
+// data module's own included, and another program would then take the write-ahead log from under it.
+// SQLite keeps such a descriptor open while other connections of the process hold locks on the file.
+enum class Header { Database, Foreign, Unknown };
+
+Header headerOf(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QFileInfo(path).isFile();  // unreadable: let the open say so
-    static const QByteArray header("SQLite format 3\0", 16);
-    return f.read(16) == header;
+    // SQLite would silently make an empty file a new, empty database.
+    if (QFileInfo(path).size() == 0)
+        return Header::Foreign;
+    sqlite3 *h = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 5000);
+        rc = sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close_v2(h);
+    if (rc == SQLITE_OK)
+        return Header::Database;
+    // Unreadable, busy and the like: the connection's own open says what is wrong.
+    return (rc & 0xFF) == SQLITE_NOTADB ? Header::Foreign : Header::Unknown;
 }
 
 // Whether the file and its folder may be written: access() for the running user, and at least one
@@ -159,7 +173,7 @@ bool TDMServer::localBound(Db db) const
 {
     for (const Conn *c : m_conns)
         if (c->db == db)
-            return !c->sqlite || (QFileInfo(c->path).isFile() && isDatabaseFile(c->path));
+            return !c->sqlite || (QFileInfo(c->path).isFile() && headerOf(c->path) != Header::Foreign);
     return false;
 }
 
@@ -168,7 +182,7 @@ QString TDMServer::fileProblem(const QString &path) const
     const QString name = QDir(m_programDir).relativeFilePath(path);
     if (!QFileInfo(path).isFile())
         return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
-    if (!isDatabaseFile(path))
+    if (headerOf(path) == Header::Foreign)
         return QStringLiteral("%1不是有效的数据库文件，请与服务商联系").arg(name);
     if (!writable(path))
         return QStringLiteral("数据库文件%1或其所在文件夹是只读的，无法使用；请检查文件权限").arg(name);

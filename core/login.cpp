@@ -4,6 +4,7 @@
 #include "GuiInteraction.h"
 #include "Icons.h"
 #include "Interaction.h"
+#include "KeyCheck.h"
 #include "LoginLogic.h"
 #include "MainWin.h"
 #include "Panel.h"
@@ -331,7 +332,9 @@ void TLoginFrm::pnlLoginClick()
     const SignIn::Outcome outcome = SignIn::authenticate(name, pwd, &user);
     if (outcome != SignIn::Outcome::Ok) {
         // A file of the installation that cannot be used has been named already: no network talk.
-        if (outcome != SignIn::Outcome::FileError)
+        if (outcome == SignIn::Outcome::KeyMismatch)
+            TMainWinFrm::ShowMessage(KeyCheck::kMsgMismatch);
+        else if (outcome != SignIn::Outcome::FileError)
             TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
         lblPro->hide();
         return;

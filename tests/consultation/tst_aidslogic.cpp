@@ -7,6 +7,7 @@
 #include "consultation/SynPreLogic.h"
 #include "consultation/TongueLogic.h"
 
+#include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -97,6 +98,31 @@ private slots:
             QCOMPARE(QFileInfo(d).permissions()
                          & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                      ownerDir);
+    }
+    // A database file of the installation is never opened as a picture, under its name or another
+    // one (opening and closing it would drop the program's locks on it), even when its bytes are one.
+    void databaseIsNoPicture_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("clinic file") << "数据/tcm.mdb" << false;
+        QTest::newRow("clinic file through a link") << "数据/tcm.mdb" << true;
+        QTest::newRow("write-ahead log") << "数据/tcm.mdb-wal" << false;
+        QTest::newRow("remote catalog") << "数据/remote/tcm.db" << false;
+    }
+    void databaseIsNoPicture()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("数据/remote")));
+        const QString db = dir.filePath(file);
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(db, "PNG"));
+        const QString picked = throughLink ? dir.filePath(QStringLiteral("看这里.png")) : db;
+        if (throughLink)
+            QVERIFY(QFile::link(db, picked));
+        QCOMPARE(TongueLogic::addPicture(dir.path(), 5, picked, QDate(2024, 3, 3)), TongueLogic::AddResult::NotAPicture);
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("舌脉图片/tongue_add"))));
     }
 
     // ---- lab results ----

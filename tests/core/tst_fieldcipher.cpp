@@ -151,7 +151,8 @@ private slots:
     void wrongKeyNeverGivesText()
     {
         // Many names under another key fail instead of giving noise. A block of noise can still read as
-        // a short clean GBK text now and then (about 2 in 100), so the rule is "nearly all".
+        // a short clean GBK text now and then (about 9 in 100, control characters being text), so the
+        // rule is "nearly all"; the sign-in refuses a wrong key outright.
         FieldCipher other(QStringLiteral("AnotherKey-0000000000000"));
         int bad = 0;
         for (int i = 0; i < 2000; ++i) {
@@ -159,7 +160,7 @@ private slots:
             const QString plain = cipher.DeCrypt(other.EnCrypt(QStringLiteral("症状%1号").arg(i)), &ok);
             bad += !ok && plain.isEmpty();
         }
-        QVERIFY2(bad >= 1900, qPrintable(QString::number(bad)));
+        QVERIFY2(bad >= 1750, qPrintable(QString::number(bad)));
     }
 
     void textThatCannotComeBackIsRefused_data()
@@ -179,6 +180,71 @@ private slots:
         QCOMPARE(cipher.EnCrypt(text, &ok), QString());
         QVERIFY(!ok);
         QVERIFY(!Gbk::encode(text) || text.contains(QChar(0)));
+    }
+
+    // Whatever the cipher takes comes back as it was: every character of the basic plane alone and
+    // between Chinese text (control characters included), and a text running over several blocks.
+    void everyAcceptedCharacterRoundTrips()
+    {
+        int accepted = 0;
+        for (int u = 1; u <= 0xFFFF; ++u) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const QChar c = QChar(char16_t(u));
+            for (const QString &text : {QString(c), QStringLiteral("城南路") + c + QStringLiteral("1号"),
+                                        QString(20, QLatin1Char('a')) + c}) {
+                bool ok = false;
+                const QString enc = cipher.EnCrypt(text, &ok);
+                if (!ok)
+                    continue;
+                ++accepted;
+                bool back = false;
+                if (cipher.DeCrypt(enc, &back) != text || !back)
+                    QFAIL(qPrintable(QStringLiteral("U+%1 does not come back").arg(u, 4, 16, QLatin1Char('0'))));
+            }
+        }
+        QVERIFY2(accepted > 3 * 20000, qPrintable(QString::number(accepted)));
+    }
+
+    // One rule for every enciphered field: a text is refused where it is typed (EnCrypt fails, the
+    // dialog names it) or it reads back exactly.
+    void acceptedTextRoundTrips_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("empty") << QString() << true;
+        QTest::newRow("form feed in an address") << QStringLiteral("城南路\f1号") << true;
+        QTest::newRow("tab, line breaks") << QStringLiteral("一\t二\r\n三") << true;
+        for (int u = 1; u < 0x20; ++u)
+            QTest::newRow(qPrintable(QStringLiteral("control U+%1").arg(u, 4, 16, QLatin1Char('0'))))
+                << QStringLiteral("地址") + QChar(u) << true;
+        QTest::newRow("DEL") << QStringLiteral("13800") + QChar(0x7F) << true;
+        QTest::newRow("control only") << QString(QChar(0x1B)) << true;
+        QTest::newRow("controls over blocks") << QString(40, QChar(0x0C)) << true;
+        QTest::newRow("hanzi") << QStringLiteral("黄芪甘草当归") << true;
+        QTest::newRow("rare hanzi in GBK") << QStringLiteral("龘") << true;
+        QTest::newRow("full-width") << QStringLiteral("１２３（号）") << true;
+        QTest::newRow("emoji") << QStringLiteral("城南路😀") << false;
+        QTest::newRow("lone surrogate") << QStringLiteral("城") + QChar(0xD800) << false;
+        QTest::newRow("private use") << QStringLiteral("城") + QChar(0xE000) << false;
+        QTest::newRow("NUL") << QStringLiteral("城") + QChar(0) << false;
+    }
+
+    void acceptedTextRoundTrips()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        bool ok = false;
+        const QString enc = cipher.EnCrypt(text, &ok);
+        QCOMPARE(ok, accepted);
+        QCOMPARE(cipher.tryEnCrypt(text).has_value(), accepted);
+        if (!accepted)
+            return;
+        bool back = false;
+        QCOMPARE(cipher.DeCrypt(enc, &back), text);
+        QVERIFY(back);
+        QCOMPARE(cipher.DeCrypt(QByteArrayView(enc.toUtf8()), &back), text);
+        QVERIFY(back);
     }
 
     void otherKeyGivesOtherText()

@@ -119,6 +119,11 @@ private slots:
         QTest::newRow("1 year, 7 digits") << QStringLiteral("1") << QStringLiteral("6555123") << QString() << 1;
         QTest::newRow("100, 8 digits") << QStringLiteral("100") << QStringLiteral("65551234") << QString(60, QChar(0x8DEF)) << 100;
         QTest::newRow("2.5 is 3") << QStringLiteral("2.5") << QStringLiteral(" 13800001234 ") << QStringLiteral("北京") << 3;
+        // Pasted control characters are kept and read back as typed.
+        QTest::newRow("form feed in the address") << QStringLiteral("30") << QStringLiteral("13800001234")
+                                                  << QStringLiteral("城南路\f1号") << 30;
+        QTest::newRow("escape and DEL in the address") << QStringLiteral("30") << QStringLiteral("13800001234")
+                                                       << QStringLiteral("城南路") + QChar(0x1B) + QChar(0x7F) + QStringLiteral("1号") << 30;
     }
 
     void accepted()
@@ -132,13 +137,14 @@ private slots:
         type(f, QStringLiteral("王五"), QStringLiteral("女"), age, tel, address);
         click(f->pnlSave);
         QCOMPARE(fx.rec().messages(), QStringList());
-        const auto r = fx.rows(QStringLiteral("SELECT age, gender, tel, tel1 FROM pat"));
+        const auto r = fx.rows(QStringLiteral("SELECT age, gender, tel, tel1, address FROM pat"));
         QVERIFY(r && r->rowCount() == 1);
         QCOMPARE(r->toInt(0, 0), stored);
         QCOMPARE(r->text(0, 1), QStringLiteral("女"));
         // Stored trimmed, enciphered; the last four digits are the search key.
         QCOMPARE(fx.dec(r->text(0, 2)), tel.trimmed());
         QCOMPARE(r->toInt(0, 3), tel.trimmed().right(4).toInt());
+        QCOMPARE(fx.dec(r->text(0, 4)), address);
     }
 
     void newCustomerAtTheFrontDesk()

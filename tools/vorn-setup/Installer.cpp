@@ -5,6 +5,7 @@
 #include "admin/SetParamLogic.h"
 #include "core/Clock.h"
 #include "core/IniFile.h"
+#include "core/KeyCheck.h"
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/ServerSettings.h"
@@ -942,6 +943,8 @@ bool createInstallation(const Options &given, QString *error)
         }
         for (const char *base : {"loc", "tcm"}) {
             auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
+            if (st && qstrcmp(base, "tcm") == 0)
+                *st += KeyCheck::checkValueStatements(cipher);
             if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, o.durable, error))
                 return false;
         }
