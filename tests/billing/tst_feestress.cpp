@@ -93,8 +93,11 @@ private:
     {
         if (o == FeeLogic::Outcome::Ok)
             ++t.done;
-        else if (o == FeeLogic::Outcome::Failed || o == FeeLogic::Outcome::CardRecord)
+        else if (o == FeeLogic::Outcome::Failed || o == FeeLogic::Outcome::CardRecord) {
             failed();
+            if (!t.errorTexts.isEmpty() && t.errorTexts.last().isEmpty())
+                t.errorTexts.last() = QStringLiteral("outcome %1").arg(int(o));
+        }
         else
             ++t.guarded;
     }

@@ -179,15 +179,20 @@ private slots:
         const QString vb = store(Doc(second), b);
         QVERIFY(!vb.isEmpty());
 
-        // No number of one patient's documents is the other's.
+        // No number of one patient's documents is the other's: visit numbers, and prescription numbers
+        // without the suffix of a page.
         const auto numbers = [&](int pat) {
             QSet<QString> s;
-            for (const char *q : {"SELECT outpatNum FROM his_reg WHERE patId = ?", "SELECT PrNo FROM his_reg WHERE patId = ?",
-                                  "SELECT prNo FROM ope_package_pat WHERE patid = ?", "SELECT prNo FROM pay_lst WHERE patId = ?",
-                                  "SELECT outpatNum FROM his_fee WHERE patid = ?", "SELECT prNo FROM his_fee WHERE patid = ?"}) {
+            for (const char *q : {"SELECT outpatNum FROM his_reg WHERE patId = ?", "SELECT outpatNum FROM his_fee WHERE patid = ?"}) {
                 const auto r = inst->query(QStringLiteral("tcm"), QString::fromLatin1(q), {pat});
                 for (int i = 0; r && i < r->rowCount(); ++i)
-                    s << r->text(i, 0).left(17); // without the suffix of a page
+                    s << QStringLiteral("visit ") + r->text(i, 0);
+            }
+            for (const char *q : {"SELECT PrNo FROM his_reg WHERE patId = ?", "SELECT prNo FROM ope_package_pat WHERE patid = ?",
+                                  "SELECT prNo FROM pay_lst WHERE patId = ?", "SELECT prNo FROM his_fee WHERE patid = ?"}) {
+                const auto r = inst->query(QStringLiteral("tcm"), QString::fromLatin1(q), {pat});
+                for (int i = 0; r && i < r->rowCount(); ++i)
+                    s << QStringLiteral("prescription ") + r->text(i, 0).left(17);
             }
             return s;
         };
