@@ -1,8 +1,8 @@
 #include "billing/BackFee.h"
 
 #include "billing/BackFeeLogic.h"
+#include "billing/FeeLogic.h"
 #include "core/Clock.h"
-#include "core/DocNumbers.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -50,16 +50,16 @@ void TBackFeeFrm::Timer1Timer()
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    // A package refund gives back what the stored packages are worth; only a member refund is typed.
+    // Proposed: the principal, or what the remaining uses are worth; the cashier may type less.
     const bool member = grpName == BackFeeLogic::kMember;
-    edtFee->setReadOnly(!member);
     m_shown.reset();
+    m_shownPackages.reset();
     if (member) {
         m_shown = BackFeeLogic::readMember(*dm, patId);
         if (m_shown)
             edtFee->setText(BackFeeLogic::proposedAmount(*m_shown));
-    } else if (const auto p = BackFeeLogic::readPackages(*dm, patId)) {
-        edtFee->setText(Rounding::format(BackFeeLogic::packageValue(*p), 0));
+    } else if ((m_shownPackages = BackFeeLogic::readPackages(*dm, patId))) {
+        edtFee->setText(Rounding::format(BackFeeLogic::packageValue(*m_shownPackages), 0));
     }
 }
 
@@ -78,16 +78,22 @@ void TBackFeeFrm::pnlSaveClick()
     in.itemName = itemName;
     in.shopId = ShopId;
     in.userId = UserId;
-    in.outpatNum = DocNumbers::GetOutpatNum(ShopId);
-    in.prNo = DocNumbers::GetPrNum(ShopId);
     in.now = Clock::now();
-    const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text(), m_shown);
+    // Nothing paid out and the gift forfeited: only after the cashier says so.
+    if (m_shown && BackFeeLogic::clearsGiftOnly(edtFee->text(), *m_shown)
+        && !Interaction::current().question(BackFeeLogic::kAskGiftOnly.arg(FeeLogic::moneyText(m_shown->payAdd))))
+        return;
+    const bool member = grpName == BackFeeLogic::kMember;
+    const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text(), member ? m_shown : std::nullopt,
+                                                        member ? std::nullopt : m_shownPackages);
     if (r.outcome == BackFeeLogic::Outcome::Ok) {
         PayBackTag = true;
     } else if (!r.amount.isEmpty() && r.outcome != BackFeeLogic::Outcome::BadAmount) {
         edtFee->setText(r.amount);
         if (r.member)
             m_shown = r.member;
+        if (!member)
+            m_shownPackages = BackFeeLogic::readPackages(*dm, patId);
     }
     Interaction::current().showMessage(r.message);
     if (r.outcome == BackFeeLogic::Outcome::Ok && onRefunded)

@@ -39,4 +39,5 @@ protected:
 private:
     // A member refund: the balances read with the amount the cashier was shown.
     std::optional<BackFeeLogic::Member> m_shown;
+    std::optional<QList<BackFeeLogic::Package>> m_shownPackages;
 };

@@ -3,10 +3,12 @@
 #include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
+#include "core/DocNumbers.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
 #include <cmath>
+#include <functional>
 
 namespace BackFeeLogic {
 
@@ -44,10 +46,11 @@ double packageValue(const QList<Package> &packages)
 
 QString proposedAmount(const Member &m)
 {
-    const QString whole = Rounding::format(m.pay, 0);
-    if (FeeLogic::cents(FeeLogic::num(whole)) > FeeLogic::cents(m.pay))
-        return Rounding::format(std::floor(m.pay), 0);
-    return whole;
+    // Cents only where the principal has them: 379.5, 500, 12.05.
+    QString s = Rounding::format(m.pay, 2);
+    while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
+        s.chop(1);
+    return s;
 }
 
 QString checkMember(const QString &amountText, const Member &m)
@@ -55,8 +58,29 @@ QString checkMember(const QString &amountText, const Member &m)
     if (Money::tooLarge(amountText))
         return Money::kMsgTooLarge;
     const auto amount = FeeLogic::parseNumber(amountText);
-    if (!amount || FeeLogic::cents(*amount) <= 0 || FeeLogic::cents(*amount) > FeeLogic::cents(m.pay))
+    if (!amount || FeeLogic::cents(*amount) < 0 || FeeLogic::cents(*amount) > FeeLogic::cents(m.pay))
         return kMsgBadAmount;
+    if (FeeLogic::cents(*amount) == 0 && FeeLogic::cents(m.pay) > 0)
+        return kMsgBadAmount;
+    return {};
+}
+
+bool clearsGiftOnly(const QString &amountText, const Member &m)
+{
+    const auto amount = FeeLogic::parseNumber(amountText);
+    return amount && FeeLogic::cents(*amount) == 0 && FeeLogic::cents(m.pay) == 0 && FeeLogic::cents(m.payAdd) > 0;
+}
+
+QString checkPackages(const QString &amountText, const QList<Package> &packages)
+{
+    if (Money::tooLarge(amountText))
+        return Money::kMsgTooLarge;
+    const auto amount = FeeLogic::parseNumber(amountText);
+    const qint64 worth = FeeLogic::cents(packageValue(packages));
+    if (!amount || FeeLogic::cents(*amount) < 0 || (FeeLogic::cents(*amount) == 0 && worth > 0))
+        return kMsgBadAmount;
+    if (FeeLogic::cents(*amount) > worth)
+        return kMsgAboveUses.arg(Rounding::format(packageValue(packages), 0));
     return {};
 }
 
@@ -87,10 +111,10 @@ QList<SqlStatement> memberStatements(const Input &in, double amount, const Membe
     return l;
 }
 
-QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &seen)
+QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &seen, std::optional<double> amount)
 {
     QList<SqlStatement> l;
-    l << itemRow(in, packageValue(seen));
+    l << itemRow(in, Rounding::round(amount.value_or(packageValue(seen)), 2));
     // No paid package with uses left may have appeared since they were read ...
     l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = 0 WHERE patId = ? AND "
                                      "(SELECT COUNT(*) FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0) = ?"),
@@ -103,7 +127,37 @@ QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &see
     return l;
 }
 
-Result refund(TDMServer &dm, const Input &in, const QString &amountText, const std::optional<Member> &shown)
+namespace {
+// Runs the refund's statements; without numbers in `in` the refund row takes a free visit number and a
+// free prescription number of now or after, checked inside the same transaction.
+bool store(TDMServer &dm, const Input &in, const std::function<QList<SqlStatement>(const Input &)> &statements)
+{
+    if (!in.outpatNum.isEmpty() && !in.prNo.isEmpty())
+        return dm.ExecLstSql(statements(in));
+    Input numbered = in;
+    const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, in.shopId, [&](const DocNumbers::VisitNumbers &got) {
+        numbered.outpatNum = got.outpatNum;
+        numbered.prNo = got.prNo;
+        return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered));
+    });
+    return !n.outpatNum.isEmpty();
+}
+} // namespace
+
+namespace {
+bool samePackages(const QList<Package> &a, const QList<Package> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i)
+        if (a.at(i).id != b.at(i).id || a.at(i).distimes != b.at(i).distimes)
+            return false;
+    return true;
+}
+} // namespace
+
+Result refund(TDMServer &dm, const Input &in, const QString &amountText, const std::optional<Member> &shown,
+              const std::optional<QList<Package>> &shownPackages)
 {
     Result res;
     if (in.grpName == kMember) {
@@ -133,7 +187,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
             return res;
         }
         const double amount = FeeLogic::num(amountText);
-        if (dm.ExecLstSql(memberStatements(in, amount, *m))) {
+        if (store(dm, in, [&](const Input &i) { return memberStatements(i, amount, *m); })) {
             res.outcome = Outcome::Ok;
             res.message = kMsgDone;
             res.amount = amountText.trimmed();
@@ -155,12 +209,20 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         res.message = kMsgAlready;
         return res;
     }
-    // What is paid out is what the cashier was shown; uses drawn since then show the new value first.
-    if (FeeLogic::cents(packageValue(*packages)) != FeeLogic::cents(FeeLogic::num(amountText))) {
+    // The packages are refunded as the cashier was shown them; uses drawn since then show the new value first.
+    if (shownPackages && !samePackages(*shownPackages, *packages)) {
         res.message = kMsgFailed;
         return res;
     }
-    if (dm.ExecLstSql(packageStatements(in, *packages))) {
+    // A typed amount within what the remaining uses are worth is paid out; above it is refused, saying why.
+    const QString bad = checkPackages(amountText, *packages);
+    if (!bad.isEmpty()) {
+        res.outcome = Outcome::BadAmount;
+        res.message = bad;
+        return res;
+    }
+    const double amount = FeeLogic::num(amountText);
+    if (store(dm, in, [&](const Input &i) { return packageStatements(i, *packages, amount); })) {
         res.outcome = Outcome::Ok;
         res.message = kMsgDone;
         return res;

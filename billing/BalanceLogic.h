@@ -29,7 +29,8 @@ struct Move {
     // Signed changes of the principal and the gift, over the patient's stored row; an empty gift
     // change leaves the gift alone (its history row records 0).
     Sql pay, payAdd;
-    // More conditions on the patient's row (" AND ..."): neither statement applies without them.
+    // More conditions on the patient's row (" AND ..."): neither statement applies without them. Every
+    // move also holds only while it leaves the principal and the gift at zero or above.
     Sql guard;
     // The history row is written only when this holds as well (" AND ..."): a move of nothing leaves none.
     Sql logOnlyIf;

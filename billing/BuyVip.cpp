@@ -323,14 +323,6 @@ void TBuyVipFrm::pnlSaveClick()
     p.role = role;
     p.shopId = ShopId;
     p.userId = UserId;
-    prNo3 = newPrNo3(*dm, ShopId, patId);
-    outpatNum = prNo3.isEmpty() ? QString() : BuyVip::newOutpatNum(*dm, ShopId);
-    if (prNo3.isEmpty() || outpatNum.isEmpty()) {
-        Interaction::current().showMessage(kMsgFailed);
-        return;
-    }
-    p.prNo3 = prNo3;
-    p.outpatNum = outpatNum;
     p.now = Clock::now();
     SetPBS(kBusySave, 0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -341,6 +333,8 @@ void TBuyVipFrm::pnlSaveClick()
         Interaction::current().showMessage(message(r.outcome));
         return;
     }
+    prNo3 = r.prNo3;
+    outpatNum = r.outpatNum;
     // The card says "查看" only once the purchase is stored.
     if (lblPay)
         lblPay->setText(QStringLiteral("查看"));

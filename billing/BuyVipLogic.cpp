@@ -142,13 +142,25 @@ Result buy(TDMServer &dm, const Purchase &p)
         res.outcome = Outcome::ReadFailed;
         return res;
     }
-    if (visit->outpatNum.isEmpty() && p.outpatNum.isEmpty())
-        return res;
-    if (!dm.ExecLstSql(statements(p, *visit)))
-        return res;
+    Purchase numbered = p;
+    if (!p.prNo3.isEmpty()) {
+        if (visit->outpatNum.isEmpty() && p.outpatNum.isEmpty())
+            return res;
+        if (!dm.ExecLstSql(statements(p, *visit)))
+            return res;
+    } else {
+        const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, p.shopId, [&](const DocNumbers::VisitNumbers &got) {
+            numbered.prNo3 = got.prNo + QLatin1Char('3');
+            numbered.outpatNum = got.outpatNum;
+            return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered, *visit));
+        });
+        if (n.outpatNum.isEmpty())
+            return res;
+    }
     res.outcome = Outcome::Ok;
+    res.prNo3 = numbered.prNo3;
     res.registered = visit->outpatNum.isEmpty();
-    res.outpatNum = res.registered ? p.outpatNum : visit->outpatNum;
+    res.outpatNum = res.registered ? numbered.outpatNum : visit->outpatNum;
     return res;
 }
 
@@ -161,25 +173,6 @@ QString message(Outcome o)
     case Outcome::Nothing: break;
     }
     return {};
-}
-
-QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
-{
-    return DocNumbers::GetOutpatNum(shopId, [&dm](const QString &n) {
-        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ? LIMIT 1"), {n});
-        return r && !r->isEmpty();
-    }, wait);
-}
-
-QString newPrNo3(TDMServer &dm, const QString &shopId, int patId, const DocNumbers::Wait &wait)
-{
-    // The settlement and the refund find a purchase by patient, number and name.
-    const QString base = DocNumbers::GetPrNum(shopId, QString(), [&dm, patId](const QString &n) {
-        const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT 1 FROM ope_package_pat WHERE patid = ? AND prNo = ? LIMIT 1"), {patId, n + QLatin1Char('3')});
-        return r && !r->isEmpty();
-    }, wait);
-    return base.isEmpty() ? QString() : base + QLatin1Char('3');
 }
 
 DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)

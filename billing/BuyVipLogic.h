@@ -72,7 +72,7 @@ struct Purchase {
     QString role;
     QString shopId, userId;
     QList<Choice> choices;
-    QString prNo3;     // the purchase's prescription number (with its "3")
+    QString prNo3;     // the purchase's prescription number (with its "3"); empty: buy takes new numbers
     QString outpatNum; // the number a new registration takes
     QDateTime now;
 };
@@ -91,15 +91,13 @@ enum class Outcome { Ok, Nothing, ReadFailed, Failed };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString outpatNum; // the visit the purchase went into
+    QString prNo3;     // the purchase's prescription number
     bool registered = false;
 };
+// Stores the purchase; without numbers in p it takes a free visit number and a free prescription number
+// of now or after (DocNumbers::claimVisit) inside the same transaction.
 Result buy(TDMServer &dm, const Purchase &p);
 QString message(Outcome o);
-
-// New numbers for a purchase: a visit number no registration holds and a prescription number (with its
-// "3") no package of the patient holds.
-QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
-QString newPrNo3(TDMServer &dm, const QString &shopId, int patId, const DocNumbers::Wait &wait = {});
 
 // Deletes a stored package of the patient: refused when paid; an unpaid one goes with its item.
 enum class DeleteOutcome { Ok, Paid, Failed };

@@ -408,7 +408,7 @@ void TFeeFrm::sgFeeNoClick()
     pnlVIP->setEnabled(!m_open.notByCard());
     GetPay(m_open.visit.patId);
     if (feeState == FeeState::Paid) {
-        if (const auto p = readPayment(*dm, m_open.visit.prNo)) {
+        if (const auto p = readPayment(*dm, m_open.visit)) {
             edtVIP->setText(moneyText(p->vip));
             edtZFB->setText(moneyText(p->zfb));
             edtWX->setText(moneyText(p->wx));

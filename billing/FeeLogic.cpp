@@ -167,13 +167,13 @@ std::optional<Balance> readBalance(TDMServer &dm, const QString &patId)
     return b;
 }
 
-std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo)
+std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT COALESCE(SUM(vip), 0) AS vip, COALESCE(SUM(zfb), 0) AS zfb, COALESCE(SUM(wx), 0) AS wx, "
                        "COALESCE(SUM(yhk), 0) AS yhk, COALESCE(SUM(xj), 0) AS xj "
-                       "FROM his_fee WHERE prNo = ? AND state = 1"),
-        {prNo});
+                       "FROM his_fee WHERE prNo = ? AND outpatNum = ? AND patid = ? AND state = 1"),
+        {visit.prNo, visit.outpatNum, visit.patId});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);
@@ -335,11 +335,17 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
     l << SqlStatement{QStringLiteral("UPDATE his_item_lst SET feeState = 1 WHERE outpatNum = ? AND feeState = 0"),
                       {v.outpatNum}};
     // A package bought in the visit (under its own prescription number) is paid with its item.
-    for (const Item &it : in.open.items)
-        if (it.remark == kPackageBuy)
+    for (const Item &it : in.open.items) {
+        if (it.remark != kPackageBuy)
+            continue;
+        if (it.packageId > 0)
+            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE id = ? AND patid = ? AND feeState = 0"),
+                              {it.packageId, v.patId}, SqlStatement::ExactlyOne};
+        else // items written before they named their package row
             l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE patid = ? AND prNo = ? "
                                              "AND itemname = ? AND feeState = 0"),
                               {v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
+    }
     if (cents(vip) > 0) {
         const QString p = QString::fromLatin1(kPrincipalShare);
         // Principal first, then the gift, from the stored balance; never more than it holds.
@@ -350,7 +356,6 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
         BalanceLogic::Move m{in.open.shopId, v.patId, int(CardPayment), v.outpatNum, in.open.userId, now};
         m.pay = {QStringLiteral("-") + p, {vip}};
         m.payAdd = {QStringLiteral("-(? - ") + p + QStringLiteral(")"), {vip, vip}};
-        m.guard = {QStringLiteral(" AND pay + payAdd >= ? AND payAdd >= ? - ") + p, {vip, vip, vip}};
         l << BalanceLogic::statements(m);
     }
     return l;
@@ -433,7 +438,7 @@ QString checkRefund(const RefundInput &in)
 std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
 {
     RefundPlan plan;
-    const auto paid = readPayment(dm, open.visit.prNo);
+    const auto paid = readPayment(dm, open.visit);
     if (!paid)
         return std::nullopt;
     plan.paid = *paid;
@@ -474,8 +479,42 @@ std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
         *to = take / 100.0;
         rest -= take;
     }
-    if (rest > 0 && plan.refusal == Outcome::Ok)
-        plan.refusal = Outcome::PackageSplit;
+    if (rest > 0) {
+        // The rest stays on the card: principal first, then the gift, row by row as the settlements took it.
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, pay, payAdd FROM his_fee_vip WHERE outpatNum = ? "
+                                                           "AND patid = ? AND feeState = 1 ORDER BY id"),
+                                            {open.visit.outpatNum, open.visit.patId});
+        if (!r)
+            return std::nullopt;
+        const DbColumns c(*r);
+        qint64 principal = 0, gift = 0;
+        for (int i = 0; i < r->rowCount(); ++i) {
+            principal += cents(c.toDouble(i, "pay"));
+            gift += cents(c.toDouble(i, "payAdd"));
+        }
+        if (rest > principal + gift || rest > cents(plan.paid.vip)) {
+            if (plan.refusal == Outcome::Ok)
+                plan.refusal = Outcome::PackageSplit;
+            return plan;
+        }
+        qint64 keepPay = std::min(rest, principal);
+        qint64 keepAdd = rest - keepPay;
+        plan.keptPayment.vip = rest / 100.0;
+        for (int i = 0; i < r->rowCount(); ++i) {
+            CardCut cut;
+            cut.id = c.value(i, "id").toLongLong();
+            cut.pay = c.toDouble(i, "pay");
+            cut.payAdd = c.toDouble(i, "payAdd");
+            const qint64 p = std::min(keepPay, cents(cut.pay));
+            const qint64 a = std::min(keepAdd, cents(cut.payAdd));
+            keepPay -= p;
+            keepAdd -= a;
+            cut.keepPay = p / 100.0;
+            cut.keepPayAdd = a / 100.0;
+            if (p > 0 || a > 0)
+                plan.cardCuts << cut;
+        }
+    }
     return plan;
 }
 
@@ -493,27 +532,41 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
         if (!plan.keptItems.contains(it.id))
             l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = -1 WHERE id = ? AND outpatNum = ? AND feeState = 1"),
                               {it.id, v.outpatNum}, SqlStatement::ExactlyOne};
-    l << SqlStatement{QStringLiteral("UPDATE his_fee SET state = -1 WHERE prNo = ? AND state = 1"), {v.prNo}};
+    l << SqlStatement{QStringLiteral("UPDATE his_fee SET state = -1 WHERE prNo = ? AND outpatNum = ? AND patid = ? "
+                                     "AND state = 1"),
+                      {v.prNo, v.outpatNum, v.patId}};
     if (cents(plan.kept) > 0) {
         // The package refunded on its own keeps its amount received.
         const Payment &k = plan.keptPayment;
         l << SqlStatement{QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, disfee, recfee, vip, "
                                          "zfb, wx, yhk, xj, drid, drfeeid, state, wrDate) "
-                                         "VALUES (?, ?, ?, ?, ?, 0, ?, 0, ?, ?, ?, ?, ?, ?, 1, ?)"),
-                          {in.open.shopId, v.outpatNum, v.prNo, v.patId, plan.kept, plan.kept, k.zfb, k.wx, k.yhk, k.xj,
-                           v.drId, in.open.userId, now},
+                                         "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
+                          {in.open.shopId, v.outpatNum, v.prNo, v.patId, plan.kept, plan.kept, k.vip, k.zfb, k.wx, k.yhk,
+                           k.xj, v.drId, in.open.userId, now},
                           SqlStatement::ExactlyOne};
     }
+    // The card's part of it stays taken: each card row keeps that part apart, unchanged since it was read.
+    for (const CardCut &c : plan.cardCuts) {
+        l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET pay = pay - ?, payAdd = payAdd - ? WHERE id = ? "
+                                         "AND outpatNum = ? AND patid = ? AND feeState = 1 AND pay = ? AND payAdd = ?"),
+                          {c.keepPay, c.keepPayAdd, c.id, v.outpatNum, v.patId, c.pay, c.payAdd}, SqlStatement::ExactlyOne};
+    }
     // The card shares of the visit go back where they came from.
-    const QString share = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)");
+    const QString share = QStringLiteral(
+        "(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1)");
     BalanceLogic::Move back{in.open.shopId, v.patId, int(CardRefund), v.outpatNum, in.open.userId, now};
-    back.pay = {share.arg(QStringLiteral("pay")), {v.outpatNum}};
-    back.payAdd = {share.arg(QStringLiteral("payAdd")), {v.outpatNum}};
-    back.logOnlyIf = {QStringLiteral(" AND EXISTS (SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1)"), {v.outpatNum}};
+    back.pay = {share.arg(QStringLiteral("pay")), {v.outpatNum, v.patId}};
+    back.payAdd = {share.arg(QStringLiteral("payAdd")), {v.outpatNum, v.patId}};
+    back.logOnlyIf = {QStringLiteral(" AND EXISTS (SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1)"),
+                      {v.outpatNum, v.patId}};
     back.logCheck = SqlStatement::None;
     l << BalanceLogic::statements(back);
-    l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET feeState = -1 WHERE outpatNum = ? AND feeState = 1"),
-                      {v.outpatNum}, cents(num(in.vip)) > 0 ? SqlStatement::AtLeastOne : SqlStatement::None};
+    l << SqlStatement{QStringLiteral("UPDATE his_fee_vip SET feeState = -1 WHERE outpatNum = ? AND patid = ? AND feeState = 1"),
+                      {v.outpatNum, v.patId}, cents(num(in.vip)) > 0 ? SqlStatement::AtLeastOne : SqlStatement::None};
+    for (const CardCut &c : plan.cardCuts)
+        l << SqlStatement{QStringLiteral("INSERT INTO his_fee_vip (outpatNum, patid, pay, payAdd, feeState, wrDate) "
+                                         "VALUES (?, ?, ?, ?, 1, ?)"),
+                          {v.outpatNum, v.patId, c.keepPay, c.keepPayAdd, now}, SqlStatement::ExactlyOne};
     // A package bought in this visit goes with it only while none of its uses is taken.
     for (qint64 id : plan.packagesBack)
         l << SqlStatement{QStringLiteral("DELETE FROM ope_package_pat WHERE id = ? AND patid = ? AND feeState = 1 "
@@ -547,8 +600,8 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
 {
     if (cents(num(in.vip)) > 0) {
         const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT COUNT(*) AS n FROM his_fee_vip WHERE outpatNum = ? AND feeState = 1"),
-            {in.open.visit.outpatNum});
+            QStringLiteral("SELECT COUNT(*) AS n FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1"),
+            {in.open.visit.outpatNum, in.open.visit.patId});
         if (!r || DbColumns(*r).toInt(0, "n") == 0) {
             const auto state = storedState(dm, in.open.visit.outpatNum);
             return state && feeStateOf(*state) == FeeState::Refunded ? Outcome::AlreadyRefunded : Outcome::CardRecord;
@@ -567,6 +620,14 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
         const auto again = planRefund(dm, in.open);
         if (again && again->refusal != Outcome::Ok)
             return again->refusal;
+        // A top-up of the visit spent since: taking it back would leave the card below zero.
+        qint64 topUps = 0;
+        for (const Item &it : in.open.items)
+            if (it.name == kTopUpName)
+                topUps += cents(it.amount);
+        const auto bal = readBalance(dm, in.open.visit.patId);
+        if (topUps > 0 && bal && cents(bal->pay) < topUps)
+            return Outcome::CardShort;
     }
     return why;
 }
@@ -581,7 +642,7 @@ QString refundMessage(Outcome o)
     case Outcome::CardRecord: return kMsgCardRecord;
     case Outcome::PackageUsed: return kMsgPackageUsed;
     case Outcome::PackageSplit: return kMsgPackageSplit;
-    case Outcome::CardShort:
+    case Outcome::CardShort: return kMsgCardShort;
     case Outcome::Failed: break;
     }
     return kMsgRefundFailed;

@@ -111,8 +111,9 @@ struct Payment {
     double vip = 0, zfb = 0, wx = 0, yhk = 0, xj = 0;
     double sum() const { return vip + zfb + wx + yhk + xj; }
 };
-// What a paid visit was paid with: the sums of its active his_fee rows.
-std::optional<Payment> readPayment(TDMServer &dm, const QString &prNo);
+// What a paid visit was paid with: the sums of its active his_fee rows, found by the visit and its
+// patient (a prescription number alone may be shared by documents stored before numbers were unique).
+std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit);
 
 // Received amount typed against the subtotal as loaded: the discount it gives, or the message when it
 // is above the subtotal.
@@ -190,14 +191,22 @@ QString checkRefund(const RefundInput &in);
 // What a visit refund does with the packages the visit bought: uses already taken are never paid back
 // and nothing is paid back twice. An unused package goes back with the visit; a used one stops the
 // refund (the package refund gives back its remaining uses); one already refunded on its own stays out
-// of the refund, its item stays paid and its amount stays received (from the means other than the card).
+// of the refund, its item stays paid and its amount stays received: from the means other than the card
+// first, the rest from the card's share (principal first, as the settlement took it), so the other items
+// refund normally.
+struct CardCut {
+    qint64 id = 0;          // a card row of the visit (his_fee_vip)
+    double pay = 0, payAdd = 0;       // as read
+    double keepPay = 0, keepPayAdd = 0; // the part of it that stays taken
+};
 struct RefundPlan {
     Outcome refusal = Outcome::Ok;  // PackageUsed or PackageSplit when the visit cannot be refunded
     QList<qint64> packagesBack;     // unused package rows removed with the visit
     QList<qint64> keptItems;        // items whose package was already refunded
     double kept = 0;                // their amount
     Payment paid;                   // what the visit was paid with
-    Payment keptPayment;            // the share of it that stays received
+    Payment keptPayment;            // the share of it that stays received (vip: the card's part)
+    QList<CardCut> cardCuts;        // the card rows the card's part stays in
     double refunded() const { return paid.sum() - kept; }
 };
 std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open);

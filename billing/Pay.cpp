@@ -4,7 +4,6 @@
 #include "billing/Pages.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
-#include "core/DocNumbers.h"
 #include "core/GuiParts.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -103,18 +102,14 @@ void TPayFrm::pnlSaveClick()
         Interaction::current().showMessage(bad);
         return;
     }
-    if (prNo3.isEmpty())
-        prNo3 = DocNumbers::GetPrNum(ShopId) + QLatin1Char('3');
-    if (outpatNum.isEmpty())
-        outpatNum = DocNumbers::GetOutpatNum(ShopId);
-    in.prNo3 = prNo3;
-    in.outpatNum = outpatNum;
     in.now = Clock::now();
     TDMServer *dm = TDMServer::current();
     if (!dm || !PayLogic::save(*dm, in)) {
         Interaction::current().showMessage(PayLogic::kMsgFailed);
         return;
     }
+    prNo3 = in.prNo3;
+    outpatNum = in.outpatNum;
     SaveFlag = true;
     if (FromType == Opener::CustomerCard && lblPay) {
         if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))

@@ -2,6 +2,7 @@
 
 #include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
+#include "core/DocNumbers.h"
 #include "core/Rounding.h"
 
 #include <QRegularExpression>
@@ -69,9 +70,23 @@ QList<SqlStatement> statements(const Input &in)
     return l;
 }
 
-bool save(TDMServer &dm, const Input &in)
+bool save(TDMServer &dm, Input &in)
 {
-    return check(in).isEmpty() && dm.ExecLstSql(statements(in));
+    if (!check(in).isEmpty())
+        return false;
+    if (!in.prNo3.isEmpty() && !in.outpatNum.isEmpty())
+        return dm.ExecLstSql(statements(in));
+    Input numbered = in;
+    const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, in.shopId, [&](const DocNumbers::VisitNumbers &got) {
+        numbered.prNo3 = got.prNo + QLatin1Char('3');
+        numbered.outpatNum = got.outpatNum;
+        return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered));
+    });
+    if (n.outpatNum.isEmpty())
+        return false;
+    in.prNo3 = numbered.prNo3;
+    in.outpatNum = numbered.outpatNum;
+    return true;
 }
 
 QString cardLabel(double principal)

@@ -35,8 +35,9 @@ struct Input {
 // The first failing check; empty when the top-up may be saved.
 QString check(const Input &in);
 QList<SqlStatement> statements(const Input &in);
-// True when stored.
-bool save(TDMServer &dm, const Input &in);
+// True when stored. Without numbers in `in` the top-up takes a free visit number and a free prescription
+// number of now or after (DocNumbers::claimVisit) inside its transaction, and `in` carries them out.
+bool save(TDMServer &dm, Input &in);
 
 // The customer card's balance label: the principal followed by "[充值]", only "[充值]" when not above 0.
 QString cardLabel(double principal);

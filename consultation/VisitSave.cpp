@@ -21,33 +21,29 @@ QVariant text(const QString &s)
     return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
 }
 
-DocNumbers::TakenCheck regNumberTaken(TDMServer &dm)
+// The new visit's registration under numbers no other document of the clinic holds; without an episode
+// number the visit opens its own.
+bool insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
 {
-    return [&dm](const QString &number) {
-        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ?"), {number});
-        // A failed read must not hand out a number that may be taken: the insert's unique index decides.
-        return r && !r->isEmpty();
-    };
-}
-
-bool insertRegistration(TDMServer &dm, const VisitContext &v, const NewVisit &n)
-{
-    SqlStatement s;
-    s.sql = QStringLiteral(
-        "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
-    s.values = {text(n.outpatNumP), n.outpatNum, text(n.prNo), v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
-                Clock::now()};
-    s.guard = SqlStatement::ExactlyOne;
-    return dm.ExecLstSql({s});
-}
-
-bool newNumbers(TDMServer &dm, const VisitContext &v, NewVisit &n)
-{
-    const QString shop = QString::number(v.shopId);
-    n.outpatNum = DocNumbers::GetOutpatNum(shop, regNumberTaken(dm));
-    n.prNo = DocNumbers::GetPrNum(shop);
-    return !n.outpatNum.isEmpty() && !n.prNo.isEmpty();
+    const DocNumbers::VisitNumbers got = DocNumbers::claimVisit(dm, QString::number(v.shopId), [&](const DocNumbers::VisitNumbers &num) {
+        QList<SqlStatement> list = DocNumbers::numbersFree(num);
+        SqlStatement s;
+        s.sql = QStringLiteral(
+            "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
+        s.values = {n.outpatNumP.isEmpty() ? num.outpatNum : n.outpatNumP, num.outpatNum, num.prNo, v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
+                    Clock::now()};
+        s.guard = SqlStatement::ExactlyOne;
+        list << s;
+        return dm.ExecLstSql(list);
+    });
+    if (got.outpatNum.isEmpty())
+        return false;
+    if (n.outpatNumP.isEmpty())
+        n.outpatNumP = got.outpatNum;
+    n.outpatNum = got.outpatNum;
+    n.prNo = got.prNo;
+    return true;
 }
 
 // The record's columns as a save writes them, in the order of kContentColumns.
@@ -222,10 +218,7 @@ RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out)
         return RegResult::Failed;
     if (!today->isEmpty())
         return RegResult::Exists;
-    NewVisit n;
-    if (!newNumbers(dm, v, n))
-        return RegResult::Failed;
-    n.outpatNumP = n.outpatNum;
+    NewVisit n; // a first visit opens its own episode: outpatNumP is its number
     n.clinicTimes = DocNumbers::GetClinicTimes(1);
     if (!insertRegistration(dm, v, n))
         return RegResult::Failed;
@@ -250,8 +243,6 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     const auto count = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE outpatNumP = ?"),
                                             {n.outpatNumP});
     n.clinicTimes = count ? DocNumbers::GetClinicTimes(DbColumns(*count).toInt(0, "n") + 1) : QString();
-    if (!newNumbers(dm, v, n))
-        return RegResult::Failed;
     if (!insertRegistration(dm, v, n))
         return RegResult::Failed;
     out = n;

@@ -1,10 +1,7 @@
 #include "DocNumbers.h"
 
 #include "Clock.h"
-
-#include <QElapsedTimer>
-#include <QRandomGenerator>
-#include <QThread>
+#include "UDMServer.h"
 
 QString FmtId(const QString &id)
 {
@@ -23,83 +20,154 @@ QString PrNumberStamp(const QString &shopId, const QDateTime &at, const QString 
     return at.toString(QStringLiteral("yyMMdd_")) + FmtId(shopId) + at.toString(QStringLiteral("HHmmss")).left(5) + suffix;
 }
 
-QString firstFree(const std::function<QString()> &stamp, const TakenCheck &taken, const Wait &wait, int maxWaits)
+Stamps numberStamps(const QString &shopId)
 {
-    QString number = stamp();
-    if (!taken)
-        return number;
-    for (int i = 0; taken(number); ++i) {
-        if (i >= maxWaits)
-            return QString();
-        if (wait)
-            wait();
-        else
-            QThread::msleep(250);
-        number = stamp();
-    }
-    return number;
+    const QDateTime now = Clock::now();
+    return [shopId, now](int step) { return NumberStamp(shopId, now.addSecs(step)); };
 }
 
-QString claim(const std::function<QString()> &stamp, const TakenCheck &taken, const Save &save, const Wait &wait,
-              int patienceMs)
+Stamps prNumberStamps(const QString &shopId, const QString &suffix)
 {
-    QElapsedTimer waited;
-    waited.start();
-    QString tried;
-    for (;;) {
-        const QString number = stamp();
-        // A number tried once is taken by now (or its save failed for good): only a new stamp is tried.
-        if (number != tried && !(taken && taken(number))) {
-            if (save(number))
-                return number;
-            if (!taken || !taken(number))
-                return QString();
-            tried = number;
-        }
-        if (waited.elapsed() >= patienceMs)
-            return QString();
-        if (wait)
-            wait();
-        else // short polls at random, so desks waiting for the same second do not wake in step
-            QThread::msleep(20 + QRandomGenerator::global()->bounded(60));
+    const QDateTime now = Clock::now();
+    return [shopId, suffix, now](int step) { return PrNumberStamp(shopId, now.addSecs(10 * qint64(step)), suffix); };
+}
+
+QString firstFree(const Stamps &stamps, const TakenCheck &taken, int maxSteps)
+{
+    for (int step = 0; step <= maxSteps; ++step) {
+        const QString number = stamps(step);
+        if (!taken || !taken(number))
+            return number;
     }
+    return QString();
+}
+
+QString claim(const Stamps &stamps, const TakenCheck &taken, const Save &save, int maxSteps)
+{
+    for (int step = 0; step <= maxSteps; ++step) {
+        const QString number = stamps(step);
+        if (taken && taken(number))
+            continue;
+        if (save(number))
+            return number;
+        // Stored by another desk since the check: the next stamp; else the save itself failed.
+        if (!taken || !taken(number))
+            return QString();
+    }
+    return QString();
+}
+
+QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save)
+{
+    return claim(numberStamps(shopId), taken, save);
+}
+
+QString GetOutpatNum(const QString &shopId, const TakenCheck &taken)
+{
+    return firstFree(numberStamps(shopId), taken);
+}
+QString GetPurchaseNum(const QString &shopId, const TakenCheck &taken)
+{
+    return firstFree(numberStamps(shopId), taken);
+}
+QString GetstockInNo(const QString &shopId, const TakenCheck &taken)
+{
+    return firstFree(numberStamps(shopId), taken);
+}
+QString GetStockCountNo(const QString &shopId, const TakenCheck &taken)
+{
+    return firstFree(numberStamps(shopId), taken);
+}
+QString GetFeeNum(const QString &shopId, const TakenCheck &taken)
+{
+    return firstFree(numberStamps(shopId), taken);
+}
+QString GetPrNum(const QString &shopId, const QString &ord, const TakenCheck &taken)
+{
+    return firstFree(prNumberStamps(shopId, ord), taken);
 }
 
 namespace {
-QString stampNow(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+// Visit numbers live in registrations and in the items of documents without one (top-ups, refunds).
+const QString kVisitTaken = QStringLiteral(
+    "SELECT 1 FROM his_reg WHERE outpatNum = ? UNION ALL SELECT 1 FROM his_item WHERE outpatNum = ? LIMIT 1");
+// A prescription number with any suffix: the range from the number up to the number + "~" (index-friendly).
+const QString kPrTaken = QStringLiteral(
+    "SELECT 1 FROM his_reg WHERE PrNo >= ? AND PrNo < ? UNION ALL "
+    "SELECT 1 FROM his_item_lst WHERE prNo >= ? AND prNo < ? UNION ALL "
+    "SELECT 1 FROM his_item WHERE prNo >= ? AND prNo < ? UNION ALL "
+    "SELECT 1 FROM his_fee WHERE prNo >= ? AND prNo < ? UNION ALL "
+    "SELECT 1 FROM ope_package_pat WHERE prNo >= ? AND prNo < ? LIMIT 1");
+
+QVariantList prRange(const QString &base)
 {
-    return firstFree([&] { return NumberStamp(shopId, Clock::now()); }, taken, wait);
+    const QString end = base + QLatin1Char('~');
+    return {base, end, base, end, base, end, base, end, base, end};
+}
+
+TakenCheck takenBy(TDMServer &dm, const QString &sql, const std::function<QVariantList(const QString &)> &values)
+{
+    return [&dm, sql, values](const QString &number) {
+        const auto r = dm.GetDBSqlLite_Self(sql, values(number));
+        // A failed read hands out nothing as free: the check inside the transaction decides.
+        return r && !r->isEmpty();
+    };
 }
 } // namespace
 
-QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save, const Wait &wait, int patienceMs)
+TakenCheck visitNumberTaken(TDMServer &dm)
 {
-    return claim([&] { return NumberStamp(shopId, Clock::now()); }, taken, save, wait, patienceMs);
+    return takenBy(dm, kVisitTaken, [](const QString &n) { return QVariantList{n, n}; });
 }
 
-QString GetOutpatNum(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+TakenCheck prNumberTaken(TDMServer &dm)
 {
-    return stampNow(shopId, taken, wait);
+    return takenBy(dm, kPrTaken, prRange);
 }
-QString GetPurchaseNum(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+
+SqlStatement visitNumberFree(const QString &number)
 {
-    return stampNow(shopId, taken, wait);
+    return SqlStatement{kVisitTaken, {number, number}, SqlStatement::NoRow};
 }
-QString GetstockInNo(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+
+SqlStatement prNumberFree(const QString &base)
 {
-    return stampNow(shopId, taken, wait);
+    return SqlStatement{kPrTaken, prRange(base), SqlStatement::NoRow};
 }
-QString GetStockCountNo(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+
+QList<SqlStatement> numbersFree(const VisitNumbers &numbers)
 {
-    return stampNow(shopId, taken, wait);
+    return {visitNumberFree(numbers.outpatNum), prNumberFree(numbers.prNo)};
 }
-QString GetFeeNum(const QString &shopId, const TakenCheck &taken, const Wait &wait)
+
+VisitNumbers claimVisit(TDMServer &dm, const QString &shopId, const SaveVisit &save, int maxSteps)
 {
-    return stampNow(shopId, taken, wait);
-}
-QString GetPrNum(const QString &shopId, const QString &ord, const TakenCheck &taken, const Wait &wait)
-{
-    return firstFree([&] { return PrNumberStamp(shopId, Clock::now(), ord); }, taken, wait);
+    const Stamps visits = numberStamps(shopId);
+    const Stamps prs = prNumberStamps(shopId);
+    const TakenCheck visitTaken = visitNumberTaken(dm);
+    const TakenCheck prTaken = prNumberTaken(dm);
+    int v = 0, p = 0;
+    while (v <= maxSteps && p <= maxSteps) {
+        VisitNumbers n{visits(v), prs(p)};
+        if (visitTaken(n.outpatNum)) {
+            ++v;
+            continue;
+        }
+        if (prTaken(n.prNo)) {
+            ++p;
+            continue;
+        }
+        if (save(n))
+            return n;
+        // Another desk stored one of them first: that one gives way; neither taken, the save failed.
+        const bool lostVisit = visitTaken(n.outpatNum);
+        const bool lostPr = prTaken(n.prNo);
+        if (!lostVisit && !lostPr)
+            break;
+        v += lostVisit ? 1 : 0;
+        p += lostPr ? 1 : 0;
+    }
+    return {};
 }
 
 QString VisitOrdinal(int n)

@@ -689,6 +689,15 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
             rollback();
             break;
         }
+        if (s.guard == SqlStatement::NoRow) {
+            if (!q.isSelect() || q.next()) {
+                error = QStringLiteral("a row found, against the guard: %1").arg(s.sql.left(200));
+                ok = false;
+                rollback();
+                break;
+            }
+            continue;
+        }
         const int rows = q.numRowsAffected();
         if ((s.guard == SqlStatement::ExactlyOne && rows != 1) || (s.guard == SqlStatement::AtLeastOne && rows < 1)) {
             error = QStringLiteral("%1 rows touched, against the guard: %2").arg(rows).arg(s.sql.left(200));

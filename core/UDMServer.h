@@ -30,8 +30,9 @@ class QSqlDatabase;
 struct SqlStatement {
     QString sql;
     QVariantList values;
-    // Rows the statement must touch; a miss rolls the whole list back.
-    enum Guard { None, ExactlyOne, AtLeastOne } guard = None;
+    // Rows the statement must touch; a miss rolls the whole list back. NoRow: a query whose result must
+    // be empty, a check of what the list relies on inside its own transaction.
+    enum Guard { None, ExactlyOne, AtLeastOne, NoRow } guard = None;
 };
 
 class TDMServer {

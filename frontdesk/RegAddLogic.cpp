@@ -110,16 +110,6 @@ int ageAsOf(double shownAge, const QDate &recorded, const QDate &today)
 }
 
 namespace {
-// True when a registration holds the number in that column (a failed read lets the unique index decide).
-DocNumbers::TakenCheck takenIn(TDMServer &dm, const QString &column)
-{
-    return [&dm, column](const QString &number) {
-        const auto r = dm.GetDB_Loc(QStringLiteral("SELECT 1 FROM his_reg WHERE %1 = ? LIMIT 1").arg(column),
-                                    {number}, false);
-        return r && !r->isEmpty();
-    };
-}
-
 SqlStatement regInsert(const QString &episode, const QString &num, const QString &prNo, const Who &who,
                        const QVariant &patId, int staff, int tag, const QString &label, bool withFee)
 {
@@ -137,26 +127,12 @@ SqlStatement regInsert(const QString &episode, const QString &num, const QString
 }
 }
 
-QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
-{
-    return DocNumbers::GetOutpatNum(shopId, takenIn(dm, QStringLiteral("outpatNum")), wait);
-}
-
-QString newPrNo(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait)
-{
-    return DocNumbers::GetPrNum(shopId, QString(), takenIn(dm, QStringLiteral("PrNo")), wait);
-}
-
-Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff,
-                   const DocNumbers::Wait &wait)
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff)
 {
     Result res;
-    QString prNo;
-    // A number another desk stored first waits for the next one.
-    const auto save = [&](const QString &num) {
-        prNo = newPrNo(dm, who.shopId, wait);
-        if (prNo.isEmpty())
-            return false;
+    // Numbers another desk stored first give way to the next free ones; nobody waits.
+    const auto save = [&](const DocNumbers::VisitNumbers &n) {
+        QList<SqlStatement> list = DocNumbers::numbersFree(n);
         SqlStatement pat;
         pat.sql = QStringLiteral("INSERT INTO pat (shopId, name, gender, age, tel, tel1, address, clinicTimes, wrDate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)");
@@ -164,24 +140,25 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag,
                       FrontdeskData::moment(Clock::now())};
         pat.guard = SqlStatement::ExactlyOne;
         // The registration takes the id the insert gave the customer, inside the same transaction.
-        SqlStatement reg = regInsert(num, num, prNo, who, QVariant(), staff, tag, label, true);
+        SqlStatement reg = regInsert(n.outpatNum, n.outpatNum, n.prNo, who, QVariant(), staff, tag, label, true);
         reg.guard = SqlStatement::ExactlyOne;
-        return dm.ExecLstSql({pat, reg});
+        list << pat << reg;
+        return dm.ExecLstSql(list);
     };
-    const QString num = DocNumbers::claimNumber(who.shopId, takenIn(dm, QStringLiteral("outpatNum")), save, wait);
-    if (num.isEmpty()) {
+    const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
+    if (n.outpatNum.isEmpty()) {
         res.message = kMsgFailed;
         return res;
     }
     res.ok = true;
-    res.outpatNum = num;
-    res.outpatNumP = num;
-    res.prNo = prNo;
+    res.outpatNum = n.outpatNum;
+    res.outpatNumP = n.outpatNum;
+    res.prNo = n.prNo;
     res.label = label;
     return res;
 }
 
-Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const DocNumbers::Wait &wait)
+Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
 {
     Result res;
     QString episode;
@@ -219,14 +196,10 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const D
         if (count)
             label = DocNumbers::GetClinicTimes(DbColumns(*count).toInt(0, "n") + 1);
     }
-    QString prNo;
-    const auto save = [&](const QString &num) {
-        prNo = newPrNo(dm, who.shopId, wait);
-        if (prNo.isEmpty())
-            return false;
-        QList<SqlStatement> list;
-        SqlStatement reg = regInsert(episode.isEmpty() ? num : episode, num, prNo, who, v.patId, v.staff, v.tag, label,
-                                     false);
+    const auto save = [&](const DocNumbers::VisitNumbers &n) {
+        QList<SqlStatement> list = DocNumbers::numbersFree(n);
+        SqlStatement reg = regInsert(episode.isEmpty() ? n.outpatNum : episode, n.outpatNum, n.prNo, who, v.patId,
+                                     v.staff, v.tag, label, false);
         reg.guard = SqlStatement::ExactlyOne;
         list << reg;
         // The appointment or due return visit closes with the registration, once.
@@ -238,17 +211,17 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const D
                                  {v.rcId.toInt()}, SqlStatement::ExactlyOne};
         return dm.ExecLstSql(list);
     };
-    const QString num = DocNumbers::claimNumber(who.shopId, takenIn(dm, QStringLiteral("outpatNum")), save, wait);
-    if (num.isEmpty()) {
+    const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
+    if (n.outpatNum.isEmpty()) {
         res.message = kMsgFailed;
         return res;
     }
     if (episode.isEmpty())
-        episode = num;
+        episode = n.outpatNum;
     res.ok = true;
-    res.outpatNum = num;
+    res.outpatNum = n.outpatNum;
     res.outpatNumP = episode;
-    res.prNo = prNo;
+    res.prNo = n.prNo;
     res.label = label;
     return res;
 }

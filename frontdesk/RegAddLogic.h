@@ -85,13 +85,8 @@ struct Result {
     QString label;
 };
 
-// New outpatient and prescription numbers that no registration holds yet; empty when none came free.
-QString newOutpatNum(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
-QString newPrNo(TDMServer &dm, const QString &shopId, const DocNumbers::Wait &wait = {});
-
 // A new customer and the registration that opens its first episode, in one transaction.
-Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff,
-                   const DocNumbers::Wait &wait = {});
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff);
 
 // A registration of a known customer: a first visit opens an episode (refused when one of this kind was
 // registered today), a return visit joins the episode of the latest registration of this kind. appId
@@ -104,7 +99,7 @@ struct KnownVisit {
     QString appId;
     QString rcId;
 };
-Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v, const DocNumbers::Wait &wait = {});
+Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v);
 
 // Stores the edited data of a customer (age as of the customer's record day).
 Result updateCustomer(TDMServer &dm, const Who &who, int patId, const PatientData &p);

@@ -111,6 +111,91 @@ private slots:
         QCOMPARE(inst->count("SELECT COUNT(*) FROM pat_balance_log WHERE patid = ?", {other}), 0);
     }
 
+    // No move of any kind leaves the principal or the gift below zero, whatever its caller checks.
+    void neverBelowZero_data()
+    {
+        QTest::addColumn<double>("pay0");
+        QTest::addColumn<double>("payAdd0");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("payExpr");
+        QTest::addColumn<QVariantList>("payArgs");
+        QTest::addColumn<QString>("payAddExpr");
+        QTest::addColumn<QVariantList>("payAddArgs");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<double>("pay");
+        QTest::addColumn<double>("payAdd");
+
+        const QString share = QStringLiteral("MAX(0, MIN(pay, ?))");
+        QTest::newRow("top-up") << 100.0 << 10.0 << int(FeeLogic::TopUp) << "?" << QVariantList{300} << "?"
+                                << QVariantList{30} << true << 400.0 << 40.0;
+        QTest::newRow("card payment within") << 100.0 << 10.0 << int(FeeLogic::CardPayment) << "-" + share
+                                             << QVariantList{105} << "-(? - " + share + ")" << QVariantList{105, 105}
+                                             << true << 0.0 << 5.0;
+        QTest::newRow("card payment above the balance") << 100.0 << 10.0 << int(FeeLogic::CardPayment) << "-" + share
+                                                        << QVariantList{150} << "-(? - " + share + ")"
+                                                        << QVariantList{150, 150} << false << 100.0 << 10.0;
+        QTest::newRow("card refund") << 0.0 << 0.0 << int(FeeLogic::CardRefund) << "?" << QVariantList{50} << "?"
+                                     << QVariantList{5} << true << 50.0 << 5.0;
+        QTest::newRow("card refund taking back") << 20.0 << 0.0 << int(FeeLogic::CardRefund) << "?" << QVariantList{-50}
+                                                 << "?" << QVariantList{0} << false << 20.0 << 0.0;
+        QTest::newRow("balance refund") << 379.5 << 100.0 << int(FeeLogic::BalanceRefund) << "-pay" << QVariantList{}
+                                        << "-payAdd" << QVariantList{} << true << 0.0 << 0.0;
+        QTest::newRow("balance refund, float residue") << 0.1 + 0.2 << 0.0 << int(FeeLogic::BalanceRefund) << "?"
+                                                       << QVariantList{-0.3} << "" << QVariantList{} << true << 0.0 << 0.0;
+        QTest::newRow("top-up reversal within") << 300.0 << 10.0 << int(FeeLogic::TopUpRefund) << "?"
+                                                << QVariantList{-300} << "" << QVariantList{} << true << 0.0 << 10.0;
+        QTest::newRow("top-up reversal of a spent top-up") << 100.0 << 10.0 << int(FeeLogic::TopUpRefund) << "?"
+                                                           << QVariantList{-300} << "" << QVariantList{} << false << 100.0
+                                                           << 10.0;
+    }
+    void neverBelowZero()
+    {
+        QFETCH(double, pay0);
+        QFETCH(double, payAdd0);
+        QFETCH(int, kind);
+        QFETCH(QString, payExpr);
+        QFETCH(QVariantList, payArgs);
+        QFETCH(QString, payAddExpr);
+        QFETCH(QVariantList, payAddArgs);
+        QFETCH(bool, saved);
+        QFETCH(double, pay);
+        QFETCH(double, payAdd);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), pay0, payAdd0);
+        BalanceLogic::Move m{1, pat, kind, QStringLiteral("R1"), 7, QStringLiteral("2026-01-05 09:00:00")};
+        m.pay = {payExpr, payArgs};
+        m.payAdd = {payAddExpr, payAddArgs};
+        QCOMPARE(inst->dm().ExecLstSql(BalanceLogic::statements(m)), saved);
+        QCOMPARE(FeeLogic::cents(num("SELECT pay FROM pat WHERE patId = ?", {pat})), FeeLogic::cents(pay));
+        QCOMPARE(FeeLogic::cents(num("SELECT payAdd FROM pat WHERE patId = ?", {pat})), FeeLogic::cents(payAdd));
+        QCOMPARE(inst->count("SELECT COUNT(*) FROM pat_balance_log WHERE patid = ?", {pat}), saved ? 1 : 0);
+    }
+
+    // The top-up reversal of a visit refund: a top-up spent since leaves the visit paid, with the reason.
+    void visitRefundOfASpentTopUp()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"), 100, 0);
+        const QString v = addVisit(*inst, pat, QDateTime(QDate(2026, 3, 10), QTime(9, 0)), 1);
+        addItem(*inst, v, {FeeLogic::kTopUpName, 1, 300, {}, 1});
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, recfee, xj, state) "
+                                          "VALUES (1, ?, ?, ?, 300, 300, 300, 1)"),
+                           {v, QStringLiteral("P") + v, pat}));
+        FeeLogic::Visit visit;
+        visit.outpatNum = v;
+        visit.prNo = QStringLiteral("P") + v;
+        visit.patId = QString::number(pat);
+        visit.feeState = 1;
+        const auto items = FeeLogic::readItems(inst->dm(), v, FeeState::Paid);
+        QVERIFY(items && items->size() == 1);
+        FeeLogic::RefundInput in{{visit, *items, QStringLiteral("1"), QStringLiteral("9")}, QString(), QStringLiteral("0"),
+                                 false, QDateTime(QDate(2026, 3, 10), QTime(10, 0))};
+        QCOMPARE(FeeLogic::refund(inst->dm(), in), FeeLogic::Outcome::CardShort);
+        QCOMPARE(FeeLogic::refundMessage(FeeLogic::Outcome::CardShort), FeeLogic::kMsgCardShort);
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 100.0);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
+        QCOMPARE(inst->count("SELECT COUNT(*) FROM pat_balance_log"), 0);
+    }
+
     void stockDecrement_data()
     {
         QTest::addColumn<QVariant>("shop");

@@ -594,13 +594,21 @@ private slots:
         QTest::addColumn<QString>("package");  // ope_package_pat: "" removed, else "feeState:distimes"
         QTest::addColumn<QString>("log");      // pat_balance_log: kind:pay by id
         QTest::addColumn<QString>("items");    // his_item feeState by id
+        QTest::addColumn<double>("card");      // paid from the card at the settlement, the rest in cash
+        QTest::addColumn<QString>("shares");   // his_fee_vip: "feeState:pay" by id
         QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << "1100" << 200.0 << -1
-                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1";
+                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1" << 100.0 << "-1:100";
         QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << "1100" << ""
-                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1";
+                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1" << 100.0 << "1:100";
         QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
                                           << "100" << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
-                                          << "2:-100 3:100" << "-1 1";
+                                          << "2:-100 3:100" << "-1 1" << 100.0 << "-1:100";
+        // Cash 900 does not cover the package's 1000: 100 of the card's 200 stays taken with it, the other
+        // item's 100 goes back to the card.
+        QTest::newRow("package refunded, partly by card") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
+                                                          << "100" << "100" << 100.0 << -1
+                                                          << "-1:1100:200:900 1:1000:100:900" << -1 << "-1:10"
+                                                          << "2:-200 3:100" << "-1 1" << 200.0 << "-1:100 1:100";
     }
     void refundOfAPackagePurchase()
     {
@@ -615,6 +623,8 @@ private slots:
         QFETCH(QString, package);
         QFETCH(QString, log);
         QFETCH(QString, items);
+        QFETCH(double, card);
+        QFETCH(QString, shares);
         const int pat = addPat(*inst, QStringLiteral("冯玉"), 200);
         const qint64 pkg = addPackage(*inst, pat, QStringLiteral("推拿10次"), 1000, 10, 10, 0, QStringLiteral("BUY9"));
         const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
@@ -622,8 +632,8 @@ private slots:
         addItem(*inst, v, {QStringLiteral("推拿10次"), 1, 1000, FeeLogic::kPackageBuy, 0, pkg, QStringLiteral("BUY9")});
         auto f = page();
         open(*f, v);
-        f->edtVIP->setText(QStringLiteral("100"));
-        f->edtXJ->setText(QStringLiteral("1000"));
+        f->edtVIP->setText(FeeLogic::moneyText(card));
+        f->edtXJ->setText(FeeLogic::moneyText(1100 - card));
         click(f->pnlJS);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {pkg}), 1.0);
         if (!before.isEmpty())
@@ -655,6 +665,7 @@ private slots:
         QCOMPARE(rows("SELECT state, recfee, vip, xj FROM his_fee ORDER BY id"), feeRows);
         QCOMPARE(num("SELECT feeState FROM his_fee_vip WHERE outpatNum = ?", {v}), double(vipState));
         QCOMPARE(rows("SELECT feeState, distimes FROM ope_package_pat"), package);
+        QCOMPARE(rows("SELECT feeState, pay + payAdd FROM his_fee_vip ORDER BY id"), shares);
         QCOMPARE(rows("SELECT kind, pay FROM pat_balance_log ORDER BY id"), log);
         QCOMPARE(rows("SELECT feeState FROM his_item ORDER BY id"), items);
         // The balance is the sum of its history.

@@ -93,8 +93,11 @@ private:
     {
         if (o == FeeLogic::Outcome::Ok)
             ++t.done;
-        else if (o == FeeLogic::Outcome::Failed || o == FeeLogic::Outcome::CardRecord)
+        else if (o == FeeLogic::Outcome::Failed || o == FeeLogic::Outcome::CardRecord) {
             failed();
+            if (!t.errorTexts.isEmpty() && t.errorTexts.last().isEmpty())
+                t.errorTexts.last() = QStringLiteral("outcome %1").arg(int(o));
+        }
         else
             ++t.guarded;
     }
@@ -126,9 +129,18 @@ private:
         FeeLogic::Open open{*v, *items, shop(), QStringLiteral("9")};
         const FeeLogic::Totals tot = FeeLogic::totals(*items);
         if (v->state() == FeeState::Paid) {
-            const auto paid = FeeLogic::readPayment(dm, v->prNo);
+            const auto paid = FeeLogic::readPayment(dm, *v);
             FeeLogic::RefundInput in{open, QString(), Rounding::format(paid ? paid->vip : 0, 0),
                                      false, kNow};
+            // Another desk acts on the visit between the cashier's read and the click: it refunds the
+            // visit first, draws a package use into it, or adds an item; the stale refund must change nothing.
+            const int between = int(rnd.bounded(8));
+            if (between == 0)
+                outcome(FeeLogic::refund(dm, in));
+            else if (between == 1)
+                drawUses(*v);
+            else if (between == 2)
+                addItemTo(*v);
             outcome(FeeLogic::refund(dm, in));
             return;
         }
@@ -172,9 +184,12 @@ private:
     // A doctor adds an item to a visit: stored unpaid, and the visit is open again.
     void addItem()
     {
-        const auto v = randomVisit();
-        if (!v)
-            return;
+        if (const auto v = randomVisit())
+            addItemTo(*v);
+    }
+    void addItemTo(const FeeLogic::Visit &visit)
+    {
+        const auto v = &visit;
         const double price = 10 + int(rnd.bounded(50)) * 1.5;
         const QList<SqlStatement> l{
             {QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, "
@@ -209,7 +224,10 @@ private:
             {QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, itemRecPrice, "
                             "itemSum, itemRemark, prType, grpNo, feeState, packageId) "
                             "VALUES (1, ?, ?, '护理', ?, ?, 50, 50, ?, '套餐支付', 2, 4, 1, ?)"),
-             {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne}};
+             {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne},
+            // The therapy page draws only into a visit that is not refunded.
+            {QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ? AND feeState = -1"), {visit.outpatNum},
+             SqlStatement::NoRow}};
         if (dm.ExecLstSql(l)) {
             ++t.done;
             return true;
@@ -507,6 +525,11 @@ private slots:
             if (visits.toInt(i, 2) != 0)
                 QCOMPARE(q("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND feeState = 0", {v}).toInt(0, 0), 0);
         }
+        // A refunded visit keeps nothing paid but the purchases of packages refunded on their own.
+        QCOMPARE(q("SELECT COUNT(*) FROM his_item i JOIN his_reg r ON r.outpatNum = i.outpatNum "
+                   "WHERE r.feeState = -1 AND i.feeState = 1 AND COALESCE(i.itemRemark, '') <> '购买服务套餐'").toInt(0, 0), 0);
+        // No package ever has more uses than it was sold with, nor fewer than none.
+        QCOMPARE(q("SELECT COUNT(*) FROM ope_package_pat WHERE distimes > times OR distimes < 0").toInt(0, 0), 0);
         // A paid package has exactly the uses that were not drawn.
         const DbResult packs = q("SELECT id, times, distimes FROM ope_package_pat WHERE feeState = 1");
         for (int i = 0; i < packs.rowCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "billing/BackFeeLogic.h"
 #include "billing/BuyVip.h"
 #include "billing/Pages.h"
+#include "billing/FeeLogic.h"
 #include "billing/Pay.h"
 #include "billing/PayLogic.h"
 #include "common/InstallFixture.h"
@@ -254,6 +255,86 @@ private slots:
         QCOMPARE(num("SELECT COALESCE(SUM(itemSum), 0) FROM his_item"), done ? amount.toDouble() : 0.0);
     }
 
+    // Worked member refunds: the exact principal is proposed and paid out; a gift alone is cleared after
+    // the question, nothing paid out.
+    void memberRefundWorked_data()
+    {
+        QTest::addColumn<double>("pay0");
+        QTest::addColumn<double>("payAdd0");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<bool>("yes");          // the answer to the question, when one is asked
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<double>("paidOut");    // the refund row, -1: none
+        QTest::addColumn<double>("left");       // pay + payAdd afterwards
+        const QString ask = BackFeeLogic::kAskGiftOnly.arg(QStringLiteral("100"));
+        QTest::newRow("principal with cents") << 379.5 << 0.0 << "379.5" << true << QStringList{}
+                                              << QStringList{BackFeeLogic::kMsgDone} << 379.5 << 0.0;
+        QTest::newRow("cents and a gift") << 12.05 << 30.0 << "12.05" << true << QStringList{}
+                                          << QStringList{BackFeeLogic::kMsgDone} << 12.05 << 0.0;
+        QTest::newRow("gift only, yes") << 0.0 << 100.0 << "0" << true << QStringList{ask}
+                                        << QStringList{BackFeeLogic::kMsgDone} << 0.0 << 0.0;
+        QTest::newRow("gift only, no") << 0.0 << 100.0 << "0" << false << QStringList{ask} << QStringList{} << -1.0
+                                       << 100.0;
+    }
+    void memberRefundWorked()
+    {
+        QFETCH(double, pay0);
+        QFETCH(double, payAdd0);
+        QFETCH(QString, proposed);
+        QFETCH(bool, yes);
+        QFETCH(QStringList, questions);
+        QFETCH(QStringList, messages);
+        QFETCH(double, paidOut);
+        QFETCH(double, left);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), pay0, payAdd0);
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember);
+        QCOMPARE(f->edtFee->text(), proposed);
+        rec().clear();
+        rec().answers = {yes};
+        click(f->pnlSave);
+        QCOMPARE(rec().questions(), questions);
+        QCOMPARE(rec().messages(), messages);
+        QCOMPARE(num("SELECT ROUND(pay + payAdd, 2) FROM pat WHERE patId = ?", {pat}), left);
+        QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item WHERE itemName = '会员退费'"), paidOut);
+        // The history holds what was emptied, to the cent.
+        QCOMPARE(FeeLogic::cents(pay0 + payAdd0 + num("SELECT COALESCE(SUM(pay + payAdd), 0) FROM pat_balance_log WHERE patid = ?", {pat})),
+                 FeeLogic::cents(left));
+    }
+
+    // A typed package refund: within what the remaining uses are worth (4 of 10 at 100) it is paid out,
+    // above it or unreadable it is refused with the reason, never as a storage failure.
+    void packageRefundTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<double>("paidOut"); // -1: nothing stored
+        QTest::newRow("as proposed") << "400" << BackFeeLogic::kMsgDone << 400.0;
+        QTest::newRow("less") << "300" << BackFeeLogic::kMsgDone << 300.0;
+        QTest::newRow("with cents") << "250.5" << BackFeeLogic::kMsgDone << 250.5;
+        QTest::newRow("above the uses") << "400.5" << BackFeeLogic::kMsgAboveUses.arg(QStringLiteral("400")) << -1.0;
+        QTest::newRow("zero") << "0" << BackFeeLogic::kMsgBadAmount << -1.0;
+        QTest::newRow("negative") << "-5" << BackFeeLogic::kMsgBadAmount << -1.0;
+        QTest::newRow("not a number") << "abc" << BackFeeLogic::kMsgBadAmount << -1.0;
+    }
+    void packageRefundTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(double, paidOut);
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        const qint64 paid = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 4, 1);
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem);
+        QCOMPARE(f->edtFee->text(), QStringLiteral("400"));
+        f->edtFee->setText(typed);
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item"), paidOut);
+        QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), paidOut >= 0 ? -1.0 : 1.0);
+        QCOMPARE(f->edtFee->text(), typed);
+    }
+
     // A refund amount beyond any balance is refused before it is compared in cents.
     void memberRefundAmountBeyondTheBound()
     {
@@ -287,8 +368,8 @@ private slots:
         QTest::addColumn<double>("shownNext");
         QTest::newRow("principal topped up") << "UPDATE pat SET pay = pay + 1000 WHERE patId = ?" << 1500.0;
         QTest::newRow("gift topped up") << "UPDATE pat SET payAdd = payAdd + 50 WHERE patId = ?" << 500.0;
-        QTest::newRow("card spent, cents left") << "UPDATE pat SET pay = pay - 120.5 WHERE patId = ?" << 379.0;
-        QTest::newRow("card spent, 0.4 left") << "UPDATE pat SET pay = pay - 120.6 WHERE patId = ?" << 379.0;
+        QTest::newRow("card spent, cents left") << "UPDATE pat SET pay = pay - 120.5 WHERE patId = ?" << 379.5;
+        QTest::newRow("card spent, 0.4 left") << "UPDATE pat SET pay = pay - 120.6 WHERE patId = ?" << 379.4;
     }
     void memberToppedUpMeanwhile()
     {
@@ -324,7 +405,7 @@ private slots:
                                               [&refunded] { refunded = true; });
         f->ShopId = QStringLiteral("1");
         QTRY_COMPARE(f->edtFee->text(), QStringLiteral("400"));
-        QVERIFY(f->edtFee->isReadOnly());
+        QVERIFY(!f->edtFee->isReadOnly());
         rec().clear();
         click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});

@@ -1,7 +1,6 @@
 #include "core/Clock.h"
 #include "core/DocNumbers.h"
 
-#include <QThread>
 #include <QtTest>
 
 class TestDocNumbers : public QObject {
@@ -56,41 +55,44 @@ private slots:
         QCOMPARE(DocNumbers::GetPrNum(shop, QStringLiteral("3")), prNumber + QLatin1Char('3'));
     }
 
-    void takenNumberWaitsForNextStamp()
+    // A taken stamp gives way to the next one at once: the number runs ahead of the clock, nobody waits.
+    void takenNumberStepsToTheNextStamp_data()
     {
-        QDateTime t(QDate(2024, 3, 15), QTime(23, 59, 59));
-        Clock::setFixed(t);
-        QStringList asked;
-        int waits = 0;
-        const QString taken = QStringLiteral("240315_00012235959");
-        const QString n = DocNumbers::GetOutpatNum(
-            QStringLiteral("12"),
-            [&](const QString &number) {
-                asked << number;
-                return number == taken;
-            },
-            [&] {
-                ++waits;
-                t = t.addMSecs(400);
-                Clock::setFixed(t);
-            });
-        // Three waits carry the clock past midnight: the date follows the time of the same reading.
-        QCOMPARE(n, QStringLiteral("240316_00012000000"));
-        QCOMPARE(waits, 3);
-        QCOMPARE(asked.first(), taken);
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<bool>("pr");           // prescription numbers step ten seconds
+        QTest::addColumn<QStringList>("taken");
+        QTest::addColumn<QString>("number");
+        const QDateTime late(QDate(2024, 3, 15), QTime(23, 59, 58));
+        QTest::newRow("free at once") << late << false << QStringList{} << "240315_00012235958";
+        QTest::newRow("two taken, past midnight")
+            << late << false << QStringList{"240315_00012235958", "240315_00012235959"} << "240316_00012000000";
+        QTest::newRow("prescription number, ten seconds on")
+            << QDateTime(QDate(2024, 3, 15), QTime(14, 30, 25)) << true << QStringList{"240315_0001214302"}
+            << "240315_0001214303";
+    }
+    void takenNumberStepsToTheNextStamp()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(bool, pr);
+        QFETCH(QStringList, taken);
+        QFETCH(QString, number);
+        Clock::setFixed(at);
+        const auto isTaken = [&](const QString &n) { return taken.contains(n); };
+        QCOMPARE(pr ? DocNumbers::GetPrNum(QStringLiteral("12"), QString(), isTaken)
+                    : DocNumbers::GetOutpatNum(QStringLiteral("12"), isTaken),
+                 number);
     }
 
     void takenForeverGivesEmpty()
     {
-        Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(14, 30, 25)));
-        int waits = 0;
-        const QString n = DocNumbers::firstFree([] { return QStringLiteral("x"); },
-                                                [](const QString &) { return true; }, [&] { ++waits; }, 5);
+        int asked = 0;
+        const QString n = DocNumbers::firstFree([](int step) { return QString::number(step); },
+                                                [&](const QString &) { ++asked; return true; }, 5);
         QCOMPARE(n, QString());
-        QCOMPARE(waits, 5);
+        QCOMPARE(asked, 6);
     }
 
-    // A document saved under a number: lost races wait for the next stamp, a real failure ends at once.
+    // A document saved under a number: lost races step to the next stamp, a real failure ends at once.
     void claim_data()
     {
         QTest::addColumn<QStringList>("storedByOthers"); // stamps another desk stores just before this one
@@ -110,12 +112,10 @@ private slots:
         QFETCH(bool, saveBreaks);
         QFETCH(QString, number);
         QFETCH(int, saves);
-        int tick = 0; // the stamp moves on every third wait
-        int waits = 0;
         QStringList stored;
         int saveCalls = 0;
         const QString n = DocNumbers::claim(
-            [&] { return QStringLiteral("s%1").arg(tick / 3); },
+            [](int step) { return QStringLiteral("s%1").arg(step); },
             [&](const QString &x) { return stored.contains(x); },
             [&](const QString &x) {
                 ++saveCalls;
@@ -127,24 +127,20 @@ private slots:
                     return false;
                 stored << x;
                 return true;
-            },
-            [&] {
-                ++waits;
-                ++tick;
             });
         QCOMPARE(n, number);
         QCOMPARE(saveCalls, saves);
         QCOMPARE(stored.count(number), number.isEmpty() ? 0 : 1);
     }
 
-    void claimGivesUpAfterItsPatience()
+    void claimGivesUpAfterItsSteps()
     {
-        int waits = 0;
-        const QString n = DocNumbers::claim([] { return QStringLiteral("x"); }, [](const QString &) { return true; },
-                                            [](const QString &) { return true; }, [&] { ++waits; QThread::msleep(5); },
-                                            50);
+        int saves = 0;
+        const QString n = DocNumbers::claim([](int step) { return QString::number(step); },
+                                            [](const QString &) { return true; },
+                                            [&](const QString &) { ++saves; return true; }, 50);
         QCOMPARE(n, QString());
-        QVERIFY(waits >= 1);
+        QCOMPARE(saves, 0);
     }
 
     void ordinals_data()

@@ -292,23 +292,30 @@ private slots:
         QCOMPARE(r.label, QString());
     }
 
+    // Registrations of one desk in the same ten seconds (the clock stands still): each takes the next
+    // free stamps at once, nobody waits.
     void visitNumbersStayUnique()
     {
         QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
-        const int a = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
-        const int b = fx.addPatient(QStringLiteral("王五"), QStringLiteral("13900005679"));
         const RegAdd::Who who{QStringLiteral("1"), QStringLiteral("2")};
-        QVERIFY(RegAdd::registerKnown(fx.inst->dm(), who, {a, 1, 2, false, {}, {}}).ok);
-        // The same second: the number waits for the next stamp (the clock moves on while it waits).
-        int waits = 0;
-        const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), who, {b, 1, 2, false, {}, {}}, [&waits] {
-            ++waits;
-            desk::Fixture::later(5);
-        });
-        QVERIFY(r.ok);
-        QVERIFY(waits >= 1);
-        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT outpatNum) FROM his_reg")), 2);
-        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT PrNo) FROM his_reg")), 2);
+        QStringList nums, prs;
+        for (int i = 0; i < 5; ++i) {
+            const int pat = fx.addPatient(QStringLiteral("客户%1").arg(i), QStringLiteral("1390000560%1").arg(i));
+            const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), who, {pat, 1, 2, false, {}, {}});
+            QVERIFY(r.ok);
+            nums << r.outpatNum;
+            prs << r.prNo;
+        }
+        const QString now = DocNumbers::NumberStamp(QStringLiteral("1"), Clock::now());
+        const QString prNow = DocNumbers::PrNumberStamp(QStringLiteral("1"), Clock::now());
+        QCOMPARE(nums.first(), now);
+        QCOMPARE(prs.first(), prNow);
+        for (int i = 1; i < 5; ++i) {
+            QCOMPARE(nums.at(i), DocNumbers::NumberStamp(QStringLiteral("1"), Clock::now().addSecs(i)));
+            QCOMPARE(prs.at(i), DocNumbers::PrNumberStamp(QStringLiteral("1"), Clock::now().addSecs(10 * i)));
+        }
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT outpatNum) FROM his_reg")), 5);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT PrNo) FROM his_reg")), 5);
     }
 
     void telephoneSearch()
