@@ -539,12 +539,18 @@ void TFeeFrm::settle()
     if (!ran)
         return;
     const Outcome o = *ran;
-    if (o == Outcome::Ok) {
+    // The button shows the state the visit is in now; this opening is done with it (a refund starts
+    // from the visit opened again).
+    if (o == Outcome::Ok || o == Outcome::AlreadyPaid) {
         setRowState(m_open.visit.outpatNum, FeeState::Paid);
-        GetPay(m_open.visit.patId);
+        setMode(PayMode::Refund);
+        if (o == Outcome::Ok)
+            GetPay(m_open.visit.patId);
         SaveState = true;
-    } else if (o == Outcome::AlreadyPaid || o == Outcome::AlreadyRefunded) {
-        setRowState(m_open.visit.outpatNum, o == Outcome::AlreadyPaid ? FeeState::Paid : FeeState::Refunded);
+    } else if (o == Outcome::AlreadyRefunded) {
+        m_open.visit.feeState = stored(FeeState::Refunded);
+        setRowState(m_open.visit.outpatNum, FeeState::Refunded);
+        setMode(PayMode::Refunded);
     }
     Interaction::current().showMessage(settleMessage(o));
 }

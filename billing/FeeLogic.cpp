@@ -268,6 +268,9 @@ QString checkSettle(const SettleInput &in)
 {
     if (in.saveState)
         return kMsgPaid;
+    // No visit opened, or one with nothing to charge.
+    if (in.open.visit.outpatNum.isEmpty() || in.open.items.isEmpty())
+        return kMsgNoFee;
     const QStringList pays{in.vip, in.zfb, in.wx, in.yhk, in.xj};
     bool allZero = true;
     for (const QString &p : pays)

@@ -34,14 +34,6 @@ QString whole(double v)
     return s;
 }
 
-// A row total: one decimal as the report has it, two when the amount has cents, never another figure.
-QString rowTotal(double v)
-{
-    const QString one = Rounding::format(v, 1);
-    const QString two = Rounding::format(v, 2);
-    return two.endsWith(QLatin1Char('0')) ? one : two;
-}
-
 QString dayText(const QDate &d)
 {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
@@ -56,6 +48,8 @@ std::optional<QList<Sum>> readSums(TDMServer &dm, const QString &sql, const QVar
         s.key = c.text(row, "sumKey");
         s.grpName = c.text(row, "grpName");
         s.sum = c.value(row, "total").toDouble();
+        s.packageUse = c.value(row, "pkg").toInt() != 0;
+        s.uses = c.value(row, "uses").toDouble();
         out << s;
     });
     if (!ok)
@@ -79,7 +73,8 @@ QList<QStringList> blank(const QStringList &keys, int columns)
 const QStringList &dailyTitles()
 {
     static const QStringList t = QStringList{QStringLiteral("日期")}
-                                 + groupsAnd({kPackageBuy, QStringLiteral("会员充值"), kTotal, QStringLiteral("提成")});
+                                 + groupsAnd({kPackageBuy, QStringLiteral("会员充值"), kTotal, QStringLiteral("提成"),
+                                              QStringLiteral("套餐支付次数"), QStringLiteral("套餐支付金额")});
     return t;
 }
 
@@ -194,21 +189,27 @@ Period yearPeriod(const QString &yearChoice, const QDate &today)
 std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId)
 {
-    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS sumKey, grpName, SUM(itemSum) AS total FROM his_item "
+    // A session paid from a package carries its remark; its money came in with the package's sale.
+    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS sumKey, grpName, "
+                                 "CASE WHEN COALESCE(itemRemark, '') = ? THEN 1 ELSE 0 END AS pkg, "
+                                 "SUM(itemSum) AS total, SUM(itemNum) AS uses FROM his_item "
                                  "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = ?");
-    QVariantList values{shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay()), stored(state)};
+    QVariantList values{FeeLogic::kPackagePaid, shopId, FeeLogic::isoTime(p.from.startOfDay()),
+                        FeeLogic::isoTime(p.to.startOfDay()), stored(state)};
     if (!drId.isEmpty()) {
         sql += QStringLiteral(" AND drId = ?");
         values << drId;
     }
-    sql += QStringLiteral(" GROUP BY sumKey, grpName ORDER BY sumKey");
+    sql += QStringLiteral(" GROUP BY sumKey, grpName, pkg ORDER BY sumKey");
     return readSums(dm, sql, values);
 }
 
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p)
 {
     return readSums(dm,
-                    QStringLiteral("SELECT drId AS sumKey, grpName, SUM(itemSum) AS total FROM his_item "
+                    // A member's work, package sessions included, as the commission counts it.
+                    QStringLiteral("SELECT drId AS sumKey, grpName, 0 AS pkg, SUM(itemSum) AS total, "
+                                   "SUM(itemNum) AS uses FROM his_item "
                                    "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = 1 "
                                    "GROUP BY drId, grpName"),
                     {shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay())});
@@ -223,7 +224,8 @@ QString Table::text(int row, int col) const
 
 namespace {
 // Sums laid into rows by key (day or staff id) and into group columns 1..groups; groups with no
-// column and keys with no row are left out. Two groups of one column (针灸 and 疾病针灸) add up.
+// column, keys with no row and package sessions are left out. Two groups of one column (针灸 and
+// 疾病针灸) add up.
 QList<QList<double>> lay(const QStringList &titles, int groups, const QHash<QString, int> &rowOf,
                          const QList<Sum> &sums, QList<QList<bool>> *filled)
 {
@@ -232,7 +234,7 @@ QList<QList<double>> lay(const QStringList &titles, int groups, const QHash<QStr
     for (const Sum &s : sums) {
         const int c = GetRow(titles, s.grpName);
         const auto r = rowOf.constFind(s.key);
-        if (c < 1 || c > groups || r == rowOf.constEnd())
+        if (s.packageUse || c < 1 || c > groups || r == rowOf.constEnd())
             continue;
         v[*r][c] += s.sum;
         (*filled)[*r][c] = true;
@@ -257,9 +259,22 @@ Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tie
     const int groups = 8;
     const int colTotal = groups + 1;
     const int colCommission = groups + 2;
+    const int colUses = groups + 3;
+    const int colValue = groups + 4;
     const QStringList days = SetDay(year, month);
+    const QHash<QString, int> rowOf = indexOf(days);
     QList<QList<bool>> filled;
-    const QList<QList<double>> v = lay(titles, groups, indexOf(days), sums, &filled);
+    const QList<QList<double>> v = lay(titles, groups, rowOf, sums, &filled);
+    // Package sessions of each day, apart from the money.
+    QList<double> uses(days.size(), 0.0);
+    QList<double> value(days.size(), 0.0);
+    for (const Sum &s : sums) {
+        const auto r = rowOf.constFind(s.key);
+        if (!s.packageUse || r == rowOf.constEnd())
+            continue;
+        uses[*r] += s.uses;
+        value[*r] += s.sum;
+    }
 
     d.table.titles = titles;
     d.table.cells = blank(QStringList{kTotalRow} + days, int(titles.size()));
@@ -273,14 +288,22 @@ Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tie
             d.bars[c - 1] += v.at(r).at(c);
         }
         if (rowSum > 0)
-            d.table.cells[r + 1][colTotal] = rowTotal(rowSum);
+            d.table.cells[r + 1][colTotal] = whole(rowSum);
         d.total += rowSum;
+        if (uses.at(r) > 0 || value.at(r) > 0) {
+            d.table.cells[r + 1][colUses] = whole(uses.at(r));
+            d.table.cells[r + 1][colValue] = whole(value.at(r));
+        }
+        d.packageUses += uses.at(r);
+        d.packageValue += value.at(r);
     }
     for (int c = 1; c <= groups; ++c)
         d.table.cells[0][c] = whole(d.bars.at(c - 1));
     d.table.cells[0][colTotal] = whole(d.total);
+    d.table.cells[0][colUses] = whole(d.packageUses);
+    d.table.cells[0][colValue] = whole(d.packageValue);
     if (withCommission) {
-        d.commission = GetPer(tiers, d.total);
+        d.commission = GetPer(tiers, d.total + d.packageValue);
         if (d.commission > 0)
             d.table.cells[0][colCommission] = whole(d.commission);
     }
@@ -312,7 +335,7 @@ Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums)
             rowSum += v.at(r).at(c);
         }
         if (rowSum > 0)
-            t.cells[r][colTotal] = rowTotal(rowSum);
+            t.cells[r][colTotal] = whole(rowSum);
         t.cells[r][colCommission] = whole(GetPer(staff.at(r).tiers, rowSum));
         all += rowSum;
     }

@@ -1,9 +1,12 @@
 #pragma once
 // The money reports of the fee page without widgets: the daily report of a month by day and kind of
-// item (all staff, or one member with the commission), the yearly report by staff member, the refund
-// list of a month, the commission of the tiers (GetPer), the period choices and the export names.
-// TFeeFrm fills its grids from the tables built here. Periods are half-open: a month runs from its 1st
-// 00:00 up to, not including, the next month's 1st. Amounts are rounded half away from zero.
+// item (all staff, or one member with the commission), whose money figures are what came in (sessions
+// paid from a package, whose money came with the package's sale, stand apart as uses and value), the
+// yearly report by staff member, the refund list of a month, the commission of the tiers (GetPer), the
+// period choices and the export names. TFeeFrm fills its grids from the tables built here. Periods are
+// half-open: a month runs from its 1st 00:00 up to, not including, the next month's 1st. Amounts are
+// rounded half away from zero, and every amount cell has one format: whole amounts without decimals,
+// two decimals where there are cents.
 #include "core/FeeState.h"
 #include "core/UDMServer.h"
 
@@ -22,7 +25,7 @@ inline const QString kTotalRow = QStringLiteral("小计");
 inline const QString kTotal = QStringLiteral("合计");
 
 // Column titles of the three grids.
-const QStringList &dailyTitles();  // 日期 … 会员充值, 合计, 提成
+const QStringList &dailyTitles();  // 日期 … 会员充值, 合计, 提成, 套餐支付次数, 套餐支付金额
 const QStringList &yearlyTitles(); // 姓名 … 挂号费, 小计, 提成
 const QStringList &refundTitles(); // 日期 … 会员退费, 小计
 // The eight bars of the chart: the daily report's group columns.
@@ -58,14 +61,17 @@ struct Period {
 Period monthPeriod(int year, int month);
 Period yearPeriod(const QString &yearChoice, const QDate &today);
 
-// One sum of a read: the day ("yyyy-MM-dd") or staff id, the group and the sum of itemSum.
+// One sum of a read: the day ("yyyy-MM-dd") or staff id, the group and the sum of itemSum; of the
+// daily reads also whether the items are sessions paid from a package, and their uses (Σ itemNum).
 struct Sum {
     QString key;
     QString grpName;
     double sum = 0;
+    bool packageUse = false;
+    double uses = 0;
 };
-// Sums of the clinic's items of one fee state in the period by day and group; of one staff member when
-// drId is not empty. nullopt: the read failed (the data module has reported it).
+// Sums of the clinic's items of one fee state in the period by day, group and package use; of one staff
+// member when drId is not empty. nullopt: the read failed (the data module has reported it).
 std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId = QString());
 // Sums of the clinic's paid items in the period by staff id and group.
@@ -79,11 +85,16 @@ struct Table {
 };
 
 // The daily report: row 0 "小计" with the column totals, the month total under "合计" and, with tiers,
-// the commission under "提成"; then one row per day. bars: the eight column totals for the chart.
+// the commission under "提成"; then one row per day. The group columns and "合计" hold what came in;
+// sessions paid from a package are counted under "套餐支付次数" (uses) and "套餐支付金额" (value) only.
+// The commission is of the member's work: the money taken and the value of the package sessions.
+// bars: the eight column totals for the chart.
 struct Daily {
     Table table;
     QList<double> bars;
-    double total = 0;
+    double total = 0;        // money taken
+    double packageUses = 0;
+    double packageValue = 0;
     double commission = 0;
 };
 Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tiers, bool withCommission);
@@ -98,7 +109,8 @@ struct Staff {
 // the sum of the members' rows under "小计"). Sums of ids not in the list are left out.
 Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums);
 
-// The refund list: row 0 "小计" with the column totals and their sum, then one row per day.
+// The refund list: row 0 "小计" with the column totals and their sum, then one row per day. Package
+// sessions given back are no money paid back and are left out.
 Table buildRefunds(int year, int month, const QList<Sum> &sums);
 
 // Proposed export names (the export writes .xlsx): the year shown, not the current one.

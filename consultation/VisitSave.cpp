@@ -199,7 +199,8 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNumP, r.outpatNum, r.PrNo, r.clinicState, "
                        "EXISTS (SELECT 1 FROM pat_med m WHERE m.outpatNum = r.outpatNum) AS hasRecord, r.Tag "
-                       "FROM his_reg r WHERE r.patId = ? AND r.wrdate >= ? ORDER BY r.wrdate, r.id"),
+                       "FROM his_reg r WHERE r.patId = ? AND r.wrdate >= ? AND r.outpatNumP IS NOT NULL "
+                       "AND r.outpatNumP <> '' ORDER BY r.wrdate, r.id"),
         {patId, todayMidnight()});
     if (!r)
         return std::nullopt;

@@ -65,7 +65,8 @@ struct Outcome {
 // On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
 Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
 
-// Today's registrations of a patient (wrdate from today's midnight on); nullopt when the read failed.
+// Today's visits of a patient (wrdate from today's midnight on): registrations with an episode key, so a
+// package purchase's own registration is none; nullopt when the read failed.
 struct TodayReg {
     QString outpatNumP;
     QString outpatNum;

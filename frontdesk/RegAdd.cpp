@@ -177,6 +177,10 @@ void TRegAddFrm::open(const QString &title, int fromType, int uptTagValue)
     setTitle(title);
     FromType = fromType;
     uptTag = uptTagValue;
+    // A customer row's "理疗登记" registers a therapy; the other openers a consultation.
+    const bool therapy = fromType == 2;
+    chkLL->setChecked(therapy);
+    chkJZ->setChecked(!therapy);
 }
 
 void TRegAddFrm::setCustomer(int patId, const QString &name, const QString &gender, const QString &age,

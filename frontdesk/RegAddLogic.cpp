@@ -166,7 +166,9 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
     if (!v.returnVisit) {
         label = DocNumbers::VisitOrdinal(1);
         const auto today = dm.GetDB_Loc(
-            QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ?"),
+            // A purchase's own registration (no episode key) is no visit: a package bought today is used today.
+            QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ? "
+                           "AND outpatNumP IS NOT NULL AND outpatNumP <> ''"),
             {v.patId, who.shopId.toInt(), v.tag, FrontdeskData::dayStart(Clock::today())}, false);
         if (!today) {
             res.message = kMsgFailed;

@@ -89,7 +89,7 @@ struct Result {
 Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff);
 
 // A registration of a known customer: a first visit opens an episode (refused when one of this kind was
-// registered today), a return visit joins the episode of the latest registration of this kind. appId
+// registered today; a purchase's own registration, without an episode, is no visit), a return visit joins the episode of the latest registration of this kind. appId
 // and rcId, when set, close the appointment or the due return visit in the same transaction.
 struct KnownVisit {
     int patId = 0;

@@ -210,7 +210,7 @@ void TBGQZFrm::areaClick(int id)
         ticks[k]->show();
     }
     m_page->syncAll();
-    m_page->CalaFee();
+    m_page->edited();
 }
 
 bool TBGQZFrm::eventFilter(QObject *o, QEvent *e)

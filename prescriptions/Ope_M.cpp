@@ -486,8 +486,9 @@ void TOpe_MFrm::syncRow(int idx, int row)
         }
         it->setText(r[c]);
         Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        // Paid rows and the unit stay as they are; the name of a package row too.
-        if (!r.paid() && c != ColUnit && !(c == ColName && r.packagePaid()))
+        // Paid rows stay as they are; of the others the quantity, remark and operation (and the name of
+        // a row not paid by a package) take typing, the prices never.
+        if (!r.paid() && editable(r, c))
             fl |= Qt::ItemIsEditable;
         it->setFlags(fl);
         it->setForeground(r.packagePaid() ? Gui::winColor(Gui::kBlue) : QColor(Qt::black));

@@ -123,6 +123,8 @@ public:
     void deleteAllClick(); // 全部删除
     // Re-reads the model into the widgets (after another window changed it).
     void syncAll();
+    // The page's content changed, here or through another window (the consultation is told).
+    void edited();
     void SetPMPos();
     // Group idx's widgets (1..12), built on first use; arrOpe_MModFra holds null for a group not yet built.
     TOpe_MModFra *groupFrame(int idx);
@@ -153,8 +155,6 @@ private:
     void syncRow(int idx, int row);
     int groupOf(const QObject *o) const;
     void cellChanged(int idx, int row, int col);
-    // The page's content changed (the consultation is told).
-    void edited();
     void showAdjust();
 
     PrescriptionHost *m_host;

@@ -481,12 +481,28 @@ bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &toda
     return true;
 }
 
+bool editable(const Row &r, int col)
+{
+    // Prices come from the price list (and the special price or the package) only; the remark of a
+    // package row is what marks it package-paid.
+    switch (col) {
+    case ColName:
+    case ColRemark:
+        return !r.packagePaid();
+    case ColNum:
+    case ColUseway:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TherapyPlan::cellEdited(Group &grp, int row, int col, const QString &text)
 {
     if (row < 1 || row >= grp.rows.size() || col < 0 || col >= ColCount)
         return false;
     Row &r = grp.rows[row];
-    if (r.paid())
+    if (r.paid() || !editable(r, col) || (col == ColRemark && text.trimmed() == kPackagePaid))
         return false;
     const QString before = r[col];
     r[col] = text;

@@ -113,6 +113,10 @@ Prices specialPrice(double price, const QString &disPrice, const QString &disDt2
 // An amount as the page shows it: "0" for whole amounts, else two decimals (half away from zero).
 QString money(double v);
 
+// Whether the therapist may type into a cell of an unpaid row: the name (not of a package row), the
+// quantity, the remark (not of a package row) and the operation; never a price.
+bool editable(const Row &r, int col);
+
 // What a search looks through: every therapy entry (a grid cell) or the plans only (a group title).
 enum class SearchScope { Everything, PlansOnly };
 // The therapy entries (class "3") whose pinyin or name holds the text, upper-cased, in list order, at
@@ -180,8 +184,8 @@ public:
 
     // A search hit into a row (not a plan): false when the item is on the page already.
     bool pick(Group &grp, int row, const TAliease &e, const QDate &today);
-    // A cell edit: save tag 1 -> 2; a name cell emptied (not on a package row) empties the item id.
-    // True when the column-0 search is to run.
+    // A cell edit: save tag 1 -> 2; a name cell emptied (not on a package row) empties the item id. A
+    // cell that is not editable keeps its value. True when the column-0 search is to run.
     bool cellEdited(Group &grp, int row, int col, const QString &text);
     // Days, frequency or usage of a group changed: its unpaid stored rows become changed.
     void choiceChanged(Group &grp);

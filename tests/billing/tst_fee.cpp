@@ -285,6 +285,7 @@ private slots:
         click(f->pnlJS);
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
         QCOMPARE(cellText(f->sgFeeNo, 0, 4), QStringLiteral("已收费"));
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("退费")); // the visit's state, without opening it again
 
         const auto fee = inst->query("tcm", "SELECT sumfee, disfee, recfee, vip, zfb, wx, yhk, xj, drid, drfeeid, state, prNo "
                                             "FROM his_fee");
@@ -708,6 +709,7 @@ private slots:
         rec().clear();
         click(b->pnlJS);
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgPaid});
+        QCOMPARE(b->pnlJS->text(), QStringLiteral("退费"));
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 200.0);
         QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
         QCOMPARE(num("SELECT COUNT(*) FROM his_fee_vip"), 1.0);
@@ -720,6 +722,28 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefunded});
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 300.0);
         QCOMPARE(num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), 0.0);
+    }
+
+    // "结算" before a visit is opened, or on one with nothing to charge: nothing is stored.
+    void settleWithoutVisit()
+    {
+        int pat = 0;
+        visit6040(pat);
+        const QString empty = addVisit(*inst, pat, kNow.addSecs(-60));
+        auto f = page();
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNoFee});
+        f->pnlSearchFeeClick();
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNoFee});
+        open(*f, empty);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNoFee});
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 0.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_reg WHERE feeState <> 0"), 0.0);
     }
 
     void itemAddedAfterOpening()

@@ -2,11 +2,15 @@
 // its chart and commission, the yearly report by staff member, the refund list and the exports.
 #include "FeeData.h"
 #include "billing/Fee.h"
+#include "billing/BuyVipLogic.h"
+#include "billing/FeeLogic.h"
 #include "billing/FeeReportLogic.h"
+#include "billing/PayLogic.h"
 #include "common/InstallFixture.h"
 #include "core/Clock.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
+#include "prescriptions/Ope_MLogic.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -177,9 +181,9 @@ private slots:
         QTest::addColumn<double>("herbal");
         QTest::addColumn<double>("acupuncture");
         QTest::addColumn<QStringList>("shown"); // 中药, 针灸, the day's 合计, the month's 合计
-        QTest::newRow("whole") << 100.0 << 50.0 << QStringList{"100", "50", "150.0", "150"};
+        QTest::newRow("whole") << 100.0 << 50.0 << QStringList{"100", "50", "150", "150"};
         QTest::newRow("cents") << 1000.25 << 523.3 << QStringList{"1000.25", "523.30", "1523.55", "1523.55"};
-        QTest::newRow("tenths") << 1000.2 << 523.3 << QStringList{"1000.20", "523.30", "1523.5", "1523.50"};
+        QTest::newRow("tenths") << 1000.2 << 523.3 << QStringList{"1000.20", "523.30", "1523.50", "1523.50"};
     }
     void centsShownAsSummed()
     {
@@ -268,7 +272,7 @@ private slots:
         const int d5 = dayRow(sg, QStringLiteral("2024-03-05"));
         QCOMPARE(cellText(sg, d5, col(t, "中药")), QStringLiteral("100"));
         QCOMPARE(cellText(sg, d5, col(t, "针灸")), QStringLiteral("50"));
-        QCOMPARE(cellText(sg, d5, col(t, "合计")), QStringLiteral("150.0"));
+        QCOMPARE(cellText(sg, d5, col(t, "合计")), QStringLiteral("150"));
         QCOMPARE(cellText(sg, d5, col(t, "成药")), QString());
         // 针灸 and 疾病针灸 of one day add up in one cell.
         const int d7 = dayRow(sg, QStringLiteral("2024-03-07"));
@@ -276,7 +280,7 @@ private slots:
         const int d8 = dayRow(sg, QStringLiteral("2024-03-08"));
         QCOMPARE(cellText(sg, d8, col(t, "购买套餐")), QStringLiteral("700"));
         QCOMPARE(cellText(sg, d8, col(t, "会员充值")), QStringLiteral("1000"));
-        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1700.0"));
+        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1700"));
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-06")), col(t, "合计")), QString());
         // The last day counts; the next month's 1st and the month before do not.
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-31")), col(t, "成药")), QStringLiteral("30"));
@@ -312,6 +316,144 @@ private slots:
         QVERIFY(sg->isVisible());
     }
 
+    // One day of the cashier's work through the logic that does it: a visit paid in cash, one by bank
+    // card, one split over two means, a top-up, a package sold and paid, two sessions drawn from that
+    // package, and a visit settled and refunded. The report's money is what his_fee holds as received;
+    // the package sessions (2 × 26) stand apart.
+    void dailyTotalIsMoneyTaken_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("day");   // the day's cell
+        QTest::addColumn<QString>("month"); // the month's cell in row 0
+        QTest::newRow("中药: cash 48.5") << "中药" << "48.50" << "48.50";
+        QTest::newRow("针灸: bank card") << "针灸" << "40" << "40";
+        QTest::newRow("挂号费: bank card") << "挂号费" << "10" << "10";
+        QTest::newRow("成药: split") << "成药" << "35.80" << "35.80";
+        QTest::newRow("护理: split") << "护理" << "60" << "60";
+        QTest::newRow("艾灸: package sessions only") << "艾灸" << "" << "0";
+        QTest::newRow("购买套餐") << "购买套餐" << "260" << "260";
+        QTest::newRow("会员充值") << "会员充值" << "500" << "500";
+        QTest::newRow("合计: money taken") << "合计" << "954.30" << "954.30";
+        QTest::newRow("套餐支付次数") << "套餐支付次数" << "2" << "2";
+        QTest::newRow("套餐支付金额") << "套餐支付金额" << "52" << "52";
+    }
+    void dailyTotalIsMoneyTaken()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, day);
+        QFETCH(QString, month);
+        TDMServer &dm = inst->dm();
+        const QString at = FeeLogic::isoTime(kNow.addSecs(-3600));
+        auto item = [&](const QString &visit, const QString &grp, double qty, double price) {
+            QVERIFY(inst->exec(QStringLiteral("tcm"),
+                               QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, "
+                                              "itemPrice, itemDisPrice, itemRecPrice, itemSum, feeState, prType, grpNo, drId, "
+                                              "wrDate) VALUES (1, ?, ?, ?, ?, ?, ?, 0, ?, ?, 0, 1, 1, 3, ?)"),
+                               {visit, QStringLiteral("P") + visit + QStringLiteral("1"), grp, grp, qty, price, price,
+                                qty * price, at}));
+        };
+        auto open = [&](const QString &visit, FeeState state) {
+            FeeLogic::Open o;
+            for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), kNow.date()).value_or(QList<FeeLogic::Visit>()))
+                if (v.outpatNum == visit)
+                    o.visit = v;
+            o.items = FeeLogic::readItems(dm, visit, state).value_or(QList<FeeLogic::Item>());
+            o.shopId = QStringLiteral("1");
+            o.userId = QStringLiteral("1");
+            return o;
+        };
+        auto settle = [&](const QString &visit, const QString &yhk, const QString &wx, const QString &xj) {
+            FeeLogic::SettleInput in;
+            in.open = open(visit, FeeState::Unpaid);
+            const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
+            in.fee = t.fee;
+            in.recLoaded = t.rec;
+            in.recText = FeeLogic::moneyText(t.rec);
+            in.vip = in.zfb = QStringLiteral("0");
+            in.yhk = yhk;
+            in.wx = wx;
+            in.xj = xj;
+            in.now = kNow;
+            QCOMPARE(FeeLogic::checkSettle(in), QString());
+            QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
+        };
+
+        const int cash = addPat(*inst, QStringLiteral("甲"));
+        const QString a = addVisit(*inst, cash, kNow.addSecs(-3600));
+        item(a, QStringLiteral("中药"), 1, 48.5);
+        settle(a, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("48.5"));
+
+        const int card = addPat(*inst, QStringLiteral("乙"));
+        const QString b = addVisit(*inst, card, kNow.addSecs(-3500));
+        item(b, QStringLiteral("针灸"), 1, 40);
+        item(b, QStringLiteral("挂号费"), 1, 10);
+        settle(b, QStringLiteral("50"), QStringLiteral("0"), QStringLiteral("0"));
+
+        const int split = addPat(*inst, QStringLiteral("丙"));
+        const QString c = addVisit(*inst, split, kNow.addSecs(-3400));
+        item(c, QStringLiteral("成药"), 2, 17.9);
+        item(c, QStringLiteral("护理"), 1, 60);
+        settle(c, QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("45.8"));
+
+        const int topUp = addPat(*inst, QStringLiteral("丁"));
+        QVERIFY(PayLogic::save(dm, {topUp, QStringLiteral("500"), QStringLiteral("50"), PayLogic::kWeChat, true,
+                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("T3"), QStringLiteral("T"), kNow}));
+
+        // 艾条灸: ten uses for 260, 26 a use; paid in cash, then two uses drawn in a therapy visit.
+        const int pkg = addPat(*inst, QStringLiteral("王芳"));
+        BuyVip::Purchase buy;
+        buy.patId = pkg;
+        buy.role = QStringLiteral("前台");
+        buy.shopId = QStringLiteral("1");
+        buy.userId = QStringLiteral("1");
+        buy.choices = {{QStringLiteral("艾条灸"), 260, 10, 7006, 1}};
+        buy.prNo3 = QStringLiteral("BUY3");
+        buy.outpatNum = QStringLiteral("BUY");
+        buy.now = kNow.addSecs(-3300);
+        QCOMPARE(BuyVip::buy(dm, buy).outcome, BuyVip::Outcome::Ok);
+        settle(QStringLiteral("BUY"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("260"));
+        const auto package = OpeM::GetPackage(dm, pkg, QStringLiteral("7006"));
+        QVERIFY(package && package->remaining == 10);
+        const QString session = addVisit(*inst, pkg, kNow.addSecs(-3200));
+        OpeM::TherapyPlan plan;
+        QVERIFY(plan.addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}},
+                                 package, kNow.date()));
+        QVERIFY(!plan.cellEdited(plan.group(1), 1, OpeM::ColNum, QStringLiteral("2")));
+        QCOMPARE(plan.ChkDosage(), QString());
+        VisitContext vc;
+        vc.prNo = QStringLiteral("P") + session;
+        vc.outpatNum = session;
+        vc.patId = pkg;
+        vc.shopId = 1;
+        vc.drId = 3;
+        QVERIFY(dm.ExecLstSql(plan.GetSql(PrItems::Visit(vc, kNow.date(), nullptr))));
+
+        // Settled and refunded the same day: neither takings nor received.
+        const int back = addPat(*inst, QStringLiteral("戊"));
+        const QString r = addVisit(*inst, back, kNow.addSecs(-3100));
+        item(r, QStringLiteral("中药"), 1, 100);
+        settle(r, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("100"));
+        FeeLogic::RefundInput out;
+        out.open = open(r, FeeState::Paid);
+        out.recText = QStringLiteral("100");
+        out.vip = QStringLiteral("0");
+        out.now = kNow;
+        QCOMPARE(FeeLogic::refund(dm, out), FeeLogic::Outcome::Ok);
+
+        const double received = scalar(*inst, QStringLiteral("SELECT SUM(recfee) FROM his_fee WHERE state = 1")).toDouble();
+        QCOMPARE(FeeLogic::cents(received), qint64(95430));
+        auto f = page();
+        f->pg->setCurrentWidget(f->tsDay);
+        click(f->pnlDRp);
+        const QStringList &t = FeeReport::dailyTitles();
+        const int d = dayRow(f->sgItemDr, kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
+        QCOMPARE(cellText(f->sgItemDr, d, col(t, qPrintable(title))), day);
+        QCOMPARE(cellText(f->sgItemDr, 0, col(t, qPrintable(title))), month);
+        const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(2024, 3), FeeState::Paid);
+        QVERIFY(sums);
+        QCOMPARE(FeeLogic::cents(FeeReport::buildDaily(2024, 3, *sums, QString(), false).total), FeeLogic::cents(received));
+    }
+
     void chartOfOneDay()
     {
         // The case that once failed: 中药 100 and 疾病针灸 50 on one day.
@@ -324,7 +466,7 @@ private slots:
         const QStringList &t = FeeReport::dailyTitles();
         QCOMPARE(cellText(f->sgItemDr, r, col(t, "中药")), QStringLiteral("100"));
         QCOMPARE(cellText(f->sgItemDr, r, col(t, "针灸")), QStringLiteral("50"));
-        QCOMPARE(cellText(f->sgItemDr, r, col(t, "合计")), QStringLiteral("150.0"));
+        QCOMPARE(cellText(f->sgItemDr, r, col(t, "合计")), QStringLiteral("150"));
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("150"));
         const auto bars = f->chartValues();
         QCOMPARE(bars.at(0).second, 100.0);
@@ -379,10 +521,10 @@ private slots:
         QCOMPARE(sg->rowCount(), 4);
         QCOMPARE(cellText(sg, 0, col(t, "中药")), QStringLiteral("5000"));
         QCOMPARE(cellText(sg, 0, col(t, "成药")), QStringLiteral("3000"));
-        QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("8000.0"));
+        QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("8000"));
         QCOMPARE(cellText(sg, 0, col(t, "提成")), QStringLiteral("440"));
         QCOMPARE(cellText(sg, 1, col(t, "针灸")), QStringLiteral("400.40")); // the figure of its 小计
-        QCOMPARE(cellText(sg, 1, col(t, "小计")), QStringLiteral("400.4"));
+        QCOMPARE(cellText(sg, 1, col(t, "小计")), QStringLiteral("400.40"));
         QCOMPARE(cellText(sg, 1, col(t, "提成")), QStringLiteral("0"));
         // A member without paid items still shows 0 commission.
         QCOMPARE(cellText(sg, 2, col(t, "小计")), QString());
@@ -506,7 +648,7 @@ private slots:
         if (!available)
             QSKIP("python3 not available to read the workbook back");
         QVERIFY(day.contains(QStringLiteral("2024-03-05")));
-        QVERIFY(day.contains(QStringLiteral("100.0")));
+        QVERIFY(day.contains(QStringLiteral("100")));
         const QStringList year = sheetTexts(dir.filePath(QStringLiteral("year.xlsx")), &available);
         QVERIFY(year.contains(QStringLiteral("王明中")));
         QVERIFY(!year.contains(kTiers)); // the tiers are not exported

@@ -316,12 +316,18 @@ private slots:
     void firstVisit()
     {
         inst->exec("tcm", "DELETE FROM his_reg");
+        // A package bought this morning registered itself without an episode: no visit of the day.
+        addReg(QStringLiteral("PK1"), QString(), QStringLiteral("2024-03-15 08:00:00"), 0, v.patId);
         VisitSave::NewVisit n;
         QCOMPARE(VisitSave::RegisterFirst(inst->dm(), v, n), VisitSave::RegResult::Registered);
         QCOMPARE(n.outpatNumP, n.outpatNum);
         QCOMPARE(n.clinicTimes, QStringLiteral("初诊"));
         QCOMPARE(n.prNo, QStringLiteral("240315_0000110000"));
         QCOMPARE(count("SELECT COUNT(*) FROM his_reg WHERE outpatNum = ? AND PrNo = ?", {n.outpatNum, n.prNo}), 1);
+        // "复诊" takes over the visit just registered, never the purchase's registration.
+        VisitSave::NewVisit again;
+        QCOMPARE(VisitSave::RegisterReturn(inst->dm(), v, again), VisitSave::RegResult::Reused);
+        QCOMPARE(again.outpatNum, n.outpatNum);
     }
 
     void readsByVisit()

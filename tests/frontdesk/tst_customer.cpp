@@ -234,6 +234,7 @@ private slots:
         QCOMPARE(reg->title(), QStringLiteral("服务登记"));
         QCOMPARE(reg->FromType, 2);
         QCOMPARE(reg->uptTag, 0);
+        QVERIFY(reg->chkLL->isChecked() && !reg->chkJZ->isChecked());
         QCOMPARE(reg->edtAddress->text(), QString());
         reg->close();
 

@@ -1,6 +1,8 @@
 // Registration dialog and its rules: the checks, a new customer with its first registration in one
 // transaction, known customers' first and return visits by role, the search while typing, the edit.
 #include "DeskFixture.h"
+#include "billing/BuyVipLogic.h"
+#include "billing/PayLogic.h"
 #include "core/Panel.h"
 #include "frontdesk/PatListF.h"
 #include "frontdesk/RegAdd.h"
@@ -270,6 +272,80 @@ private slots:
         registerKnown(pat, true, false);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("无初诊病历，选择初诊")});
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 1);
+    }
+
+    // A package bought or a card topped up today is no visit of the day: the customer registers for a
+    // consultation or a therapy right after, as a first visit; the registration itself then is the visit.
+    void purchaseOrTopUpIsNoVisit_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("topUp");
+        QTest::addColumn<bool>("therapy");
+        QTest::addColumn<int>("tag");
+        QTest::newRow("desk: purchase, therapy") << kFront << false << true << 2;
+        QTest::newRow("desk: purchase, consultation") << kFront << false << false << 1;
+        QTest::newRow("desk: top-up, consultation") << kFront << true << false << 1;
+        QTest::newRow("therapist: purchase, therapy") << kTherapist << false << true << 2;
+        QTest::newRow("doctor: purchase, consultation") << kDoctor << false << false << 1;
+    }
+    void purchaseOrTopUpIsNoVisit()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, topUp);
+        QFETCH(bool, therapy);
+        QFETCH(int, tag);
+        QVERIFY(fx.start(role, false, QStringLiteral("3")));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        TDMServer &dm = fx.inst->dm();
+        if (topUp) {
+            PayLogic::Input in{pat, QStringLiteral("500"), QStringLiteral("0"), QStringLiteral("微信"), true,
+                               QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("T3"), QStringLiteral("T1"),
+                               Clock::now()};
+            QVERIFY(PayLogic::save(dm, in));
+        } else {
+            BuyVip::Purchase p;
+            p.patId = pat;
+            p.role = role;
+            p.shopId = QStringLiteral("1");
+            p.userId = QStringLiteral("3");
+            p.choices = {{QStringLiteral("艾条灸"), 260, 10, 7006, 1}};
+            p.prNo3 = BuyVip::newPrNo3(dm, p.shopId, pat);
+            p.outpatNum = BuyVip::newOutpatNum(dm, p.shopId);
+            p.now = Clock::now();
+            QCOMPARE(BuyVip::buy(dm, p).outcome, BuyVip::Outcome::Ok);
+        }
+        const int before = fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg"));
+        fx.later(60);
+        fx.rec().clear();
+        registerKnown(pat, false, therapy);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const auto r = fx.rows(QStringLiteral("SELECT outpatNumP, outpatNum, Tag FROM his_reg ORDER BY id DESC LIMIT 1"));
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->text(0, 0), r->text(0, 1));
+        QCOMPARE(r->toInt(0, 2), tag);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), before + 1);
+        // The visit registered now is one: a second first visit of the kind is refused.
+        fx.later(60);
+        fx.rec().clear();
+        registerKnown(pat, false, therapy);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("今日已登记")});
+    }
+
+    // "理疗登记" of a customer row opens the dialog with 理疗 ticked, the other openers with 就诊.
+    void therapyOpenerTicksTherapy()
+    {
+        QVERIFY(fx.start(kFront));
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("服务登记"), 2, 0);
+        f->show();
+        QVERIFY(f->chkLL->isChecked());
+        QVERIFY(!f->chkJZ->isChecked());
+        f->close();
+        f->open(QStringLiteral("服务登记"), 1, 0);
+        f->show();
+        QVERIFY(f->chkJZ->isChecked());
+        QVERIFY(!f->chkLL->isChecked());
+        f->close();
     }
 
     void ordinalsOfAnEpisode()

@@ -194,6 +194,87 @@ private slots:
         QCOMPARE(q.ChkDosage(), QStringLiteral("套餐剩余次数小于当前数量"));
     }
 
+    // Prices come from the price list only: whatever is typed into 单价, 优惠 or 现价 never reaches
+    // his_item, the quantity does; a package row's prices stay the package's.
+    void typedPriceNeverStored_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<double>("dis");
+        QTest::addColumn<double>("rec");
+        // 电针 at list price 40, special price 25; 推拿 at 80 from a package at 25 a use.
+        QTest::newRow("现价 1") << int(ColRec) << "1" << false << 40.0 << 15.0 << 25.0;
+        QTest::newRow("优惠 39") << int(ColDis) << "39" << false << 40.0 << 15.0 << 25.0;
+        QTest::newRow("单价 100") << int(ColPrice) << "100" << false << 40.0 << 15.0 << 25.0;
+        QTest::newRow("现价 emptied") << int(ColRec) << "" << false << 40.0 << 15.0 << 25.0;
+        QTest::newRow("package 现价 0") << int(ColRec) << "0" << true << 80.0 << 55.0 << 25.0;
+        QTest::newRow("package 单价 1") << int(ColPrice) << "1" << true << 80.0 << 55.0 << 25.0;
+        QTest::newRow("package remark") << int(ColRemark) << "" << true << 80.0 << 55.0 << 25.0;
+    }
+    void typedPriceNeverStored()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, typed);
+        QFETCH(bool, package);
+        QFETCH(double, price);
+        QFETCH(double, dis);
+        QFETCH(double, rec);
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.exec("tcm", "INSERT INTO ope_package_pat (shopid, patid, itemid, itemname, perPrice, times, "
+                                 "distimes, feeState) VALUES (1, 7, 7013, '推拿十次卡', 25, 10, 10, 1)"));
+        TherapyPlan p;
+        Group &g = p.group(1);
+        if (package)
+            packageRow(p, 1, 1, 10, 1);
+        else
+            QVERIFY(p.pick(g, 1, item("7002", QStringLiteral("电针"), 40, "25", "2024-06-01"), kToday));
+        const Row before = g.rows[1];
+        QVERIFY(!editable(g.rows[1], col));
+        QVERIFY(!p.cellEdited(g, 1, col, typed));
+        QVERIFY(!p.cellEdited(g, 1, ColNum, QStringLiteral("2")));
+        QCOMPARE(g.rows[1][col], before[col]);
+        QCOMPARE(g.rows[1][ColNum], QStringLiteral("2"));
+        QCOMPARE(p.CalaFee(), rec * 2);
+        QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit())));
+        p.SetSaveTag(SaveTag::Saved);
+        const char *sql = "SELECT itemPrice, itemDisPrice, itemRecPrice, itemNum, itemSum, itemRemark FROM his_item";
+        auto stored = inst.query("tcm", sql);
+        QVERIFY(stored && stored->rowCount() == 1);
+        QCOMPARE(stored->toDouble(0, 0), price);
+        QCOMPARE(stored->toDouble(0, 1), dis);
+        QCOMPARE(stored->toDouble(0, 2), rec);
+        QCOMPARE(stored->toInt(0, 3), 2);
+        QCOMPARE(stored->toDouble(0, 4), rec * 2);
+        QCOMPARE(stored->text(0, 5) == kPackagePaid, package);
+        if (package)
+            return; // a package row is paid once stored: nothing of it changes
+        // The stored row: typing a price again changes nothing, a new quantity is written.
+        p.attachRowIds({{QStringLiteral("1:7002"), QStringLiteral("1")}});
+        QVERIFY(!p.cellEdited(g, 1, col, typed));
+        QVERIFY(p.GetSql(visit(1)).isEmpty());
+        QVERIFY(!p.cellEdited(g, 1, ColNum, QStringLiteral("3")));
+        QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit(1))));
+        stored = inst.query("tcm", sql);
+        QCOMPARE(stored->toDouble(0, 0), price);
+        QCOMPARE(stored->toDouble(0, 2), rec);
+        QCOMPARE(stored->toInt(0, 3), 3);
+        QCOMPARE(stored->toDouble(0, 4), rec * 3);
+    }
+
+    // Typing "套餐支付" into a remark does not make a row package-paid.
+    void remarkCannotMakeAPackageRow()
+    {
+        TherapyPlan p;
+        QVERIFY(p.pick(p.group(1), 1, item("7002", QStringLiteral("电针"), 40), kToday));
+        QVERIFY(!p.cellEdited(p.group(1), 1, ColRemark, kPackagePaid));
+        QVERIFY(!p.group(1).rows[1].packagePaid());
+        QVERIFY(!p.cellEdited(p.group(1), 1, ColRemark, QStringLiteral("左侧")));
+        QCOMPARE(p.group(1).rows[1][ColRemark], QStringLiteral("左侧"));
+    }
+
     void packageDrawDownOnTheClinicFile()
     {
         TestInstall inst;

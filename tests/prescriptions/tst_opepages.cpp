@@ -78,6 +78,17 @@ private slots:
         QCOMPARE(cell(page, 1, 1, OpeM::ColName), QStringLiteral("电针"));
         QCOMPARE(cell(page, 1, 1, OpeM::ColDis), QStringLiteral("15"));
         QCOMPARE(cell(page, 1, 1, OpeM::ColRec), QStringLiteral("25"));
+        // The prices are the price list's: no typing, and what a delegate would write anyway is undone.
+        QTableWidget *sg = page->arrOpe_MModFra[1]->sgItem;
+        for (int c : {OpeM::ColPrice, OpeM::ColDis, OpeM::ColRec, OpeM::ColUnit})
+            QVERIFY(!(sg->item(1, c)->flags() & Qt::ItemIsEditable));
+        for (int c : {OpeM::ColNum, OpeM::ColRemark})
+            QVERIFY(sg->item(1, c)->flags() & Qt::ItemIsEditable);
+        sg->item(1, OpeM::ColRec)->setText(QStringLiteral("1"));
+        sg->item(1, OpeM::ColPrice)->setText(QStringLiteral("1"));
+        sg->item(1, OpeM::ColDis)->setText(QStringLiteral("39"));
+        QCOMPARE(cell(page, 1, 1, OpeM::ColRec), QStringLiteral("25"));
+        QCOMPARE(cell(page, 1, 1, OpeM::ColDis), QStringLiteral("15"));
         page->arrOpe_MModFra[1]->cbbDay->setCurrentText(QStringLiteral("5"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
         QCOMPARE(page->CalaFee(), 250.0);
@@ -90,6 +101,14 @@ private slots:
         QVERIFY(page->addTreeItem({QStringLiteral("艾条灸"), QStringLiteral("艾灸"), QStringLiteral("7006"), 30, 0, {}}));
         QCOMPARE(cell(page, 2, 1, OpeM::ColRemark), QStringLiteral("套餐支付"));
         QCOMPARE(cell(page, 2, 1, OpeM::ColNum), QStringLiteral("1"));
+        const QString perUse = cell(page, 2, 1, OpeM::ColRec);
+        QTableWidget *pg = page->arrOpe_MModFra[2]->sgItem;
+        for (int c : {OpeM::ColName, OpeM::ColPrice, OpeM::ColDis, OpeM::ColRec, OpeM::ColRemark})
+            QVERIFY(!(pg->item(1, c)->flags() & Qt::ItemIsEditable));
+        pg->item(1, OpeM::ColRec)->setText(QStringLiteral("0"));
+        pg->item(1, OpeM::ColRemark)->setText(QString());
+        QCOMPARE(cell(page, 2, 1, OpeM::ColRec), perUse);
+        QCOMPARE(cell(page, 2, 1, OpeM::ColRemark), QStringLiteral("套餐支付"));
         page->arrOpe_MModFra[2]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
         page->arrOpe_MModFra[2]->cbbDay->setCurrentText(QStringLiteral("4"));
         QCOMPARE(page->ChkDosage(), QStringLiteral("套餐剩余次数小于当前数量"));
@@ -107,6 +126,10 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 4", {kToday}), 2);
         QCOMPARE(count("SELECT itemNum FROM his_item WHERE outpatNum = ? AND packageId > 0 AND feeState = 1", {kToday}), 6);
         QCOMPARE(count("SELECT itemSum FROM his_item WHERE outpatNum = ? AND itemName = '电针'", {kToday}), 250);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND itemName = '电针' AND itemPrice = 40 "
+                       "AND itemDisPrice = 15 AND itemRecPrice = 25", {kToday}), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND packageId > 0 AND itemRecPrice = ?",
+                       {kToday, perUse.toDouble()}), 1);
         QCOMPARE(count("SELECT feeState FROM his_item_lst WHERE outpatNum = ? AND prType = 2", {kToday}), 0);
         QCOMPARE(page->prNo(), kToday.left(17) + "4");
 
@@ -169,6 +192,41 @@ private slots:
         rcd.pnlCompClick();
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("没有未结束的疗程")});
         QVERIFY(!marked);
+    }
+
+    // The consultation's "¥" follows every change of the therapy page, also those made through another
+    // window: a plan taken from its preview, a navel-needle point ticked and unticked.
+    void totalFollowsTheTherapyPage()
+    {
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        auto *price = child<QLineEdit>(*f, "edtPrice");
+        auto expected = [page] { return QString::number(page->model.CalaFee(), 'f', 0); };
+        const QString start = price->text();
+        QCOMPARE(start, expected());
+
+        page->GetAcu(QStringLiteral("胃痛针灸方案"));
+        TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
+        v->Ope_MFrm3->imgChkClick(1);
+        v->pnlOKClick();
+        QCOMPARE(price->text(), expected());
+        QVERIFY(price->text() != start);
+
+        int idx = 0;
+        for (int g = 1; g <= OpeM::kGroups && !idx; ++g)
+            if (page->model.group(g).title == QStringLiteral("胃痛针灸方案"))
+                idx = g;
+        QVERIFY(idx > 0);
+        const QString withPlan = price->text();
+        TBGQZFrm *b = TBGQZFrm::instance(nullptr);
+        b->open(page, idx);
+        b->areaClick(2286); // 离火, 10
+        QCOMPARE(price->text(), QString::number(withPlan.toInt() + 10));
+        QCOMPARE(price->text(), expected());
+        b->areaClick(2286);
+        QCOMPARE(price->text(), withPlan);
+        b->close();
     }
 
     void previewTreePickerViewer()
