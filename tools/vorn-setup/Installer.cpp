@@ -467,9 +467,9 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
     return out;
 }
 
-// The demo's acupoint pictures, drawn here (no picture file of anyone else is shipped): a plain figure,
+// The acupoint pictures, drawn here (no picture file of anyone else is shipped): a plain figure,
 // front or back, with the point marked. demo/acu_pictures.tsv: file, view, x, y (parts of the figure).
-static bool drawDemoPictures(const QDir &root, const QString &dataDir, QString *error)
+static bool drawAcupointPictures(const QDir &root, const QString &dataDir, QString *error)
 {
     QFile list(QDir(dataDir).filePath(QStringLiteral("demo/acu_pictures.tsv")));
     if (!list.exists())
@@ -1043,7 +1043,7 @@ bool createInstallation(const Options &given, QString *error)
             return false;
         if (o.account && !createFirstAccount(root.path(), *o.account, error))
             return false;
-        if (knowledge && !drawDemoPictures(root, o.dataDir, error))
+        if (knowledge && !drawAcupointPictures(root, o.dataDir, error))
             return false;
         return writeSettings(root.path(), error);
     };
