@@ -9,6 +9,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "knowledge/AcuUpt.h"
+#include "knowledge/AcuUptLogic.h"
 #include "knowledge/OpeUpt.h"
 #include "knowledge/Pages.h"
 #include "knowledge/Search.h"

@@ -16,6 +16,7 @@
 #include "knowledge/EditorGrid.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/DiseaseTree.h"
+#include "prescriptions/HerbModFra.h"
 #include "prescriptions/Pre.h"
 #include "prescriptions/PreAcuFra.h"
 #include "prescriptions/PreAdjustFra.h"
