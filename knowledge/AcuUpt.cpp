@@ -276,8 +276,11 @@ void TAcuUptFrm::edtSymSrcChange()
 {
     m_searchPos = 0;
     const int i = EditorTree::find(tvAcu, edtSymSrc->text(), 0);
-    if (i >= 0)
-        m_searchPos = i;
+    if (i < 0)
+        return;
+    m_searchPos = i;
+    // The point highlighted is the point shown and saved.
+    tvAcuClick(tvAcu->currentItem());
 }
 
 void TAcuUptFrm::btnSearchClick()

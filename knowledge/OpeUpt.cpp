@@ -364,14 +364,18 @@ void TOpeUptFrm::N4Click()
 void TOpeUptFrm::edtSymSrcChange()
 {
     m_searchPos = 0;
-    EditorTree::find(tvOperator, edtSymSrc->text(), 0);
+    // The plan highlighted is the plan shown and saved.
+    if (EditorTree::find(tvOperator, edtSymSrc->text(), 0) >= 0)
+        tvOperatorClick(tvOperator->currentItem());
 }
 
 void TOpeUptFrm::btnSearchClick()
 {
     const int i = EditorTree::find(tvOperator, edtSymSrc->text(), m_searchPos);
-    if (i >= 0)
-        m_searchPos = i;
+    if (i < 0)
+        return;
+    m_searchPos = i;
+    tvOperatorClick(tvOperator->currentItem());
 }
 
 bool TOpeUptFrm::eventFilter(QObject *o, QEvent *e)

@@ -290,7 +290,7 @@ QString PatentPrescription::ChkDosage()
         if (!r.isDrug())
             continue;
         if (r.itemId.isEmpty())
-            return QStringLiteral("第 ") + QString::number(i) + QStringLiteral("行录入的药名有误");
+            return PrItems::notListed(r.name);
         if (r.dosage.trimmed().isEmpty())
             return r.name + QStringLiteral("剂量没有填写");
         if (!PrItems::positiveNumber(r.dosage))

@@ -688,6 +688,10 @@ void TOpe_MFrm::pickLine(int line)
     syncGroup(idx);
     SetPMPos();
     edited();
+    // The list had the focus: hidden, it would hand it to the next box (a group's plan name), so the next
+    // keys go to the picked row's quantity instead.
+    f->sgItem->setCurrentCell(row, ColNum);
+    f->sgItem->setFocus();
 }
 
 void TOpe_MFrm::pnlCloseSearchClick()

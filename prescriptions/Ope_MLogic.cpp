@@ -788,11 +788,11 @@ QString TherapyPlan::ChkDosage() const
             continue;
         for (int k = 1; k < grp.rows.size(); ++k) {
             const Row &r = grp.rows[k];
-            // Rows with a quantity, and picked rows (which the save writes) whatever their quantity.
-            if (!r.counted() && !(r.named() && r.hasItem()))
+            // Every named row: the save writes picked rows, so a typed name it could not write stops it.
+            if (!r.named())
                 continue;
             if (!r.hasItem())
-                return r[ColName] + QStringLiteral("没有收录");
+                return PrItems::notListed(r[ColName]);
             const int days = positiveInt(grp.days);
             if (days == 0)
                 return kMsgDays;

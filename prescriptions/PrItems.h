@@ -20,6 +20,11 @@ class FieldCipher;
 namespace PrItems {
 
 inline const QString kMsgPaid = QStringLiteral("已收费，不能删除");
+// A row whose name is no known item (typed, never picked): the save stops on it rather than drop it.
+inline QString notListed(const QString &name)
+{
+    return name + QStringLiteral("没有收录");
+}
 
 // The open visit as the consultation holds it, with the day of the save and the installation's cipher.
 struct Visit : VisitContext {

@@ -4,6 +4,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "prescriptions/Pre.h"
+#include "prescriptions/PrItems.h"
 #include "prescriptions/PreLogic.h"
 #include "prescriptions/pre_m.h"
 
@@ -124,8 +125,15 @@ void TPreViewFrm::pnlSaveClick()
     QStringList entries;
     for (int i = 0; i < PreM::HerbPrescription::kCells; ++i) {
         PreM::HerbCell &c = m.cells[size_t(i)];
-        if (!c.visible || !c.hasHerb() || c.name.trimmed().isEmpty())
+        if (!c.visible || c.name.trimmed().isEmpty())
             continue;
+        // A typed name never picked would be left behind: stop on it instead.
+        if (!c.hasHerb()) {
+            c.red = true;
+            Pre_mfrm3->refresh();
+            TMainWinFrm::ShowMessage(PrItems::notListed(c.name.trimmed()));
+            return;
+        }
         const QString pair = m.ChkHerbHint(c.id);
         if (!pair.isEmpty()) {
             c.red = true;

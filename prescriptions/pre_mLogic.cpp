@@ -585,8 +585,16 @@ QString HerbPrescription::ChkDosage()
     QString msg;
     bool passed = false;
     for (HerbCell &c : cells) {
-        if (!c.hasHerb() || c.name.trimmed().isEmpty())
+        if (c.name.trimmed().isEmpty())
             continue;
+        // A name typed on the page but never picked has no herb: the save could not write it, so it
+        // stops here, whatever else the check finds.
+        if (!c.hasHerb()) {
+            if (!c.visible)
+                continue;
+            c.red = true;
+            return PrItems::notListed(c.name.trimmed());
+        }
         if (c.dosage.trimmed().isEmpty()) {
             msg = c.name + kMsgNoDosage;
             break;

@@ -29,6 +29,7 @@ TestInstall::TestInstall(const Options &options) : m_options(options)
     o.dataDir = options.dataDir.isEmpty() ? QDir(testsupport::sourceDir()).filePath(QStringLiteral("data"))
                                           : options.dataDir;
     o.demo = options.demo;
+    o.knowledge = options.knowledge;
     o.key = QString::fromLatin1(Key);
     o.requireSchema = false;
     o.durable = false;  // a test's folder never outlives a crash

@@ -270,7 +270,7 @@ private slots:
         // An editor's check stops the save of a changed visit; its text is shown.
         child<QLineEdit>(*f, "edtTre")->setText(QStringLiteral("疏风"));
         QCOMPARE(f->Visit.uptFlag, 1);
-        cf->check = QStringLiteral("第 1行录入的药名有误");
+        cf->check = QStringLiteral("逍遥没有收录");
         testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().lastMessage(), cf->check);
         QCOMPARE(text("SELECT tre FROM pat_med WHERE outpatNum = ?", {kVisit1}), QString());

@@ -9,6 +9,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "knowledge/AcuUpt.h"
+#include "knowledge/AcuUptLogic.h"
 #include "knowledge/OpeUpt.h"
 #include "knowledge/Pages.h"
 #include "knowledge/Search.h"
@@ -22,6 +23,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+
+using testsupport::child;
 
 class TestKnowledgeEditors : public QObject, public DemoFixture {
     Q_OBJECT
@@ -160,6 +163,66 @@ private slots:
         QCOMPARE(f.tvAcu->currentItem()->text(0), QStringLiteral("足三里"));
         QCOMPARE(f.edtId->text(), QStringLiteral("6017"));
         QVERIFY(f.edtPOS->toPlainText().contains(QStringLiteral("犊鼻")));
+    }
+
+    // Typing into the search box selects a node and shows it, as a click does: the node highlighted is
+    // the one shown and the one "保存" writes, never the one clicked before.
+    void searchShowsWhatItSelects_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("acupoint") << "acupoint" << "足三里" << "涌" << "涌泉";
+        QTest::newRow("plan") << "plan" << "胃痛针灸方案" << "眩晕" << "眩晕针灸方案";
+    }
+    void searchShowsWhatItSelects()
+    {
+        QFETCH(QString, editor);
+        QFETCH(QString, clicked);
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        const auto type = [](QWidget *w, const QString &text) {
+            for (const QChar c : text) {
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        };
+        if (editor == "acupoint") {
+            TAcuUptFrm f;
+            f.show();
+            f.FormShow();
+            f.tvAcuClick(node(f.tvAcu, clicked));
+            const QString clickedId = f.edtId->text();
+            const QString clickedPos = f.edtPOS->toPlainText();
+            type(child<QLineEdit>(f, "edtSymSrc"), typed);
+            QCOMPARE(f.tvAcu->currentItem()->text(0), found);
+            QCOMPARE(child<QLineEdit>(f, "edtName")->text(), found);
+            const auto shown = AcuUpt::FindByName(inst->dm(), found);
+            QVERIFY(shown.point);
+            QCOMPARE(child<QLineEdit>(f, "edtId")->text(), QString::number(shown.point->aid));
+            QVERIFY(child<QLineEdit>(f, "edtId")->text() != clickedId);
+            QCOMPARE(child<QTextEdit>(f, "edtPOS")->toPlainText(), shown.point->pos);
+            child<QTextEdit>(f, "edtPOS")->setPlainText(QStringLiteral("足底前部凹陷处（改）"));
+            inst->recorder().clear();
+            testsupport::click(child<TPanel>(f, "Button3"));
+            QVERIFY(inst->recorder().messages().isEmpty());
+            QCOMPARE(AcuUpt::FindByName(inst->dm(), found).point->pos, QStringLiteral("足底前部凹陷处（改）"));
+            QCOMPARE(AcuUpt::FindByName(inst->dm(), clicked).point->pos, clickedPos);
+        } else {
+            TOpeUptFrm f(*dict);
+            f.show();
+            f.FormShow();
+            f.tvOperatorClick(node(f.tvOperator, clicked));
+            const QString clickedId = f.edtId->text();
+            type(child<QLineEdit>(f, "edtSymSrc"), typed);
+            QCOMPARE(f.tvOperator->currentItem()->text(0), found);
+            QCOMPARE(child<QLineEdit>(f, "edtName")->text(), found);
+            const auto shown = OpeUpt::Load(inst->dm(), found);
+            QVERIFY(shown.plan);
+            QCOMPARE(child<QLineEdit>(f, "edtId")->text(), QString::number(shown.plan->opeId));
+            QVERIFY(child<QLineEdit>(f, "edtId")->text() != clickedId);
+        }
     }
 };
 

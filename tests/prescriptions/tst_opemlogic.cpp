@@ -157,11 +157,21 @@ private slots:
         QCOMPARE(p.ChkDosage(), message);
     }
 
+    // A typed name the save could not write stops it, with or without a quantity.
+    void checkNamesUnknownItem_data()
+    {
+        QTest::addColumn<QString>("num");
+        QTest::newRow("with a quantity") << QStringLiteral("1");
+        QTest::newRow("without a quantity") << QString();
+    }
     void checkNamesUnknownItem()
     {
+        QFETCH(QString, num);
         TherapyPlan p;
-        QVERIFY(!p.cellEdited(p.group(1), 1, ColNum, QStringLiteral("1")));
-        QVERIFY(p.cellEdited(p.group(1), 1, ColName, QStringLiteral("刮")));
+        QVERIFY(p.pick(p.group(1), 1, item("7001", QStringLiteral("普通针刺"), 30), kToday));
+        if (!num.isEmpty())
+            QVERIFY(!p.cellEdited(p.group(1), 2, ColNum, num));
+        QVERIFY(p.cellEdited(p.group(1), 2, ColName, QStringLiteral("刮")));
         QCOMPARE(p.ChkDosage(), QStringLiteral("刮没有收录"));
     }
 

@@ -143,6 +143,32 @@ private slots:
     }
 
     // A work-list card's "理疗记录" reaches the course record of that visit and prescription.
+    // After a pick from the search list the focus is back on the grid, at the picked row: the next keys
+    // never land in another box (group 1's plan name).
+    void pickGivesFocusBackToGrid()
+    {
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QTableWidget *grid = page->arrOpe_MModFra[1]->sgItem;
+        grid->setFocus();
+        grid->setCurrentCell(1, OpeM::ColName);
+        grid->setItem(1, OpeM::ColName, new QTableWidgetItem(QStringLiteral("电针")));
+        auto *list = child<QListWidget>(*page, "lstOpe");
+        QVERIFY(list->isVisible());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(cell(page, 1, 1, OpeM::ColName), QStringLiteral("电针"));
+        QVERIFY(!list->isVisible());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentRow(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tc"));
+        QCOMPARE(page->arrOpe_MModFra[1]->edtTitle->text(), QString());
+        QCOMPARE(page->model.group(1).title, QString());
+    }
+
     void workListOpensCourseRecord()
     {
         registerPrescriptionPages();

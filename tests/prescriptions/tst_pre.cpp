@@ -16,6 +16,7 @@
 #include "knowledge/EditorGrid.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/DiseaseTree.h"
+#include "prescriptions/HerbModFra.h"
 #include "prescriptions/Pre.h"
 #include "prescriptions/PreAcuFra.h"
 #include "prescriptions/PreAdjustFra.h"
@@ -356,6 +357,16 @@ private slots:
         QVERIFY(!preview->Pre_mfrm3->pnlUseway->isVisible());
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(preview, QStringLiteral("pre_combined"));
+        // A name typed there and never picked stops "确定" rather than being left behind.
+        QLineEdit *typed = preview->Pre_mfrm3->arrHerb[4]->edtName;
+        QTest::keyClicks(typed, QStringLiteral("xyz"));
+        rec().clear();
+        testsupport::click(preview->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("xyz没有收录")});
+        QVERIFY(preview->isVisible());
+        QCOMPARE(pageHerbs(f->herbalEditor(1)), (QStringList{"人参9", "白术9", "茯苓9"}));
+        typed->selectAll();
+        QTest::keyClick(typed, Qt::Key_Backspace);
         testsupport::click(preview->pnlSave);
         QVERIFY(!preview->isVisible());
         QCOMPARE(page->preName(), QStringLiteral("四君子汤合二陈汤"));

@@ -284,7 +284,7 @@ private slots:
         cf.sgFmu->item(1, CF::ColDosage)->setText("8");
         cf.sgFmu->item(1, CF::ColNum)->setText("2");
         cf.sgFmu->item(2, CF::ColName)->setText("归脾");
-        QCOMPARE(cf.ChkDosage(), QString("第 2行录入的药名有误"));
+        QCOMPARE(cf.ChkDosage(), QString("归脾没有收录"));
         cf.sgFmu->setCurrentCell(2, CF::ColNum);
         QCOMPARE(rec().lastMessage(), QString("药名输入不全"));
         cf.N1Click();

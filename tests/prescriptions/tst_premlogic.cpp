@@ -438,6 +438,11 @@ private slots:
         QTest::newRow("days not whole") << QStringList{kDG + ":当归:10"} << "2.5" << "剂数没有选择" << -1;
         QTest::newRow("fine") << QStringList{kDG + ":当归:10", kHQ + ":黄芪:15"} << "5" << "" << -1;
         QTest::newRow("empty page") << QStringList{} << "0" << "" << -1;
+        // A name typed and never picked (no herb id) is never dropped by the save.
+        QTest::newRow("typed, not picked") << QStringList{kDG + ":当归:10", ":黄芪:10"} << "5" << "黄芪没有收录" << 1;
+        QTest::newRow("typed, not picked, no days") << QStringList{":黄芪:10", kDG + ":当归:10"} << "0" << "黄芪没有收录" << 0;
+        QTest::newRow("typed without dosage") << QStringList{kDG + ":当归:10", ":甘草:"} << "5" << "甘草没有收录" << 1;
+        QTest::newRow("blank name") << QStringList{kDG + ":当归:10", ": :"} << "5" << "" << -1;
     }
     void checks()
     {
@@ -449,6 +454,7 @@ private slots:
         for (int i = 0; i < herbs.size(); ++i) {
             const QStringList f = herbs[i].split(':');
             fill(page, i, f[0], f[1], f[2]);
+            page.cells[i].visible = true;
         }
         page.day = days;
         QCOMPARE(page.ChkDosage(), message);

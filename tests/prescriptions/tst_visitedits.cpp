@@ -232,6 +232,94 @@ private slots:
         QCOMPARE(text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?")), record);
     }
 
+    // A name typed on a prescription page and never picked is no item: the save stops naming it and
+    // writes nothing, on every page.
+    void unknownNameStopsSave_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("herbal") << "herbal" << "黄芪没有收录";
+        QTest::newRow("patent medicine") << "patent" << "逍遥没有收录";
+        QTest::newRow("therapy") << "therapy" << "刮痧没有收录";
+    }
+    void unknownNameStopsSave()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, message);
+        auto f = form();
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
+        if (page == "herbal") {
+            THerbModFra *cell = herbal(*f)->arrHerb[0];
+            type(cell->edtName, QStringLiteral("黄芪"));
+            type(cell->edtDosage, QStringLiteral("10"));
+            herbal(*f)->cbbDay->setCurrentText(QStringLiteral("7"));
+        } else if (page == "patent") {
+            f->pnlPr3Click();
+            patent(*f)->sgFmu->item(1, CF::ColName)->setText(QStringLiteral("逍遥"));
+        } else {
+            f->pnlPr4Click();
+            QTableWidget *grid = therapy(*f)->arrOpe_MModFra[1]->sgItem;
+            grid->setItem(1, OpeM::ColName, new QTableWidgetItem(QStringLiteral("刮痧")));
+            therapy(*f)->pnlCloseSearchClick();
+        }
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(f->Visit.saveFlag, 0);
+        QCOMPARE(text("SELECT COUNT(*) FROM pat_med WHERE outpatNum = ?"), QStringLiteral("0"));
+        QCOMPARE(text("SELECT COUNT(*) FROM his_item WHERE outpatNum = ?"), QStringLiteral("0"));
+        QCOMPARE(text("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?"), QStringLiteral("0"));
+    }
+
+    // A real installation (no demo) prescribes from its first day: the herbs are there to pick.
+    void realInstallationPrescribes()
+    {
+        clearEditors();
+        dict.reset();
+        inst.reset();
+        TestInstall::Options o;
+        o.knowledge = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        QCOMPARE(count("SELECT COUNT(*) FROM pat"), 0);
+        dict = std::make_unique<TDictionary>();
+        QVERIFY(dict->GetAliases() && dict->GetHerbPriceList());
+        useRealEditors();
+        const QString now = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+        QVERIFY(inst->exec("tcm", "INSERT INTO pat (patId, shopId, name, gender, age, tel, wrDate) VALUES (1, 1, ?, ?, 40, ?, ?)",
+                           {QStringLiteral("李青"), QStringLiteral("女"), inst->dm().cipher().EnCrypt("13912340000"), now}));
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, drId, regDrId, Tag, "
+                                  "clinicTimes, wrdate, fee, feeState, clinicState, nurseState, tcmDisease) "
+                                  "VALUES (?, ?, ?, 1, 1, 1, 1, 1, '初诊', ?, 0, 0, 0, 0, '')",
+                           {kVisit, kVisit, kVisit.left(17), now}));
+        auto f = demovisit::open(*dict, {1, QStringLiteral("李青禾"), QStringLiteral("中医师")}, kVisit,
+                                 {1, QStringLiteral("李青"), QStringLiteral("女"), QStringLiteral("40"),
+                                  QStringLiteral("13912340000")});
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
+        TPre_mfrm *h = herbal(*f);
+        QVERIFY(h);
+        const struct {
+            const char *initials, *name, *dosage;
+        } herbs[] = {{"HQ", "黄芪", "10"}, {"GC", "甘草", "6"}};
+        for (int i = 0; i < 2; ++i) {
+            THerbModFra *cell = h->arrHerb[size_t(i)];
+            QTest::keyClicks(cell->edtName, QString::fromLatin1(herbs[i].initials));
+            const auto hits = h->lstHerb->findItems(QString::fromUtf8(herbs[i].name), Qt::MatchExactly);
+            QVERIFY2(!hits.isEmpty(), herbs[i].name);
+            h->pickLine(h->lstHerb->row(hits[0]));
+            cell->edtDosage->selectAll();
+            QTest::keyClicks(cell->edtDosage, QString::fromLatin1(herbs[i].dosage));
+        }
+        const QString empty = child<QLineEdit>(*f, "edtPrice")->text();
+        h->cbbDay->setCurrentText(QStringLiteral("7"));
+        QVERIFY(child<QLineEdit>(*f, "edtPrice")->text() != empty);
+        save(*f);
+        QCOMPARE(text("SELECT group_concat(itemName || ' ' || itemDosage, ',') FROM "
+                      "(SELECT itemName, itemDosage FROM his_item WHERE outpatNum = ? AND grpNo = 1 ORDER BY itemName)"),
+                 QStringLiteral("甘草 6,黄芪 10"));
+        QVERIFY(text("SELECT prContent FROM pat_med WHERE outpatNum = ?").contains(QStringLiteral("黄芪 10g")));
+    }
+
     // The prompt of the pathogenesis note is shown, never stored.
     void notePromptIsNoData()
     {

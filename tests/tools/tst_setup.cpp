@@ -4,12 +4,16 @@
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/Settings.h"
+#include "common/DemoDb.h"
+#include "common/SourceTree.h"
 #include "common/TestInstall.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -102,6 +106,8 @@ private slots:
     void ownData();
     void demoInstallation_data() { ownData_data(); }
     void demoInstallation();
+    void demoTablesClassified();
+    void realInstallationHoldsKnowledge();
     void failureLeavesNothing_data();
     void failureLeavesNothing();
     void generatedKey();
@@ -375,6 +381,100 @@ void TstSetup::demoInstallation()
                                            {today + " 00:00:00", Clock::today().addDays(1).toString("yyyy-MM-dd") + " 00:00:00"});
     QVERIFY(regs && regs->toInt(0, 0) > 0);
     QVERIFY2(inst.recorder().log.isEmpty(), qPrintable(inst.recorder().messages().join('|')));
+}
+
+// Every table the demo files write is either shipped knowledge or a record of the demo clinic.
+void TstSetup::demoTablesClassified()
+{
+    const QStringList &knowledge = Setup::knowledgeTables();
+    const QStringList &records = Setup::demoRecordTables();
+    for (const QString &t : knowledge)
+        QVERIFY2(!records.contains(t), qPrintable(t));
+    const FieldCipher cipher(QString::fromLatin1(TestInstall::Key));
+    int tables = 0;
+    for (const char *base : {"loc", "tcm", "remote_tcm", "remote_ai_tcm", "remote_img"}) {
+        const QString script = testsupport::sourceText(QStringLiteral("data/demo/%1.sql").arg(QLatin1String(base)));
+        QString error;
+        const auto statements = Setup::demoStatements(script, cipher, &error);
+        QVERIFY2(statements, qPrintable(error));
+        for (const QString &st : *statements) {
+            const QString table = Setup::writtenTable(st);
+            QVERIFY2(!table.isEmpty(), qPrintable(st.left(80)));
+            QVERIFY2(knowledge.contains(table) != records.contains(table), qPrintable(base + QString(": ") + table));
+            ++tables;
+        }
+    }
+    QVERIFY(tables > 1000);
+    QCOMPARE(Setup::writtenTable("INSERT INTO \"user\" (id) VALUES (1)"), QString("user"));
+    QCOMPARE(Setup::writtenTable("update ChsFormulae SET a = 1"), QString("chsformulae"));
+    QCOMPARE(Setup::writtenTable("CREATE TABLE herb (id INTEGER)"), QString());
+}
+
+// A real installation holds the knowledge the demo ships, every row of it, and of the demo clinic only
+// its own clinic and manager: no patients, visits, fees, appointments, packages, suppliers or stock.
+void TstSetup::realInstallationHoldsKnowledge()
+{
+    QTemporaryDir tmp;
+    Setup::Options o;
+    o.dir = tmp.filePath("inst");
+    o.key = QString::fromLatin1(TestInstall::Key);
+    o.durable = false;
+    o.account = Setup::FirstAccount{kClinic, kManager, kPhone, kPassword};
+    QString error;
+    QVERIFY2(Setup::createInstallation(o, &error), qPrintable(error));
+
+    const FieldCipher cipher(o.key);
+    int knowledgeRows = 0;
+    for (const char *base : {"loc", "tcm", "remote_tcm", "remote_ai_tcm", "remote_img"}) {
+        const QString which = QLatin1String(base);
+        const testsupport::DemoDb demo(which, cipher);
+        QVERIFY2(demo.error().isEmpty(), qPrintable(demo.error()));
+        const QString conn = QStringLiteral("real_") + which;
+        {
+            auto db = Setup::openDatabase(o.dir, which, conn, &error);
+            QVERIFY2(db, qPrintable(error));
+            const auto count = [&](const QString &table) {
+                QSqlQuery q(*db);
+                return q.exec(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)) && q.next() ? q.value(0).toInt() : -1;
+            };
+            for (const QSqlRecord &t : demo.rows("SELECT name FROM sqlite_master WHERE type = 'table'")) {
+                const QString table = t.value(0).toString();
+                const QString lower = table.toLower();
+                const int demoRows = demo.rows(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(table)).value(0).value(0).toInt();
+                if (Setup::knowledgeTables().contains(lower)) {
+                    QVERIFY2(count(table) == demoRows, qPrintable(which + ": " + table));
+                    knowledgeRows += demoRows;
+                } else if (Setup::demoRecordTables().contains(lower)) {
+                    // The clinic and its manager are the installation's own; nothing else of the demo clinic.
+                    const int own = which == "remote_tcm" && (lower == "shop" || lower == "user") ? 1 : 0;
+                    QVERIFY2(count(table) == own, qPrintable(which + ": " + table + " " + QString::number(count(table))));
+                }
+            }
+            if (which == "tcm") {
+                QSqlQuery q(*db);
+                QVERIFY(q.exec("SELECT name, stock, price FROM herb WHERE name IN ('黄芪', '甘草') AND classId = 1 ORDER BY name"));
+                QStringList herbs;
+                while (q.next()) {
+                    herbs << q.value(0).toString();
+                    QCOMPARE(q.value(1).toDouble(), 0.0);  // nothing received yet
+                    QVERIFY(q.value(2).toDouble() > 0);
+                }
+                QCOMPARE(herbs, (QStringList{"甘草", "黄芪"}));
+                QVERIFY(q.exec("SELECT COUNT(*) FROM herb WHERE stock <> 0") && q.next());
+                QCOMPARE(q.value(0).toInt(), 0);
+            }
+            if (which == "remote_ai_tcm")
+                QVERIFY(count("syn") > 0 && count("pre") > 0);
+            db->close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    QVERIFY(knowledgeRows > 1000);
+    // The pictures of the knowledge: tongue references and acupoints.
+    for (const char *folder : {"舌脉图片/tongue", "舌脉图片/acu"})
+        QVERIFY2(!QDir(QDir(o.dir).filePath(QString::fromUtf8(folder))).entryList(QDir::Files).isEmpty(), folder);
+    // The version is the server's to offer, as in any new installation.
+    QCOMPARE(Settings(o.dir).version(), QString());
 }
 
 void TstSetup::failureLeavesNothing_data()

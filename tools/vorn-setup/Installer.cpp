@@ -105,9 +105,10 @@ QSqlDatabase pgConnection(const QHash<QString, QString> &ci, const QString &dbNa
                         ci.value(QStringLiteral("user")), ci.value(QStringLiteral("password")), dbName, connName);
 }
 
-// Statements of one database: schema, then (demo) its data with enc() replaced.
+// Statements of one database: schema, then the demo file's rows with enc() replaced: all of them for a
+// demo, its knowledge for any other installation.
 std::optional<QStringList> statementsFor(const Options &o, const QString &base, const FieldCipher &cipher,
-                                         bool demo, QString *error)
+                                         QString *error)
 {
     const QDir data(o.dataDir);
     QStringList out;
@@ -122,7 +123,7 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
         return std::nullopt;
     }
     const QString demoFile = data.filePath(QStringLiteral("demo/%1.sql").arg(base));
-    if (demo && QFileInfo::exists(demoFile)) {
+    if ((o.demo || o.knowledge) && QFileInfo::exists(demoFile)) {
         auto text = readText(demoFile, error);
         if (!text)
             return std::nullopt;
@@ -131,7 +132,7 @@ std::optional<QStringList> statementsFor(const Options &o, const QString &base, 
             *error = QStringLiteral("%1：%2").arg(demoFile, *error);
             return std::nullopt;
         }
-        out += *statements;
+        out += o.demo ? *statements : knowledgeStatements(*statements);
     }
     return out;
 }
@@ -242,7 +243,7 @@ bool buildPostgres(const Options &o, const FieldCipher &cipher, QStringList *cre
 
     for (const char *cat : kCatalogs) {
         const QString base = QStringLiteral("remote_") + QLatin1String(cat);
-        auto statements = statementsFor(o, base, cipher, o.demo, error);
+        auto statements = statementsFor(o, base, cipher, error);
         if (!statements)
             return false;
         IdentityList identities;
@@ -467,9 +468,9 @@ std::optional<QString> replaceEnc(const QString &s, const FieldCipher &cipher, Q
     return out;
 }
 
-// The demo's acupoint pictures, drawn here (no picture file of anyone else is shipped): a plain figure,
+// The acupoint pictures, drawn here (no picture file of anyone else is shipped): a plain figure,
 // front or back, with the point marked. demo/acu_pictures.tsv: file, view, x, y (parts of the figure).
-static bool drawDemoPictures(const QDir &root, const QString &dataDir, QString *error)
+static bool drawAcupointPictures(const QDir &root, const QString &dataDir, QString *error)
 {
     QFile list(QDir(dataDir).filePath(QStringLiteral("demo/acu_pictures.tsv")));
     if (!list.exists())
@@ -552,6 +553,70 @@ std::optional<QStringList> demoStatements(const QString &script, const FieldCiph
             return std::nullopt;
         out += *replaced;
     }
+    return out;
+}
+
+const QStringList &knowledgeTables()
+{
+    static const QStringList tables = {
+        // knowledge file: dictionary, formulas, incompatible pairs, inquiry options, lab tests, pathogenesis
+        QStringLiteral("aliases"), QStringLiteral("disease"), QStringLiteral("herb_hint"), QStringLiteral("pre"),
+        QStringLiteral("sym_dir"), QStringLiteral("symptom_option"), QStringLiteral("symptom_option_com"),
+        QStringLiteral("symptom_option_dep"), QStringLiteral("symptom_option_sub"), QStringLiteral("symptom_option_tp"),
+        QStringLiteral("symptom_y"), QStringLiteral("syn_bj"), QStringLiteral("test"),
+        // syndrome rules, formulas and their proposals and adjustments
+        QStringLiteral("syn"), QStringLiteral("syn_pre"), QStringLiteral("pre_herb_grp"), QStringLiteral("pre_adjust"),
+        QStringLiteral("pre_herb"), QStringLiteral("symptom_child"),
+        // clinic file: price list, acupoints, therapy items and plans, formula trees and library, growth table
+        QStringLiteral("herb"), QStringLiteral("acu"), QStringLiteral("ope"), QStringLiteral("ope_acu"),
+        QStringLiteral("ope_shop"), QStringLiteral("sym_pre"), QStringLiteral("syn_master_her"),
+        QStringLiteral("syn_master_medical"), QStringLiteral("syn_master_medical_1"), QStringLiteral("tbltree"),
+        QStringLiteral("dirchsformulae"), QStringLiteral("chsformulae"), QStringLiteral("chsformulaedetail"),
+        QStringLiteral("wh"),
+    };
+    return tables;
+}
+
+const QStringList &demoRecordTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("version"), QStringLiteral("shop"), QStringLiteral("user"), QStringLiteral("pat"),
+        QStringLiteral("pat_balance_log"), QStringLiteral("pat_med"), QStringLiteral("his_reg"),
+        QStringLiteral("his_item_lst"), QStringLiteral("his_item"), QStringLiteral("his_fee"), QStringLiteral("pay_lst"),
+        QStringLiteral("app"), QStringLiteral("return_clinic"), QStringLiteral("return_visit"),
+        QStringLiteral("ope_package"), QStringLiteral("ope_package_pat"), QStringLiteral("ope_rcd"),
+        QStringLiteral("shop_cp"),
+    };
+    return tables;
+}
+
+QString writtenTable(const QString &statement)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*(?:INSERT\\s+INTO|UPDATE)\\s+(\"[^\"]+\"|[A-Za-z_][A-Za-z0-9_]*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(statement);
+    if (!m.hasMatch())
+        return {};
+    QString table = m.captured(1);
+    if (table.startsWith(QLatin1Char('"')))
+        table = table.mid(1, table.size() - 2);
+    return table.toLower();
+}
+
+QStringList knowledgeStatements(const QStringList &statements)
+{
+    QStringList out;
+    bool herbs = false;
+    for (const QString &st : statements) {
+        const QString table = writtenTable(st);
+        if (!knowledgeTables().contains(table))
+            continue;
+        herbs = herbs || table == QLatin1String("herb");
+        out << st;
+    }
+    // The demo's stock is the demo clinic's: a new clinic has received nothing yet.
+    if (herbs)
+        out << QStringLiteral("UPDATE herb SET stock = 0");
     return out;
 }
 
@@ -942,7 +1007,7 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         for (const char *base : {"loc", "tcm"}) {
-            auto st = statementsFor(o, QLatin1String(base), cipher, o.demo, error);
+            auto st = statementsFor(o, QLatin1String(base), cipher, error);
             if (st && qstrcmp(base, "tcm") == 0)
                 *st += KeyCheck::checkValueStatements(cipher);
             if (!st || !buildSqlite(data.filePath(QLatin1String(base) + QStringLiteral(".mdb")), *st, o.durable, error))
@@ -954,7 +1019,7 @@ bool createInstallation(const Options &given, QString *error)
         s.updateSite = o.updateSite;
         if (o.pgConnInfo.isEmpty()) {
             for (const char *cat : kCatalogs) {
-                auto st = statementsFor(o, QStringLiteral("remote_") + QLatin1String(cat), cipher, o.demo, error);
+                auto st = statementsFor(o, QStringLiteral("remote_") + QLatin1String(cat), cipher, error);
                 if (!st || !buildSqlite(data.filePath(QStringLiteral("remote/%1.db").arg(QLatin1String(cat))), *st, o.durable, error))
                     return false;
             }
@@ -969,7 +1034,10 @@ bool createInstallation(const Options &given, QString *error)
             s.password = ci.value(QStringLiteral("password"));
             s.dbPrefix = o.pgPrefix;
         }
-        if (o.demo && !drawTonguePictures(QDir(o.dataDir).filePath(QStringLiteral("demo/tongue_pictures.txt")),
+        // The tongue and acupoint pictures belong to the knowledge: the inquiry options and the
+        // acupoints show them.
+        const bool knowledge = o.demo || o.knowledge;
+        if (knowledge && !drawTonguePictures(QDir(o.dataDir).filePath(QStringLiteral("demo/tongue_pictures.txt")),
                                           root.filePath(QStringLiteral("舌脉图片/tongue")), error))
             return false;
         if (!s.writeNew(data.filePath(QStringLiteral("server.ini")), error))
@@ -978,7 +1046,7 @@ bool createInstallation(const Options &given, QString *error)
             return false;
         if (o.account && !createFirstAccount(root.path(), *o.account, error))
             return false;
-        if (o.demo && !drawDemoPictures(root, o.dataDir, error))
+        if (knowledge && !drawAcupointPictures(root, o.dataDir, error))
             return false;
         return writeSettings(root.path(), error);
     };

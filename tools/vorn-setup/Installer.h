@@ -1,8 +1,10 @@
 #pragma once
 // Lays out an installation folder: folders, set.ini, server.ini (mode 0600, key), the two local
 // SQLite files and the three remote catalogs (embedded SQLite files or PostgreSQL databases), from
-// data/schema/*.sql and, for a demo, data/demo/*.sql; a real installation gets its clinic and first
-// manager account, and, when given, the update publisher's public key for the updater.
+// data/schema/*.sql and data/demo/*.sql: every installation gets the knowledge the program ships (the
+// knowledge rows of the demo files and their pictures), a demo also the demo clinic's own records; a
+// real installation gets its clinic and first manager account, and, when given, the update publisher's
+// public key for the updater.
 #include "core/FieldCipher.h"
 
 #include <QHash>
@@ -28,6 +30,7 @@ struct Options {
     QString dir;                     // the installation folder; must be missing or empty
     QString dataDir;                 // holds schema/ and demo/; VORN_DATA_DIR when empty
     bool demo = false;
+    bool knowledge = true;           // false (tests): no shipped knowledge unless demo
     QString key;                     // cipher key text; a fresh one when empty
     QString pgConnInfo;              // "host=... port=... user=... password=..."; empty: embedded SQLite
     QString pgPassword;              // when not empty, the password of that connection (over the text's)
@@ -85,6 +88,16 @@ std::optional<QString> replaceEnc(const QString &statement, const FieldCipher &c
 // {{TODAY-N}} and {{TODAY+N}} N days before or after it,
 // every enc('…') enciphered.
 std::optional<QStringList> demoStatements(const QString &script, const FieldCipher &cipher, QString *error);
+
+// The demo files' tables: the knowledge the program ships (every installation) and the demo clinic's
+// own records (its clinic, staff, patients, visits, fees, appointments, packages, suppliers; the demo
+// only). Lower case, without quotes; every table the demo files write is in exactly one of them.
+const QStringList &knowledgeTables();
+const QStringList &demoRecordTables();
+// The table an INSERT INTO or UPDATE statement writes, lower case without quotes; empty for others.
+QString writtenTable(const QString &statement);
+// The statements of a demo script that lay out shipped knowledge; a herb's stock starts at nothing.
+QStringList knowledgeStatements(const QStringList &statements);
 
 // Identity columns found while rewriting: (table as written, column as written).
 using IdentityList = QList<QPair<QString, QString>>;

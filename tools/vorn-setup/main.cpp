@@ -5,8 +5,9 @@
 //              [--update-key PUBLIC_KEY] [--postgres "CONNINFO" [--postgres-password-file PATH|-]
 //              [--pg-prefix P]] FOLDER
 //
-// A real installation (no --demo) gets its clinic and first manager account, without which nobody
-// could ever sign in. Secrets never come on the command line, where every user of the machine can read
+// Every installation gets the knowledge the program ships; a real installation (no --demo) gets its
+// clinic and first manager account besides, without which nobody could ever sign in, and a demo the demo
+// clinic with its accounts, patients, visits and stock. Secrets never come on the command line, where every user of the machine can read
 // them: the cipher key, the manager's password and the PostgreSQL password are read from a file, or
 // from standard input for "-", as PostgreSQL's own tools do. Without a PostgreSQL password file libpq
 // finds one itself (PGPASSFILE, ~/.pgpass).
