@@ -69,6 +69,12 @@ void TBkdbFrm::FormShow()
 {
     TDMServer *dm = TDMServer::current();
     edtPath->setText(Settings(dm ? dm->programDir() : AppSetup::programDir()).backupPath());
+    loadList();
+}
+
+void TBkdbFrm::loadList()
+{
+    TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
     const auto rows = BkdbLogic::latest(*dm);
@@ -124,6 +130,8 @@ void TBkdbFrm::copyDone()
     pbBk->hide();
     lblNote->show();
     pnlBk->setEnabled(true);
+    // The new copy is listed at once; the folder as typed stays.
+    loadList();
     Interaction::current().showMessage(msg);
     emit backupFinished(msg);
 }

@@ -41,6 +41,8 @@ protected:
 
 private:
     void copyDone();
+    // The latest backups into the list.
+    void loadList();
 
     QLabel *lblNote = nullptr;
     QFutureWatcher<QString> m_copy;  // the message of the backup

@@ -52,7 +52,11 @@ Place placeQr(const QString &programDir, const QString &chosen, bool replace)
         if (!replace)
             return Place::Exists;
     }
-    if (!QDir(programDir).mkpath(kPictureFolder))
+    // A folder made here is owner only, as the setup makes it: it holds patients' pictures too.
+    const QString folder = QDir(programDir).filePath(kPictureFolder);
+    if (!QFileInfo(folder).isDir()
+        && (!QDir().mkpath(folder)
+            || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)))
         return Place::Failed;
     // Written beside and renamed into place: a failed copy leaves the old picture whole.
     QSaveFile out(target);

@@ -294,9 +294,13 @@ void TCustomerFrm::cbbTotalPageChange()
 
 void TCustomerFrm::edtPatNameChange()
 {
-    // An emptied box keeps the list as it is.
+    // An emptied box goes back to today's customers.
     const QString text = edtPatName->text();
-    if (text.isEmpty() || text.contains(QLatin1Char('\'')))
+    if (text.isEmpty()) {
+        lblToday1Click();
+        return;
+    }
+    if (text.contains(QLatin1Char('\'')))
         return;
     GetPatLstByDate(text, QDate(), QDate());
 }

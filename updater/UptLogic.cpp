@@ -25,7 +25,7 @@ TUptLogic::TUptLogic(const QString &programDir, QObject *parent)
     m_wait.setInterval(kWaitStep);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         m_waited += kWaitStep;
-        if (!FindProcess(m_settings.fExe)) {
+        if (!workstationRunning()) {
             m_wait.stop();
             afterProcessWait();
         } else if (m_waited >= m_graceMs) {
@@ -41,6 +41,12 @@ TUptLogic::TUptLogic(const QString &programDir, QObject *parent)
             emit message(text);
         emit downloadFinished(ok);
     });
+}
+
+bool TUptLogic::workstationRunning() const
+{
+    // Only this installation's workstation: another user's or another installation's may go on running.
+    return ProgramRunning(QDir(m_programDir).filePath(m_settings.fExe));
 }
 
 QString TUptLogic::packagePath() const
@@ -65,7 +71,7 @@ void TUptLogic::FormShow()
         emit message(kMsgConfig);
         return;
     }
-    if (FindProcess(m_settings.fExe)) {
+    if (workstationRunning()) {
         m_waited = 0;
         if (m_graceMs > 0) {
             m_wait.start();
@@ -94,7 +100,7 @@ bool TUptLogic::btn1Click()
     }
     if (m_download.running())
         return false;
-    if (FindProcess(m_settings.fExe)) {
+    if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
         return false;
     }
@@ -124,7 +130,7 @@ bool TUptLogic::install()
         return false;
     }
     // Files of a running workstation are not replaced under it.
-    if (FindProcess(m_settings.fExe)) {
+    if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
         return false;
     }

@@ -68,6 +68,7 @@ signals:
 
 private:
     void afterProcessWait();
+    bool workstationRunning() const;
     Expected expected() const;
 
     QString m_programDir;

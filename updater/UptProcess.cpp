@@ -34,30 +34,35 @@ QString linkTarget(const QString &link)
     return t;
 }
 
-// The program's path from its command line when the exe link cannot be read (another user's process).
+// The program's path from its command line when the exe link cannot be read (another user's process);
+// empty when it is no absolute path, since that process's folder cannot be read either.
 QString commandProgram(const QString &pid)
 {
     QFile f(QStringLiteral("/proc/%1/cmdline").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     const QByteArray all = f.read(4096);
-    return QFile::decodeName(all.left(all.indexOf('\0') < 0 ? all.size() : all.indexOf('\0')));
+    const QString program = QFile::decodeName(all.left(all.indexOf('\0') < 0 ? all.size() : all.indexOf('\0')));
+    return QDir::isAbsolutePath(program) ? QDir::cleanPath(program) : QString();
 }
 
 }
 
-bool FindProcess(const QString &aFileName)
+bool ProgramRunning(const QString &programPath)
 {
-    if (aFileName.isEmpty())
+    if (programPath.isEmpty())
         return false;
-    const QString wanted = aFileName.toUpper();
+    // The kernel shows executables with their links resolved; a program removed since shows its old path.
+    const QFileInfo fi(programPath);
+    const QString wanted = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
     for (const QString &pid : otherProcesses()) {
         QString exe = linkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        if (exe.isEmpty())
+        if (exe.isEmpty()) {
             exe = commandProgram(pid);
-        if (exe.isEmpty())
-            continue;
-        if (QFileInfo(exe).fileName().toUpper() == wanted || exe.toUpper() == wanted)
+            if (!exe.isEmpty() && QFileInfo(exe).exists())
+                exe = QFileInfo(exe).canonicalFilePath();
+        }
+        if (!exe.isEmpty() && exe == wanted)
             return true;
     }
     return false;

@@ -5,9 +5,9 @@
 
 namespace Upt {
 
-// True when a running process (other than this one) has the program aFileName: the file-name part of
-// its executable, or its executable's full path, equals aFileName without regard to case.
-bool FindProcess(const QString &aFileName);
+// True when a running process (other than this one) runs the program file at programPath: its executable
+// is that very file (a workstation of another installation, with the same file name, does not count).
+bool ProgramRunning(const QString &programPath);
 
 // True when a running process (other than this one) has the file open.
 bool FileInUse(const QString &path);

@@ -235,6 +235,9 @@ private slots:
         };
         QVERIFY(clickAndWait());
         QCOMPARE(rec().messages(), QStringList{kMsgDone});
+        // Listed as soon as it is made, without opening the dialog again.
+        QCOMPARE(f.sgDate->rowCount(), 2);
+        QCOMPARE(f.sgDate->item(0, 4)->text(), QStringLiteral("tcm_20260310.mdb"));
         QVERIFY(!f.backupRunning());
         QVERIFY(f.pnlBk->isEnabled());
         QVERIFY(f.pbBk->isHidden());

@@ -114,6 +114,10 @@ private slots:
         const QString target = QDir(inst->dir()).filePath(QStringLiteral("舌脉图片/wx.png"));
         QCOMPARE(bytes(target), bytes(chosen));
         QCOMPARE(settings().wxPicture(), target);
+        // The picture folder made here is owner only, as the setup makes it.
+        const QFileDevice::Permissions folder = QFileInfo(QFileInfo(target).absolutePath()).permissions();
+        QVERIFY(folder.testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(!(folder & (QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther)));
         QVERIFY(f.imgWX->isVisible());
         QCOMPARE(rec().questions(), QStringList());
         testsupport::grabIfAsked(&f, QStringLiteral("print-fonts-qr"));

@@ -125,14 +125,15 @@ private slots:
         QCOMPARE(shownNames(*f), names);
         QCOMPARE(f->lblTotalPage->text(), QString::number(names.size()) + QStringLiteral("条"));
         QVERIFY(f->pnlLoading->isHidden());
-        // An emptied box keeps the list.
-        f->edtPatName->clear();
-        QCOMPARE(shownNames(*f), names);
         if (text == QStringLiteral("1380")) {
             QCOMPARE(f->arrPatList[0]->lblTel->text(), QStringLiteral("13911111380"));
             QCOMPARE(f->arrPatList[0]->lblAge->text(), QStringLiteral("40"));
             QCOMPARE(f->arrPatList[0]->lblWrDate->text(), QStringLiteral("2026-03-01"));
         }
+        // An emptied box shows today's customers again.
+        f->edtPatName->clear();
+        QCOMPARE(shownNames(*f), QStringList{QStringLiteral("old")});
+        QCOMPARE(f->lblTotalPage->text(), QStringLiteral("1条"));
     }
 
     void pages()

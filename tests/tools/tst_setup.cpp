@@ -144,8 +144,8 @@ void TstSetup::layout()
     QCOMPARE(set.fdb(), QString("数据/loc.mdb"));
     QCOMPARE(set.furl(), QString("VORN_upt.zip"));
 
-    // Owner only: the data folder and every database file (server.ini as before).
-    for (const char *d : {"数据", "数据/remote"})
+    // Owner only: the data folder, the pictures, the backups and every database file (server.ini as before).
+    for (const char *d : {"数据", "数据/remote", "舌脉图片", "舌脉图片/tongue", "舌脉图片/tongue_add", "数据备份"})
         QVERIFY2(modeOf(dir + "/" + d) == 0700u, d);
     for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db",
                            "数据/remote/img.db", "数据/server.ini", "数据/update.pub"})
@@ -271,8 +271,11 @@ void TstSetup::refusals_data()
                                                               "@DIR"} << 2 << "标准输入只能提供一项";
     QTest::newRow("short password") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
                                                    "--password-file", "@SHORTPW", "@DIR"} << 1 << "密码长度不能小于6位";
-    QTest::newRow("phone not digits") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "139-1234-5678",
-                                                     "--password-file", "@PWFILE", "@DIR"} << 1 << "手机号码只能是数字";
+    // The phone is the sign-in name: a mobile number.
+    for (const char *phone : {"139-1234-5678", "1391234567", "139123456789", "23912345678", "1391234567a"})
+        QTest::addRow("phone %s", phone) << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", phone,
+                                                        "--password-file", "@PWFILE", "@DIR"}
+                                         << 1 << "手机号码应为以1开头的11位数字";
     QTest::newRow("blank clinic") << QStringList{"--clinic", " ", "--manager", "李青禾", "--phone", "13912345678",
                                                  "--password-file", "@PWFILE", "@DIR"} << 2 << "--clinic";
     QTest::newRow("update key missing") << QStringList{"@ACCOUNT", "--update-key", "@DIR/none.pub", "@DIR"} << 2

@@ -150,10 +150,10 @@ private slots:
         publish(zipBytes(goodEntries()));
         QProcess ws;
         QVERIFY(startFakeWorkstation(ws, inst->program(), "30"));
-        QVERIFY(Upt::FindProcess(inst->fExe));
-        QVERIFY(Upt::FindProcess(inst->fExe.toLower()));
-        QVERIFY(Upt::FindProcess(inst->program()));
-        QVERIFY(!Upt::FindProcess(inst->fExe + "x"));
+        QVERIFY(Upt::ProgramRunning(inst->program()));
+        QVERIFY(Upt::ProgramRunning(inst->dir() + "/./" + inst->fExe));
+        QVERIFY(!Upt::ProgramRunning(inst->program() + "x"));
+        QVERIFY(!Upt::ProgramRunning(inst->fExe));
         const auto before = inst->snapshot();
 
         auto f = openForm();
@@ -169,6 +169,23 @@ private slots:
         QTest::qWait(50);
         QVERIFY(server->requests.isEmpty());
         QCOMPARE(inst->snapshot(), before);
+        ws.kill();
+        ws.waitForFinished();
+    }
+
+    // A workstation of the same name from another folder (another installation, another user's copy) is
+    // none of this installation's business.
+    void otherInstallationsWorkstationIsIgnored()
+    {
+        publish(zipBytes(goodEntries()));
+        QTemporaryDir other;
+        QProcess ws;
+        QVERIFY(startFakeWorkstation(ws, other.filePath(inst->fExe), "30"));
+        QVERIFY(Upt::ProgramRunning(other.filePath(inst->fExe)));
+        QVERIFY(!Upt::ProgramRunning(inst->program()));
+        auto f = openForm();
+        QVERIFY(messages.isEmpty());
+        QVERIFY(f->btnUpt->isHidden());
         ws.kill();
         ws.waitForFinished();
     }

@@ -800,10 +800,12 @@ QString checkAccount(const FirstAccount &a)
         return SetParamLogic::kMsgNoName;
     if (a.phone.isEmpty())
         return SetParamLogic::kMsgNoPhone;
-    // The phone is the sign-in name, which takes digits only.
+    // The phone is the sign-in name: a mobile number, 11 digits beginning with 1.
+    bool digits = a.phone.size() == 11 && a.phone.front() == QLatin1Char('1');
     for (QChar c : a.phone)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QStringLiteral("手机号码只能是数字（登录时用手机号码作为用户名）");
+        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits)
+        return QStringLiteral("手机号码应为以1开头的11位数字（登录时用手机号码作为用户名）：%1").arg(a.phone);
     if (a.password.isEmpty())
         return SetParamLogic::kMsgNoPwd;
     if (a.password.size() < 6)
@@ -998,8 +1000,11 @@ bool createInstallation(const Options &given, QString *error)
             }
         }
         const QDir data(root.filePath(QStringLiteral("数据")));
-        // The data folder holds the clinic's records and the installation's secrets: owner only.
-        for (const QString &sub : {QStringLiteral("数据"), QStringLiteral("数据/remote")}) {
+        // The data folder holds the clinic's records and the installation's secrets, the backups and the
+        // pictures hold patients' data: owner only.
+        for (const QString &sub : {QStringLiteral("数据"), QStringLiteral("数据/remote"), QStringLiteral("舌脉图片"),
+                                   QStringLiteral("舌脉图片/tongue"), QStringLiteral("舌脉图片/tongue_add"),
+                                   QStringLiteral("数据备份")}) {
             if (!QFile::setPermissions(root.filePath(sub), QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                                                  | QFileDevice::ExeOwner)) {
                 *error = QStringLiteral("无法设置文件夹 %1 的权限").arg(root.filePath(sub));

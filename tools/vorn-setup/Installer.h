@@ -50,7 +50,8 @@ inline const QString kDemoUpdateSite = QStringLiteral("https://update.vorn.examp
 inline const QString kKnowledgeFile = QStringLiteral("数据/loc.mdb");
 inline const QString kPackageFile = QStringLiteral("VORN_upt.zip");
 
-// Runs the whole setup. The folder 数据 and its remote/ get mode 0700, every database file 0600.
+// Runs the whole setup. The folders 数据 (and its remote/), 舌脉图片 and 数据备份 get mode 0700, every
+// database file 0600.
 // set.ini gets Version (the server's current version, the installation day, upted 1) and UPDATE
 // (fdb, furl), so the version check and the updater work on the installation as made.
 // Demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
