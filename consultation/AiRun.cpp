@@ -173,6 +173,21 @@ QStringList TabooLines(const QString &taboo)
     return taboo.split(u'|');
 }
 
+QString PatientTaboo(const QString &taboo, const QString &symIds)
+{
+    bool mayBePregnant = true;
+    for (const QString &code : {SexCode(QStringLiteral("男")), getAgeCode(QStringLiteral("0")), getAgeCode(QStringLiteral("6")),
+                                getAgeCode(QStringLiteral("60"))})
+        mayBePregnant = mayBePregnant && !occurs(code, symIds);
+    if (mayBePregnant || taboo.isEmpty())
+        return taboo;
+    QStringList kept;
+    for (const QString &line : TabooLines(taboo))
+        if (!line.contains(QStringLiteral("孕妇")) && !line.contains(QStringLiteral("妊娠")))
+            kept << line;
+    return kept.join(u'|');
+}
+
 SynCard SetName(const TIll &ill, const QString &symIds)
 {
     SynCard card;
@@ -190,6 +205,9 @@ SynCard SetName(const TIll &ill, const QString &symIds)
     card.FromType = ill.FromType;
     card.ModPreId = ill.ModPreId;
     card.Links = ParseSynPreList(ill.Pre);
+    for (auto &link : card.Links)
+        if (link)
+            link->taboo = PatientTaboo(link->taboo, symIds);
     return card;
 }
 

@@ -55,6 +55,9 @@ struct FormulaLink {
 // Up to three links, by position; an unset slot stays hidden.
 std::array<std::optional<FormulaLink>, 3> ParseSynPreList(const QString &pre);
 QStringList TabooLines(const QString &taboo);
+// The caution lines that concern the patient the codes describe: a man, a child or a woman past sixty
+// is not told of pregnancy.
+QString PatientTaboo(const QString &taboo, const QString &symIds);
 
 struct SynCard {
     int Id = 0;

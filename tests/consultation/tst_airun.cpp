@@ -290,6 +290,33 @@ private slots:
         QVERIFY(!CardLinkArgs(card, 2));
     }
 
+    // A card tells of pregnancy only a woman who may be pregnant; the other lines stay.
+    void patientTaboo_data()
+    {
+        QTest::addColumn<QString>("symIds");
+        QTest::addColumn<QString>("taboo");
+        QTest::newRow("woman") << "00017,01295,01084" << "孕妇慎用（含桂枝）|忌生冷";
+        QTest::newRow("woman of 50") << "01295,00990" << "孕妇慎用（含桂枝）|忌生冷";
+        QTest::newRow("man") << "00017,01294,01084" << "忌生冷";
+        QTest::newRow("girl of 3") << "01295,01292" << "忌生冷";
+        QTest::newRow("girl of 8") << "01295,01293" << "忌生冷";
+        QTest::newRow("woman of 70") << "01295,00997" << "忌生冷";
+    }
+    void patientTaboo()
+    {
+        QFETCH(QString, symIds);
+        QFETCH(QString, taboo);
+        TIll ill;
+        ill.Name = QStringLiteral("风寒证");
+        ill.Pre = QStringLiteral("[{\"id\":\"12\",\"name\":\"桂枝汤\",\"remark\":\"\",\"herCount\":\"5\",\"taboo\":\"孕妇慎用（含桂枝）|忌生冷\"},"
+                                 "{\"id\":\"13\",\"name\":\"麻黄汤\",\"remark\":\"\",\"herCount\":\"4\",\"taboo\":\"孕妇慎用\"}]");
+        const SynCard card = SetName(ill, symIds);
+        QCOMPARE(card.Links[0]->taboo, taboo);
+        // A caution of pregnancy alone leaves the link without one (its warning sign hidden).
+        QCOMPARE(card.Links[1]->taboo.isEmpty(), !taboo.contains(QStringLiteral("孕妇")));
+        QCOMPARE(PatientTaboo(QString(), symIds), QString());
+    }
+
     void geySynName()
     {
         SynCard a, b;

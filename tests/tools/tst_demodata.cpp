@@ -155,18 +155,78 @@ const QList<QPair<const char *, const char *>> kFamilyPairs = {
     {"乌头", "犀角"}, {"朴硝", "三棱"}, {"官桂", "赤石脂"}, {"人参", "五灵脂"},
 };
 
-// Pharmacopoeia dose ranges (g a day) of the toxic items and of the powder of 川贝母.
+// Pharmacopoeia dose ranges (g a day, 中国药典 2020) of the items that have one; 川贝母 as powder.
 struct DoseRange {
     const char *herb;
     double low;
     double high;
 };
-const DoseRange kToxicRanges[] = {
-    {"吴茱萸", 2, 5}, {"细辛", 1, 3}, {"制附子", 3, 15}, {"制川乌", 1.5, 3}, {"制草乌", 1.5, 3},
-    {"法半夏", 3, 9}, {"苦杏仁", 5, 10}, {"川楝子", 5, 10}, {"醋甘遂", 0.5, 1.5}, {"醋京大戟", 1.5, 3},
-    {"醋芫花", 1.5, 3}, {"巴豆霜", 0.1, 0.3}, {"牵牛子", 3, 6}, {"制硫黄", 1.5, 3}, {"艾叶", 3, 9},
-    {"藜芦", 0.3, 0.6}, {"川贝母", 1, 2},
+const DoseRange kDoseRanges[] = {
+    {"甘草", 2, 10}, {"炙甘草", 2, 10}, {"黄芪", 9, 30}, {"人参", 3, 9}, {"党参", 9, 30}, {"太子参", 9, 30}, {"西洋参", 3, 6},
+    {"白术", 6, 12}, {"苍术", 3, 9}, {"茯苓", 10, 15}, {"猪苓", 6, 12}, {"泽泻", 6, 10}, {"薏苡仁", 9, 30}, {"山药", 15, 30},
+    {"白扁豆", 9, 15}, {"莲子", 6, 15}, {"大枣", 6, 15}, {"当归", 6, 12}, {"川芎", 3, 10}, {"白芍", 6, 15}, {"赤芍", 6, 12},
+    {"熟地黄", 9, 15}, {"生地黄", 10, 15}, {"阿胶", 3, 9}, {"龙眼肉", 9, 15}, {"枸杞子", 6, 12}, {"山茱萸", 6, 12},
+    {"牡丹皮", 6, 12}, {"柴胡", 3, 10}, {"陈皮", 3, 10}, {"橘红", 3, 10}, {"法半夏", 3, 9}, {"天麻", 3, 10}, {"钩藤", 3, 12},
+    {"石决明", 6, 20}, {"栀子", 6, 10}, {"黄芩", 3, 10}, {"黄连", 2, 5}, {"黄柏", 3, 12}, {"龙胆", 3, 6}, {"牛膝", 5, 12},
+    {"川牛膝", 5, 10}, {"杜仲", 6, 10}, {"益母草", 9, 30}, {"桑寄生", 9, 15}, {"首乌藤", 9, 15}, {"代赭石", 9, 30},
+    {"牡蛎", 9, 30}, {"龟甲", 9, 24}, {"玄参", 9, 15}, {"天冬", 6, 12}, {"麦冬", 6, 12}, {"川楝子", 5, 10}, {"麦芽", 10, 15},
+    {"茵陈", 6, 15}, {"荆芥", 5, 10}, {"防风", 5, 10}, {"羌活", 3, 10}, {"独活", 3, 10}, {"前胡", 3, 10}, {"枳壳", 3, 10},
+    {"枳实", 3, 10}, {"桔梗", 3, 10}, {"麻黄", 2, 10}, {"桂枝", 3, 10}, {"苦杏仁", 5, 10}, {"桑叶", 5, 10}, {"菊花", 5, 10},
+    {"连翘", 6, 15}, {"金银花", 6, 15}, {"薄荷", 3, 6}, {"芦根", 15, 30}, {"淡竹叶", 6, 10}, {"淡豆豉", 6, 12},
+    {"牛蒡子", 6, 12}, {"砂仁", 3, 6}, {"木香", 3, 6}, {"香附", 6, 10}, {"远志", 3, 10}, {"酸枣仁", 10, 15}, {"生姜", 3, 10},
+    {"干姜", 3, 10}, {"制附子", 3, 15}, {"肉桂", 1, 5}, {"鹿角胶", 3, 6}, {"龟甲胶", 3, 9}, {"菟丝子", 6, 12}, {"车前子", 9, 15},
+    {"瞿麦", 9, 15}, {"萹蓄", 9, 15}, {"滑石", 10, 20}, {"川木通", 3, 6}, {"大黄", 3, 15}, {"灯心草", 1, 3}, {"高良姜", 3, 6},
+    {"北沙参", 5, 12}, {"南沙参", 9, 15}, {"玉竹", 6, 12}, {"吴茱萸", 2, 5}, {"山楂", 9, 12}, {"莱菔子", 5, 12},
+    {"葛根", 10, 15}, {"火麻仁", 10, 15}, {"厚朴", 3, 10}, {"蜂蜜", 15, 30}, {"紫菀", 5, 10}, {"百部", 3, 9}, {"白前", 3, 10},
+    {"石膏", 15, 60}, {"知母", 6, 12}, {"桑白皮", 6, 12}, {"瓜蒌子", 9, 15}, {"浙贝母", 5, 10}, {"紫苏子", 3, 10},
+    {"芥子", 3, 9}, {"五味子", 2, 6}, {"桃仁", 5, 10}, {"红花", 3, 10}, {"细辛", 1, 3}, {"秦艽", 3, 10}, {"藁本", 3, 10},
+    {"蔓荆子", 5, 10}, {"木瓜", 6, 9}, {"草果", 3, 6}, {"大腹皮", 5, 10}, {"乌药", 6, 10}, {"延胡索", 3, 10}, {"小茴香", 3, 6},
+    {"没药", 3, 5}, {"蒲黄", 5, 10}, {"升麻", 3, 10}, {"地骨皮", 9, 15}, {"青蒿", 6, 12}, {"广藿香", 3, 10}, {"益智仁", 3, 10},
+    {"桑螵蛸", 5, 10}, {"石菖蒲", 3, 10}, {"射干", 3, 10}, {"乌梅", 6, 12}, {"丹参", 10, 15}, {"苦参", 4.5, 9},
+    {"夏枯草", 9, 15}, {"决明子", 9, 15}, {"珍珠母", 10, 25}, {"合欢皮", 6, 12}, {"柏子仁", 3, 10}, {"鸡内金", 3, 10},
+    {"佛手", 3, 10}, {"蒲公英", 10, 15}, {"板蓝根", 9, 15}, {"鱼腥草", 15, 25}, {"补骨脂", 6, 10}, {"淫羊藿", 6, 10},
+    {"续断", 9, 15}, {"威灵仙", 6, 10}, {"鸡血藤", 9, 15}, {"白芷", 3, 10}, {"紫苏叶", 5, 10}, {"竹茹", 5, 10}, {"艾叶", 3, 9},
+    {"郁金", 3, 10}, {"丁香", 1, 3}, {"三棱", 5, 10}, {"赤石脂", 9, 12}, {"芒硝", 6, 12}, {"牵牛子", 3, 6},
+    {"巴豆霜", 0.1, 0.3}, {"醋甘遂", 0.5, 1.5}, {"醋京大戟", 1.5, 3}, {"海藻", 6, 12}, {"醋芫花", 1.5, 3}, {"制川乌", 1.5, 3},
+    {"制草乌", 1.5, 3}, {"瓜蒌", 9, 15}, {"瓜蒌皮", 6, 10}, {"天花粉", 10, 15}, {"川贝母", 1, 2}, {"白蔹", 5, 10},
+    {"白及", 6, 15}, {"藜芦", 0.3, 0.6}, {"制硫黄", 1.5, 3}, {"水牛角", 15, 30}, {"青皮", 3, 10},
 };
+// Items the pharmacopoeia marks toxic (and the powder of 川贝母): a decoction keeps within their whole
+// range; every other item only never goes above it.
+const char *const kWholeRange[] = {"吴茱萸", "细辛", "制附子", "制川乌", "制草乌", "法半夏", "苦杏仁", "川楝子", "醋甘遂",
+                                   "醋京大戟", "醋芫花", "巴豆霜", "牵牛子", "制硫黄", "艾叶", "藜芦", "川贝母"};
+
+bool wholeRange(const QString &herb)
+{
+    for (const char *n : kWholeRange)
+        if (herb == QString::fromUtf8(n))
+            return true;
+    return false;
+}
+
+// Items the pharmacopoeia forbids in pregnancy or gives to be used with care in it.
+QStringList pregnancyItems()
+{
+    return u8list({"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "大黄", "桃仁", "红花", "制川乌", "制草乌",
+                   "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "枳实", "枳壳", "牡丹皮", "薏苡仁", "蒲黄",
+                   "没药", "天花粉", "瞿麦", "芒硝", "制硫黄", "桂枝", "厚朴"});
+}
+
+const QString kChild = QStringLiteral("（小儿）");
+// The age codes of children the AI run adds (under 6, 6 to 13) and of adults.
+const QStringList kChildAges = {QStringLiteral("01292"), QStringLiteral("01293")};
+const QStringList kAdultAges = {QStringLiteral("01084"), QStringLiteral("00990"), QStringLiteral("00997")};
+
+bool holdsCodes(const QString &list, const QStringList &codes)
+{
+    QSet<int> have;
+    for (const QString &c : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        have << c.trimmed().toInt();
+    for (const QString &c : codes)
+        if (!have.contains(c.toInt()))
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -208,23 +268,23 @@ class TestDemoData : public QObject
         }
     }
 
-    QMap<QString, QPair<double, double>> toxicRanges() const
+    static QMap<QString, QPair<double, double>> doseRanges()
     {
         QMap<QString, QPair<double, double>> range;
-        for (const DoseRange &r : kToxicRanges)
+        for (const DoseRange &r : kDoseRanges)
             range.insert(QString::fromUtf8(r.herb), {r.low, r.high});
         return range;
     }
 
-    // A formula's doses of the toxic items lie within the pharmacopoeia's range; a pill gives one
-    // day's amount, so only its upper bound holds.
-    void checkToxicDoses(const QString &where, const QList<QPair<QString, double>> &herbs, bool pill)
+    // A formula never gives an item more than the pharmacopoeia's range; a toxic item keeps within the
+    // whole range in an adult decoction (a pill gives one day's amount, a child's version less).
+    void checkDoses(const QString &where, const QList<QPair<QString, double>> &herbs, bool pillOrChild)
     {
-        static const QMap<QString, QPair<double, double>> range = toxicRanges();
+        static const QMap<QString, QPair<double, double>> range = doseRanges();
         for (const auto &[herb, d] : herbs) {
             if (!range.contains(herb))
                 continue;
-            QVERIFY2((pill || d >= range[herb].first) && d <= range[herb].second,
+            QVERIFY2((pillOrChild || !wholeRange(herb) || d >= range[herb].first) && d <= range[herb].second,
                      qPrintable(where + QStringLiteral(": ") + herb + QLatin1Char(' ') + QString::number(d)));
         }
     }
@@ -549,33 +609,33 @@ private slots:
             QVERIFY(h.name != QStringLiteral("犀角"));
     }
 
-    // Toxic items keep to the pharmacopoeia's dose range as defaults and in decoction formulas (a
-    // pill's day amount to its upper bound); a pill's doses add up to its composition.
+    // Default doses keep to the pharmacopoeia's range of every item that has one; a formula never goes
+    // above it (toxic items within it in an adult decoction, a pill's day amount to its upper bound); a
+    // pill's doses add up to its composition.
     void dosesWithinRanges()
     {
-        const QMap<QString, QPair<double, double>> range = toxicRanges();
+        const QMap<QString, QPair<double, double>> range = doseRanges();
+        int checked = 0;
         for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, dosage FROM herb WHERE classId = 1 AND flag = 1"))) {
             const QString name = r.value(0).toString();
             if (!range.contains(name))
                 continue;
+            ++checked;
             const double d = r.value(1).toDouble();
             QVERIFY2(d >= range[name].first && d <= range[name].second, qPrintable(name + QStringLiteral(" default ") + r.value(1).toString()));
         }
+        QVERIFY(checked > 150);
         static const QRegularExpression pillDose(QStringLiteral("每服([0-9.]+)克，一日([0-9]+)次"));
         int pills = 0;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds, useway FROM pre"))) {
             const QString formula = r.value(0).toString();
             const auto pill = pillDose.match(r.value(2).toString());
             QVERIFY2(pill.hasMatch() || !r.value(2).toString().contains(QStringLiteral("每服")), qPrintable(formula));
+            const auto herbs = herbsOf(dec(r.value(1)));
+            checkDoses(formula, herbs, pill.hasMatch() || formula.endsWith(kChild));
             double total = 0;
-            for (const QString &e : dec(r.value(1)).split(QLatin1Char('|'))) {
-                const QString herb = e.section(QLatin1Char(','), 1, 1);
-                const double d = e.section(QLatin1Char(','), 2, 2).toDouble();
-                total += d;
-                if (range.contains(herb))
-                    QVERIFY2((pill.hasMatch() || d >= range[herb].first) && d <= range[herb].second,
-                             qPrintable(formula + QStringLiteral(": ") + e));
-            }
+            for (const auto &h : herbs)
+                total += h.second;
             if (pill.hasMatch()) {
                 ++pills;
                 QVERIFY2(qFuzzyCompare(pill.captured(1).toDouble() * pill.captured(2).toInt(), total), qPrintable(formula));
@@ -586,59 +646,77 @@ private slots:
 
     // The same range holds wherever a composition is stored: the formula table of every catalog, the
     // proposals and the clinic's own formulas with both their prescriptions, the adjustments, the
-    // formula tree and the classical formula library.
+    // formula tree; the classical formula library keeps a classical dose above it only where its text
+    // says the clinical dose is the pharmacopoeia's.
     void dosesWithinRangesInEverySource()
     {
         static const QRegularExpression pillDose(QStringLiteral("每服([0-9.]+)克，一日([0-9]+)次"));
         QSet<int> pillIds;
         QSet<QString> pillNames;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, useway FROM pre"))) {
-            if (pillDose.match(r.value(2).toString()).hasMatch()) {
+            const bool child = r.value(1).toString().endsWith(kChild);
+            if (pillDose.match(r.value(2).toString()).hasMatch() || child) {
                 pillIds << r.value(0).toInt();
                 pillNames << r.value(1).toString();
             }
         }
         QVERIFY(!pillIds.isEmpty());
         for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT preid, prename, herbIds FROM pre")))
-            checkToxicDoses(QStringLiteral("ai_tcm pre ") + r.value(1).toString(), herbsOf(dec(r.value(2))), pillIds.contains(r.value(0).toInt()));
+            checkDoses(QStringLiteral("ai_tcm pre ") + r.value(1).toString(), herbsOf(dec(r.value(2))), pillIds.contains(r.value(0).toInt()));
         QMap<int, QList<QPair<QString, double>>> shared;
         for (const auto &r : db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT preid, herbname, dosage FROM pre_herb")))
             shared[r.value(0).toInt()].append({r.value(1).toString(), r.value(2).toDouble()});
         QVERIFY(!shared.isEmpty());
         for (auto it = shared.cbegin(); it != shared.cend(); ++it)
-            checkToxicDoses(QStringLiteral("tcm pre_herb %1").arg(it.key()), it.value(), pillIds.contains(it.key()));
+            checkDoses(QStringLiteral("tcm pre_herb %1").arg(it.key()), it.value(), pillIds.contains(it.key()));
         for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
             const auto rows = db(base).rows(QStringLiteral("SELECT pre, preSub, herIds, herIdsSub FROM pre_herb_grp"));
             QVERIFY(!rows.isEmpty());
             for (const auto &r : rows) {
-                checkToxicDoses(base + QLatin1Char(' ') + r.value(0).toString(), herbsOf(r.value(2).toString()), pillNames.contains(r.value(0).toString()));
-                checkToxicDoses(base + QLatin1Char(' ') + r.value(1).toString(), herbsOf(r.value(3).toString()), pillNames.contains(r.value(1).toString()));
+                checkDoses(base + QLatin1Char(' ') + r.value(0).toString(), herbsOf(r.value(2).toString()), pillNames.contains(r.value(0).toString()));
+                checkDoses(base + QLatin1Char(' ') + r.value(1).toString(), herbsOf(r.value(3).toString()), pillNames.contains(r.value(1).toString()));
             }
             for (const auto &r : db(base).rows(QStringLiteral("SELECT symName, herIds FROM pre_adjust")))
-                checkToxicDoses(base + QStringLiteral(" adjustment ") + r.value(0).toString(), herbsOf(r.value(1).toString()), false);
+                checkDoses(base + QStringLiteral(" adjustment ") + r.value(0).toString(), herbsOf(r.value(1).toString()), false);
         }
         const auto tree = db(QStringLiteral("tcm")).rows(QStringLiteral(
             "SELECT m.syn, h.herbids FROM syn_master_medical m JOIN syn_master_her h ON h.synid = m.Id"));
         QVERIFY(!tree.isEmpty());
         for (const auto &r : tree)
-            checkToxicDoses(QStringLiteral("tree ") + r.value(0).toString(), herbsOf(dec(r.value(1))), pillNames.contains(r.value(0).toString()));
+            checkDoses(QStringLiteral("tree ") + r.value(0).toString(), herbsOf(dec(r.value(1))), pillNames.contains(r.value(0).toString()));
         // The library's doses in 克 (a count in 枚 is no weight).
-        QMap<int, QList<QPair<QString, double>>> library;
-        QMap<int, QString> names;
-        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name FROM ChsFormulae")))
+        static const QMap<QString, QPair<double, double>> range = doseRanges();
+        QMap<int, QString> names, texts;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name, Function FROM ChsFormulae"))) {
             names[r.value(0).toInt()] = r.value(1).toString();
-        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT FormulaeID, name, count, unit FROM ChsFormulaeDetail"))) {
-            QVERIFY2(names.contains(r.value(0).toInt()), qPrintable(r.value(1).toString()));
-            if (r.value(3).toString() == QStringLiteral("克"))
-                library[r.value(0).toInt()].append({r.value(1).toString(), r.value(2).toDouble()});
+            texts[r.value(0).toInt()] = r.value(2).toString();
         }
-        QVERIFY(!library.isEmpty());
-        for (auto it = library.cbegin(); it != library.cend(); ++it)
-            checkToxicDoses(names[it.key()], it.value(), false);
-        // Every formula of the library lists its herbs.
-        for (auto it = names.cbegin(); it != names.cend(); ++it)
-            QVERIFY2(!db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT 1 FROM ChsFormulaeDetail WHERE FormulaeID = %1").arg(it.key())).isEmpty(),
-                     qPrintable(it.value()));
+        int classical = 0;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT FormulaeID, name, count, unit FROM ChsFormulaeDetail"))) {
+            const int id = r.value(0).toInt();
+            QVERIFY2(names.contains(id), qPrintable(r.value(1).toString()));
+            const QString herb = r.value(1).toString();
+            if (r.value(3).toString() != QStringLiteral("克") || !range.contains(herb))
+                continue;
+            const double d = r.value(2).toDouble();
+            QVERIFY2(!wholeRange(herb) || (d >= range[herb].first && d <= range[herb].second), qPrintable(names[id] + QStringLiteral(": ") + herb));
+            if (d <= range[herb].second)
+                continue;
+            ++classical;
+            QVERIFY2(texts[id].contains(QStringLiteral("临床用量以《中国药典》为准")) && texts[id].contains(herb),
+                     qPrintable(names[id] + QStringLiteral(": ") + herb + QLatin1Char(' ') + r.value(2).toString()));
+        }
+        QVERIFY(classical >= 1);
+        // Every formula of the library lists its herbs; 制附子 is decocted first.
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            const auto herbs = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name FROM ChsFormulaeDetail WHERE FormulaeID = %1").arg(it.key()));
+            QVERIFY2(!herbs.isEmpty(), qPrintable(it.value()));
+            for (const auto &h : herbs)
+                if (h.value(0).toString() == QStringLiteral("制附子"))
+                    QVERIFY2(texts[it.key()].contains(QStringLiteral("先煎")), qPrintable(it.value()));
+        }
+        for (const DoseRange &r : kDoseRanges)
+            QVERIFY2(r.low > 0 && r.low < r.high, r.herb);
     }
 
     // Pregnancy: a finding the symptom search finds, the items the pharmacopoeia forbids in pregnancy
@@ -653,16 +731,23 @@ private slots:
         QCOMPARE(entry[0].value(0).toString(), QStringLiteral("0"));
         QCOMPARE(entry[0].value(1).toString(), QStringLiteral("2"));
 
-        for (const char *name : {"三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "益母草颗粒", "牛黄解毒片"}) {
-            const auto rows = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT taboo FROM herb WHERE flag = 1 AND name = '%1'").arg(QString::fromUtf8(name)));
-            QVERIFY2(rows.size() == 1, name);
-            QVERIFY2(rows[0].value(0).toString().split(QLatin1Char(',')).contains(code), name);
+        // Banned and 慎用 items alike name the finding, so the herbal page warns of each.
+        const QStringList herbs = pregnancyItems();
+        for (const QString &name : herbs + u8list({"益母草颗粒", "牛黄解毒片", "复方丹参滴丸", "金匮肾气丸"})) {
+            const auto rows = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT taboo FROM herb WHERE flag = 1 AND name = '%1'").arg(name));
+            QVERIFY2(rows.size() == 1, qPrintable(name));
+            QVERIFY2(rows[0].value(0).toString().split(QLatin1Char(',')).contains(code), qPrintable(name));
+        }
+        // The label cautions of the patent medicines pregnancy forbids or calls for care with.
+        for (const char *name : {"益母草颗粒", "牛黄解毒片", "复方丹参滴丸", "金匮肾气丸"}) {
+            const auto rows = db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT content1 FROM herb WHERE name = '%1'").arg(QString::fromUtf8(name)));
+            QVERIFY2(rows.size() == 1 && dec(rows[0].value(0)).contains(QStringLiteral("孕妇")), name);
         }
 
-        const QStringList herbs = u8list({"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "制川乌", "三棱"});
         QSet<QString> named;
         for (const QString &n : u8list({"天麻钩藤饮", "镇肝熄风汤", "肾气丸", "右归丸", "实脾饮", "独活寄生汤", "温经汤",
-                                         "左归丸", "止带方", "四妙丸"}))
+                                         "左归丸", "止带方", "四妙丸", "荆防败毒散", "柴胡疏肝散", "杞菊地黄丸", "化肝煎",
+                                         "参苓白术散", "不换金正气散", "黄芪建中汤", "六味地黄丸", "知柏地黄丸", "清经散"}))
             named << n;
         QSet<int> cautioned;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
@@ -676,7 +761,9 @@ private slots:
                 continue;
             named.remove(name);
             cautioned << r.value(0).toInt();
-            QVERIFY2(r.value(3).toString().contains(QStringLiteral("孕妇")), qPrintable(name));
+            const QString t = r.value(3).toString();
+            QVERIFY2(t.contains(QStringLiteral("孕妇慎用")) || t.contains(QStringLiteral("孕妇忌用")) || t.contains(QStringLiteral("孕妇禁用")),
+                     qPrintable(name));
         }
         QVERIFY2(named.isEmpty(), qPrintable(QStringList(named.begin(), named.end()).join(QLatin1Char(' '))));
         int shown = 0;
@@ -738,57 +825,135 @@ private slots:
         QCOMPARE(hit, found);
     }
 
-    // The paediatric syndromes propose children's versions (at most half the adult dose, a caution
-    // that says the dose is a child's), alternatives included; the adult syndromes keep the adult ones.
+    // A proposal whose formula or alternative holds an item pregnancy forbids or calls for care with is
+    // left out for a pregnant patient (an adult: a children's version is left out for adults anyway).
+    void pregnancyLeavesProposalsOut()
+    {
+        const QString code = findingCode(QStringLiteral("妊娠"));
+        const QStringList items = pregnancyItems();
+        int screened = 0;
+        for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
+            for (const auto &r : db(base).rows(QStringLiteral("SELECT pre, herIds, herIdsSub, taboo FROM pre_herb_grp"))) {
+                bool holds = false;
+                for (const auto &h : herbsOf(r.value(1).toString() + QLatin1Char('|') + r.value(2).toString()))
+                    holds = holds || items.contains(h.first);
+                const QString taboo = r.value(3).toString();
+                if (!holds || holdsCodes(taboo, kAdultAges))
+                    continue;
+                ++screened;
+                QVERIFY2(holdsCodes(taboo, {code}), qPrintable(base + QLatin1Char(' ') + r.value(0).toString()));
+            }
+        }
+        QVERIFY(screened >= 8);
+    }
+
+    // The doctor finds 妊娠 where the inquiry asks about the menses: on the gynaecology page and among the
+    // department's follow-up options.
+    void pregnancyOnTheInquiryPage()
+    {
+        const Db &loc = db(QStringLiteral("loc"));
+        const int id = findingCode(QStringLiteral("妊娠")).toInt();
+        const int menses = findingCode(QStringLiteral("月经先期")).toInt();
+        for (const QString &table : {QStringLiteral("symptom_option"), QStringLiteral("symptom_option_dep")}) {
+            // Rows in stored order: a title row (symId 0) opens each section.
+            int section = 0, pregnancy = -1, mensesSection = -2;
+            for (const auto &r : loc.rows(QStringLiteral("SELECT symId FROM %1 ORDER BY aid").arg(table))) {
+                const int sym = r.value(0).toInt();
+                if (sym == 0)
+                    ++section;
+                if (sym == id)
+                    pregnancy = section;
+                if (sym == menses)
+                    mensesSection = section;
+            }
+            QVERIFY2(pregnancy == mensesSection, qPrintable(table));
+        }
+    }
+
+    // Children's versions: the adult composition at the textbook's fraction for the age band the caution
+    // names, some purging and bitter cold herbs lower still.
     void childrenDoses()
     {
         QMap<QString, QMap<QString, double>> doses; // formula -> herb -> dose
         QMap<QString, QString> caution;
-        QMap<int, QString> names;
-        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
-            const QString name = r.value(1).toString();
-            names[r.value(0).toInt()] = name;
-            caution[name] = r.value(3).toString();
-            for (const auto &h : herbsOf(dec(r.value(2))))
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds, taboo FROM pre"))) {
+            const QString name = r.value(0).toString();
+            caution[name] = r.value(2).toString();
+            for (const auto &h : herbsOf(dec(r.value(1))))
                 doses[name][h.first] = h.second;
         }
-        const QString suffix = QStringLiteral("（小儿）");
-        auto checkChild = [&](const QString &syn, const QString &name) {
-            QVERIFY2(name.endsWith(suffix), qPrintable(syn + QLatin1Char(' ') + name));
-            QVERIFY2(caution.value(name).contains(QStringLiteral("小儿用量")), qPrintable(name));
-            const QString adult = name.chopped(suffix.size());
+        static const QRegularExpression fraction(QStringLiteral("此为小儿用量（约成人量的1/(\\d)，适用于([^）]+)）"));
+        int versions = 0;
+        for (auto f = doses.cbegin(); f != doses.cend(); ++f) {
+            if (!f.key().endsWith(kChild))
+                continue;
+            ++versions;
+            const QString adult = f.key().chopped(kChild.size());
+            const auto m = fraction.match(caution[f.key()]);
+            QVERIFY2(m.hasMatch(), qPrintable(f.key()));
             QVERIFY2(doses.contains(adult), qPrintable(adult));
-            QCOMPARE(doses[name].keys(), doses[adult].keys());
-            for (auto it = doses[name].cbegin(); it != doses[name].cend(); ++it)
-                QVERIFY2(it.value() <= doses[adult][it.key()] / 2, qPrintable(name + QLatin1Char(' ') + it.key()));
-        };
-        QSet<QString> childSyns;
-        int children = 0;
-        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre, Dep1 FROM syn"))) {
-            const bool child = r.value(2).toString() == QStringLiteral("5");
-            if (child)
-                childSyns << r.value(0).toString();
-            for (const auto &rec : synPreRecords(r.value(1).toString())) {
-                const QString name = names.value(rec.first);
-                if (child) {
-                    ++children;
-                    checkChild(r.value(0).toString(), name);
-                    QVERIFY(rec.second.contains(QStringLiteral("小儿用量")));
-                } else {
-                    QVERIFY2(!name.endsWith(suffix), qPrintable(r.value(0).toString() + QLatin1Char(' ') + name));
-                }
+            QCOMPARE(f.value().keys(), doses[adult].keys());
+            for (auto it = f.value().cbegin(); it != f.value().cend(); ++it)
+                QVERIFY2(it.value() <= doses[adult][it.key()] / m.captured(1).toInt() + 1e-9, qPrintable(f.key() + QLatin1Char(' ') + it.key()));
+        }
+        QVERIFY(versions >= 10);
+        // 夜啼 is mostly a condition of babies: its version is an infant's.
+        QVERIFY(caution[QStringLiteral("导赤散（小儿）")].contains(QStringLiteral("约成人量的1/3，适用于1岁以下")));
+        QVERIFY(doses[QStringLiteral("枳实导滞丸（小儿）")][QStringLiteral("大黄")] <= 3);
+        QVERIFY(doses[QStringLiteral("枳实导滞丸（小儿）")][QStringLiteral("黄连")] <= 2);
+        QVERIFY(db(QStringLiteral("loc")).rows(QStringLiteral("SELECT useway FROM pre WHERE name = '枳实导滞丸（小儿）'")).value(0).value(0)
+                    .toString().contains(QStringLiteral("大黄后下")));
+        // The formula serving adults keeps its adult dose.
+        QCOMPARE(doses.value(QStringLiteral("保和丸")).value(QStringLiteral("法半夏")), 9.0);
+    }
+
+    // Every way a child's findings can take reaches children's doses: a syndrome a child's age does not
+    // lower lists a children's version (its adult formulas say how a child is dosed, the paediatric ones
+    // list children's versions only); a proposal that does not leave both children's ages out proposes
+    // children's versions, and leaves adults out.
+    void childrenReachChildrensDoses()
+    {
+        QMap<int, QString> names, caution;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, taboo FROM pre"))) {
+            names[r.value(0).toInt()] = r.value(1).toString();
+            caution[r.value(0).toInt()] = r.value(2).toString();
+        }
+        int reachable = 0;
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre, Dep1, Dep2, DecWeightSymIdStr FROM syn"))) {
+            const QString syn = r.value(0).toString();
+            bool lowered = false;
+            for (const QString &rule : r.value(4).toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
+                lowered = lowered || (rule.contains(kChildAges[0]) && rule.contains(kChildAges[1]));
+            const auto pres = synPreRecords(r.value(1).toString());
+            const bool paediatric = r.value(2).toString() == QStringLiteral("5");
+            QVERIFY2(paediatric || r.value(3).toString() == QStringLiteral("5") || lowered, qPrintable(syn));
+            if (lowered)
+                continue;
+            ++reachable;
+            bool version = false;
+            for (const auto &[id, taboo] : pres) {
+                const bool child = names.value(id).endsWith(kChild);
+                version = version || child;
+                QVERIFY2(child || !paediatric, qPrintable(syn + QLatin1Char(' ') + names.value(id)));
+                QVERIFY2(taboo.contains(QStringLiteral("小儿")), qPrintable(syn + QLatin1Char(' ') + names.value(id)));
+            }
+            QVERIFY2(version, qPrintable(syn));
+        }
+        QVERIFY(reachable >= 10);
+        int childProposals = 0;
+        for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
+            for (const auto &r : db(base).rows(QStringLiteral("SELECT pre, preSub, taboo FROM pre_herb_grp"))) {
+                const QString taboo = r.value(2).toString();
+                if (holdsCodes(taboo, kChildAges))
+                    continue;
+                ++childProposals;
+                const QString where = base + QLatin1Char(' ') + r.value(0).toString();
+                QVERIFY2(r.value(0).toString().endsWith(kChild), qPrintable(where));
+                QVERIFY2(r.value(1).toString().isEmpty() || r.value(1).toString().endsWith(kChild), qPrintable(where));
+                QVERIFY2(holdsCodes(taboo, kAdultAges), qPrintable(where));
             }
         }
-        QVERIFY(children >= 5);
-        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT syn, pre, preSub FROM pre_herb_grp"))) {
-            if (!childSyns.contains(r.value(0).toString()))
-                continue;
-            checkChild(r.value(0).toString(), r.value(1).toString());
-            if (!r.value(2).toString().isEmpty())
-                checkChild(r.value(0).toString(), r.value(2).toString());
-        }
-        // Cases of one and four years old are paediatric: the formula serving adults keeps its adult dose.
-        QCOMPARE(doses.value(QStringLiteral("保和丸")).value(QStringLiteral("法半夏")), 9.0);
+        QVERIFY(childProposals >= 8);
     }
 
     // Acupoints: every point has its own location, needling and cautions; 合谷 and 三阴交 are not
@@ -816,6 +981,11 @@ private slots:
         for (const char *shu : {"肺俞", "心俞", "肝俞", "脾俞", "胃俞"})
             QVERIFY2(oper.value(QString::fromUtf8(shu)).startsWith(QStringLiteral("斜刺0.5～0.8寸")), shu);
         QVERIFY(oper.value(QStringLiteral("关元")).contains(QStringLiteral("排空小便")));
+        QVERIFY(oper.value(QStringLiteral("百会")).contains(QStringLiteral("小儿囟门未闭禁针")));
+        QVERIFY(oper.value(QStringLiteral("风池")).contains(QStringLiteral("延髓")));
+        QVERIFY(oper.value(QStringLiteral("四缝")).contains(QStringLiteral("点刺")) && oper.value(QStringLiteral("四缝")).contains(QStringLiteral("寸")));
+        for (const char *lumbosacral : {"肾俞", "命门", "腰阳关", "大肠俞", "次髎"})
+            QVERIFY2(oper.value(QString::fromUtf8(lumbosacral)).contains(QStringLiteral("孕妇")), lumbosacral);
 
         QMap<int, QString> synNames;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2 FROM aliases WHERE type = 2")))
@@ -823,9 +993,10 @@ private slots:
         QMap<int, QStringList> plansOfSyn;
         for (const auto &r : tcm.rows(QStringLiteral("SELECT DISTINCT Opeid, synid FROM ope_acu")))
             plansOfSyn[r.value(0).toInt()] << synNames.value(r.value(1).toInt());
-        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, name2, ids FROM ope WHERE class = '疾病针灸'"))) {
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, name2, ids, content1 FROM ope WHERE class = '疾病针灸'"))) {
             const QString plan = dec(r.value(1));
             const QStringList syns = plansOfSyn.value(r.value(0).toInt());
+            bool pregnancy = false;
             for (const QString &g : dec(r.value(2)).split(QLatin1Char('&'))) {
                 QStringList points;
                 QString method;
@@ -840,12 +1011,17 @@ private slots:
                     if (id > 0 && plan.contains(QStringLiteral("耳穴")))
                         QVERIFY2(content.value(id).startsWith(QStringLiteral("耳穴")), qPrintable(plan + QLatin1Char(' ') + text));
                 }
-                if (points.contains(QStringLiteral("合谷")) || points.contains(QStringLiteral("三阴交")))
-                    QVERIFY2(method.contains(QStringLiteral("孕妇")), qPrintable(plan));
+                // A point pregnancy forbids or calls for care with: the group's method says so.
+                bool care = false;
+                for (const QString &p : std::as_const(points))
+                    care = care || oper.value(p).contains(QStringLiteral("孕妇"));
+                QVERIFY2(!care || method.contains(QStringLiteral("孕妇")), qPrintable(plan + QLatin1Char(' ') + points.join(QLatin1Char(','))));
+                pregnancy = pregnancy || care;
                 // 尺泽 clears lung heat: no plan of a wind-cold syndrome uses it.
                 for (const QString &syn : syns)
                     QVERIFY2(!(syn.startsWith(QStringLiteral("风寒")) && points.contains(QStringLiteral("尺泽"))), qPrintable(plan));
             }
+            QVERIFY2(!pregnancy || dec(r.value(3)).contains(QStringLiteral("孕妇")), qPrintable(plan));
             // A moxibustion plan warms: it serves no syndrome of stagnation without cold.
             if (plan.contains(QStringLiteral("温")))
                 QVERIFY2(!syns.contains(QStringLiteral("气滞血瘀证")), qPrintable(plan));
@@ -856,6 +1032,38 @@ private slots:
             served << l;
         for (const char *syn : {"气滞血瘀证", "寒凝血瘀证"})
             QVERIFY2(served.contains(QString::fromUtf8(syn)), syn);
+    }
+
+    // The price list as the clinic sells: acupoints at the clinic's price, a pack sold in the unit its spec
+    // names, a patent medicine's intake in its own unit, the label cautions of 牛黄解毒片 (雄黄), a course
+    // without needles not used with needles.
+    void priceListAsSold()
+    {
+        const Db &tcm = db(QStringLiteral("tcm"));
+        QSet<int> acupoints;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT aid FROM acu")))
+            acupoints << r.value(0).toInt();
+        int priced = 0;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, price FROM ope WHERE class = '针灸'"))) {
+            if (!acupoints.contains(r.value(0).toInt()))
+                continue;
+            ++priced;
+            QVERIFY2(r.value(1).toDouble() > 0, qPrintable(r.value(0).toString()));
+        }
+        QVERIFY(priced >= 50);
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT name, spec, bigUnit, unit, dosage FROM herb WHERE classId = 2"))) {
+            const QString name = r.value(0).toString(), spec = r.value(1).toString();
+            if (spec.contains(QLatin1Char('/')))
+                QVERIFY2(spec.endsWith(QLatin1Char('/') + r.value(2).toString()), qPrintable(name));
+            if (name == QStringLiteral("香砂养胃丸"))
+                QVERIFY2(r.value(3).toString() == QStringLiteral("袋") && spec.startsWith(QStringLiteral("9g")), qPrintable(name));
+        }
+        const auto niuhuang = tcm.rows(QStringLiteral("SELECT content1 FROM herb WHERE name = '牛黄解毒片'"));
+        QVERIFY(niuhuang.size() == 1 && dec(niuhuang[0].value(0)).contains(QStringLiteral("不宜久服")));
+        // The course of massage and moxibustion is not used with needles.
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT itemName, useway, grpName FROM his_item WHERE prType = 2")))
+            QVERIFY2(r.value(2).toString() == QStringLiteral("针灸") || !r.value(1).toString().contains(QStringLiteral("毫针")),
+                     qPrintable(r.value(0).toString()));
     }
 
     // Findings a syndrome's rule must hold, and herbs an adjustment of an own formula must not take out.

@@ -67,4 +67,15 @@ CASES = [
          findings=["厌食", "面色少华", "形体消瘦", "神疲", "便溏", "食而乏味", "舌淡", "苔薄白", "脉细弱"]),
     dict(expect="肝血不足证", sex="女", age=47, primary="失眠",
          findings=["失眠", "心烦", "多梦", "两目干涩", "口燥咽干", "面色少华", "舌红", "脉弦细"]),
+    # Children with the complaints they share with adults reach the children's syndromes and versions.
+    dict(expect="乳食内积证", sex="男", age=3, primary="胃痛",
+         findings=["胃痛", "嗳腐吞酸", "脘腹胀满", "大便酸臭", "恶心", "苔厚腻", "脉滑"]),
+    dict(expect="乳食内积证", sex="女", age=3, primary="呕吐",
+         findings=["呕吐", "嗳腐吞酸", "脘腹胀满", "大便酸臭", "烦躁不安", "苔厚腻", "脉滑"]),
+    dict(expect="风寒束表证", sex="男", age=3, primary="发热",
+         findings=["发热", "恶寒", "恶寒重发热轻", "无汗", "鼻流清涕", "苔薄白", "脉浮紧"]),
+    dict(expect="大肠湿热证", sex="女", age=2, primary="腹泻",
+         findings=["腹泻", "泻下急迫", "肛门灼热", "大便黏滞不爽", "苔黄腻", "脉滑数"]),
+    dict(expect="心经积热证", sex="男", age=0, primary="夜啼",
+         findings=["夜啼", "哭声响亮", "面赤唇红", "烦躁不安", "舌尖红", "脉数"]),
 ]

@@ -440,14 +440,14 @@ def write_ai_tcm():
     q.blank()
     q.comment("Shared formula proposals by primary symptom - type 8 first choice, 9 alternatives,\n"
               "10 further formulas. ids and idsNum hold the symptom condition.")
-    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(K.SHARED_GROUPS + VA.SHARED_GROUPS):
+    for i, (cc, typ, pre, synname, tre, cond, nums, taboo) in enumerate(SHARED_GROUPS):
         author = SOURCES[FORMULA[pre][1]]
         ids = ",".join("(" + "-".join(str(D.ids[n]) for n in g) + ")" if isinstance(g, tuple)
                        else str(D.ids[g]) for g in cond)
-        alt = ALTERNATIVE.get(pre, "")
+        alt = ALTERNATIVE.get(pre, "") if typ != 10 else ""
         row = dict(id=i + 1, symId=D.ids[cc], symLen=len(cond), type=typ, ids=ids,
                    idsNum=",".join(str(n) for n in nums),
-                   taboo=",".join(str(D.ids[n]) for n in taboo + pregnancy_taboo(FORMULA[pre][4])),
+                   taboo=proposal_taboo(taboo, pre, FORMULA[pre][4] + (FORMULA[alt][4] if alt else [])),
                    herIds=herb_list(FORMULA[pre][4]),
                    herIdsSub=herb_list(FORMULA[alt][4]) if alt and typ != 10 else "",
                    pre=pre, preSub=alt if typ != 10 else "", syn=synname, tre=tre, author=author,
@@ -467,6 +467,21 @@ def pregnancy_taboo(herbs):
     return [PREGNANCY] if any(h in C.PREGNANCY_CAUTION for h, _d in herbs) else []
 
 
+def age_taboo(pre):
+    """An adult formula is left out for a child (the age codes of the AI run), a children's version for
+    an adult."""
+    return K.ADULT_AGES if is_child(pre) else K.CHILD_AGES
+
+
+def proposal_taboo(names, pre, herbs, code=lambda n: str(D.ids[n])):
+    """The taboo of a proposal: its own findings, pregnancy when its herbs (the alternative's included)
+    call for care, and the ages it does not serve."""
+    return ",".join([code(n) for n in names + pregnancy_taboo(herbs)] + age_taboo(pre))
+
+
+SHARED_GROUPS = K.SHARED_GROUPS + VA.SHARED_GROUPS + K.CHILD_SHARED_GROUPS
+
+
 ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "二陈汤", "八珍汤": "十全大补汤",
                "桑菊饮": "银翘散", "止嗽散": "三拗汤", "化肝煎": "左金丸", "黄芪建中汤": "理中丸",
                "保和丸": "枳实导滞丸", "归脾汤": "八珍汤", "膈下逐瘀汤": "血府逐瘀汤",
@@ -474,6 +489,14 @@ ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "�
                "保和丸（小儿）": "枳实导滞丸（小儿）", "异功散（小儿）": "四君子汤（小儿）"}
 
 ACU_PLAN_OF_SYN = {}
+
+# The findings each item of the price list warns of (herbs and patent medicines): the items the
+# pharmacopoeia forbids in pregnancy or gives to be used with care in it name the pregnancy finding.
+HERB_TABOO = {"麻黄": ["自汗", "盗汗"], "制附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
+              "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
+for _n in C.PREGNANCY_BANNED + sorted(C.PREGNANCY_CAUTION) + C.PREGNANCY_PATENT_CAUTION:
+    if PREGNANCY not in HERB_TABOO.setdefault(_n, []):
+        HERB_TABOO[_n].append(PREGNANCY)
 
 
 # ---------------------------------------------------------------- inquiry options
@@ -493,7 +516,7 @@ OPTION_PAGES = {
     "舌象": [("舌质", ["舌红", "舌淡", "舌淡胖", "舌暗紫", "舌尖红", "舌淡红", "舌红少苔", "舌边齿痕"]),
              ("舌苔", ["苔薄白", "苔薄黄", "苔黄", "苔黄腻", "苔白腻", "苔白滑", "苔黄燥", "苔厚腻", "苔白"])],
     "脉象": [("脉象", list(K.PULSE) + [n for n, c, _g in K.LATER_FINDINGS if c == "6"])],
-    "妇科": [("月经", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块"]),
+    "妇科": [("月经", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块", "妊娠"]),
              ("痛经带下", ["小腹冷痛", "小腹胀痛拒按", "带下黄臭", "带下色白清稀", "阴痒", "乳房胀痛"])],
     "检验影像": [("检验", ["收缩压偏高", "舒张压偏高", "空腹血糖偏高", "总胆固醇偏高", "甘油三酯偏高",
                           "血红蛋白偏低", "白细胞偏高", "尿酸偏高"]),
@@ -514,7 +537,7 @@ SUB_OPTIONS = {
 DEP_OPTIONS = {
     1: [("寒热汗", ["恶寒重发热轻", "发热重恶寒轻", "畏寒肢冷", "五心烦热", "自汗", "盗汗"]),
         ("二便", ["便溏", "大便干结", "小便黄赤", "小便清长"])],
-    3: [("月经带下", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块", "带下黄臭", "带下色白清稀"])],
+    3: [("月经带下", ["月经先期", "经色鲜红", "经色淡质稀", "经色紫暗有块", "带下黄臭", "带下色白清稀", "妊娠"])],
     5: [("小儿", ["夜卧不安", "烦躁不安", "食而乏味", "形体消瘦", "形体尚可", "精神正常", "大便酸臭"])],
 }
 COMMON_OPTIONS = [("全身", ["乏力", "神疲", "纳差", "失眠", "便溏", "大便干结"])]
@@ -638,14 +661,28 @@ def tree_blob(lines):
     return Raw("X'%s'" % text.encode("gbk").hex().upper())
 
 
-# Points not to be needled in pregnancy (合谷 不宜针, 三阴交 禁针): a plan's group holding one says so in
-# its method text, and the plan's description too.
+# Points not to be needled in pregnancy (合谷 不宜针, 三阴交 禁针), points whose own texts give them to be
+# used with care in pregnancy (lower abdomen, lumbosacral region) and the ear points (禁用 after habitual
+# miscarriage): a plan's group holding one says so in its method text, and the plan's description too.
 PREGNANCY_POINTS = ["合谷", "三阴交"]
 
 
+def acu_operation(point):
+    return C.ACU_INFO[point][2] if point in C.ACU_INFO else C.ACU_TEXTS[point][2]
+
+
 def pregnancy_note(points):
-    held = [p for p in PREGNANCY_POINTS if p in points]
-    return "孕妇不宜针" + "、".join(held) if held else ""
+    banned = [p for p in PREGNANCY_POINTS if p in points]
+    ear = [p for p in points if p not in banned and "习惯性流产" in acu_operation(p)]
+    care = [p for p in points if p not in banned and p not in ear and "孕妇" in acu_operation(p)]
+    notes = []
+    if banned:
+        notes.append("孕妇不宜针" + "、".join(banned))
+    if care:
+        notes.append("孕妇慎用" + "、".join(care))
+    if ear:
+        notes.append("有习惯性流产史的孕妇禁用")
+    return "，".join(notes)
 
 
 def acu_plan(groups):
@@ -764,10 +801,7 @@ def write_tcm():
             "-- The setup tool replaces {{TODAY}} by the installation day (yyyy-MM-dd).")
     q.comment("Herbs, class 1, price in RMB per gram (plausible retail prices of decoction pieces,\n"
               "demo values). The decoction services are class 1 items priced per dose.")
-    taboo = {"麻黄": ["自汗", "盗汗"], "制附子": ["舌红少苔", "五心烦热"], "大黄": ["便溏"],
-             "肉桂": ["舌红少苔"], "桃仁": ["便溏"], "红花": ["月经量多"], "人参": ["苔黄腻"]}
-    for name in C.PREGNANCY_BANNED:
-        taboo.setdefault(name, []).append(PREGNANCY)
+    taboo = HERB_TABOO
     for name, price, dose, useway in C.HERBS:
         t = ",".join(D.code(n) for n in taboo.get(name, []))
         q.insert("herb", dict(shopId=1, id=HERB_IDS[name], name=name, pinyin=initials(name), price=price,
@@ -789,6 +823,8 @@ def write_tcm():
                               taboo=",".join(D.code(n) for n in taboo.get(name, [])), sbf="", dosage=dose.group(1) if dose else "", bigUnit=big,
                               unit=unit, classId=2, spec=spec, useway=useway.split("，")[0],
                               strlen=len(name.split("(")[0]), flag=1, stock=30.0))
+    for name, text in C.PATENT_TEXTS.items():
+        q.lines.append("UPDATE herb SET content1 = enc('%s') WHERE id = %d;" % (text, PATENT_IDS[name]))
     q.comment("Consumables, class 3, plain names.")
     for name, price, unit, big, spec in C.CONSUMABLES:
         q.insert("herb", dict(shopId=1, id=CONS_IDS[name], name=name, pinyin=initials(name), price=price,
@@ -816,7 +852,7 @@ def write_tcm():
         f.write("# picture\tview\tx\ty (parts of the figure; drawn by vorn-setup for a demo installation)\n")
         f.write("\n".join(pictures) + "\n")
     q.blank()
-    q.comment("Therapy items with prices (RMB per session), acupoint items without price, the eight\n"
+    q.comment("Therapy items with prices (RMB per session), acupoint items priced per point, the eight\n"
               "navel-needle directions, and the disease acupuncture plans.")
     sp_name, sp_price, sp_from, sp_to = C.SPECIAL_PRICE
     for name, cls, price, minutes in C.THERAPY:
@@ -827,7 +863,7 @@ def write_tcm():
                              disDt2=C._day(sp_to, "+") + " 00:00:00" if special else None, **{"class": cls},
                              ids="", items=0, strlen=len(name), useway="", times=minutes))
     for name in C.ACUPOINTS:
-        q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=0.0,
+        q.insert("ope", dict(shopid=1, opeId=ACU_IDS[name], name2=Enc(name), pinyin=initials(name), price=C.acu_price(name),
                              disPrice=0.0, disDt1=None, disDt2=None, **{"class": "针灸"}, ids="",
                              items=0, strlen=len(name), useway="", times=0))
     for oid, name in C.NAVEL:
@@ -850,7 +886,7 @@ def write_tcm():
     for i, (cc, pre, synname, tre, herbs, cond, nums, content) in enumerate(OWN_GROUPS):
         ids, ids_num, remark, size = own_rule(cond, nums)
         q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=size, type=9, ids=ids,
-                                      idsNum=ids_num, taboo=",".join(D.code(n) for n in pregnancy_taboo(herbs)),
+                                      idsNum=ids_num, taboo=proposal_taboo([], pre, herbs, D.code),
                                       herIds=herb_list(herbs), herIdsSub="", pre=pre, preSub="",
                                       syn=synname, tre=tre, author="本院", acuIds="",
                                       acuUseway="", Useway="", PreGrpNum=0, content=content,
@@ -1107,9 +1143,14 @@ def in_range(name, dose, upper_only=False):
     return r is None or (upper_only or dose >= r[0]) and dose <= r[1]
 
 
+CLINICAL_DOSE = "临床用量以《中国药典》为准"
+
+
 def check_doses():
-    """Pharmacopoeia ranges: defaults, own formulas and adjustments within every range, classical
-    formulas within the ranges of the toxic items; a pill's day amount adds up to its doses."""
+    """Pharmacopoeia ranges: defaults, own formulas and adjustments within every range; the formulas
+    and the children's versions never above the range of any herb (toxic items within it); the
+    classical library keeps a classical dose above the range only where its text says the clinical
+    dose is the pharmacopoeia's; a pill's day amount adds up to its doses."""
     for name, _p, dose, _u in C.HERBS:
         assert in_range(name, float(dose)), ("default dose", name, dose)
     for g in OWN_GROUPS:
@@ -1132,50 +1173,131 @@ def check_doses():
         else:
             assert "每服" not in f[2], f[0]
         for name, dose in f[4]:
-            if name in C.TOXIC:
-                assert in_range(name, dose, upper_only=bool(pill)), (f[0], name, dose)
-    for _d, fname, _fn, _main, herbs in classics.FORMULAS:
+            full = name in C.TOXIC and not pill and not is_child(f[0])
+            assert in_range(name, dose, upper_only=not full), (f[0], name, dose)
+    for _d, fname, fn, main, herbs in classics.FORMULAS:
         for name, count, unit in herbs:
             assert name in HERB_IDS, (fname, name)
-            if name in C.TOXIC and unit == "克":
+            if unit != "克":
+                continue
+            if name in C.TOXIC:
                 assert in_range(name, float(count)), (fname, name, count)
+            elif not in_range(name, float(count), upper_only=True):
+                assert CLINICAL_DOSE in fn and name in fn, (fname, name, count)
+        if any(name in ("制附子", "制川乌", "制草乌") for name, _c, _u in herbs):
+            assert "先煎" in fn, fname
+
+
+def child_excluded(s):
+    """A syndrome whose score a child's age lowers (both age codes of children)."""
+    return any(set(K.CHILD_AGES) <= set(r[2]) for r in s["dec"])
+
+
+def child_paths():
+    """Every way a child's findings reach a formula: (where, formula, the syndrome's formulas or None).
+    Syndromes without a child exclusion give their formulas, proposals without both children's age
+    codes in their taboo their formula and its alternative."""
+    for s in K.SYNDROMES:
+        if not child_excluded(s):
+            for p in s["pres"]:
+                yield s["name"], p, s["pres"]
+    for kind, groups in (("shared", SHARED_GROUPS), ("own", OWN_GROUPS)):
+        for g in groups:
+            pre = g[2] if kind == "shared" else g[1]
+            names = g[7] if kind == "shared" else []
+            herbs = FORMULA[pre][4] if kind == "shared" else g[4]
+            alt = ALTERNATIVE.get(pre) if kind == "shared" and g[1] != 10 else None
+            taboo = proposal_taboo(names, pre, herbs + (FORMULA[alt][4] if alt else [])).split(",")
+            if not set(K.CHILD_AGES) <= set(taboo):
+                yield kind + " " + pre, pre, None
+                if alt:
+                    yield kind + " " + pre, alt, None
+
+
+def check_child_version(p):
+    """A children's version: the adult composition at most at its band's fraction (some herbs lower),
+    a caution naming the children's dose and the age band it fits."""
+    adult = FORMULA[p[:-len(CHILD_SUFFIX)]]
+    caution = FORMULA[p][3]
+    assert "小儿用量" in caution and "适用于" in caution, p
+    frac = re.search(r"约成人量的1/(\d)", caution)
+    assert frac, p
+    assert [h for h, _d in FORMULA[p][4]] == [h for h, _d in adult[4]], p
+    for (h, d), (_h, da) in zip(FORMULA[p][4], adult[4]):
+        assert d <= da / int(frac.group(1)) + 1e-9, (p, h, d)
 
 
 def check_safety():
-    """Children's syndromes propose children's versions only (adult doses stay with the adults);
-    formulas with herbs pregnancy forbids or cautions against say so; 孕妇禁用 items name the
-    pregnancy finding; every acupoint has its own texts."""
-    child_syns = [s for s in K.SYNDROMES if s["dep1"] == "5"]
+    """Children: the paediatric syndromes propose children's versions only; every other path a child's
+    findings can take reaches a children's version, or an adult formula beside its children's version
+    with a caution on children; the adult syndromes children do not share lower a child's score.
+    Pregnancy: formulas with herbs pregnancy forbids or cautions against say so, proposals holding one
+    (main formula or alternative) leave a pregnant patient out, such items name the pregnancy finding,
+    the inquiry page asks for it, plans holding points pregnancy forbids or cautions against say so.
+    Every acupoint has its own texts."""
     for s in K.SYNDROMES:
-        for p in s["pres"]:
-            assert is_child(p) == (s in child_syns), (s["name"], p)
-    for s in child_syns:
-        for p in s["pres"] + [ALTERNATIVE[p] for p in s["pres"] if p in ALTERNATIVE]:
-            adult = FORMULA[p[:-len(CHILD_SUFFIX)]]
-            assert "小儿用量" in FORMULA[p][3], p
-            for (h, d), (ha, da) in zip(FORMULA[p][4], adult[4]):
-                assert h == ha and d <= da / 2, (p, h)
-    for g in K.SHARED_GROUPS + VA.SHARED_GROUPS:
+        if s["dep1"] == K.DEP_PAED:
+            assert all(is_child(p) for p in s["pres"]), s["name"]
+            for p in s["pres"]:
+                assert not ALTERNATIVE.get(p) or is_child(ALTERNATIVE[p]), p
+        elif s["dep2"] == K.DEP_PAED:
+            assert not child_excluded(s) and any(is_child(p) for p in s["pres"]), s["name"]
+        else:
+            assert child_excluded(s) and not any(is_child(p) for p in s["pres"]), s["name"]
+    for f in FORMULAS:
+        if is_child(f[0]):
+            check_child_version(f[0])
+    for where, p, beside in child_paths():
+        if is_child(p):
+            continue
+        assert beside is not None and p + CHILD_SUFFIX in beside or any(is_child(b) for b in beside or []), \
+            ("a child reaches an adult dose", where, p)
+        assert "小儿" in FORMULA[p][3], ("adult formula a child reaches without a caution", where, p)
+    for g in SHARED_GROUPS:
         alt = ALTERNATIVE.get(g[2])
         assert not alt or is_child(alt) == is_child(g[2]), g[2]
+        if is_child(g[2]):
+            taboo = proposal_taboo(g[7], g[2], FORMULA[g[2]][4]).split(",")
+            assert set(K.ADULT_AGES) <= set(taboo), g[2]
+    caution_words = ("孕妇慎用", "孕妇忌用", "孕妇禁用")
     for f in FORMULAS:
         if not is_child(f[0]) and any(h in C.PREGNANCY_CAUTION for h, _d in f[4]):
-            assert "孕妇" in f[3], f[0]
-    for name in C.PREGNANCY_BANNED:
+            assert any(w in f[3] for w in caution_words), ("pregnancy caution", f[0])
+    for g in SHARED_GROUPS:
+        alt = ALTERNATIVE.get(g[2]) if g[1] != 10 else None
+        herbs = FORMULA[g[2]][4] + (FORMULA[alt][4] if alt else [])
+        if any(h in C.PREGNANCY_CAUTION for h, _d in herbs) and not is_child(g[2]):
+            assert str(D.ids[PREGNANCY]) in proposal_taboo(g[7], g[2], herbs).split(","), g[2]
+    for g in OWN_GROUPS:
+        if any(h in C.PREGNANCY_CAUTION for h, _d in g[4]):
+            assert D.code(PREGNANCY) in proposal_taboo([], g[1], g[4], D.code).split(","), g[1]
+    for name in C.PREGNANCY_BANNED + sorted(C.PREGNANCY_CAUTION) + C.PREGNANCY_PATENT_CAUTION:
         assert name in HERB_IDS or name in PATENT_IDS, name
+        assert PREGNANCY in HERB_TABOO.get(name, []), name
+    for name in C.PREGNANCY_PATENT_CAUTION + ["牛黄解毒片", "益母草颗粒"]:
+        assert "孕妇" in C.PATENT_TEXTS.get(name, ""), name
+    assert any(PREGNANCY in names and "月经先期" in names for _t, names in OPTION_PAGES["妇科"])
+    for name, groups, _cc, synname in ACU_PLANS:
+        points = [p for _t, pts, _o in groups for p in pts]
+        if any("孕妇" in acu_operation(p) for p in points):
+            assert "孕妇" in plan_description(synname, groups), name
+        for _t, pts, op in groups:
+            if any("孕妇" in acu_operation(p) for p in pts):
+                assert "孕妇" in acu_plan([(_t, pts, op)]), (name, _t)
     for name in C.ACUPOINTS:
         texts = C.ACU_INFO[name][:3] if name in C.ACU_INFO else C.ACU_TEXTS[name]
         assert all(texts) and "本诊所常用腧穴" not in texts[0], name
         for t in texts:
             t.encode("gbk")
     assert "孕妇不宜针" in C.ACU_INFO["合谷"][2]
+    assert "小儿囟门未闭禁针" in C.ACU_INFO["百会"][2] and "延髓" in C.ACU_INFO["风池"][2]
 
 
 def check_links():
     """Every syndrome a proposal, an own formula, an adjustment or a plan names exists, and a
     proposal's formula is one of its syndrome's formulas."""
     syns = {s["name"]: s for s in K.SYNDROMES}
-    for g in K.SHARED_GROUPS:
+    for g in SHARED_GROUPS:
         assert g[3] in syns and g[2] in syns[g[3]]["pres"], (g[2], g[3])
     for g in OWN_GROUPS:
         assert g[2] in syns, g[2]
