@@ -105,6 +105,9 @@ TAiMainFrm::TAiMainFrm(TDictionary &dict, QWidget *parent)
 
 TAiMainFrm::~TAiMainFrm()
 {
+    // A grid cell still being edited on a page commits when the window goes: let it while the form is
+    // whole, not from QWidget's destructor, when the pages' host is half gone.
+    hide();
     if (AiMainFrm == this)
         AiMainFrm = nullptr;
 }

@@ -17,10 +17,10 @@ public:
 
     struct Options {
         bool demo = false;
-        bool knowledge = false;                     // the shipped knowledge of a real installation (a demo has it)
         QString engine = QStringLiteral("sqlite");  // remote catalogs: "sqlite" or "postgres"
         bool startServer = true;                    // false: build the folder only
         QString dataDir{};                          // schema/ and demo/; the source tree's data/ when empty
+        bool knowledge = false;                     // the shipped knowledge of a real installation (a demo has it)
     };
 
     TestInstall();

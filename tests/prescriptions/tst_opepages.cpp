@@ -150,20 +150,27 @@ private slots:
         auto f = form();
         auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
+        f->pnlPr4Click();
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         QTableWidget *grid = page->arrOpe_MModFra[1]->sgItem;
+        const OpeM::Group &g = page->model.group(1);
+        int row = 1;  // the first free row (the visit may hold saved ones)
+        while (row < g.rowCount() && g.rows[row].named())
+            ++row;
+        QVERIFY(row < g.rowCount() && row < grid->rowCount());
         grid->setFocus();
-        grid->setCurrentCell(1, OpeM::ColName);
-        grid->setItem(1, OpeM::ColName, new QTableWidgetItem(QStringLiteral("电针")));
+        grid->setCurrentCell(row, OpeM::ColName);
+        grid->setItem(row, OpeM::ColName, new QTableWidgetItem(QStringLiteral("拔罐")));
         auto *list = child<QListWidget>(*page, "lstOpe");
-        QVERIFY(list->isVisible());
+        QVERIFY2(list->isVisible(), qPrintable(QString::number(list->count())));
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(cell(page, 1, 1, OpeM::ColName), QStringLiteral("电针"));
+        QCOMPARE(cell(page, 1, row, OpeM::ColName), QStringLiteral("拔罐"));
+        QVERIFY(g.rows[row].hasItem());
         QVERIFY(!list->isVisible());
         QCOMPARE(QApplication::focusWidget(), grid);
-        QCOMPARE(grid->currentRow(), 1);
+        QCOMPARE(grid->currentRow(), row);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tc"));
         QCOMPARE(page->arrOpe_MModFra[1]->edtTitle->text(), QString());
         QCOMPARE(page->model.group(1).title, QString());
