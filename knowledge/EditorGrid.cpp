@@ -621,6 +621,7 @@ bool FormulaEditorCore::save(TDMServer &dm, int &saveFlag, const QString &author
     in.herbs = sgHerb ? EditorGrid::herbRows(sgHerb) : QList<HerbRow>();
     in.herbsSub = sgHerbSub ? EditorGrid::herbRows(sgHerbSub) : QList<HerbRow>();
     in.taboo = sgTaboo ? EditorGrid::column(sgTaboo, 0) : QStringList();
+    in.tabooKept = tabooKept;
     in.acu = sgAcu ? EditorGrid::acuRows(sgAcu) : QList<AcuRow>();
     in.SaveFlag = saveFlag;
     in.id = text(edtID);

@@ -153,6 +153,7 @@ public:
     QLineEdit *edtID = nullptr;
     QPlainTextEdit *mmo = nullptr;
     QTabWidget *pgPre = nullptr; // shows the taboo page when the taboo grid is at fault
+    QStringList tabooKept;       // the loaded formula's taboo ids the grid cannot show
 
     // Writes the main symptoms in the name field in their stored form (without a change signal); the text.
     QString normaliseName();

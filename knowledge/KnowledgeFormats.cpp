@@ -343,7 +343,7 @@ QList<RuleRow> ParseAdjustCond(const QString &symid, const QString &idsNum, cons
     return rows;
 }
 
-QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *unknown)
+QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *unknown, const QStringList &kept)
 {
     QStringList ids;
     for (const QString &n : names) {
@@ -355,16 +355,24 @@ QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *u
             *unknown = name;
         ids << FmtId(id);
     }
+    for (const QString &id : kept)
+        if (!ids.contains(id))
+            ids << id;
     return ids.join(u',');
 }
 
-QStringList ParseTaboo(const QString &taboo, const NameOfId &nameOf)
+QStringList ParseTaboo(const QString &taboo, const NameOfId &nameOf, QStringList *unnamed)
 {
     QStringList names;
     if (taboo.trimmed().isEmpty())
         return names;
-    for (const QString &id : DelimitedList::split(taboo, u','))
-        names << (id.isEmpty() ? QString() : nameOf(id));
+    for (const QString &id : DelimitedList::split(taboo, u',')) {
+        const QString name = id.isEmpty() ? QString() : nameOf(id);
+        if (!id.isEmpty() && name.isEmpty() && unnamed)
+            *unnamed << id;
+        else
+            names << name;
+    }
     return names;
 }
 

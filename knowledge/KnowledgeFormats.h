@@ -125,9 +125,13 @@ AdjustCond BuildAdjustCond(const QList<RuleRow> &rows, const IdOfName &symIdOf);
 // Group k fills row k+1 with names and count "1"; idsNum entries then replace the counts.
 QList<RuleRow> ParseAdjustCond(const QString &symid, const QString &idsNum, const NameOfId &nameOf);
 
-// Taboo ids: the ids of the filled names, padded, joined by ","; the first unknown name in unknown.
-QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *unknown = nullptr);
-QStringList ParseTaboo(const QString &taboo, const NameOfId &nameOf);
+// Taboo ids: the ids of the filled names, padded, joined by ","; the first unknown name in unknown. The
+// kept ids (those ParseTaboo could not name) follow as they were, so a save never drops them.
+QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *unknown = nullptr,
+                   const QStringList &kept = {});
+// The names of the taboo ids. An id the dictionary has no name for (an age code, say) is not shown but
+// handed back in unnamed.
+QStringList ParseTaboo(const QString &taboo, const NameOfId &nameOf, QStringList *unnamed = nullptr);
 
 // The main-symptom field as typed: "，", "、" and "。" become ",", blanks go.
 QString NormaliseMainSymptoms(const QString &text);

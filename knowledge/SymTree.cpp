@@ -419,6 +419,7 @@ void TSymTreeFrm::clearGrids()
 {
     for (QTableWidget *g : {sgTaboo, sgSyms, sgHerb, sgHerbSub, sgherb1, sgherb2, sgherb3, sgAcu})
         EditorGrid::clearRows(g);
+    core->tabooKept.clear();
 }
 
 void TSymTreeFrm::sgNameClick()
@@ -446,6 +447,7 @@ void TSymTreeFrm::sgNameClick()
         lblNumSub->setText(QString::number(f->herbsSub.size()) + QStringLiteral("味"));
         EditorGrid::setRuleRows(sgSyms, f->rule);
         EditorGrid::setColumn(sgTaboo, 0, f->taboo);
+        core->tabooKept = f->tabooKept;
         sgAcu->blockSignals(true);
         EditorGrid::setAcuRows(sgAcu, f->acu);
         sgAcu->blockSignals(false);

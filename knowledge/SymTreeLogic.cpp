@@ -55,7 +55,7 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
         return refuse(Refusal{kNoHerb, false});
     plan.herIdsSub = BuildHerbList(in.herbsSub);
     QString unknownTaboo;
-    plan.taboo = BuildTaboo(in.taboo, symIdOf, &unknownTaboo);
+    plan.taboo = BuildTaboo(in.taboo, symIdOf, &unknownTaboo, in.tabooKept);
     if (!unknownTaboo.isEmpty())
         return refuse(Refusal{unknownTaboo + QStringLiteral("无收录"), true, Focus::Taboo});
 
@@ -190,7 +190,7 @@ std::optional<StoredFormula> LoadFormula(TDMServer &dm, const QString &id, const
     f.rule = ParseSymGroupRule(t("ids"), t("idsNum"), nameOf);
     f.herbs = ParseHerbList(t("herIds"));
     f.herbsSub = ParseHerbList(t("herIdsSub"));
-    f.taboo = ParseTaboo(t("taboo"), nameOf);
+    f.taboo = ParseTaboo(t("taboo"), nameOf, &f.tabooKept);
     f.acu = ParseAcuPointList(t("acuIds"));
     return f;
 }

@@ -46,6 +46,7 @@ struct FormulaInput {
     QList<KnowledgeFormats::HerbRow> herbs;
     QList<KnowledgeFormats::HerbRow> herbsSub;
     QStringList taboo;
+    QStringList tabooKept; // stored taboo ids the grid cannot show, written back as they were
     QList<KnowledgeFormats::AcuRow> acu;
     int SaveFlag = 0;  // 0 insert, 1 update the row `id`
     QString id;
@@ -138,6 +139,7 @@ struct StoredFormula {
     QList<KnowledgeFormats::HerbRow> herbs;
     QList<KnowledgeFormats::HerbRow> herbsSub;
     QStringList taboo;
+    QStringList tabooKept; // ids without a name (age codes), not shown
     QList<KnowledgeFormats::AcuRow> acu;
 };
 // nullopt: the read failed (reported); a missing row gives an empty id.

@@ -65,9 +65,11 @@ std::optional<int> threshold(const QString &text)
 
 std::optional<QList<Candidate>> candidates(TDMServer &dm, const QString &shopId, int threshold, int classId)
 {
+    // The decoction services (代煎汤剂 ...) are priced items of the herb class with no stock: nothing to buy.
     const auto rows = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT name, stock, spec, bigUnit, supplier, id FROM herb "
-                       "WHERE shopId = ? AND stock <= ? AND flag = 1 AND classId = ? ORDER BY stock, id LIMIT 200"),
+                       "WHERE shopId = ? AND stock <= ? AND flag = 1 AND classId = ? AND name NOT LIKE '代煎%' "
+                       "ORDER BY stock, id LIMIT 200"),
         {shop(shopId), threshold, classId});
     if (!rows)
         return std::nullopt;

@@ -444,12 +444,18 @@ void TherapyPlan::queueDelete(const Row &r, int ordinal)
 // Edits
 
 namespace {
-// A group that holds nothing but a moxibustion item is not done with needles: its usage says so, unless
-// the user chose one.
-void usageForItem(Group &grp, const QString &cls)
+// A group that holds nothing but a moxibustion item, or an item of massage, cupping, scraping or care
+// (熏蒸, 足浴 ...), is not done with needles: its usage says so (the item names its own way), unless the
+// user chose one.
+void usageForItem(Group &grp, const QString &cls, const QString &name)
 {
-    if (cls == QStringLiteral("艾灸") && grp.namedCount() == 1 && grp.usage == Group().usage)
+    if (grp.namedCount() != 1 || grp.usage != Group().usage)
+        return;
+    if (cls == QStringLiteral("艾灸"))
         grp.usage = QStringLiteral("艾灸疗法");
+    else if (cls == QStringLiteral("推拿") || cls == QStringLiteral("拔罐") || cls == QStringLiteral("刮痧")
+             || cls == QStringLiteral("护理"))
+        grp.usage = name;
 }
 } // namespace
 
@@ -477,7 +483,7 @@ bool TherapyPlan::pick(Group &grp, int row, const TAliease &e, const QDate &toda
     r[ColItemId] = e.id;
     r[ColRemain].clear();
     r[ColPackageId].clear();
-    usageForItem(grp, e.className);
+    usageForItem(grp, e.className, e.name);
     return true;
 }
 
@@ -709,7 +715,7 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     }
     r[ColClass] = item.cls;
     r[ColItemId] = item.opeId;
-    usageForItem(*grp, item.cls);
+    usageForItem(*grp, item.cls, item.name);
     return true;
 }
 

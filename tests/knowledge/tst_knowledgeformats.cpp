@@ -268,6 +268,11 @@ void TestKnowledgeFormats::taboo()
     BuildTaboo({"恶寒", "无此症"}, idOf, &unknown);
     QCOMPARE(unknown, QStringLiteral("无此症"));
     QCOMPARE(ParseTaboo("00012,00500", nameOf), (QStringList{"恶寒", "舌红"}));
+    // An id without a name (an age code) is not shown, and a save writes it back.
+    QStringList kept;
+    QCOMPARE(ParseTaboo("00012,90001,00500", nameOf, &kept), (QStringList{"恶寒", "舌红"}));
+    QCOMPARE(kept, QStringList{"90001"});
+    QCOMPARE(BuildTaboo({"恶寒", "舌红"}, idOf, &unknown, kept), QStringLiteral("00012,00500,90001"));
 }
 
 void TestKnowledgeFormats::mainSymptoms()

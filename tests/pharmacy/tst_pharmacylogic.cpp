@@ -361,6 +361,8 @@ void TestPharmacyLogic::planCandidates()
     QVERIFY(addHerb(*inst, 3, QStringLiteral("停用"), 1, 1, 0));
     QVERIFY(addHerb(*inst, 4, QStringLiteral("逍遥丸"), 1, 2));
     QVERIFY(addHerb(*inst, 5, QStringLiteral("别家"), 1, 1, 1, 2));
+    // A decoction service has no stock to buy.
+    QVERIFY(addHerb(*inst, 6, QStringLiteral("代煎汤剂"), 0));
     auto c = PurchaseLogic::candidates(dm(), kShop, 30, 1);
     QVERIFY(c && c->size() == 1);
     QCOMPARE(c->at(0).name, QStringLiteral("甘草"));

@@ -529,7 +529,7 @@ private slots:
         QVERIFY(SearchOpe(list, QString(), SearchScope::Everything).isEmpty());
     }
 
-    // A group that holds a moxibustion item alone is not used with needles.
+    // A group that holds a moxibustion, massage or care item alone is not used with needles.
     void usageFollowsAMoxibustionItem_data()
     {
         QTest::addColumn<QString>("first");
@@ -538,7 +538,9 @@ private slots:
         QTest::newRow("moxibustion alone") << "艾灸" << "" << "艾灸疗法";
         QTest::newRow("needles") << "针灸" << "" << "毫针刺法";
         QTest::newRow("moxibustion after needles") << "针灸" << "艾灸" << "毫针刺法";
-        QTest::newRow("massage") << "推拿" << "" << "毫针刺法";
+        QTest::newRow("massage") << "推拿" << "" << "甲";
+        QTest::newRow("herbal steam of a package") << "护理" << "" << "甲";
+        QTest::newRow("cupping after needles") << "针灸" << "拔罐" << "毫针刺法";
     }
     void usageFollowsAMoxibustionItem()
     {
