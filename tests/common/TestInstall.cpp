@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
@@ -87,6 +88,22 @@ void TestInstall::stopServer()
     if (m_dm && TDMServer::current() == m_dm.get())
         TDMServer::setCurrent(nullptr);
     m_dm.reset();
+}
+
+bool TestInstall::setKey(const QString &key)
+{
+    QFile f(QDir(dataDir()).filePath(QStringLiteral("server.ini")));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    text.replace(QRegularExpression(QStringLiteral("(?m)^key=.*$")), QStringLiteral("key=") + key);
+    // Rewritten in place: the file keeps its owner-only mode.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
+        return false;
+    f.close();
+    restart();
+    return m_dm->serverSettingsOk();
 }
 
 std::optional<DbResult> TestInstall::query(const QString &which, const QString &sql, const QVariantList &values)

@@ -40,6 +40,8 @@ public:
     // A fresh TDMServer on the same folder (the old one is destroyed first); set as current.
     TDMServer &restart();
     void stopServer();
+    // Rewrites the cipher key of server.ini and restarts; false when the file could not be rewritten.
+    bool setKey(const QString &key);
 
     // Runs one statement straight on a database of the installation, outside TDMServer: "loc", "tcm",
     // "remote_tcm", "remote_ai_tcm", "remote_img". For arranging rows a test needs.

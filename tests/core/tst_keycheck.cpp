@@ -5,30 +5,12 @@
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 
-#include <QFile>
-#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
 const QString kOtherKey = QStringLiteral("OtherKey-VORN-2025-zyxwv");
 const QString kPhone = QStringLiteral("13800000009");
 const QString kPwd = QStringLiteral("mima1234");
-
-bool setKey(TestInstall &inst, const QString &key)
-{
-    QFile f(inst.dataDir() + QStringLiteral("/server.ini"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(f.readAll());
-    f.close();
-    text.replace(QRegularExpression(QStringLiteral("(?m)^key=.*$")), QStringLiteral("key=") + key);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    f.write(text.toUtf8());
-    f.close();
-    inst.restart();
-    return inst.dm().cipher().hasKey();
-}
 
 bool hasCheckValue(TestInstall &inst)
 {
@@ -86,7 +68,7 @@ private slots:
         };
 
         // A wrong key: refused before the account is read; nothing written, no check value taken from it.
-        QVERIFY(setKey(inst, kOtherKey));
+        QVERIFY(inst.setKey(kOtherKey));
         inst.recorder().clear();
         QCOMPARE(KeyCheck::verify(inst.dm()), KeyCheck::kMsgMismatch);
         QCOMPARE(SignIn::authenticate(kPhone, kPwd, nullptr), SignIn::Outcome::KeyMismatch);
@@ -96,7 +78,7 @@ private slots:
         QCOMPARE(inst.recorder().messages(), QStringList());
 
         // The right key signs in (the older password becomes a hash) and leaves the check value.
-        QVERIFY(setKey(inst, QString::fromLatin1(TestInstall::Key)));
+        QVERIFY(inst.setKey(QString::fromLatin1(TestInstall::Key)));
         SignedInUser user;
         QCOMPARE(SignIn::authenticate(kPhone, kPwd, &user), SignIn::Outcome::Ok);
         QCOMPARE(user.name, QStringLiteral("张医生"));
@@ -106,9 +88,9 @@ private slots:
 
         // From now on the check value decides, whatever the other rows hold.
         QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("DELETE FROM pat")));
-        QVERIFY(setKey(inst, kOtherKey));
+        QVERIFY(inst.setKey(kOtherKey));
         QCOMPARE(SignIn::authenticate(kPhone, kPwd, nullptr), SignIn::Outcome::KeyMismatch);
-        QVERIFY(setKey(inst, QString::fromLatin1(TestInstall::Key)));
+        QVERIFY(inst.setKey(QString::fromLatin1(TestInstall::Key)));
         QCOMPARE(SignIn::authenticate(kPhone, kPwd, nullptr), SignIn::Outcome::Ok);
     }
 
@@ -123,10 +105,10 @@ private slots:
             QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
         QVERIFY(inst.exec(QStringLiteral("loc"), QStringLiteral("DELETE FROM aliases")));
         QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("INSERT INTO pat (shopId, name, tel, tel1) VALUES (1, '李四', '13900005678', 5678)")));
-        QVERIFY(setKey(inst, kOtherKey));
+        QVERIFY(inst.setKey(kOtherKey));
         QCOMPARE(KeyCheck::verify(inst.dm()), QString());
         QVERIFY(!hasCheckValue(inst));
-        QVERIFY(setKey(inst, QString::fromLatin1(TestInstall::Key)));
+        QVERIFY(inst.setKey(QString::fromLatin1(TestInstall::Key)));
         QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("UPDATE pat SET address = ?"), {inst.dm().cipher().EnCrypt(QStringLiteral("北京"))}));
         QCOMPARE(KeyCheck::verify(inst.dm()), QString());
         QVERIFY(hasCheckValue(inst));

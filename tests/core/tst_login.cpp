@@ -271,6 +271,27 @@ private slots:
         QVERIFY(!login.signedIn());
     }
 
+    // A server.ini whose key is not the clinic file's: the dialog says so and nobody signs in.
+    void wrongKey()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        QVERIFY(inst->setKey(QStringLiteral("OtherKey-VORN-2025-zyxwv")));
+        TMainWinFrm main;
+        for (auto step : {TMainWinFrm::Step::BaseData, TMainWinFrm::Step::Herb, TMainWinFrm::Step::AI})
+            main.setStepLoader(step, [] { return true; });
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("数据密钥不符，请与服务商联系")});
+        QVERIFY(!login.signedIn());
+        QVERIFY(inst->setKey(QString::fromLatin1(TestInstall::Key)));
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+    }
+
     void rememberedPassword()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
