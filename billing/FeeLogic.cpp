@@ -603,8 +603,11 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
             QStringLiteral("SELECT COUNT(*) AS n FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1"),
             {in.open.visit.outpatNum, in.open.visit.patId});
         if (!r || DbColumns(*r).toInt(0, "n") == 0) {
+            // Refunded, or refunded and opened again by a new item, since the cashier looked.
             const auto state = storedState(dm, in.open.visit.outpatNum);
-            return state && feeStateOf(*state) == FeeState::Refunded ? Outcome::AlreadyRefunded : Outcome::CardRecord;
+            if (state && feeStateOf(*state) == FeeState::Refunded)
+                return Outcome::AlreadyRefunded;
+            return state && feeStateOf(*state) == FeeState::Unpaid ? Outcome::Changed : Outcome::CardRecord;
         }
     }
     const auto plan = planRefund(dm, in.open);
