@@ -348,11 +348,11 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
     }
     if (cents(vip) > 0) {
         const QString p = QString::fromLatin1(kPrincipalShare);
-        // Principal first, then the gift, from the stored balance; never more than it holds.
-        const QString guard = QStringLiteral(" FROM pat WHERE patId = ? AND pay + payAdd >= ? AND payAdd >= ? - ") + p;
+        // Principal first, then the gift, from the stored balance; the balance move refuses more than it holds.
         l << SqlStatement{QStringLiteral("INSERT INTO his_fee_vip (outpatNum, patid, pay, payAdd, feeState, wrDate) "
-                                         "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p + QStringLiteral(", 1, ?") + guard,
-                          {v.outpatNum, vip, vip, vip, now, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
+                                         "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p +
+                              QStringLiteral(", 1, ? FROM pat WHERE patId = ?"),
+                          {v.outpatNum, vip, vip, vip, now, v.patId}, SqlStatement::ExactlyOne};
         BalanceLogic::Move m{in.open.shopId, v.patId, int(CardPayment), v.outpatNum, in.open.userId, now};
         m.pay = {QStringLiteral("-") + p, {vip}};
         m.payAdd = {QStringLiteral("-(? - ") + p + QStringLiteral(")"), {vip, vip}};
