@@ -351,11 +351,11 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
     }
     if (cents(vip) > 0) {
         const QString p = QString::fromLatin1(kPrincipalShare);
-        // Principal first, then the gift, from the stored balance; never more than it holds.
-        const QString guard = QStringLiteral(" FROM pat WHERE patId = ? AND pay + payAdd >= ? AND payAdd >= ? - ") + p;
+        // Principal first, then the gift, from the stored balance; the balance move refuses more than it holds.
         l << SqlStatement{QStringLiteral("INSERT INTO his_fee_vip (outpatNum, patid, pay, payAdd, feeState, wrDate) "
-                                         "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p + QStringLiteral(", 1, ?") + guard,
-                          {v.outpatNum, vip, vip, vip, now, v.patId, vip, vip, vip}, SqlStatement::ExactlyOne};
+                                         "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p +
+                              QStringLiteral(", 1, ? FROM pat WHERE patId = ?"),
+                          {v.outpatNum, vip, vip, vip, now, v.patId}, SqlStatement::ExactlyOne};
         BalanceLogic::Move m{in.open.shopId, v.patId, int(CardPayment), v.outpatNum, in.open.userId, now};
         m.pay = {QStringLiteral("-") + p, {vip}};
         m.payAdd = {QStringLiteral("-(? - ") + p + QStringLiteral(")"), {vip, vip}};
@@ -606,8 +606,11 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
             QStringLiteral("SELECT COUNT(*) AS n FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1"),
             {in.open.visit.outpatNum, in.open.visit.patId});
         if (!r || DbColumns(*r).toInt(0, "n") == 0) {
+            // Refunded, or refunded and opened again by a new item, since the cashier looked.
             const auto state = storedState(dm, in.open.visit.outpatNum);
-            return state && feeStateOf(*state) == FeeState::Refunded ? Outcome::AlreadyRefunded : Outcome::CardRecord;
+            if (state && feeStateOf(*state) == FeeState::Refunded)
+                return Outcome::AlreadyRefunded;
+            return state && feeStateOf(*state) == FeeState::Unpaid ? Outcome::Changed : Outcome::CardRecord;
         }
     }
     const auto plan = planRefund(dm, in.open);

@@ -178,6 +178,13 @@ private:
             t.errorTexts << FeeLogic::checkSettle(in);
             return;
         }
+        // Another desk settles the visit first or the doctor adds an item after the cashier's read: the
+        // stale settlement must change nothing.
+        const int between = int(rnd.bounded(8));
+        if (between == 0)
+            outcome(FeeLogic::settle(dm, in));
+        else if (between == 1)
+            addItemTo(*v);
         outcome(FeeLogic::settle(dm, in));
     }
 
