@@ -239,12 +239,14 @@ private slots:
         const QString start = price->text();
         QCOMPARE(start, expected());
 
+        // The plan's acupoints cost nothing here: a total left stale shows that the copy recomputed it.
+        price->clear();
         page->GetAcu(QStringLiteral("胃痛针灸方案"));
         TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
         v->Ope_MFrm3->imgChkClick(1);
         v->pnlOKClick();
+        QCOMPARE(price->text(), start);
         QCOMPARE(price->text(), expected());
-        QVERIFY(price->text() != start);
 
         int idx = 0;
         for (int g = 1; g <= OpeM::kGroups && !idx; ++g)
@@ -252,11 +254,14 @@ private slots:
                 idx = g;
         QVERIFY(idx > 0);
         const QString withPlan = price->text();
+        const double point = page->dict().GetHerbPriceById(QStringLiteral("2286"), QStringLiteral("3")); // 离火
         TBGQZFrm *b = TBGQZFrm::instance(nullptr);
         b->open(page, idx);
-        b->areaClick(2286); // 离火, 10
-        QCOMPARE(price->text(), QString::number(withPlan.toInt() + 10));
+        price->clear();
+        b->areaClick(2286);
         QCOMPARE(price->text(), expected());
+        QCOMPARE(price->text(), QString::number(withPlan.toDouble() + point, 'f', 0));
+        price->clear();
         b->areaClick(2286);
         QCOMPARE(price->text(), withPlan);
         b->close();
