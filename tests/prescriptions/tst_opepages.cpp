@@ -221,6 +221,23 @@ private slots:
         t->tvOpe->setCurrentItem(cls->child(1));
         QTest::keyClick(t->tvOpe, Qt::Key_Return);
         QCOMPARE(rowsNamed(second), before + 1);
+        // Typing keeps the keyboard in the search box and picks the best fit: "atj" is 艾条灸 (of the class
+        // 艾灸, not opened yet), not the first node holding an "A"; Enter goes to it, a second Enter adds it.
+        t->edtSearch->setFocus();
+        QTest::keyClicks(t->edtSearch, QStringLiteral("atj"));
+        QVERIFY(t->edtSearch->hasFocus());
+        QVERIFY(t->tvOpe->currentItem());
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("艾条灸"));
+        QTest::keyClick(t->edtSearch, Qt::Key_Return);
+        QVERIFY(t->tvOpe->hasFocus());
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("艾条灸"));
+        const int moxa = rowsNamed(QStringLiteral("艾条灸"));
+        QTest::keyClick(t->tvOpe, Qt::Key_Return);
+        QCOMPARE(rowsNamed(QStringLiteral("艾条灸")), moxa + 1);
+        // A text nothing holds selects nothing.
+        t->edtSearch->setFocus();
+        QTest::keyClicks(t->edtSearch, QStringLiteral("q"));
+        QVERIFY(!t->tvOpe->currentItem());
         testsupport::grabIfAsked(t, QStringLiteral("therapy_tree"));
         QTest::keyClick(t->tvOpe, Qt::Key_Escape);
         QVERIFY(!t->isVisible());
