@@ -221,19 +221,21 @@ private slots:
         t->tvOpe->setCurrentItem(cls->child(1));
         QTest::keyClick(t->tvOpe, Qt::Key_Return);
         QCOMPARE(rowsNamed(second), before + 1);
-        // Typing keeps the keyboard in the search box and picks the best fit: "atj" is 艾条灸 (of the class
-        // 艾灸, not opened yet), not the first node holding an "A"; Enter goes to it, a second Enter adds it.
+        // Typing keeps the keyboard in the search box and picks the best fit: "gjj" is 隔姜灸 (of the class
+        // 艾灸, not opened yet), not the first node holding a "G" (感冒); Enter goes to it, a second Enter
+        // adds it.
+        t->edtSearch->clear();
         t->edtSearch->setFocus();
-        QTest::keyClicks(t->edtSearch, QStringLiteral("atj"));
+        QTest::keyClicks(t->edtSearch, QStringLiteral("gjj"));
         QVERIFY(t->edtSearch->hasFocus());
         QVERIFY(t->tvOpe->currentItem());
-        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("艾条灸"));
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("隔姜灸"));
         QTest::keyClick(t->edtSearch, Qt::Key_Return);
         QVERIFY(t->tvOpe->hasFocus());
-        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("艾条灸"));
-        const int moxa = rowsNamed(QStringLiteral("艾条灸"));
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("隔姜灸"));
+        const int moxa = rowsNamed(QStringLiteral("隔姜灸"));
         QTest::keyClick(t->tvOpe, Qt::Key_Return);
-        QCOMPARE(rowsNamed(QStringLiteral("艾条灸")), moxa + 1);
+        QCOMPARE(rowsNamed(QStringLiteral("隔姜灸")), moxa + 1);
         // A text nothing holds selects nothing.
         t->edtSearch->setFocus();
         QTest::keyClicks(t->edtSearch, QStringLiteral("q"));
