@@ -4,6 +4,7 @@
 #include "admin/PriceLogic.h"
 #include "admin/SetParamLogic.h"
 #include "billing/OpePackage.h"
+#include "core/GuiParts.h"
 #include "core/ClearSg.h"
 #include "core/Icons.h"
 #include "core/Clock.h"
@@ -595,7 +596,7 @@ void TSetParamFrm::pnlAddClick()
             return;
         }
         if (!m_addGoods->parent())
-            m_addGoods->setParent(this, m_addGoods->windowFlags() | Qt::Window);
+            Gui::ownWindow(m_addGoods, this);
     }
     m_addGoods->show();
     m_addGoods->raise();

@@ -66,6 +66,7 @@ TPayFrm::TPayFrm(QWidget *parent)
     Gui::makeBlueButton(pnlSave);
 
     connect(pnlSave, &TPanel::clicked, this, &TPayFrm::pnlSaveClick);
+    Gui::enterPresses(this, pnlSave);
     connect(pnlBackFee, &TPanel::clicked, this, &TPayFrm::pnlBackFeeClick);
     // The close icon also ends the opening: patient, opener, numbers.
     connect(pnlBaseClose, &TPanel::clicked, this, &TPayFrm::imgCloseClick);

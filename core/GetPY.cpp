@@ -135,3 +135,24 @@ bool NameOrInitialsHold(const QString &name, const QString &typed)
         return false;
     return name.contains(key, Qt::CaseInsensitive) || GetHZPYStr(name).contains(key, Qt::CaseInsensitive);
 }
+
+int NameOrInitialsRank(const QString &name, const QString &typed)
+{
+    const QString key = PinyinSearchKey(typed);
+    if (key.isEmpty())
+        return -1;
+    const QString initials = GetHZPYStr(name);
+    int best = -1;
+    for (const QString &s : {name, initials}) {
+        int rank = -1;
+        if (s.compare(key, Qt::CaseInsensitive) == 0)
+            rank = 0;
+        else if (s.startsWith(key, Qt::CaseInsensitive))
+            rank = 1;
+        else if (s.contains(key, Qt::CaseInsensitive))
+            rank = 2;
+        if (rank >= 0 && (best < 0 || rank < best))
+            best = rank;
+    }
+    return best;
+}

@@ -19,3 +19,6 @@ QString GetHZPYStr(const QString &str, const QString &def = QString());
 QString PinyinSearchKey(const QString &typed);
 // True when the name holds the typed text, or its initials do (letters in either case).
 bool NameOrInitialsHold(const QString &name, const QString &typed);
+// How well the name fits the typed text, best first: 0 when the name or its initials are the text,
+// 1 when they start with it, 2 when they hold it elsewhere; -1 when they do not hold it.
+int NameOrInitialsRank(const QString &name, const QString &typed);

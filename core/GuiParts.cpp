@@ -1,9 +1,53 @@
 #include "core/GuiParts.h"
 
+#include "core/Panel.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
 
 namespace Gui {
+
+namespace {
+// Sees the Enter keys the dialog's controls pass on to it.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QWidget *dialog, TPanel *button) : QObject(dialog), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (!enter || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !m_button
+            || !m_button->isVisible() || !m_button->isEnabled())
+            return false;
+        emit m_button->clicked();
+        return true;
+    }
+
+private:
+    QPointer<TPanel> m_button;
+};
+} // namespace
+
+void ownWindow(QWidget *w, QWidget *owner)
+{
+    Qt::WindowFlags flags = w->windowFlags();
+    const auto type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
+    if (type == Qt::Widget || type == Qt::Window)
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                | Qt::WindowCloseButtonHint;
+    w->setParent(owner, flags);
+}
+
+void enterPresses(QWidget *dialog, TPanel *button)
+{
+    dialog->installEventFilter(new EnterFilter(dialog, button));
+}
 
 QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
                   const QRect &geo)

@@ -6,12 +6,22 @@
 
 class QComboBox;
 class QWidget;
+class TPanel;
 
 namespace Gui {
 
 // A combo box named name at geo with the items, showing current.
 QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
                   const QRect &geo);
+
+// Enter in the dialog presses button (a panel) when the control with the keyboard leaves Enter alone,
+// as a default button does.
+void enterPresses(QWidget *dialog, TPanel *button);
+
+// Makes w a window of owner (before it is shown). A plain window gets a title bar with minimise, maximise
+// and close as a dialog of owner: the window manager places it over owner and keeps it in front, which it
+// does not for a plain Qt::Window; dialogs and tool windows keep their own flags.
+void ownWindow(QWidget *w, QWidget *owner);
 
 // Busy cursor for the lifetime of the object.
 class Busy {

@@ -1,5 +1,7 @@
 #include "MainWin.h"
 
+#include "GuiParts.h"
+
 #include "AppSetup.h"
 #include "ClearSg.h"
 #include "DataWorker.h"
@@ -787,7 +789,8 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
             f->setParent(ts, Qt::Widget);
             lay->addWidget(f);
         } else if (!f->parent()) {
-            f->setParent(this, f->windowFlags() | Qt::Window);
+            // Placed over the main window and kept in front of it by the window manager.
+            Gui::ownWindow(f, this);
         }
     }
     if (!in.sheet.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "consultation/Consultation.h"
 #include "core/Clock.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -70,6 +71,7 @@ TReClinicFrm::TReClinicFrm(QWidget *parent)
     connect(chkRedt, &QCheckBox::clicked, this, &TReClinicFrm::chkRedtMouseUp);
     connect(chkRtn, &QCheckBox::clicked, this, &TReClinicFrm::chkRtnMouseUp);
     connect(pnlOK, &TPanel::clicked, this, &TReClinicFrm::pnlOKClick);
+    Gui::enterPresses(this, pnlOK);
 }
 
 void TReClinicFrm::setDates(const QDate &day)

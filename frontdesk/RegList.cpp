@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -249,6 +250,10 @@ void TRegListFrm::build()
     pnlDTClose->setColors(QColor(209, 210, 212), Qt::black);
     pnlDTClose->setCursor(Qt::PointingHandCursor);
     pnlMDT->hide();
+    // Esc closes the picker while the keyboard is in it (it takes the keyboard when it opens).
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), pnlMDT, this, &TRegListFrm::pnlDTCloseClick,
+                              Qt::WidgetWithChildrenShortcut);
+    esc->setObjectName(QStringLiteral("scDTClose"));
 
     pnlLoadData = new QLabel(QStringLiteral("   正在初始化数据..."), this);
     pnlLoadData->setObjectName(QStringLiteral("pnlLoadData"));
@@ -728,6 +733,7 @@ void TRegListFrm::pnlDtClick()
 {
     pnlMDT->show();
     pnlMDT->raise();
+    mdt1->setFocus();
 }
 
 void TRegListFrm::pnlDTCloseClick()

@@ -1,5 +1,6 @@
 #include "knowledge/SymTree.h"
 
+#include "core/GuiParts.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
@@ -535,7 +536,7 @@ void TSymTreeFrm::Button4Click()
     }
     if (!m_tjpr) {
         m_tjpr = new TTjPrFrmSelf(m_dict, this);
-        m_tjpr->setWindowFlag(Qt::Window);
+        Gui::ownWindow(m_tjpr, this);
     }
     m_tjpr->show();
     m_tjpr->raise();

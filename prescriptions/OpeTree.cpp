@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 // Item data of a loaded item node (the TOpeAndHerb record of the node).
 enum Role { RoleItem = Qt::UserRole + 1, RoleOpeId, RolePrice, RoleDisPrice, RoleDt2, RoleTimes };
@@ -32,7 +34,8 @@ TOpeTreeFrm *TOpeTreeFrm::instance(QWidget *parent)
     return frm;
 }
 
-TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+// A tool window of its owner: the window manager keeps it in front of the main window it belongs to.
+TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("OpeTreeFrm"));
     setWindowTitle(QStringLiteral("针灸方案"));
@@ -140,17 +143,17 @@ void TOpeTreeFrm::tmr1Timer()
     new QTreeWidgetItem(own, {QStringLiteral("艾灸")});
 }
 
-void TOpeTreeFrm::tvOpeClick(QTreeWidgetItem *node)
+bool TOpeTreeFrm::loadClass(QTreeWidgetItem *node)
 {
     // A class node (level 1: a root's child) reads its items once.
     if (!node || !node->parent() || node->parent()->parent() || node->childCount() > 0)
-        return;
+        return false;
     TDMServer *dm = TDMServer::current();
     if (!dm)
-        return;
+        return false;
     const auto items = OpeM::ReadClassItems(*dm, node->text(0));
     if (!items)
-        return;
+        return false;
     for (const OpeM::ClassItem &it : *items) {
         auto *c = new QTreeWidgetItem(node, {it.name});
         c->setData(0, RoleItem, true);
@@ -160,7 +163,13 @@ void TOpeTreeFrm::tvOpeClick(QTreeWidgetItem *node)
         c->setData(0, RoleDt2, it.disDt2);
         c->setData(0, RoleTimes, it.times);
     }
-    node->setExpanded(true);
+    return true;
+}
+
+void TOpeTreeFrm::tvOpeClick(QTreeWidgetItem *node)
+{
+    if (loadClass(node))
+        node->setExpanded(true);
 }
 
 void TOpeTreeFrm::tvOpeDblClick(QTreeWidgetItem *node)
@@ -200,34 +209,46 @@ QList<QTreeWidgetItem *> TOpeTreeFrm::allNodes() const
     return out;
 }
 
+QList<QTreeWidgetItem *> TOpeTreeFrm::matches(const QString &typed)
+{
+    // Best fits first (the name or its initials being or starting with the text), tree order among
+    // equals; the first node is never searched. The items of classes not opened yet are searched too.
+    for (QTreeWidgetItem *n : allNodes())
+        loadClass(n);
+    const auto nodes = allNodes();
+    QList<std::pair<int, QTreeWidgetItem *>> ranked;
+    for (int i = 1; i < nodes.size(); ++i) {
+        const int rank = NameOrInitialsRank(nodes[i]->text(0), typed);
+        if (rank >= 0)
+            ranked.append({rank, nodes[i]});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<QTreeWidgetItem *> out;
+    for (const auto &r : ranked)
+        out << r.second;
+    return out;
+}
+
 void TOpeTreeFrm::edtSearchChange()
 {
-    m_pos = 0;
-    const QString t = edtSearch->text();
-    if (t.isEmpty())
-        return;
-    const auto nodes = allNodes();
-    for (int i = 1; i < nodes.size(); ++i)
-        if (NameOrInitialsHold(nodes[i]->text(0), t)) {
-            tvOpe->setCurrentItem(nodes[i]);
-            tvOpe->setFocus();
-            return;
-        }
+    // The keyboard stays in the search box while typing, so the next letters narrow the search
+    // instead of going to the tree; Enter or "下一个" then goes to the match.
+    m_pos = -1;
+    const auto found = matches(edtSearch->text());
+    if (found.isEmpty())
+        tvOpe->setCurrentItem(nullptr);
+    else
+        tvOpe->setCurrentItem(found.first());
 }
 
 void TOpeTreeFrm::pnlNextClick()
 {
-    const QString t = edtSearch->text();
-    if (t.isEmpty())
+    const auto found = matches(edtSearch->text());
+    if (m_pos + 1 >= found.size())
         return;
-    const auto nodes = allNodes();
-    for (int i = m_pos + 1; i < nodes.size(); ++i)
-        if (NameOrInitialsHold(nodes[i]->text(0), t)) {
-            m_pos = i;
-            tvOpe->setCurrentItem(nodes[i]);
-            tvOpe->setFocus();
-            return;
-        }
+    ++m_pos;
+    tvOpe->setCurrentItem(found[m_pos]);
+    tvOpe->setFocus();
 }
 
 void TOpeTreeFrm::keyPressEvent(QKeyEvent *e)

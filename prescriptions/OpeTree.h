@@ -35,11 +35,16 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    // Esc closes it, as the close picture does; Enter searches on or adds the current node.
+    // Esc closes it, as the close picture does; Enter in the search box goes to the next match, on a
+    // tree node it does what a double click does.
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
     QList<QTreeWidgetItem *> allNodes() const;
-    int m_pos = 0;
+    QList<QTreeWidgetItem *> matches(const QString &typed);
+    // Reads the items of a class node not read yet; false when node is no such node.
+    bool loadClass(QTreeWidgetItem *node);
+    // The match "下一个" went to last; -1 after typing.
+    int m_pos = -1;
     TOpe_MFrm *m_page = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace {
@@ -44,7 +46,8 @@ QFont liFont(int pixels)
 } // namespace
 
 TPrintRPFrm::TPrintRPFrm(const QString &shopName, const QString &programDir, QWidget *owner)
-    : QWidget(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    // A dialog of its owner, so the window manager places it over the owner and keeps it in front.
+    : QWidget(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_programDir(programDir)
 {
     setObjectName(QStringLiteral("PrintRPFrm"));
@@ -71,6 +74,14 @@ TPrintRPFrm::TPrintRPFrm(const QString &shopName, const QString &programDir, QWi
     Img->setPixmap(QPixmap::fromImage(m_picture));
 
     connect(btnAdd, &QPushButton::clicked, this, &TPrintRPFrm::btnAddClick);
+    // The keyboard prints as well: Ctrl+P anywhere in the preview, Enter on a button presses it.
+    auto *print = new QShortcut(QKeySequence::Print, this);
+    print->setObjectName(QStringLiteral("scPrint"));
+    connect(print, &QShortcut::activated, btnAdd, &QPushButton::click);
+    btnAdd->setToolTip(QStringLiteral("打印 (Ctrl+P)"));
+    btnAdd->setDefault(true);
+    btnAdd->setAutoDefault(true);
+    RzButton1->setAutoDefault(true);
     connect(RzButton1, &QPushButton::clicked, this, &TPrintRPFrm::RzButton1Click);
 }
 
@@ -113,6 +124,21 @@ void TPrintRPFrm::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     if (!e->spontaneous())
         FormShow();
+}
+
+void TPrintRPFrm::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        btnAdd->click();
+        return;
+    default:
+        QWidget::keyPressEvent(e);
+    }
 }
 
 void TPrintRPFrm::FormShow()

@@ -60,6 +60,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Esc closes the preview; Enter (off the buttons) and Ctrl+P print, as "打印" does.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     void build();

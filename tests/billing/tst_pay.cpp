@@ -15,6 +15,7 @@
 #include "core/Money.h"
 #include "core/Panel.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,23 @@ private slots:
         QCOMPARE(item->toInt(0, 6), 1);
         QCOMPARE(item->toInt(0, 7), 5);
         QCOMPARE(num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), 1000.0);
+    }
+
+    // Enter in the amount saves, as "保存" does.
+    void enterInTheAmountSaves()
+    {
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        TPayFrm *f = topUp(pat, nullptr, QStringLiteral("1000"));
+        QVERIFY(f->isVisible());
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        f->cbbPay->setFocus();
+        f->cbbPay->lineEdit()->selectAll();
+        QTest::keyClicks(f->cbbPay->lineEdit(), QStringLiteral("800"));
+        rec().clear();
+        QTest::keyClick(f->cbbPay->lineEdit(), Qt::Key_Return);
+        QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgSaved});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 800.0);
     }
 
     void doubleClickCreditsOnce()

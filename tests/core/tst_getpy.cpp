@@ -79,6 +79,30 @@ private slots:
         QCOMPARE(known, total);
     }
 
+    void nameOrInitialsRank_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rank");
+        QTest::newRow("initials whole") << "艾条灸" << "atj" << 0;
+        QTest::newRow("name whole") << "艾灸" << "艾灸" << 0;
+        QTest::newRow("initials start") << "艾条灸疗法" << "ATJ" << 1;
+        QTest::newRow("name start") << "头痛针灸方案" << "头痛" << 1;
+        QTest::newRow("initials inside") << "眩晕针灸方案" << "a" << 2;
+        QTest::newRow("name inside") << "偏头痛针灸方案" << "头痛" << 2;
+        QTest::newRow("best of name and initials") << "推拿TN" << "tn" << 1;
+        QTest::newRow("not held") << "眩晕针灸方案" << "atj" << -1;
+        QTest::newRow("blank typed") << "艾灸" << "  " << -1;
+    }
+    void nameOrInitialsRank()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, typed);
+        QFETCH(int, rank);
+        QCOMPARE(NameOrInitialsRank(name, typed), rank);
+        QCOMPARE(NameOrInitialsHold(name, typed), rank >= 0);
+    }
+
     void chkChr_data()
     {
         QTest::addColumn<QString>("text");

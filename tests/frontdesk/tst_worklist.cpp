@@ -24,6 +24,7 @@
 #include "frontdesk/ReturnClinic.h"
 #include "frontdesk/ReturnVisit.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -406,6 +407,14 @@ private slots:
         search(list, QStringLiteral("周"));
         QCOMPARE(list->visibleCards(), 2);
 
+        // Esc closes the picker: it takes the keyboard when it opens.
+        QApplication::setActiveWindow(list->window());
+        click(list->pnlDt);
+        QVERIFY(list->pnlMDT->isVisible());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && list->mdt1->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QVERIFY(!list->pnlMDT->isVisible());
         // A range whose end lies before its start is refused and the list stays.
         list->mdt1->setSelectedDate(QDate(2026, 3, 9));
         list->mdt2->setSelectedDate(QDate(2026, 3, 7));
@@ -826,7 +835,11 @@ private slots:
         AiMainFrm->workList.openReminder(QDate(2026, 3, 13));
         click(dlg->chkRedt);
         click(dlg->chkRtn);
-        click(dlg->pnlOK);
+        // Enter in a date presses "确定".
+        QApplication::setActiveWindow(dlg);
+        dlg->dtRtn->setFocus();
+        QTest::keyClick(dlg->dtRtn, Qt::Key_Return);
+        QVERIFY(!dlg->isVisible());
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE appDate = '2026-03-13 00:00:00'"), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic"), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_visit"), 1);

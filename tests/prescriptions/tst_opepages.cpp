@@ -317,6 +317,25 @@ private slots:
         t->tvOpe->setCurrentItem(cls->child(1));
         QTest::keyClick(t->tvOpe, Qt::Key_Return);
         QCOMPARE(rowsNamed(second), before + 1);
+        // Typing keeps the keyboard in the search box and picks the best fit: "gjj" is 隔姜灸 (of the class
+        // 艾灸, not opened yet), not the first node holding a "G" (感冒); Enter goes to it, a second Enter
+        // adds it.
+        t->edtSearch->clear();
+        t->edtSearch->setFocus();
+        QTest::keyClicks(t->edtSearch, QStringLiteral("gjj"));
+        QVERIFY(t->edtSearch->hasFocus());
+        QVERIFY(t->tvOpe->currentItem());
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("隔姜灸"));
+        QTest::keyClick(t->edtSearch, Qt::Key_Return);
+        QVERIFY(t->tvOpe->hasFocus());
+        QCOMPARE(t->tvOpe->currentItem()->text(0), QStringLiteral("隔姜灸"));
+        const int moxa = rowsNamed(QStringLiteral("隔姜灸"));
+        QTest::keyClick(t->tvOpe, Qt::Key_Return);
+        QCOMPARE(rowsNamed(QStringLiteral("隔姜灸")), moxa + 1);
+        // A text nothing holds selects nothing.
+        t->edtSearch->setFocus();
+        QTest::keyClicks(t->edtSearch, QStringLiteral("q"));
+        QVERIFY(!t->tvOpe->currentItem());
         testsupport::grabIfAsked(t, QStringLiteral("therapy_tree"));
         QTest::keyClick(t->tvOpe, Qt::Key_Escape);
         QVERIFY(!t->isVisible());

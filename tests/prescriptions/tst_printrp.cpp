@@ -19,6 +19,7 @@
 #include "prescriptions/pre_m.h"
 #include "prescriptions/pre_mLogic.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
@@ -666,6 +667,36 @@ private slots:
         PrintRP::setDefaultPrinterLookup([] { return QStringLiteral("没有这台打印机"); });
         QVERIFY(!PrintRP::makePrinter());
         PrintRP::setDefaultPrinterLookup({});
+    }
+
+    // The keyboard prints and closes: Ctrl+P and Enter as "打印" does, Esc closes without printing.
+    void keyboardPrintsAndCloses_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("prints");
+        QTest::newRow("Ctrl+P") << int(Qt::Key_P) << int(Qt::ControlModifier) << true;
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+        QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    }
+    void keyboardPrintsAndCloses()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, prints);
+        TPrintRPFrm &f = show(Kind::Herbal, {herbal()}, 23, QStringLiteral("1"));
+        QVERIFY(f.isVisible());
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        const QString file = inst->dir() + QStringLiteral("/keyboard.pdf");
+        QFile::remove(file);
+        qputenv("VORN_PRINT_PDF", file.toUtf8());
+        rec().clear();
+        QTest::keyClick(&f, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        qunsetenv("VORN_PRINT_PDF");
+        QVERIFY(!f.isVisible());
+        QCOMPARE(QFile::exists(file), prints);
+        QCOMPARE(rec().messages(), QStringList());
     }
 
     // A job that cannot start says why and leaves nothing behind.
