@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
 
 namespace Gui {
 
@@ -25,6 +26,13 @@ Busy::Busy()
 Busy::~Busy()
 {
     QApplication::restoreOverrideCursor();
+}
+
+void revealInScrollAreas(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto *a = qobject_cast<QScrollArea *>(p); a && a->widget() && a->widget()->isAncestorOf(w))
+            a->ensureWidgetVisible(w, 0, 0);
 }
 
 } // namespace Gui

@@ -13,6 +13,10 @@ namespace Gui {
 QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
                   const QRect &geo);
 
+// Scrolls every scroll area around w so that w shows whole, as far as they can (a popup of a page that
+// sits lower in a scrolled form).
+void revealInScrollAreas(QWidget *w);
+
 // Busy cursor for the lifetime of the object.
 class Busy {
 public:

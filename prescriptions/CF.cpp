@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Settings.h"
@@ -374,6 +375,7 @@ void TCFFrm::searchDrug(int row, const QString &text)
     const int top = (row + 1) * rowH + sgFmu->y() + row;
     pnlHerb->move(qMin(left, qMax(0, width() - pnlHerb->width())), qMin(top, qMax(0, height() - pnlHerb->height())));
     pnlHerb->show();
+    Gui::revealInScrollAreas(pnlHerb);
     pnlHerb->raise();
 }
 
