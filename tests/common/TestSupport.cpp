@@ -136,8 +136,9 @@ int scrollReach(const QAbstractScrollArea *a, Qt::Orientation o)
     const Qt::ScrollBarPolicy policy = o == Qt::Horizontal ? a->horizontalScrollBarPolicy() : a->verticalScrollBarPolicy();
     if (policy == Qt::ScrollBarAlwaysOff || bar->maximum() <= bar->value())
         return 0;
-    // The bar sits in a container of the scroll area; it must be there and not cut away.
-    if (!bar->isVisibleTo(a) || reachable(bar).size() != bar->size())
+    // The bar sits in a container of the scroll area and must not be cut away (a bar not shown yet is
+    // shown by the area's next layout, as its range asks).
+    if (bar->isVisibleTo(a) && reachable(bar).size() != bar->size())
         return 0;
     return bar->maximum() - bar->value();
 }
