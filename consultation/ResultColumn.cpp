@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -107,8 +108,46 @@ TResultColumn::TResultColumn(QWidget *parent) : QWidget(parent)
     grid->addWidget(pnlAcu, 0, 0);
     v->addWidget(stack, 1);
 
+    // The content follows the viewport, which narrows when the vertical bar comes.
+    sb->viewport()->installEventFilter(this);
+    pnlAcu->installEventFilter(this);
     connect(pnlPreTitle, &TPanel::clicked, this, &TResultColumn::pnlPreTitleClick);
     connect(pnlAcuTitle, &TPanel::clicked, this, &TResultColumn::pnlAcuTitleClick);
+}
+
+void TResultColumn::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    // The tabs keep their places in a column of 450, and close in as it narrows.
+    const int gap = qBound(0, (width() - 300) / 2, 60);
+    pnlPreTitle->move(gap, pnlPreTitle->y());
+    pnlAcuTitle->move(width() - gap - pnlAcuTitle->width(), pnlAcuTitle->y());
+    const TPanel *current = pnlAcu->isVisible() ? pnlAcuTitle : pnlPreTitle;
+    pnlCurrPre->move(current->x() + (current->width() - pnlCurrPre->width()) / 2, pnlCurrPre->y());
+    fitWidth();
+}
+
+bool TResultColumn::eventFilter(QObject *o, QEvent *e)
+{
+    if ((o == sb->viewport() || o == pnlAcu) && e->type() == QEvent::Resize)
+        fitWidth();
+    return QWidget::eventFilter(o, e);
+}
+
+void TResultColumn::fitWidth()
+{
+    // Cards and rows as wide as the column leaves them (at most their own 400), so nothing is cut at the
+    // right edge of a narrow column.
+    const int w = qMax(kLeft + 200, sb->viewport()->width());
+    const int rowW = qMin(400, w - kLeft - 10);
+    pnlSynAll->resize(w, pnlSynAll->height());
+    for (TPreNameFrame *r : ArrPre)
+        r->resize(rowW, r->height());
+    for (TDiseaseItemFra *c : arrSyn)
+        c->resize(rowW, c->height());
+    const int acuW = qMin(400, qMax(200, pnlAcu->width() - kLeft - 10));
+    for (TPreNameFrame *r : ArrAcu)
+        r->resize(acuW, r->height());
 }
 
 void TResultColumn::pnlPreTitleClick()
@@ -183,7 +222,7 @@ void TResultColumn::SetPreGrpHeight()
             y = c->y() + c->height();
         }
     }
-    pnlSynAll->resize(440, y + 10);
+    pnlSynAll->resize(qMax(kLeft + 200, sb->viewport()->width()), y + 10);
 }
 
 QString TResultColumn::GeySynName() const

@@ -45,7 +45,13 @@ signals:
     void cardLinkClicked(TDiseaseItemFra *card, int link);
     void planClicked(TPreNameFrame *row);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
+    void fitWidth();
+
     QWidget *pnlSynAITit = nullptr;
     QWidget *pnlCurrPre = nullptr;
     QScrollArea *sb = nullptr;

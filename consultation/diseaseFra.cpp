@@ -148,27 +148,42 @@ TDiseaseItemFra::TDiseaseItemFra(const QString &name, QWidget *parent) : TRoundP
 
 void TDiseaseItemFra::Init()
 {
+    resize(kCardWidth, height());
+    placeParts();
+    resize(kCardWidth, pnlL[2]->y() + pnlL[2]->height() + 10);
+    SetPnlRgn();
+}
+
+void TDiseaseItemFra::placeParts()
+{
+    // Everything follows the card's width: a narrow result column narrows the card, nothing is cut.
+    const int w = width();
     const int top = 10;
     lblSynTitle->setGeometry(10, top, 55, 26);
     lblSyn->move(65, top);
-    lblSyn->resize(lblSyn->width(), 26);
-    pnlPre1->setGeometry(kCardWidth - 10 - 100, top + 8, 100, 10);
-    pnlPer->setGeometry(0, 0, 0, 10);
+    pnlPre1->setGeometry(w - 10 - 100, top + 8, 100, 10);
+    lblSyn->resize(std::max(0, std::min(lblSyn->sizeHint().width(), pnlPre1->x() - 30 - 65)), 26);
+    imgHelp->move(lblSyn->x() + lblSyn->width() + 5, lblSyn->y() + (26 - imgHelp->height()) / 2);
     lblTreTitle->setGeometry(10, top + 35, 55, 26);
-    lblTre->setGeometry(65, top + 35, kCardWidth - 75, 26);
+    lblTre->setGeometry(65, top + 35, w - 75, 26);
     lblPreTitle->setGeometry(10, top + 74, 55, 26);
+    const int linkW = std::min(325, w - 75);
     int y = top + 70;
     for (int k = 0; k < 3; ++k) {
         TRoundPanel *pnl = pnlL[size_t(k)];
-        pnl->setGeometry(65, y, 325, 35);
-        imgCur[size_t(k)]->move(325 - 5 - imgCur[size_t(k)]->width(), (35 - imgCur[size_t(k)]->height()) / 2);
+        pnl->setGeometry(65, y, linkW, 35);
+        imgCur[size_t(k)]->move(linkW - 5 - imgCur[size_t(k)]->width(), (35 - imgCur[size_t(k)]->height()) / 2);
         imgTaboo[size_t(k)]->move(imgCur[size_t(k)]->x() - 5 - imgTaboo[size_t(k)]->width(),
                                   (35 - imgTaboo[size_t(k)]->height()) / 2);
-        lblPre[size_t(k)]->setGeometry(10, 0, imgTaboo[size_t(k)]->x() - 15, 35);
+        lblPre[size_t(k)]->setGeometry(10, 0, std::max(0, imgTaboo[size_t(k)]->x() - 15), 35);
         y += 35 + 3;
     }
-    resize(kCardWidth, pnlL[2]->y() + pnlL[2]->height() + 10);
-    SetPnlRgn();
+}
+
+void TDiseaseItemFra::resizeEvent(QResizeEvent *e)
+{
+    TRoundPanel::resizeEvent(e);
+    placeParts();
 }
 
 void TDiseaseItemFra::SetPnlRgn()
@@ -209,8 +224,7 @@ void TDiseaseItemFra::setCard(const AiRun::SynCard &card)
     show();
     pnlPer->resize(card.BarWidth, pnlPre1->height());
     lblSyn->setText(card.Caption);
-    lblSyn->adjustSize();
-    lblSyn->resize(std::min(lblSyn->width(), pnlPre1->x() - 30 - 65), 26);
+    lblSyn->resize(std::max(0, std::min(lblSyn->sizeHint().width(), pnlPre1->x() - 30 - 65)), 26);
     imgHelp->move(lblSyn->x() + lblSyn->width() + 5, lblSyn->y() + (26 - imgHelp->height()) / 2);
     Id = card.Id;
     Tre = card.Tre;

@@ -76,8 +76,10 @@ signals:
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
+    void placeParts();
     AiRun::SynCard m_card;
     std::array<QString, 3> m_linkIds;
 };

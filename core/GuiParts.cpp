@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace Gui {
 
@@ -69,6 +70,13 @@ Busy::Busy()
 Busy::~Busy()
 {
     QApplication::restoreOverrideCursor();
+}
+
+void revealInScrollAreas(QWidget *w)
+{
+    for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+        if (auto *a = qobject_cast<QScrollArea *>(p); a && a->widget() && a->widget()->isAncestorOf(w))
+            a->ensureWidgetVisible(w, 0, 0);
 }
 
 } // namespace Gui

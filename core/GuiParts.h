@@ -23,6 +23,10 @@ void enterPresses(QWidget *dialog, TPanel *button);
 // does not for a plain Qt::Window; dialogs and tool windows keep their own flags.
 void ownWindow(QWidget *w, QWidget *owner);
 
+// Scrolls every scroll area around w so that w shows whole, as far as they can (a popup of a page that
+// sits lower in a scrolled form).
+void revealInScrollAreas(QWidget *w);
+
 // Busy cursor for the lifetime of the object.
 class Busy {
 public:

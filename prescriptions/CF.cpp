@@ -2,12 +2,14 @@
 
 #include "core/Clock.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Settings.h"
 #include "core/Texts.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -139,6 +141,7 @@ void TCFFrm::build()
     connect(lstHerb, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *it) { pickLine(lstHerb->row(it)); });
     lstHerb->installEventFilter(this);
     sgFmu->installEventFilter(this);
+    sgFmu->viewport()->installEventFilter(this);
     syncAll();
 }
 
@@ -150,6 +153,7 @@ void TCFFrm::showEvent(QShowEvent *e)
     m_widthsRead = true;
     if (TDMServer *dm = TDMServer::current())
         TMainWinFrm::SetSgCol(Settings(dm->programDir()).colWidths(QStringLiteral("fmuCol")), sgFmu);
+    fitColumns();
 }
 
 // ---- model to grid -----------------------------------------------------------------------------------
@@ -374,6 +378,7 @@ void TCFFrm::searchDrug(int row, const QString &text)
     const int top = (row + 1) * rowH + sgFmu->y() + row;
     pnlHerb->move(qMin(left, qMax(0, width() - pnlHerb->width())), qMin(top, qMax(0, height() - pnlHerb->height())));
     pnlHerb->show();
+    Gui::revealInScrollAreas(pnlHerb);
     pnlHerb->raise();
 }
 
@@ -402,8 +407,35 @@ void TCFFrm::pnlCloseClick()
     pnlHerb->hide();
 }
 
+void TCFFrm::fitColumns()
+{
+    // Columns wider together than the grid shrink in proportion, each no narrower than its title and
+    // choices, so 频次, 饭前/饭后 and 数量 stay in sight on a small screen.
+    const int avail = sgFmu->viewport()->width();
+    int total = 0;
+    for (int c = 0; c < CF::ColCount; ++c)
+        if (!sgFmu->isColumnHidden(c))
+            total += sgFmu->columnWidth(c);
+    if (avail <= 0 || total <= avail)
+        return;
+    const QFontMetrics fm(sgFmu->font());
+    const QStringList titles = CF::titles();
+    for (int c = 0; c < CF::ColCount; ++c) {
+        if (sgFmu->isColumnHidden(c))
+            continue;
+        int least = fm.horizontalAdvance(titles[c]) + 12;
+        for (const QString &choice : CF::choices(c))
+            least = qMax(least, fm.horizontalAdvance(choice) + 30);  // room for the drop-down's arrow
+        if (c == CF::ColName)
+            least = qMax(least, 120);
+        sgFmu->setColumnWidth(c, qMax(least, sgFmu->columnWidth(c) * avail / total));
+    }
+}
+
 bool TCFFrm::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == sgFmu->viewport() && e->type() == QEvent::Resize)
+        fitColumns();
     if (e->type() != QEvent::KeyPress)
         return QWidget::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);

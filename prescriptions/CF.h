@@ -66,6 +66,8 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
+    // The grid's columns made to fit its width where they can.
+    void fitColumns();
 
 private:
     friend class CFNameDelegate;

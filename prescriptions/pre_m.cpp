@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Texts.h"
@@ -584,13 +585,16 @@ void TPre_mfrm::showSearchAt(int i)
     }
     pnlSearch->show();
     pnlSearch->raise();
+    Gui::revealInScrollAreas(pnlSearch);
 }
 
 void TPre_mfrm::showSearchBelowName()
 {
-    pnlSearch->move(edtPreName->x(), pnlTop->height());
+    pnlSearch->move(edtPreName->x(), qMin(pnlTop->height(), qMax(0, height() - pnlSearch->height())));
     pnlSearch->show();
     pnlSearch->raise();
+    // The page may sit low in the consultation: the list's end is scrolled into view with it.
+    Gui::revealInScrollAreas(pnlSearch);
 }
 
 void TPre_mfrm::pickLine(int row)

@@ -61,6 +61,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryFile>
@@ -132,6 +133,8 @@ public:
                                       {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
                                        QStringLiteral("13911112222")});
         consult->resize(1366 - 260, 768 - 55);
+        // The result column as the work list gives it on this screen.
+        consult->setResultWidth(qBound(300, consult->width() - 710, 480));
         return *consult;
     }
     template <class T>
@@ -225,6 +228,39 @@ public:
         add(QStringLiteral("herbal page"), [this] { TAiMainFrm &f = visit(false); f.pnlPR1Click(); return &f; }, Row::Page);
         add(QStringLiteral("patent page"), [this] { TAiMainFrm &f = visit(false); f.pnlPr3Click(); return &f; }, Row::Page);
         add(QStringLiteral("therapy page"), [this] { TAiMainFrm &f = visit(true); f.pnlPr4Click(); return &f; }, Row::Page);
+        add(QStringLiteral("therapy page with three groups"), [this] {
+            TAiMainFrm &f = visit(true);
+            f.pnlPr4Click();
+            // Each group two items; the last group's second row and its usage bar at the page's end.
+            for (int g = 1; g <= 3; ++g) {
+                TherapyGroup group;
+                group.title = QStringLiteral("针灸%1").arg(g);
+                for (int i = 1; i <= 2; ++i) {
+                    TherapyRow row;
+                    row.name = QStringLiteral("治疗%1-%2").arg(g).arg(i);
+                    row.price = QStringLiteral("30");
+                    row.itemId = QStringLiteral("9%1%2").arg(g).arg(i);
+                    group.rows << row;
+                }
+                f.therapyEditor()->AddGroup(group);
+            }
+            return &f;
+        }, Row::Page);
+        add(QStringLiteral("formula search of the herbal page"), [this] {
+            if (dict->LstAliases.count() == 0 && !dict->GetAliases())
+                return static_cast<QWidget *>(nullptr);
+            TAiMainFrm &f = visit(false);
+            f.pnlPR1Click();
+            QWidget *herbal = f.herbalEditor(1)->page();
+            auto *name = herbal->findChild<QLineEdit *>(QStringLiteral("edtPreName"));
+            if (!name)
+                return static_cast<QWidget *>(nullptr);
+            // As typed (the test's keyboard has no Chinese).
+            name->setText(QStringLiteral("天麻"));
+            emit name->textEdited(name->text());
+            auto *popup = herbal->findChild<QWidget *>(QStringLiteral("pnlSearch"));
+            return popup && popup->isVisible() ? static_cast<QWidget *>(&f) : nullptr;
+        }, Row::Page);
         add(QStringLiteral("inquiry aid"), [this] {
             TAiMainFrm &f = visit(false);
             f.aids.helpAsk();

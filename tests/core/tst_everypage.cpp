@@ -61,7 +61,7 @@ private slots:
         testsupport::grabIfAsked(w->window(), QStringLiteral("page_") + QString(r.name).replace(u' ', u'_').remove(u':'));
         QCOMPARE(testsupport::layoutProblems(w, kWords).join(u'\n'), QString());
         // The consultation's own scroll areas take the keyboard out of order (its pages are being split).
-        if (!r.name.endsWith(QStringLiteral(" page")) && r.name != QStringLiteral("consultation"))
+        if (!r.name.contains(QStringLiteral(" page")) && r.name != QStringLiteral("consultation"))
             QCOMPARE(tabOrderProblems(w->window()).join(u'\n'), QString());
         if (r.kind == Row::Page)
             return;
