@@ -1,5 +1,7 @@
 #include "billing/Fee.h"
 
+#include "core/DataWorker.h"
+
 #include "billing/Pages.h"
 #include "core/AppSetup.h"
 #include "core/ClearSg.h"
@@ -924,23 +926,74 @@ QList<QPair<QString, double>> TFeeFrm::chartValues() const
     return out;
 }
 
+TFeeFrm::~TFeeFrm()
+{
+    // A report still being read reads files the caller may remove next.
+    for (QFuture<void> &f : m_queries)
+        f.waitForFinished();
+}
+
+TPanel *TFeeFrm::queryButton(Report r) const
+{
+    return r == Report::Daily ? pnlDRp : r == Report::Yearly ? pnlYRP : pnlTF;
+}
+
+quint64 TFeeFrm::beginQuery(Report r)
+{
+    const int i = int(r);
+    // Shown until the newest query of this report is in; "查询" stays clickable and a newer one wins.
+    if (!m_queryBusy[i]) {
+        m_queryBusy[i] = true;
+        queryButton(r)->setText(kQuerying);
+        queryButton(r)->parentWidget()->setCursor(Qt::BusyCursor);
+    }
+    m_queries.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    return ++m_newestQuery[i];
+}
+
+bool TFeeFrm::takeQuery(Report r, quint64 load)
+{
+    const int i = int(r);
+    if (load != m_newestQuery[i])
+        return false;
+    m_queryBusy[i] = false;
+    queryButton(r)->setText(QStringLiteral("查询"));
+    queryButton(r)->parentWidget()->unsetCursor();
+    return true;
+}
+
+bool TFeeFrm::reportLoading() const
+{
+    return m_queryBusy[0] || m_queryBusy[1] || m_queryBusy[2];
+}
+
 void TFeeFrm::pnlDRpClick()
 {
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const FeeReport::Month m = FeeReport::monthOf(cbbYear1->currentText(), cbb1->currentText(), Clock::today());
     const bool one = cbbDR->currentIndex() > 0;
     const QString drId = one ? cbbDR->currentData(kStaffIdRole).toString() : QString();
     const QString tiers = one ? cbbDR->currentData(kTiersRole).toString() : QString();
     SetDay(sgItemDr, m.year, m.month);
     ClearSg_1(sgItemDr);
-    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), FeeState::Paid, drId);
-    const FeeReport::Daily d = FeeReport::buildDaily(m.year, m.month, sums.value_or(QList<FeeReport::Sum>()), tiers, one);
-    fill(sgItemDr, d.table);
-    fillChart(d.bars);
-    QApplication::restoreOverrideCursor();
+    const quint64 load = beginQuery(Report::Daily);
+    using Sums = std::optional<QList<FeeReport::Sum>>;
+    m_queries << QFuture<void>(DataWorker::run<Sums>(
+        this, dm->programDir(),
+        [shop = ShopId, m, drId](TDMServer &own) {
+            return FeeReport::readDays(own, shop, FeeReport::monthPeriod(m.year, m.month), FeeState::Paid, drId);
+        },
+        [this, load, m, tiers, one](std::optional<Sums> sums) {
+            if (!takeQuery(Report::Daily, load))
+                return;
+            SetDay(sgItemDr, m.year, m.month);
+            const FeeReport::Daily d =
+                FeeReport::buildDaily(m.year, m.month, sums && *sums ? **sums : QList<FeeReport::Sum>(), tiers, one);
+            fill(sgItemDr, d.table);
+            fillChart(d.bars);
+        }));
 }
 
 void TFeeFrm::pnlYRPClick()
@@ -948,11 +1001,19 @@ void TFeeFrm::pnlYRPClick()
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ClearSg_1(sgFeeYear);
-    const auto sums = FeeReport::readStaff(*dm, ShopId, FeeReport::yearPeriod(cbbYear->currentText(), Clock::today()));
-    fill(sgFeeYear, FeeReport::buildYearly(staff, sums.value_or(QList<FeeReport::Sum>())));
-    QApplication::restoreOverrideCursor();
+    const quint64 load = beginQuery(Report::Yearly);
+    using Sums = std::optional<QList<FeeReport::Sum>>;
+    m_queries << QFuture<void>(DataWorker::run<Sums>(
+        this, dm->programDir(),
+        [shop = ShopId, period = FeeReport::yearPeriod(cbbYear->currentText(), Clock::today())](TDMServer &own) {
+            return FeeReport::readStaff(own, shop, period);
+        },
+        [this, load](std::optional<Sums> sums) {
+            if (!takeQuery(Report::Yearly, load))
+                return;
+            fill(sgFeeYear, FeeReport::buildYearly(staff, sums && *sums ? **sums : QList<FeeReport::Sum>()));
+        }));
 }
 
 void TFeeFrm::pnlTFClick()
@@ -960,13 +1021,22 @@ void TFeeFrm::pnlTFClick()
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const FeeReport::Month m = FeeReport::monthOf(cbbYear2->currentText(), cbbMn2->currentText(), Clock::today());
     SetDay(sgBakPayItem, m.year, m.month);
     ClearSg_1(sgBakPayItem);
-    const auto sums = FeeReport::readDays(*dm, ShopId, FeeReport::monthPeriod(m.year, m.month), FeeState::Refunded);
-    fill(sgBakPayItem, FeeReport::buildRefunds(m.year, m.month, sums.value_or(QList<FeeReport::Sum>())));
-    QApplication::restoreOverrideCursor();
+    const quint64 load = beginQuery(Report::Refunds);
+    using Sums = std::optional<QList<FeeReport::Sum>>;
+    m_queries << QFuture<void>(DataWorker::run<Sums>(
+        this, dm->programDir(),
+        [shop = ShopId, m](TDMServer &own) {
+            return FeeReport::readDays(own, shop, FeeReport::monthPeriod(m.year, m.month), FeeState::Refunded);
+        },
+        [this, load, m](std::optional<Sums> sums) {
+            if (!takeQuery(Report::Refunds, load))
+                return;
+            SetDay(sgBakPayItem, m.year, m.month);
+            fill(sgBakPayItem, FeeReport::buildRefunds(m.year, m.month, sums && *sums ? **sums : QList<FeeReport::Sum>()));
+        }));
 }
 
 void TFeeFrm::pnlERT1Click()

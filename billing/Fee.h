@@ -9,6 +9,8 @@
 #include "billing/FeeLogic.h"
 #include "billing/FeeReportLogic.h"
 
+#include <QFuture>
+#include <QList>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -26,6 +28,7 @@ class TFeeFrm : public QWidget {
     Q_OBJECT
 public:
     explicit TFeeFrm(QWidget *parent = nullptr);
+    ~TFeeFrm() override;
 
     // The signed-in clinic, cashier and rights (set by the main window's opener; tests set them).
     QString ShopId;
@@ -79,6 +82,9 @@ public:
     void Image1Click();
     void Image2Click();
     static void ClearSg_1(QTableWidget *sg);
+    // A report's "查询" reads in the background: true until the newest query of each report is shown.
+    bool reportLoading() const;
+    inline static const QString kQuerying = QStringLiteral("查询中…");
 
     QTabWidget *pg = nullptr;
     QWidget *tsFee = nullptr;
@@ -161,6 +167,12 @@ private:
     double field(QLineEdit *e) const;
     FeeLogic::Open openFor() const;
     void setMode(PayMode mode);
+    enum class Report { Daily, Yearly, Refunds };
+    TPanel *queryButton(Report r) const;
+    // Numbers a report's query and shows it busy; takeQuery is true (and ends the busy state) only
+    // for the newest query of that report, whose result is the one to show.
+    quint64 beginQuery(Report r);
+    bool takeQuery(Report r, quint64 load);
 
     bool m_shown = false;
     QList<FeeLogic::Visit> m_visits; // the rows of sgFeeNo
@@ -171,4 +183,7 @@ private:
     double m_recLoaded = 0;
     PayMode m_mode = PayMode::Settle;
     int m_lastTab = 0;
+    quint64 m_newestQuery[3] = {0, 0, 0};
+    bool m_queryBusy[3] = {false, false, false};
+    QList<QFuture<void>> m_queries;
 };

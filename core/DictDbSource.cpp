@@ -101,13 +101,13 @@ bool DictDbSource::eachClinicAlias(const DictRowFn &onRow)
 
 // The index (strLen, pinyin) covers the order: its walk gives the rowids, one scan of the table the
 // rows, instead of a lookup in the table for every row of the index.
-static const QString &knowledgeOrderSql()
+const QString &DictDbSource::knowledgeOrderSql()
 {
     static const QString order = QStringLiteral("SELECT rowid FROM aliases ORDER BY strLen, pinyin, rowid");
     return order;
 }
 
-static const QString &knowledgeRowsSql()
+const QString &DictDbSource::knowledgeRowsSql()
 {
     static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8)")
                                     .arg(QLatin1String(kAliasColumns));

@@ -26,6 +26,9 @@ public:
 
     static QString clinicAliasesSql();
     static QString knowledgeAliasesSql();
+    // What the knowledge load runs instead: the order through the index, the rows by one table scan.
+    static const QString &knowledgeOrderSql();
+    static const QString &knowledgeRowsSql();
     static QString priceListSql();
 
 private:

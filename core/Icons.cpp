@@ -1,6 +1,7 @@
 #include "core/Icons.h"
 
 #include <QFile>
+#include <QHash>
 #include <QPainter>
 #include <QResource>
 
@@ -42,11 +43,18 @@ void initIcons()
 QIcon icon(const QString &name)
 {
     initIcons();
+    // Looking a name up walks the resource tree and the theme's folders; the main window's first
+    // build asks for the same few names many times, so each is looked up once (window thread only).
+    static QHash<QString, QIcon> found;
+    if (const auto it = found.constFind(name); it != found.constEnd())
+        return *it;
+    QIcon result;
     if (QFile::exists(ownPath(name)))
-        return QIcon(ownPath(name));
-    if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    return {};
+        result = QIcon(ownPath(name));
+    else if (QIcon::hasThemeIcon(name))
+        result = QIcon::fromTheme(name);
+    found.insert(name, result);
+    return result;
 }
 
 bool hasIcon(const QString &name)
@@ -61,12 +69,21 @@ QPixmap iconPixmap(const QString &name, int size)
 
 QPixmap tinted(const QIcon &icon, int size, const QColor &color)
 {
+    // Drawing an SVG is the slow part; the same picture, size and colour recur across a window.
+    static QHash<QString, QPixmap> drawn;
+    const QString key = QString::number(icon.cacheKey()) + QLatin1Char('/') + QString::number(size) + QLatin1Char('/')
+                        + QString::number(color.rgba());
+    if (const auto it = drawn.constFind(key); it != drawn.constEnd())
+        return *it;
     QPixmap pm = icon.pixmap(size, size);
     if (pm.isNull())
         return pm;
     QPainter p(&pm);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(pm.rect(), color);
+    p.end();
+    if (drawn.size() < 512)
+        drawn.insert(key, pm);
     return pm;
 }
 

@@ -1,6 +1,7 @@
 #include "LoginLogic.h"
 
 #include "Clock.h"
+#include "FieldCipher.h"
 #include "Settings.h"
 #include "Shell.h"
 #include "Interaction.h"
@@ -32,14 +33,14 @@ QString checkInput(const QString &name, const QString &pwd)
     return {};
 }
 
-Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user)
+Outcome lookUp(const QString &name, const QString &pwd, Account *account)
 {
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
     if (!KeyCheck::verify(*dm).isEmpty())
         return Outcome::KeyMismatch;
-    // The account by its login name (unique); the password is checked here, not in the statement, as
+    // The account by its login name (unique); the password is checked apart, not in the statement, as
     // a salted hash cannot be looked up.
     const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role, pwd FROM \"user\" "
                                               "WHERE userid = ?"),
@@ -48,27 +49,55 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
         return dm->lastFailureWasFile() ? Outcome::FileError : Outcome::NetworkError;
     if (res->rowCount() == 0)
         return Outcome::WrongCredentials;
-    const QString stored = res->text(0, QStringLiteral("pwd"));
-    if (!PasswordHash::verify(pwd, stored, dm->cipher()))
+    account->stored = res->text(0, QStringLiteral("pwd"));
+    account->oldMatch = !PasswordHash::isHash(account->stored)
+                        && PasswordHash::verify(pwd, account->stored, dm->cipher());
+    SignedInUser &user = account->user;
+    user.id = res->text(0, QStringLiteral("id"));
+    user.shopId = res->text(0, QStringLiteral("shopId"));
+    user.shopName = res->text(0, QStringLiteral("shopName"));
+    user.name = res->text(0, QStringLiteral("name"));
+    user.power = res->text(0, QStringLiteral("power"));
+    user.role = res->text(0, QStringLiteral("role"));
+    return Outcome::Ok;
+}
+
+Check check(const QString &pwd, const Account &account)
+{
+    Check c;
+    // A hash needs no key: the cipher passed is never used for it.
+    c.ok = PasswordHash::isHash(account.stored) ? PasswordHash::verify(pwd, account.stored, FieldCipher())
+                                                : account.oldMatch;
+    // An older row's cipher text becomes a hash now.
+    if (c.ok && PasswordHash::needsRehash(account.stored))
+        c.rehash = PasswordHash::hash(pwd);
+    return c;
+}
+
+Outcome finish(const Account &account, const Check &check)
+{
+    if (!check.ok)
         return Outcome::WrongCredentials;
-    const QString id = res->text(0, QStringLiteral("id"));
-    if (PasswordHash::needsRehash(stored)) {
-        // An older row's cipher text becomes a hash now; only the value just checked is replaced. A
-        // failed write leaves the row as it was and the sign-in goes on.
-        const QString h = PasswordHash::hash(pwd);
-        if (!h.isEmpty())
+    if (!check.rehash.isEmpty()) {
+        // Only the value just checked is replaced. A failed write leaves the row as it was and the
+        // sign-in goes on.
+        if (TDMServer *dm = TDMServer::current())
             dm->ExecSql(QStringLiteral("UPDATE \"user\" SET pwd = ? WHERE id = ? AND pwd = ?"),
-                        {h, id.toLongLong(), stored}, true);
-    }
-    if (user) {
-        user->id = id;
-        user->shopId = res->text(0, QStringLiteral("shopId"));
-        user->shopName = res->text(0, QStringLiteral("shopName"));
-        user->name = res->text(0, QStringLiteral("name"));
-        user->power = res->text(0, QStringLiteral("power"));
-        user->role = res->text(0, QStringLiteral("role"));
+                        {check.rehash, account.user.id.toLongLong(), account.stored}, true);
     }
     return Outcome::Ok;
+}
+
+Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user)
+{
+    Account account;
+    const Outcome found = lookUp(name, pwd, &account);
+    if (found != Outcome::Ok)
+        return found;
+    const Outcome outcome = finish(account, check(pwd, account));
+    if (outcome == Outcome::Ok && user)
+        *user = account.user;
+    return outcome;
 }
 
 Landing landingFor(const QString &role)

@@ -30,6 +30,25 @@ enum class Outcome { Ok, NetworkError, WrongCredentials, FileError, KeyMismatch 
 // its stored value; an older row's cipher text is replaced by a hash on success.
 Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user);
 
+// authenticate in its three steps, so the slow middle one can run off the window thread.
+// 1. The account row by its name (window thread, the data module of the run). Ok with the row filled,
+//    or what went wrong; WrongCredentials for no such account.
+struct Account {
+    SignedInUser user;
+    QString stored;      // the pwd column as stored
+    bool oldMatch = false; // an older row's cipher text equals the typed password's (cheap, checked here)
+};
+Outcome lookUp(const QString &name, const QString &pwd, Account *account);
+// 2. The password check: recomputes a hash (600,000 rounds), and makes the new stored value when the
+//    row wants one. Touches no database and no widget; safe on any thread.
+struct Check {
+    bool ok = false;
+    QString rehash; // empty: the row stays as it is
+};
+Check check(const QString &pwd, const Account &account);
+// 3. Window thread again: writes the new stored value (a failed write leaves the row and signs in).
+Outcome finish(const Account &account, const Check &check);
+
 // The page a role lands on after signing in.
 enum class Landing { None, Customer, WorkList, Pharmacy, Home };
 Landing landingFor(const QString &role);

@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QWindow>
+#include <array>
+#include <map>
 
 TPanel::TPanel(const QString &name, QWidget *parent, const QString &caption)
     : QLabel(caption, parent)
@@ -98,6 +100,12 @@ QRegion roundRegion(int x0, int y0, int w, int h, int ellipse)
 {
     if (w <= x0 || h <= y0)
         return QRegion();
+    // Drawing the bitmap and tracing it costs far more than a lookup, and a page of cards asks for
+    // the same few sizes over and over: each shape is made once (window thread only).
+    static std::map<std::array<int, 5>, QRegion> shapes;
+    const std::array<int, 5> key{x0, y0, w, h, ellipse};
+    if (const auto it = shapes.find(key); it != shapes.end())
+        return it->second;
     QBitmap bm(w, h);
     bm.fill(Qt::color0);
     QPainter p(&bm);
@@ -107,7 +115,10 @@ QRegion roundRegion(int x0, int y0, int w, int h, int ellipse)
     const qreal r = ellipse / 2.0;
     p.drawRoundedRect(QRectF(x0, y0, w - x0, h - y0), r, r);
     p.end();
-    return QRegion(bm);
+    const QRegion region(bm);
+    if (shapes.size() < 1024)
+        shapes.emplace(key, region);
+    return region;
 }
 
 void setRoundMask(QWidget *w, const QRegion &region)

@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 #include <QVBoxLayout>
 
 TLoginFrm *LoginFrm = nullptr;
@@ -316,8 +318,22 @@ void TLoginFrm::GetVersion()
     pnlChk->hide();
 }
 
+void TLoginFrm::setChecking(bool on)
+{
+    m_checking = on;
+    // The buttons and boxes take nothing while the password is checked; the dialog keeps painting.
+    pnlLogin->setEnabled(!on);
+    pnlLogin->setText(on ? kChecking : QStringLiteral("登 陆"));
+    edtName->setReadOnly(on);
+    edtPwd->setReadOnly(on);
+    chkMember->setEnabled(!on);
+    lblPro->setVisible(on);
+}
+
 void TLoginFrm::pnlLoginClick()
 {
+    if (m_checking)
+        return;
     const QString name = edtName->text();
     const QString pwd = edtPwd->text();
     const QString problem = SignIn::checkInput(name, pwd);
@@ -325,21 +341,53 @@ void TLoginFrm::pnlLoginClick()
         TMainWinFrm::ShowMessage(problem);
         return;
     }
-    lblPro->show();
-    lblPro->repaint();
 
-    SignedInUser user;
-    const SignIn::Outcome outcome = SignIn::authenticate(name, pwd, &user);
-    if (outcome != SignIn::Outcome::Ok) {
-        // A file of the installation that cannot be used has been named already: no network talk.
-        if (outcome == SignIn::Outcome::KeyMismatch)
-            TMainWinFrm::ShowMessage(KeyCheck::kMsgMismatch);
-        else if (outcome != SignIn::Outcome::FileError)
-            TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
-        lblPro->hide();
+    // The account row is one indexed read; the password check is the slow part and runs in a worker,
+    // which reads nothing of the database.
+    auto account = std::make_shared<SignIn::Account>();
+    const SignIn::Outcome found = SignIn::lookUp(name, pwd, account.get());
+    if (found != SignIn::Outcome::Ok) {
+        failed(found);
         return;
     }
+    setChecking(true);
+    auto *watcher = new QFutureWatcher<SignIn::Check>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, account, name, pwd] {
+        watcher->deleteLater();
+        if (!m_checking)
+            return; // closed meanwhile
+        const SignIn::Check c = watcher->result();
+        const SignIn::Outcome outcome = SignIn::finish(*account, c);
+        setChecking(false);
+        if (outcome != SignIn::Outcome::Ok) {
+            failed(outcome);
+            return;
+        }
+        enterMain(account->user, name, pwd);
+    });
+    m_check = QtConcurrent::run([pwd, account] { return SignIn::check(pwd, *account); });
+    watcher->setFuture(m_check);
+}
 
+void TLoginFrm::failed(SignIn::Outcome outcome)
+{
+    // A file of the installation that cannot be used has been named already: no network talk.
+    if (outcome == SignIn::Outcome::KeyMismatch)
+        TMainWinFrm::ShowMessage(KeyCheck::kMsgMismatch);
+    else if (outcome != SignIn::Outcome::FileError)
+        TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
+}
+
+void TLoginFrm::done(int r)
+{
+    // Closed while checking: the check's result is dropped.
+    if (m_checking)
+        setChecking(false);
+    QDialog::done(r);
+}
+
+void TLoginFrm::enterMain(const SignedInUser &user, const QString &name, const QString &pwd)
+{
     m_signedIn = true;
     setResult(QDialog::Accepted);
     TMainWinFrm *main = MainWinFrm;
@@ -375,6 +423,5 @@ void TLoginFrm::pnlLoginClick()
             break;
         }
     }
-    lblPro->hide();
     accept();
 }

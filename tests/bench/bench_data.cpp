@@ -80,18 +80,9 @@ BENCH("data.workList")
     const QString sql = statement->sql;
     const QVariantList &values = statement->values;
     int rows = 0;
-    QList<double> ms;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        const auto r = dm.GetDBSqlLite_Self(sql, values);
-        ms << t.nsecsElapsed() / 1e6;
-        rows = r ? r->rowCount() : -1;
-    }
-    bench::report(QStringLiteral("work list through TDMServer (%1 rows), median").arg(rows), median(ms), "ms");
-
-    // The same statement with the same bound values through the SQLite C API in this process: prepared
-    // once, every column of every row read as text (the shell's timer is too coarse for it).
+    // The same statement with the same bound values through the SQLite C API in this process: prepared,
+    // bound and stepped, every column of every row read as text (the shell's timer is too coarse for it). Timed
+    // interleaved with the data module's read, round by round, so both meet the same machine.
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(inst.dataDir() + "/tcm.mdb").constData(), &db, SQLITE_OPEN_READONLY,
                         nullptr) != SQLITE_OK) {
@@ -99,15 +90,31 @@ BENCH("data.workList")
         sqlite3_close(db);
         return;
     }
-    sqlite3_stmt *st = nullptr;
     const QByteArray sqlText = sql.toUtf8();
-    sqlite3_prepare_v2(db, sqlText.constData(), int(sqlText.size()), &st, nullptr);
-    QList<double> apiMs;
-    int apiRows = 0;
-    for (int i = 0; i < 30 && st; ++i) {
+    QList<double> ms, apiMs, readMs, ratios;
+    int apiRows = 0, cards = 0;
+    for (int round = 0; round < 31; ++round) {
         QElapsedTimer t;
         t.start();
-        sqlite3_reset(st);
+        // As the work list's worker reads: row by row as SQLite steps them (no table of values built),
+        // every column read as text, as the baseline reads it.
+        int moduleRows = 0;
+        qint64 bytes = 0;
+        const bool read = dm.GetDBSqlLite_SelfEach(sql, values, [&](const DbRow &row) {
+            ++moduleRows;
+            for (int c = 0; c < row.columnCount(); ++c) {
+                QByteArrayView v;
+                bytes += row.utf8(c, &v) ? v.size() : row.text(c).size();
+            }
+        });
+        const double module = t.nsecsElapsed() / 1e6;
+        rows = read && bytes >= 0 ? moduleRows : -1;
+
+        // The statement prepared for the read, as the data module prepares it for each load.
+        t.restart();
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sqlText.constData(), int(sqlText.size()), &st, nullptr) != SQLITE_OK)
+            break;
         for (int i = 0; i < values.size(); ++i) {
             if (values.at(i).typeId() == QMetaType::Int) {
                 sqlite3_bind_int(st, i + 1, values.at(i).toInt());
@@ -125,13 +132,31 @@ BENCH("data.workList")
             for (int c = 0; c < n; ++c)
                 sqlite3_column_text(st, c);
         }
-        apiMs << t.nsecsElapsed() / 1e6;
+        sqlite3_finalize(st);
+        const double api = t.nsecsElapsed() / 1e6;
+
+        // What the work list's worker runs: the read and the cards' rows made of it.
+        t.restart();
+        const auto cardRows = WorkList::read(dm, q);
+        readMs << t.nsecsElapsed() / 1e6;
+        cards = cardRows ? int(cardRows->size()) : -1;
+        if (round == 0)
+            continue; // the statement's first run on either connection warms it
+        ms << module;
+        apiMs << api;
+        ratios << (api > 0 ? module / api : 0);
     }
-    sqlite3_finalize(st);
     sqlite3_close(db);
     const double api = median(apiMs);
-    bench::report(QStringLiteral("work list through the SQLite C API in this process (%1 rows), median").arg(apiRows), api, "ms");
-    bench::report(QStringLiteral("work list: TDMServer / C API"), api > 0 ? median(ms) / api : 0, "x");
+    const double ratio = median(ratios);
+    bench::report(QStringLiteral("work list through TDMServer (%1 rows), median").arg(rows), median(ms), "ms");
+    bench::report(QStringLiteral("baseline: the same statement through the SQLite C API in this process (%1 rows), median")
+                      .arg(apiRows),
+                  api, "ms");
+    bench::report(QStringLiteral("work list: TDMServer / C API, the same round, median (goal <= 1.3)"), ratio, "x");
+    bench::report(QStringLiteral("the work list's whole read into card rows (%1), median").arg(cards), median(readMs), "ms");
     if (apiRows != rows)
         bench::fail(QStringLiteral("work list rows differ: %1 through TDMServer, %2 through the C API").arg(rows).arg(apiRows));
+    if (ratio > 1.3)
+        bench::fail(QStringLiteral("work list read took %1x the C API's time, goal 1.3x").arg(ratio));
 }

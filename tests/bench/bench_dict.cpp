@@ -5,6 +5,7 @@
 #include "core/DictDbSource.h"
 #include "core/Dictionary.h"
 #include "core/DocNumbers.h"
+#include "core/UDMServer.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -130,89 +131,91 @@ BENCH("dictionary")
         QSqlDatabase::removeDatabase(QStringLiteral("bench_loc"));
     }
 
-    TDictionary d;
-    d.GetAliases(); // warm the connections and the file cache
-    // The first load of a process fills an empty dictionary, into memory the process never had.
-    std::vector<std::unique_ptr<TDictionary>> fresh;
-    for (int i = 0; i < 7; ++i)
-        fresh.push_back(std::make_unique<TDictionary>());
-    int run = 0;
-    std::vector<double> cpu;
+    // What the user waits for is a process's first load: new connections, new memory. Each round opens
+    // a fresh data module (as a process does) and puts beside it the plain SQLite C API running the
+    // same statements the data module runs, on a fresh connection, interleaved so both meet the same
+    // machine. The file is read once before either, so neither starts on a cold cache.
+    const QString tcmFile = in.dataDir() + QStringLiteral("/tcm.mdb");
+    const QString locFile = in.dataDir() + QStringLiteral("/loc.mdb");
+    const QString hintsSql = QStringLiteral("SELECT herbid1, herbname1, herbid2, herbname2 FROM herb_hint ORDER BY id");
+    qint64 sink = 0;
+    const auto plainReads = [&] {
+        sink += plainSqliteRead(tcmFile, DictDbSource::clinicAliasesSql());
+        sink += plainSqliteRead(locFile, DictDbSource::knowledgeOrderSql());
+        sink += plainSqliteRead(locFile, DictDbSource::knowledgeRowsSql());
+        sink += plainSqliteRead(locFile, hintsSql);
+    };
+    plainReads();
+    const auto touchAll = [&sink](const DictRow &row) {
+        for (int c = 0; c < 16; ++c)
+            sink += row.text(c).size();
+    };
+    constexpr double kLoadGoal = 100, kReadRatioGoal = 1.3;
+    std::vector<double> plainMs, readMs, loadMs, cpu, ratios;
     std::vector<long> faults;
-    const double load = median(7, [&] {
-        timespec a{}, b{};
-        rusage ra{}, rb{};
-        getrusage(RUSAGE_THREAD, &ra);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-        fresh[size_t(run++)]->GetAliases();
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-        getrusage(RUSAGE_THREAD, &rb);
-        cpu.push_back((b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6);
-        faults.push_back(rb.ru_minflt - ra.ru_minflt);
-    });
-    fresh.clear();
-    std::sort(cpu.begin(), cpu.end());
-    // The goal is judged as its baseline was measured: a load into memory the process already holds
-    // (the earlier load freed first). A first load also writes new memory, whose price is the machine's:
-    // it is shown beside, with a plain loop writing as much new memory.
-    constexpr double kLoadGoal = 80;
-    const double retry = median(5, [&] { d.GetAliases(); });
-    bench::report(QStringLiteral("GetAliases, %1 entries from SQLite (decipher included; goal <= %2 ms)")
-                      .arg(d.LstAliases.count())
-                      .arg(kLoadGoal),
-                  retry, QStringLiteral("ms"));
-    if (retry > kLoadGoal)
-        bench::fail(QStringLiteral("dictionary load took %1 ms, goal %2 ms").arg(retry).arg(kLoadGoal));
-    bench::report(QStringLiteral("  the first load of a process, into new memory"), load, QStringLiteral("ms"));
-    // Processor time of that load alone: steadier than the clock on a busy machine.
-    bench::report(QStringLiteral("    its processor time"), cpu[cpu.size() / 2], QStringLiteral("ms"));
-    // New memory costs a page fault per page on its first write; on some machines that is much of the load.
-    std::sort(faults.begin(), faults.end());
-    const size_t newBytes = size_t(faults[faults.size() / 2]) * 4096;
-    bench::report(QStringLiteral("    new memory it wrote (page faults x 4 KiB)"), double(newBytes) / (1024 * 1024),
-                  QStringLiteral("MiB"));
-    bench::report(QStringLiteral("    a plain loop writing as much new memory on this machine"), median(5, [&] {
-                      void *p = mmap(nullptr, newBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-                      if (p == MAP_FAILED)
-                          return;
-                      for (size_t i = 0; i < newBytes; i += 4096)
-                          static_cast<volatile char *>(p)[i] = 1;
-                      munmap(p, newBytes);
-                  }),
-                  QStringLiteral("ms"));
-
-    // The reads GetAliases makes, through the data module (every column of every row read as text, as
-    // the loader does), side by side with the same statements on the plain SQLite C API.
-    {
-        DictDbSource dbs(&in.dm());
-        qint64 sink = 0;
-        const auto touchAll = [&sink](const DictRow &row) {
-            for (int c = 0; c < 16; ++c)
-                sink += row.text(c).size();
-        };
-        const double viaModule = median(7, [&] {
-            dbs.eachClinicAlias(touchAll);
-            dbs.eachKnowledgeAlias(touchAll);
-            dbs.readHerbHints();
-        });
-        const double plain = median(7, [&] {
-            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/tcm.mdb"), DictDbSource::clinicAliasesSql());
-            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/loc.mdb"), DictDbSource::knowledgeAliasesSql());
-            sink += plainSqliteRead(in.dataDir() + QStringLiteral("/loc.mdb"),
-                                    QStringLiteral("SELECT herbid1, herbname1, herbid2, herbname2 FROM herb_hint ORDER BY id"));
-        });
-        bench::report(QStringLiteral("  of which the data module's reads"), viaModule, QStringLiteral("ms"));
-        bench::report(QStringLiteral("  the same rows through the plain SQLite C API"), plain, QStringLiteral("ms"));
-        bench::report(QStringLiteral("  data module / plain C API"), viaModule / plain, QStringLiteral("x"));
-        bench::report(QStringLiteral("  (DbResult reads of the same rows)"), median(5, [&] {
-                          dbs.readClinicAliases();
-                          dbs.readKnowledgeAliases();
-                          dbs.readHerbHints();
-                      }),
-                      QStringLiteral("ms"));
-        if (sink == 42)
-            QTextStream(stdout) << "";
+    int entries = 0;
+    for (int round = 0; round < 7; ++round) {
+        plainMs.push_back(median(1, plainReads));
+        {
+            TDMServer fresh(in.dir());
+            DictDbSource dbs(&fresh);
+            readMs.push_back(median(1, [&] {
+                dbs.eachClinicAlias(touchAll);
+                dbs.eachKnowledgeAliasPlaced([&](const DictRow &row, int) { touchAll(row); });
+                dbs.readHerbHints();
+            }));
+        }
+        ratios.push_back(readMs.back() / plainMs.back());
+        {
+            TDMServer fresh(in.dir());
+            DictDbSource dbs(&fresh);
+            auto d = std::make_unique<TDictionary>();
+            d->setSource(&dbs);
+            timespec a0{}, b0{};
+            rusage ra{}, rb{};
+            getrusage(RUSAGE_THREAD, &ra);
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a0);
+            loadMs.push_back(median(1, [&] { d->GetAliases(); }));
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b0);
+            getrusage(RUSAGE_THREAD, &rb);
+            cpu.push_back((b0.tv_sec - a0.tv_sec) * 1e3 + (b0.tv_nsec - a0.tv_nsec) / 1e6);
+            faults.push_back(rb.ru_minflt - ra.ru_minflt);
+            entries = d->LstAliases.count();
+        }
     }
+    const auto mid = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double load = mid(loadMs), ratio = mid(ratios);
+    bench::report(QStringLiteral("first load of a process: GetAliases on a fresh data module, %1 entries (decipher "
+                                 "included; goal <= %2 ms), median of 7")
+                      .arg(entries)
+                      .arg(kLoadGoal),
+                  load, QStringLiteral("ms"));
+    bench::report(QStringLiteral("  the very first of this process"), loadMs.front(), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  its processor time"), mid(cpu), QStringLiteral("ms"));
+    std::sort(faults.begin(), faults.end());
+    bench::report(QStringLiteral("  new memory it wrote (page faults x 4 KiB)"),
+                  double(faults[faults.size() / 2]) * 4096 / (1024 * 1024), QStringLiteral("MiB"));
+    bench::report(QStringLiteral("the data module's reads on a fresh data module, median"), mid(readMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("baseline: the same statements through the plain SQLite C API, fresh connections, median"),
+                  mid(plainMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  data module / plain C API, the same round, median (goal <= %1)").arg(kReadRatioGoal),
+                  ratio, QStringLiteral("x"));
+    bench::report(QStringLiteral("  whole first load / plain C API reads"), load / mid(plainMs), QStringLiteral("x"));
+    if (load > kLoadGoal)
+        bench::fail(QStringLiteral("dictionary first load took %1 ms, goal %2 ms").arg(load).arg(kLoadGoal));
+    if (ratio > kReadRatioGoal)
+        bench::fail(QStringLiteral("the data module read the dictionary's rows in %1x the C API's time, goal %2x")
+                        .arg(ratio)
+                        .arg(kReadRatioGoal));
+
+    TDictionary d;
+    bench::report(QStringLiteral("a reload into memory the process holds"), median(5, [&] { d.GetAliases(); }),
+                  QStringLiteral("ms"));
+    if (sink == 42)
+        QTextStream(stdout) << "";
 
     // The same rows already in memory: conversion and decipher alone.
     {

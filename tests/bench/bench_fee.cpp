@@ -2,10 +2,14 @@
 // and one settlement transaction on the file as it runs (synchronous=FULL, WAL).
 #include "Bench.h"
 #include "BenchClinic.h"
+#include "billing/Fee.h"
 #include "billing/FeeLogic.h"
 #include "common/TestInstall.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTabWidget>
 #include <algorithm>
 
 namespace {
@@ -70,4 +74,47 @@ BENCH("fee")
     }
     bench::report("opening a visit (5 items), median", median(openMs), "ms");
     bench::report(QStringLiteral("settlement transaction (%1 of 30 stored), median").arg(settled), median(settleMs), "ms");
+}
+
+// The first open of the fee page in a process, as the tile "收费" does it: the page built, shown and
+// painted. The longest the window thread is held is the stall the user sees.
+BENCH("fee.open")
+{
+    TestInstall inst;
+    if (!inst.ok())
+        return;
+    {
+        // As in the program, windows with Chinese text were on the screen before (the sign-in, the main
+        // window): the font system is up, its first start is not the page's.
+        QLabel before(QStringLiteral("用户登陆 收费 日报表 年报表 0123456789"));
+        before.show();
+        before.repaint();
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer t;
+    t.start();
+    auto *page = new TFeeFrm;
+    page->ShopId = QStringLiteral("1");
+    page->UserId = QStringLiteral("1");
+    page->Power = QStringLiteral("收费:1,日报表:1,年报表:1");
+    page->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), QString()}};
+    page->resize(1300, 720);
+    page->show();
+    page->repaint();
+    const double built = t.nsecsElapsed() / 1e6;
+    QCoreApplication::processEvents();
+    const double painted = t.nsecsElapsed() / 1e6;
+    bench::report(QStringLiteral("first open of the fee page: built and shown"), built, "ms");
+    bench::report(QStringLiteral("first open of the fee page: until the window thread is free (goal <= 50 ms)"), painted, "ms");
+    // The report tabs as the cashier first opens them.
+    for (QWidget *tab : {page->tsDay, page->tsYear, page->tsBack}) {
+        t.restart();
+        page->pg->setCurrentWidget(tab);
+        page->repaint();
+        QCoreApplication::processEvents();
+        bench::report(QStringLiteral("  first view of the tab %1").arg(tab->objectName()), t.nsecsElapsed() / 1e6, "ms");
+    }
+    delete page;
+    if (painted > 50)
+        bench::fail(QStringLiteral("the first open of the fee page held the window thread %1 ms").arg(painted));
 }

@@ -33,6 +33,7 @@
 #include <QKeyEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +43,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -155,8 +157,9 @@ struct StartupRun {
     double shown = 0;      // click to the main window's show event
     double usable = 0;     // click to the window thread free with the landing page built
     double loaded = 0;     // click to every start-up load on the screen
-    double stall = 0;      // longest window-thread stall from the password check to the loads done
-    double stallAt = 0;    // its start after the click returned (negative: the click itself)
+    double stall = 0;      // longest window-thread stall from the click to the loads done
+    double stallAt = 0;    // its start after the click
+    double click = 0;      // the click itself, until the window thread was free again
     double reload = 0;     // a reload of the day's 100 cards, read in a worker and filled a few at a time
     double reloadStall = 0;
     double keystroke = -1; // the first keystroke of the symptom search
@@ -189,6 +192,8 @@ private:
     QElapsedTimer &m_t;
 };
 
+// A keystroke as the user sees it: the key events, then what they posted (the list's update and the
+// paint of the text box and of the list) until the window thread is free again.
 double keystroke(QLineEdit *box, Qt::Key key, const QString &text)
 {
     QElapsedTimer t;
@@ -197,6 +202,8 @@ double keystroke(QLineEdit *box, Qt::Key key, const QString &text)
     QApplication::sendEvent(box, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
     QApplication::sendEvent(box, &release);
+    box->repaint();
+    QCoreApplication::processEvents();
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -220,11 +227,11 @@ StartupRun signInOnce(TDMServer &dm)
     QElapsedTimer t;
     ShowClock shown(t);
     w.installEventFilter(&shown);
+    // From the click on: the password check, the main window's first build and the loads.
+    std::optional<StallMeter> meter(std::in_place);
     t.start();
     login.pnlLoginClick();
-    // The rest of the click after the check held the window thread too.
     const double clickReturned = t.nsecsElapsed() / 1e6;
-    std::optional<StallMeter> meter(std::in_place);
     QEventLoop loop;
     QTimer poll;
     TRegListFrm *list = nullptr;
@@ -244,10 +251,7 @@ StartupRun signInOnce(TDMServer &dm)
     meter.reset();
     r.shown = shown.at;
     r.check = shown.first;
-    if (clickReturned - r.check > r.stall) {
-        r.stall = clickReturned - r.check;
-        r.stallAt = -r.stall;
-    }
+    r.click = clickReturned;
     r.cards = list->visibleCards();
     r.entries = w.Dict.LstAliases.count();
     r.compiled = UAnalyzeShare::IndexReady(dm.DiseaseStuc, dm.MaxId);
@@ -317,35 +321,73 @@ BENCH("startup")
         bench::report(what + QStringLiteral(", median"), mid, "ms");
         return mid;
     };
-    figure(QStringLiteral("password check (PBKDF2)"), [](const StartupRun &r) { return r.check; });
+    figure(QStringLiteral("the click itself (until the window thread is free again)"), [](const StartupRun &r) { return r.click; });
+    figure(QStringLiteral("password check (PBKDF2, in a worker), click to its result"), [](const StartupRun &r) { return r.check; });
     figure(QStringLiteral("sign-in click to main window shown"), [](const StartupRun &r) { return r.shown; });
-    const double shownAfter =
-        figure(QStringLiteral("main window shown, after the password check"), [](const StartupRun &r) { return r.shown - r.check; });
-    figure(QStringLiteral("sign-in click to usable main window (landing page built, taking input)"),
-           [](const StartupRun &r) { return r.usable; });
-    const double usableAfter = figure(QStringLiteral("usable main window, after the password check"),
-                                      [](const StartupRun &r) { return r.usable - r.check; });
+    figure(QStringLiteral("main window shown, after the password check"), [](const StartupRun &r) { return r.shown - r.check; });
+    const double usable = figure(QStringLiteral("sign-in click to usable main window (landing page built, taking input)"),
+                                 [](const StartupRun &r) { return r.usable; });
     figure(QStringLiteral("sign-in click to all start-up loads done (work list, dictionary, prices, rules)"),
            [](const StartupRun &r) { return r.loaded; });
-    const double stall = figure(QStringLiteral("longest window-thread stall after the password check, until the loads are done"),
-                                [](const StartupRun &r) { return r.stall; });
-    figure(QStringLiteral("start of that stall, after the click returned (negative: the click after the check)"),
-           [](const StartupRun &r) { return r.stallAt; });
+    figure(QStringLiteral("longest window-thread stall from the click until the loads are done"),
+           [](const StartupRun &r) { return r.stall; });
+    figure(QStringLiteral("start of that stall after the click"), [](const StartupRun &r) { return r.stallAt; });
     figure(QStringLiteral("reload of the work list's %1 cards").arg(last.cards), [](const StartupRun &r) { return r.reload; });
     figure(QStringLiteral("longest window-thread stall during that reload"), [](const StartupRun &r) { return r.reloadStall; });
-    const double key = figure(QStringLiteral("first keystroke of the session in the symptom search (%1 rows listed)").arg(last.listed),
-                              [](const StartupRun &r) { return r.keystroke; });
+    figure(QStringLiteral("first keystroke of the session in the symptom search, the box and list painted (%1 rows listed)")
+               .arg(last.listed),
+           [](const StartupRun &r) { return r.keystroke; });
     figure(QStringLiteral("second keystroke in the symptom search"), [](const StartupRun &r) { return r.keystroke2; });
-    QTextStream(stdout) << "goal: main window shown <= 100 ms after the password check: " << goal(shownAfter <= 100)
-                        << " (usable " << QString::number(usableAfter, 'f', 1) << " ms after it: " << goal(usableAfter <= 100)
-                        << ")" << Qt::endl;
-    QTextStream(stdout) << "goal: longest window-thread stall < 100 ms: " << goal(stall < 100) << Qt::endl;
-    QTextStream(stdout) << "goal: first keystroke <= 10 ms: " << goal(key >= 0 && key <= 10) << Qt::endl;
-    if (stall >= 100)
-        bench::fail(QStringLiteral("the window thread stalled %1 ms during the start-up loads").arg(stall));
+    // Judged on every sign-in, the process's first included: the worst one is what a user meets.
+    double worstStall = 0, worstReload = 0, worstKey = 0;
+    for (const StartupRun &r : runs) {
+        worstStall = std::max({worstStall, r.stall, r.click});
+        worstReload = std::max(worstReload, r.reloadStall);
+        worstKey = std::max(worstKey, r.keystroke);
+    }
+    QTextStream(stdout) << "goal: no window-thread stall of 100 ms or more from the click, any sign-in (worst "
+                        << QString::number(worstStall, 'f', 1) << " ms): " << goal(worstStall < 100) << Qt::endl;
+    QTextStream(stdout) << "goal: usable main window <= 500 ms after the click, median (" << QString::number(usable, 'f', 1)
+                        << " ms; the first sign-in " << QString::number(runs.first().usable, 'f', 1)
+                        << " ms): " << goal(usable <= 500) << Qt::endl;
+    QTextStream(stdout) << "goal: first keystroke <= 10 ms, any sign-in (worst " << QString::number(worstKey, 'f', 1)
+                        << " ms): " << goal(worstKey >= 0 && worstKey <= 10) << Qt::endl;
+    if (worstStall >= 100)
+        bench::fail(QStringLiteral("the window thread stalled %1 ms from the sign-in click").arg(worstStall));
+    if (worstReload >= 100)
+        bench::fail(QStringLiteral("the window thread stalled %1 ms during a work-list reload").arg(worstReload));
+    if (usable > 500)
+        bench::fail(QStringLiteral("the main window was usable %1 ms after the click").arg(usable));
+    if (worstKey > 10)
+        bench::fail(QStringLiteral("the first keystroke took %1 ms").arg(worstKey));
     PasswordStore::install(nullptr);
     Clock::reset();
 }
+
+namespace {
+// What "sqlite3 clinic.mdb '.backup copy.mdb'" and then "PRAGMA quick_check" on the copy do: the C API's
+// backup of every page in one step, then the quick check. The fair floor of a backup that is checked.
+bool plainBackup(const QString &source, const QString &target, QString *check)
+{
+    sqlite3 *src = nullptr, *dst = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(source).constData(), &src, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+              && sqlite3_open_v2(QFile::encodeName(target).constData(), &dst,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                     == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup *b = sqlite3_backup_init(dst, "main", src, "main");
+        ok = b && sqlite3_backup_step(b, -1) == SQLITE_DONE;
+        ok = b && sqlite3_backup_finish(b) == SQLITE_OK && ok;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (ok && sqlite3_prepare_v2(dst, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        *check = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    sqlite3_close(dst);
+    sqlite3_close(src);
+    return ok;
+}
+} // namespace
 
 BENCH("backup")
 {
@@ -355,57 +397,58 @@ BENCH("backup")
     const QString source = inst.dataDir() + QStringLiteral("/tcm.mdb");
     bench::report(QStringLiteral("clinic file"), QFileInfo(source).size() / 1e6, "MB");
     QTemporaryDir dir;
-
-    // Before: the whole copy in one step and a full integrity check, on the window thread.
+    // Neither way starts on a cold cache: the file is read once before either runs.
     {
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        const bool ok = BkdbLogic::copyDatabase(source, dir.filePath(QStringLiteral("before.mdb")), &error);
-        const double copyMs = t.nsecsElapsed() / 1e6;
-        t.restart();
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_integrity"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("before.mdb")));
-        QString check;
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.exec(QStringLiteral("PRAGMA integrity_check"));
-            check = q.next() ? q.value(0).toString() : QString();
-        }
-        const double integrityMs = t.nsecsElapsed() / 1e6;
-        db.close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("bench_integrity"));
-        bench::report(QStringLiteral("copy with quick_check on the calling thread (%1)").arg(ok ? "ok" : error), copyMs, "ms");
-        bench::report(QStringLiteral("integrity_check that the copy used to run (%1), window frozen for copy + this").arg(check),
-                      integrityMs, "ms");
+        QFile f(source);
+        if (f.open(QIODevice::ReadOnly))
+            while (!f.read(1 << 20).isEmpty()) {
+            }
     }
 
-    // Now: "备份" in the dialog, the copy in a worker.
     TBkdbFrm f;
     f.role = BkdbLogic::kManager;
     f.UserName = QStringLiteral("基准");
     f.show();
-    f.edtPath->setText(dir.path());
-    QString message;
-    QEventLoop loop;
-    QObject::connect(&f, &TBkdbFrm::backupFinished, &loop, [&](const QString &m) {
-        message = m;
-        loop.quit();
-    });
-    StallMeter meter;
-    QElapsedTimer t;
-    t.start();
-    f.pnlBkClick();
-    if (message.isEmpty())
-        loop.exec();
-    const double total = t.nsecsElapsed() / 1e6;
-    const double stall = meter.worstMs();
-    bench::report(QStringLiteral("backup from the dialog (%1)").arg(message), total, "ms");
-    bench::report(QStringLiteral("longest window-thread stall during the backup (from %1 ms on)").arg(meter.worstAtMs(), 0, 'f', 0),
-                  stall, "ms");
-    if (message != BkdbLogic::kMsgDone)
-        bench::fail(QStringLiteral("backup said %1").arg(message));
+    QList<double> plainMs, dialogMs, stalls;
+    QString message, check;
+    // Interleaved, so both meet the same machine: the plain backup, then "备份" in the dialog (the copy
+    // in a worker, the window thread painting), twice.
+    for (int round = 0; round < 2; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const QString copy = dir.filePath(QStringLiteral("plain%1.mdb").arg(round));
+        if (!plainBackup(source, copy, &check))
+            bench::fail(QStringLiteral("the plain backup failed"));
+        plainMs << t.nsecsElapsed() / 1e6;
+        QFile::remove(copy);
+
+        QTemporaryDir into(dir.filePath(QStringLiteral("dialogXXXXXX")));
+        f.edtPath->setText(into.path());
+        message.clear();
+        QEventLoop loop;
+        const auto c = QObject::connect(&f, &TBkdbFrm::backupFinished, &loop, [&](const QString &m) {
+            message = m;
+            loop.quit();
+        });
+        StallMeter meter;
+        t.restart();
+        f.pnlBkClick();
+        if (message.isEmpty())
+            loop.exec();
+        dialogMs << t.nsecsElapsed() / 1e6;
+        stalls << meter.worstMs();
+        QObject::disconnect(c);
+        if (message != BkdbLogic::kMsgDone)
+            bench::fail(QStringLiteral("backup said %1").arg(message));
+    }
+    const double plain = *std::min_element(plainMs.begin(), plainMs.end());
+    const double dialog = *std::min_element(dialogMs.begin(), dialogMs.end());
+    const double stall = *std::max_element(stalls.begin(), stalls.end());
+    bench::report(QStringLiteral("baseline: sqlite3 .backup + quick_check through the C API (%1), best of 2").arg(check),
+                  plain, "ms");
+    bench::report(QStringLiteral("backup from the dialog (%1), best of 2, interleaved").arg(message), dialog, "ms");
+    bench::report(QStringLiteral("  dialog / baseline"), dialog / plain, "x");
+    bench::report(QStringLiteral("longest window-thread stall during a backup"), stall, "ms");
     if (stall >= 100)
         bench::fail(QStringLiteral("the window thread stalled %1 ms during the backup").arg(stall));
 }

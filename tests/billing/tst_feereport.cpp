@@ -92,6 +92,12 @@ private:
                 return r;
         return -1;
     }
+    // "查询" of a report: the figures are read in the background and shown when they are in.
+    static void query(TFeeFrm *f, TPanel *button)
+    {
+        click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->reportLoading(), 20000);
+    }
     static int col(const QStringList &titles, const char *title) { return int(titles.indexOf(QString::fromUtf8(title))); }
 
 private slots:
@@ -266,7 +272,7 @@ private slots:
         addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3);
         auto f = page();
         f->pg->setCurrentWidget(f->tsDay);
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         const QStringList &t = FeeReport::dailyTitles();
         QTableWidget *sg = f->sgItemDr;
         const int d5 = dayRow(sg, QStringLiteral("2024-03-05"));
@@ -461,7 +467,7 @@ private slots:
         addItem(*inst, QStringLiteral("2024-03-12 09:30:00"), QStringLiteral("疾病针灸"), 50);
         addItem(*inst, QStringLiteral("2024-04-01 00:00:00"), QStringLiteral("中药"), 999);
         auto f = page();
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         const int r = dayRow(f->sgItemDr, QStringLiteral("2024-03-12"));
         const QStringList &t = FeeReport::dailyTitles();
         QCOMPARE(cellText(f->sgItemDr, r, col(t, "中药")), QStringLiteral("100"));
@@ -484,14 +490,14 @@ private slots:
         addItem(*inst, QStringLiteral("2024-03-15 10:00:00"), QStringLiteral("护理"), 900, 3);
         auto f = page();
         f->cbbDR->setCurrentText(QStringLiteral("王明中"));
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         const QStringList &t = FeeReport::dailyTitles();
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("8000"));
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "护理")), QStringLiteral("0"));
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "提成")), QStringLiteral("440"));
         // Tiers with a part that is no number read it as 0: the report runs.
         f->cbbDR->setCurrentText(QStringLiteral("刘思远"));
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "合计")), QStringLiteral("0"));
         QCOMPARE(cellText(f->sgItemDr, 0, col(t, "提成")), QString());
         // A month of another year.
@@ -499,7 +505,7 @@ private slots:
         f->cbbYear1->setCurrentText(QStringLiteral("2023"));
         f->cbb1->setCurrentText(QStringLiteral("二月"));
         f->cbbDR->setCurrentIndex(0);
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         QCOMPARE(f->sgItemDr->rowCount(), 29);
         QCOMPARE(cellText(f->sgItemDr, 1, 0), QStringLiteral("2023-02-01"));
     }
@@ -515,7 +521,7 @@ private slots:
         addItem(*inst, QStringLiteral("2023-06-30 10:00:00"), QStringLiteral("挂号费"), 20, 6);     // last year
         auto f = page();
         f->pg->setCurrentWidget(f->tsYear);
-        click(f->pnlYRP);
+        query(f.get(), f->pnlYRP);
         const QStringList &t = FeeReport::yearlyTitles();
         QTableWidget *sg = f->sgFeeYear;
         QCOMPARE(sg->rowCount(), 4);
@@ -534,7 +540,7 @@ private slots:
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly"));
 
         f->cbbYear->setCurrentText(FeeReport::kLastYear);
-        click(f->pnlYRP);
+        query(f.get(), f->pnlYRP);
         QCOMPARE(cellText(sg, 0, col(t, "中药")), QString());
         QCOMPARE(cellText(sg, 1, col(t, "中药")), QStringLiteral("2000"));
         QCOMPARE(cellText(sg, 2, col(t, "挂号费")), QStringLiteral("20"));
@@ -551,7 +557,7 @@ private slots:
         addItem(*inst, QStringLiteral("2023-03-09 09:00:00"), QStringLiteral("疾病针灸"), 60, 3, -1);
         auto f = page();
         f->pg->setCurrentWidget(f->tsBack);
-        click(f->pnlTF);
+        query(f.get(), f->pnlTF);
         const QStringList &t = FeeReport::refundTitles();
         QTableWidget *sg = f->sgBakPayItem;
         const int d3 = dayRow(sg, QStringLiteral("2024-03-03"));
@@ -565,9 +571,74 @@ private slots:
         // Another year's month.
         f->cbbYear2->addItem(QStringLiteral("2023"));
         f->cbbYear2->setCurrentText(QStringLiteral("2023"));
-        click(f->pnlTF);
+        query(f.get(), f->pnlTF);
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2023-03-09")), col(t, "针灸")), QStringLiteral("60"));
         QCOMPARE(cellText(sg, 0, col(t, "小计")), QStringLiteral("60"));
+    }
+
+    void queryReadsInBackground_data()
+    {
+        QTest::addColumn<int>("report");
+        QTest::newRow("daily") << 0;
+        QTest::newRow("yearly") << 1;
+        QTest::newRow("refunds") << 2;
+    }
+
+    void queryReadsInBackground()
+    {
+        QFETCH(int, report);
+        addItem(*inst, QStringLiteral("2024-03-05 09:10:00"), QStringLiteral("中药"), 100);
+        addItem(*inst, QStringLiteral("2024-03-06 09:10:00"), QStringLiteral("成药"), 40, 3);
+        addItem(*inst, QStringLiteral("2024-02-07 09:10:00"), QStringLiteral("中药"), 60, 2);
+        addItem(*inst, QStringLiteral("2024-03-05 10:00:00"), QStringLiteral("中药"), 25, 2, -1);
+        addItem(*inst, QStringLiteral("2024-02-05 10:00:00"), QStringLiteral("成药"), 35, 3, -1);
+        addItem(*inst, QStringLiteral("2023-05-05 10:00:00"), QStringLiteral("中药"), 70, 3);
+        auto f = page();
+        TPanel *button = report == 0 ? f->pnlDRp : report == 1 ? f->pnlYRP : f->pnlTF;
+        QTableWidget *sg = report == 0 ? f->sgItemDr : report == 1 ? f->sgFeeYear : f->sgBakPayItem;
+        QComboBox *choice = report == 0 ? f->cbb1 : report == 1 ? f->cbbYear : f->cbbMn2;
+        const QString first = report == 1 ? FeeReport::kThisYear : QStringLiteral("三月");
+        const QString second = report == 1 ? FeeReport::kLastYear : QStringLiteral("二月");
+        // What the same read and build give when run straight through, for the second choice.
+        TDMServer &dm = inst->dm();
+        FeeReport::Table expected;
+        if (report == 1) {
+            const auto sums = FeeReport::readStaff(dm, f->ShopId, FeeReport::yearPeriod(second, Clock::today()));
+            QVERIFY(sums);
+            expected = FeeReport::buildYearly(f->staff, *sums);
+        } else {
+            const FeeReport::Period p = FeeReport::monthPeriod(2024, 2);
+            const auto sums = FeeReport::readDays(dm, f->ShopId, p, report == 0 ? FeeState::Paid : FeeState::Refunded);
+            QVERIFY(sums);
+            expected = report == 0 ? FeeReport::buildDaily(2024, 2, *sums, QString(), false).table
+                                   : FeeReport::buildRefunds(2024, 2, *sums);
+        }
+        QVERIFY(!expected.cells.isEmpty());
+
+        choice->setCurrentText(first);
+        click(button);
+        QVERIFY(f->reportLoading());
+        QCOMPARE(button->text(), QStringLiteral("查询中…"));
+        // A second "查询" before the first is in: its figures are the ones shown, whatever comes back first.
+        choice->setCurrentText(second);
+        click(button);
+        QTRY_VERIFY_WITH_TIMEOUT(!f->reportLoading(), 20000);
+        QCOMPARE(button->text(), QStringLiteral("查询"));
+        // Any result still on its way changes nothing.
+        QTest::qWait(50);
+        QCOMPARE(sg->rowCount(), int(expected.cells.size()));
+        for (int r = 0; r < expected.cells.size(); ++r)
+            for (int c = 0; c < expected.cells.at(r).size(); ++c)
+                QCOMPARE(cellText(sg, r, c), expected.text(r, c));
+        if (report == 0) {
+            const QList<double> bars = FeeReport::buildDaily(2024, 2, *FeeReport::readDays(dm, f->ShopId,
+                                                                 FeeReport::monthPeriod(2024, 2), FeeState::Paid),
+                                                             QString(), false).bars;
+            const auto shown = f->chartValues();
+            QCOMPARE(shown.size(), bars.size());
+            for (int i = 0; i < bars.size(); ++i)
+                QCOMPARE(shown.at(i).second, bars.at(i));
+        }
     }
 
     void demoShowsFigures_data()
@@ -589,7 +660,7 @@ private slots:
                     {QStringLiteral("2"), QStringLiteral("王明中"), kTiers},
                     {QStringLiteral("3"), QStringLiteral("赵立伟"), kTiers},
                     {QStringLiteral("6"), QStringLiteral("刘思远"), kTiers}};
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         const QStringList &t = FeeReport::dailyTitles();
         QVERIFY(cellText(f->sgItemDr, 0, col(t, "合计")).toDouble() > 0);
         int bars = 0;
@@ -605,11 +676,11 @@ private slots:
         f->cbb1->setCurrentIndex((installed.date().month() + 9) % 12);
         if (installed.date().month() <= 2)
             return;
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         for (const char *kind : {"中药", "成药", "护理", "艾灸", "针灸", "挂号费"})
             QVERIFY2(cellText(f->sgItemDr, 0, col(t, kind)).toDouble() > 0, kind);
         f->pg->setCurrentWidget(f->tsYear);
-        click(f->pnlYRP);
+        query(f.get(), f->pnlYRP);
         QVERIFY(cellText(f->sgFeeYear, 4, col(FeeReport::yearlyTitles(), "小计")).toDouble() > 0);
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_yearly_demo"));
     }
@@ -629,9 +700,9 @@ private slots:
     {
         addItem(*inst, QStringLiteral("2024-03-05 09:10:00"), QStringLiteral("中药"), 100);
         auto f = page();
-        click(f->pnlDRp);
-        click(f->pnlYRP);
-        click(f->pnlTF);
+        query(f.get(), f->pnlDRp);
+        query(f.get(), f->pnlYRP);
+        query(f.get(), f->pnlTF);
         QTemporaryDir dir;
         const QList<QPair<TPanel *, QString>> exports{{f->pnlERT1, QStringLiteral("day")},
                                                       {f->pnlERT2, QStringLiteral("year")},

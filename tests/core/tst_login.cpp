@@ -78,7 +78,10 @@ private:
         login.edtName->setText(name);
         login.edtPwd->setText(pwd);
         click(login.pnlLogin);
+        waitChecked(login);
     }
+    // The password check runs in the background: its outcome arrives through the event loop.
+    static void waitChecked(TLoginFrm &login) { QTRY_VERIFY_WITH_TIMEOUT(!login.checking(), 30000); }
 
 private slots:
     void init()
@@ -210,7 +213,84 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("密码没有填写")});
         login.edtPwd->setText(kPwd);
         QTest::keyClick(login.edtName, Qt::Key_Enter);
+        waitChecked(login);
         QVERIFY(login.signedIn());
+    }
+
+    void checkRunsInBackground_data()
+    {
+        QTest::addColumn<bool>("hashed");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("signsIn");
+        QTest::newRow("hash, right") << true << kPwd << true;
+        QTest::newRow("hash, wrong") << true << QStringLiteral("abc124") << false;
+        QTest::newRow("older row, right") << false << kPwd << true;
+        QTest::newRow("older row, wrong") << false << QStringLiteral("abc124") << false;
+    }
+
+    void checkRunsInBackground()
+    {
+        QFETCH(bool, hashed);
+        QFETCH(QString, typed);
+        QFETCH(bool, signsIn);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        if (hashed)
+            QVERIFY(inst->exec(QStringLiteral("remote_tcm"), QStringLiteral("UPDATE \"user\" SET pwd = ?"),
+                               {PasswordHash::hash(kPwd)}));
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        login.edtName->setText(kPhone);
+        login.edtPwd->setText(typed);
+        click(login.pnlLogin);
+        // Until the worker's result is taken in, the dialog is busy and takes nothing.
+        QVERIFY(login.checking());
+        QVERIFY(!login.pnlLogin->isEnabled());
+        QCOMPARE(login.pnlLogin->text(), QStringLiteral("正在验证…"));
+        QVERIFY(login.edtName->isReadOnly());
+        QVERIFY(login.edtPwd->isReadOnly());
+        QVERIFY(!login.chkMember->isEnabled());
+        QVERIFY(!login.signedIn());
+        QVERIFY(!main.isVisible());
+        // A second try meanwhile does nothing, not even the input checks.
+        login.edtName->clear();
+        login.pnlLoginClick();
+        QTest::keyClick(login.edtPwd, Qt::Key_Return);
+        QVERIFY(rec().messages().isEmpty());
+        QVERIFY(login.checking());
+        waitChecked(login);
+        QCOMPARE(login.signedIn(), signsIn);
+        QCOMPARE(main.isVisible(), signsIn);
+        QCOMPARE(rec().messages(), signsIn ? QStringList() : QStringList{QStringLiteral("用户名或密码错误")});
+        if (!signsIn) {
+            // Back to taking input.
+            QVERIFY(login.pnlLogin->isEnabled());
+            QCOMPARE(login.pnlLogin->text(), QStringLiteral("登 陆"));
+            QVERIFY(!login.edtPwd->isReadOnly());
+            QVERIFY(login.lblPro->isHidden());
+        }
+        QVERIFY(PasswordHash::isHash(storedPwd(kPhone)) == (hashed || signsIn));
+    }
+
+    void closedWhileChecking()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        login.edtName->setText(kPhone);
+        login.edtPwd->setText(kPwd);
+        click(login.pnlLogin);
+        QVERIFY(login.checking());
+        login.reject();
+        QVERIFY(!login.checking());
+        login.checkFuture().waitForFinished();
+        QTest::qWait(50);
+        QVERIFY(!login.signedIn());
+        QVERIFY(!main.isVisible());
     }
 
     void placeholders()

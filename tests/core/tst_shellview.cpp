@@ -68,6 +68,7 @@ private:
         login.edtName->setText(phone);
         login.edtPwd->setText(pwd);
         testsupport::click(login.pnlLogin);
+        QTRY_VERIFY_WITH_TIMEOUT(!login.checking(), 30000);
     }
 
 private slots:
