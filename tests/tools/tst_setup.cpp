@@ -465,6 +465,9 @@ void TstSetup::realInstallationHoldsKnowledge()
                 QCOMPARE(herbs, (QStringList{"甘草", "黄芪"}));
                 QVERIFY(q.exec("SELECT COUNT(*) FROM herb WHERE stock <> 0") && q.next());
                 QCOMPARE(q.value(0).toInt(), 0);
+                // The demo clinic's special offer is not a new clinic's.
+                QVERIFY(q.exec("SELECT COUNT(*) FROM ope WHERE disPrice <> 0 OR disDt1 IS NOT NULL") && q.next());
+                QCOMPARE(q.value(0).toInt(), 0);
             }
             if (which == "remote_ai_tcm")
                 QVERIFY(count("syn") > 0 && count("pre") > 0);

@@ -607,16 +607,21 @@ QStringList knowledgeStatements(const QStringList &statements)
 {
     QStringList out;
     bool herbs = false;
+    bool ope = false;
     for (const QString &st : statements) {
         const QString table = writtenTable(st);
         if (!knowledgeTables().contains(table))
             continue;
         herbs = herbs || table == QLatin1String("herb");
+        ope = ope || table == QLatin1String("ope");
         out << st;
     }
     // The demo's stock is the demo clinic's: a new clinic has received nothing yet.
     if (herbs)
         out << QStringLiteral("UPDATE herb SET stock = 0");
+    // So is the demo's special offer: a new clinic's therapy prices are its list prices.
+    if (ope)
+        out << QStringLiteral("UPDATE ope SET disPrice = 0, disDt1 = NULL, disDt2 = NULL");
     return out;
 }
 
