@@ -402,8 +402,9 @@ private slots:
         settle(c, QStringLiteral("0"), QStringLiteral("50"), QStringLiteral("45.8"));
 
         const int topUp = addPat(*inst, QStringLiteral("丁"));
-        QVERIFY(PayLogic::save(dm, {topUp, QStringLiteral("500"), QStringLiteral("50"), PayLogic::kWeChat, true,
-                                    QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("T3"), QStringLiteral("T"), kNow}));
+        PayLogic::Input topUpIn{topUp, QStringLiteral("500"), QStringLiteral("50"), PayLogic::kWeChat, true,
+                                QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("T3"), QStringLiteral("T"), kNow};
+        QVERIFY(PayLogic::save(dm, topUpIn));
 
         // 艾条灸: ten uses for 260, 26 a use; paid in cash, then two uses drawn in a therapy visit.
         const int pkg = addPat(*inst, QStringLiteral("王芳"));
@@ -450,7 +451,7 @@ private slots:
         QCOMPARE(FeeLogic::cents(received), qint64(95430));
         auto f = page();
         f->pg->setCurrentWidget(f->tsDay);
-        click(f->pnlDRp);
+        query(f.get(), f->pnlDRp);
         const QStringList &t = FeeReport::dailyTitles();
         const int d = dayRow(f->sgItemDr, kNow.date().toString(QStringLiteral("yyyy-MM-dd")));
         QCOMPARE(cellText(f->sgItemDr, d, col(t, qPrintable(title))), day);

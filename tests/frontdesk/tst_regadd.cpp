@@ -309,8 +309,6 @@ private slots:
             p.shopId = QStringLiteral("1");
             p.userId = QStringLiteral("3");
             p.choices = {{QStringLiteral("艾条灸"), 260, 10, 7006, 1}};
-            p.prNo3 = BuyVip::newPrNo3(dm, p.shopId, pat);
-            p.outpatNum = BuyVip::newOutpatNum(dm, p.shopId);
             p.now = Clock::now();
             QCOMPARE(BuyVip::buy(dm, p).outcome, BuyVip::Outcome::Ok);
         }

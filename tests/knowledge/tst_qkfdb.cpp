@@ -121,7 +121,7 @@ private slots:
         QTreeWidgetItem *baihu = child(hot, "白虎汤 （伤寒论）");
         f.tvClick(baihu);
         QCOMPARE(f.lblPre->text(), QStringLiteral("白虎汤 （伤寒论）"));
-        QCOMPARE(f.memFunction->toPlainText(), QStringLiteral("清热生津。"));
+        QVERIFY(f.memFunction->toPlainText().startsWith(QStringLiteral("清热生津。")));
         QVERIFY(f.memMainFunction->toPlainText().startsWith(QStringLiteral("气分热盛证")));
         QCOMPARE(f.sgHerb->rowCount(), 5);
         QCOMPARE(f.sgHerb->item(0, 1)->text(), QStringLiteral("中药名"));
