@@ -454,9 +454,6 @@ void TAiMainFrm::buildBottom()
     pnlPRT = greyButton("pnlPRT", QStringLiteral("打印"), pnlBar1);
     pnlComp = greyButton("pnlComp", QStringLiteral("就诊完成"), pnlBar1);
     pnlComp->setToolTip(QStringLiteral("就诊完成"));
-    pnlSave->Tag = 9;
-    pnlNewPR->Tag = 10;
-    pnlCZ->Tag = 10;
     int x = 0;
     for (TPanel *b : {pnlCZ, pnlNewPR, pnlSave, pnlPRT, pnlComp}) {
         b->setGeometry(x, 5, 100, 30);
@@ -543,9 +540,9 @@ void TAiMainFrm::wire()
     connect(pnlPr2, &TPanel::clicked, this, &TAiMainFrm::pnlPr2Click);
     connect(pnlPr3, &TPanel::clicked, this, &TAiMainFrm::pnlPr3Click);
     connect(pnlPr4, &TPanel::clicked, this, &TAiMainFrm::pnlPr4Click);
-    connect(pnlSave, &TPanel::clicked, this, [this] { pnlSaveClick(pnlSave); });
-    connect(pnlNewPR, &TPanel::clicked, this, [this] { pnlSaveClick(pnlNewPR); });
-    connect(pnlCZ, &TPanel::clicked, this, [this] { pnlSaveClick(pnlCZ); });
+    connect(pnlSave, &TPanel::clicked, this, &TAiMainFrm::pnlSaveClick);
+    connect(pnlNewPR, &TPanel::clicked, this, &TAiMainFrm::pnlNewPRClick);
+    connect(pnlCZ, &TPanel::clicked, this, &TAiMainFrm::pnlCZClick);
     connect(pnlPRT, &TPanel::clicked, this, &TAiMainFrm::pnlPRTClick);
     connect(pnlComp, &TPanel::clicked, this, &TAiMainFrm::pnlCompClick);
     connect(pnlSave, &TPanel::mouseEntered, this, [this] { TMainWinFrm::SetPnlBtnBgColor(pnlSave, 1); });
@@ -585,7 +582,7 @@ void TAiMainFrm::Init()
 void TAiMainFrm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    AutoAITag = Settings(AppSetup::programDir()).autoAi() ? QStringLiteral("1") : QStringLiteral("0");
+    AutoAi = Settings(AppSetup::programDir()).autoAi();
     tmr1->start();
     QTimer::singleShot(0, this, [this] {
         for (Group g : Chips::kAllGroups)

@@ -93,7 +93,7 @@ public:
     // ---- the open visit (PatId, OutpatNum, outpatNumP, PrNo, TelNo, SaveFlag, UptFlag, FromType) ----
     VisitContext Visit;
     QString PrimaryId;
-    QString AutoAITag = QStringLiteral("0");
+    bool AutoAi = false; // the automatic-analysis setting: a picked finding runs the analysis
     int SelSymCount = 0;
     QString SymIdsPre; // codes of the last AI run
     WorkListLink workList;
@@ -167,7 +167,9 @@ public:
     const AiRun::Result &lastRun() const { return m_lastRun; }
 
     // ---- save, load, clear, completion ----
-    void pnlSaveClick(TPanel *sender);
+    void pnlSaveClick();  // "保存"
+    void pnlNewPRClick(); // "复诊"
+    void pnlCZClick();    // "初诊"
     bool GetItems(const QString &outpatNum) override;
     void GetSymBySymIds(const QString &symIds);
     void ClearItem();
@@ -310,6 +312,8 @@ private:
     void dock(PrescriptionEditor *ed, QWidget *page);
     void createHerbal(int pageNo);
     void ensureEditors();
+    bool saveAllowed() const;
+    void saveReturnVisit();
     void recordSave(bool refreshAfter);
     void bindNewVisit(const VisitSave::NewVisit &n);
     void changed();
@@ -327,6 +331,9 @@ private:
     // at first).
     int m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
     int m_synTag = 10;
+    // Items on each prescription tab as its caption counts them (EditorSlot order); opening a visit
+    // shows the first visible tab that holds any.
+    std::array<int, 4> m_tabCounts{};
     bool m_filling = false; // boxes set by the program: no search
     bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
     bool m_stagedPending = false;

@@ -454,7 +454,7 @@ void TAiMainFrm::LstSymDblClick()
     }
     if (o.hintsZhuSuSlot >= 0 && aids.selectOption)
         aids.selectOption(m_chips.chip(Group::ZhuSu, o.hintsZhuSuSlot));
-    if (o.runAnalysis && AutoAITag == QLatin1String("1")) {
+    if (o.runAnalysis && AutoAi) {
         GetPrimaryId();
         Ai(PrimaryId);
     }

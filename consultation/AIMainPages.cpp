@@ -73,8 +73,8 @@ void TAiMainFrm::SetPrBarPos(int tag)
                               std::pair{pnlPr4, "针灸"}}) {
             b->setText(QString::fromUtf8(cap));
             b->setToolTip(QString::fromUtf8(cap));
-            b->setProperty("HelpContext", 0);
         }
+        m_tabCounts.fill(0);
         pnlPR1->show();
         pnlPr2->hide();
         pnlPr3->show();
@@ -242,7 +242,7 @@ void TAiMainFrm::setTabCount(EditorSlot slot, int count)
     const QString hint = tabHint(slot);
     const char *unit = slot == EditorSlot::Patent ? "种)" : slot == EditorSlot::Therapy ? "项)" : "味)";
     b->setText(count > 0 ? hint + QLatin1Char('(') + QString::number(count) + QString::fromUtf8(unit) : hint);
-    b->setProperty("HelpContext", count);
+    m_tabCounts[size_t(slot)] = count;
 }
 
 QString TAiMainFrm::tabHint(EditorSlot slot) const

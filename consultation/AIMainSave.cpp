@@ -24,62 +24,90 @@ using Chips::Group;
 // ---------------------------------------------------------------------------------------------
 // Save, load, clear, completion
 
-void TAiMainFrm::pnlSaveClick(TPanel *sender)
+bool TAiMainFrm::saveAllowed() const
 {
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
+    if (!TDMServer::current())
+        return false;
     // Only a form bound to a patient is saved; an emptied form holds none.
     if (Visit.patId == 0) {
         noteMessage(kMsgNoPatient);
+        return false;
+    }
+    return true;
+}
+
+// "保存": the record of the open visit; in the return-visit view the visit is registered first.
+void TAiMainFrm::pnlSaveClick()
+{
+    if (!saveAllowed())
+        return;
+    if (returnView())
+        saveReturnVisit();
+    else
+        recordSave(false);
+}
+
+// "复诊" (captioned "理疗记录" on the therapy page): registers a return visit, then saves the record.
+void TAiMainFrm::pnlNewPRClick()
+{
+    if (!saveAllowed())
+        return;
+    saveReturnVisit();
+}
+
+// "初诊": registers a first visit for the patient; the record is saved by "保存" afterwards.
+void TAiMainFrm::pnlCZClick()
+{
+    if (!saveAllowed())
+        return;
+    TDMServer *dm = TDMServer::current();
+    VisitSave::NewVisit n;
+    switch (VisitSave::RegisterFirst(*dm, visit(), n)) {
+    case VisitSave::RegResult::Failed:
+        noteMessage(VisitSave::kMsgFailed);
+        return;
+    case VisitSave::RegResult::Registered:
+        bindNewVisit(n);
+        if (workList.showToday)
+            workList.showToday();
+        if (workList.highlight)
+            workList.highlight(n.outpatNum);
+        return;
+    default:
         return;
     }
-    if (sender && sender->text() == QStringLiteral("初诊")) {
-        VisitSave::NewVisit n;
-        switch (VisitSave::RegisterFirst(*dm, visit(), n)) {
-        case VisitSave::RegResult::Failed:
-            noteMessage(VisitSave::kMsgFailed);
-            return;
-        case VisitSave::RegResult::Registered:
-            bindNewVisit(n);
-            if (workList.showToday)
-                workList.showToday();
-            if (workList.highlight)
-                workList.highlight(n.outpatNum);
-            return;
-        default:
-            return;
-        }
-    }
+}
+
+void TAiMainFrm::saveReturnVisit()
+{
+    TDMServer *dm = TDMServer::current();
+    if (!Interaction::current().question(QStringLiteral("是否生成复诊处方 ?"), QStringLiteral("提示"),
+                                         Interaction::Buttons::OkCancel))
+        return;
     bool refresh = false;
-    if (returnView() || (sender && sender->Tag == 10)) {
-        if (!Interaction::current().question(QStringLiteral("是否生成复诊处方 ?"), QStringLiteral("提示"),
-                                             Interaction::Buttons::OkCancel))
-            return;
-        VisitSave::NewVisit n;
-        switch (VisitSave::RegisterReturn(*dm, visit(), n)) {
-        case VisitSave::RegResult::Failed:
-            noteMessage(VisitSave::kMsgFailed);
-            return;
-        case VisitSave::RegResult::Reused:
-            Visit.prNo = n.prNo;
-            Visit.outpatNum = n.outpatNum;
-            if (!n.outpatNumP.isEmpty())
-                Visit.outpatNumP = n.outpatNumP;
-            for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
-                if (ed)
-                    ed->Clear_1();
-            Visit.saveFlag = 0;
-            break;
-        case VisitSave::RegResult::Registered:
-            bindNewVisit(n);
-            refresh = true;
-            if (workList.highlight)
-                workList.highlight(n.outpatNum);
-            break;
-        case VisitSave::RegResult::Exists:
-            break;
-        }
+    VisitSave::NewVisit n;
+    switch (VisitSave::RegisterReturn(*dm, visit(), n)) {
+    case VisitSave::RegResult::Failed:
+        noteMessage(VisitSave::kMsgFailed);
+        return;
+    case VisitSave::RegResult::Reused:
+        Visit.prNo = n.prNo;
+        Visit.outpatNum = n.outpatNum;
+        if (!n.outpatNumP.isEmpty())
+            Visit.outpatNumP = n.outpatNumP;
+        for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
+            if (ed)
+                ed->Clear_1();
+        Visit.saveFlag = 0;
+        break;
+    case VisitSave::RegResult::Registered:
+        bindNewVisit(n);
+        refresh = true;
+        if (workList.highlight)
+            workList.highlight(n.outpatNum);
+        break;
+    case VisitSave::RegResult::Exists:
+        break;
     }
     recordSave(refresh);
 }
@@ -145,16 +173,19 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
     if (therapyRole() || therapyView()) {
         pnlPr4Click();
     } else {
-        bool any = false;
-        for (auto [b, s] : {std::pair{pnlPR1, 1}, std::pair{pnlPr2, 2}, std::pair{pnlPr3, 3}, std::pair{pnlPr4, 4}}) {
-            if (!b->isHidden() && b->property("HelpContext").toInt() > 0) {
-                s == 1 ? pnlPR1Click() : s == 2 ? pnlPr2Click() : s == 3 ? pnlPr3Click() : pnlPr4Click();
-                any = true;
+        EditorSlot first = EditorSlot::Herbal1;
+        for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy}) {
+            if (!buttonOf(s)->isHidden() && m_tabCounts[size_t(s)] > 0) {
+                first = s;
                 break;
             }
         }
-        if (!any)
-            pnlPR1Click();
+        switch (first) {
+        case EditorSlot::Herbal1: pnlPR1Click(); break;
+        case EditorSlot::Herbal2: pnlPr2Click(); break;
+        case EditorSlot::Patent: pnlPr3Click(); break;
+        case EditorSlot::Therapy: pnlPr4Click(); break;
+        }
     }
     if (aids.visitOpened)
         aids.visitOpened();
@@ -319,7 +350,7 @@ void TAiMainFrm::ClearSym()
         pnlPR1Click();
     } else {
         lblSymTitle->setText(QStringLiteral("备注："));
-        pnlPr4->setProperty("HelpContext", 0);
+        m_tabCounts[size_t(EditorSlot::Therapy)] = 0;
         pnlPr4->setText(QStringLiteral("理疗"));
         pnlPr4->setToolTip(QStringLiteral("理疗"));
         pnlPr4Click();

@@ -215,7 +215,7 @@ void TConsultationAids::AddSelSym_1(TOptionSelSymFra *option)
         f.SetEDTSearcPos(1);
     f.PrimaryId.clear();
     f.GetPrimaryId();
-    if (f.AutoAITag == QLatin1String("1"))
+    if (f.AutoAi)
         f.Ai(f.PrimaryId);
 }
 

@@ -436,7 +436,7 @@ private slots:
     {
         QVERIFY(Settings(AppSetup::programDir()).setAutoAi(true));
         auto f = form();
-        QCOMPARE(f->AutoAITag, QStringLiteral("1"));
+        QVERIFY(f->AutoAi);
         open(*f);
         inst->dm().LoadData();
         const int before = f->aiRuns();
