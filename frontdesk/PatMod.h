@@ -3,6 +3,7 @@
 // telephone, diagnosis, fee with the visit label, the badge "完成", and two buttons: lblZL ("诊疗",
 // "理疗" or "查看") opens the visit in the consultation, pnlBL ("历史记录" or "理疗记录") the history.
 // The 100 cards are built with the list and only refilled; a card is in use while it is visible.
+#include <QDate>
 #include <QFrame>
 
 class QLabel;
@@ -35,6 +36,8 @@ public:
     QString Age;
     QString Redate;
     QString RtnDate;
+    QDate Day;                  // the visit's day (the course's first day in the therapy view)
+    bool TherapyCourse = false; // a therapy course's card: "理疗记录" opens the course's record
 
     QLabel *lblDateTit = nullptr;
     QLabel *lblDate = nullptr;

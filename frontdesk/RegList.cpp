@@ -156,7 +156,6 @@ void TRegListFrm::build()
     lblToday->resize(80, 28);
     lblLL->resize(50, 28);
     lblre->resize(66, 28);
-    lblToday->Tag = 10;
 
     pnlCurr = new QWidget(pnlLeft);
     pnlCurr->setObjectName(QStringLiteral("pnlCurr"));
@@ -440,17 +439,17 @@ void TRegListFrm::openReminder(const QDate &date)
 
 bool TRegListFrm::todayActive() const
 {
-    return lblToday->Tag == 10;
+    return m_tab == Tab::Today;
 }
 
 bool TRegListFrm::therapyActive() const
 {
-    return lblLL->Tag == 10;
+    return m_tab == Tab::Therapy;
 }
 
 bool TRegListFrm::returnActive() const
 {
-    return lblre->Tag == 10;
+    return m_tab == Tab::Return;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,6 +542,8 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
         card->outpatNumP = r.outpatNumP;
         card->PrNo = r.prNo;
         card->PatId = r.patId;
+        card->Day = r.day;
+        card->TherapyCourse = course;
         card->lblDate->setText(r.day.toString(QStringLiteral("yyyy-MM-dd")));
         card->lblName->setText(r.name);
         card->lblGender->setText(r.gender);
@@ -639,9 +640,9 @@ int TRegListFrm::visibleCards() const
 
 void TRegListFrm::markView(TPanel *active)
 {
+    m_tab = active == lblToday ? Tab::Today : active == lblLL ? Tab::Therapy : active == lblre ? Tab::Return : Tab::None;
     for (TPanel *l : {lblToday, lblLL, lblre}) {
         const bool on = l == active;
-        l->Tag = on ? 10 : 0;
         QFont f = l->font();
         f.setBold(on);
         l->setFont(f);
@@ -757,12 +758,12 @@ void TRegListFrm::pnlDTOKClick()
     imgRefresh->hide();
     showSearchHeader();
     markView(nullptr);
-    lblToday->Tag = 10;
+    m_tab = Tab::Today;
 }
 
 void TRegListFrm::edtTelChange()
 {
-    if (!edtTel->hasFocus() || lblToday->Tag != 10)
+    if (!edtTel->hasFocus() || m_tab != Tab::Today)
         return;
     QFont f = lblToday->font();
     f.setBold(false);
@@ -840,7 +841,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
     f->focusSearchBox();
-    const bool today = card->lblDate->text() == Clock::today().toString(QStringLiteral("yyyy-MM-dd"));
+    const bool today = card->Day == Clock::today();
     if (!today && pnlSearchRlt->isVisible()) {
         f->showReturnButton();
         f->setFirstVisitButtonVisible(true);
@@ -851,7 +852,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
 
 void TRegListFrm::pnlBLClick(TPatModFra *card)
 {
-    if (card->pnlBL->text() == QStringLiteral("理疗记录")) {
+    if (card->TherapyCourse) {
         if (auto hook = FrontdeskLinks::openTherapyRecord())
             hook(card->OutpatNum, card->PrNo);
         else

@@ -4,7 +4,7 @@
 // date range or a search), "理疗" (open therapy courses) and "待复诊" (patients due back); right: the
 // page control pg whose sheet tsAI hosts the consultation form, created once. A card opens its visit
 // in the consultation, the patient's records, the comparison of the episode or the therapy course
-// record. The consultation reads the active view (Tag 10) and calls back through its WorkListLink.
+// record. The consultation reads the active view (activeTab) and calls back through its WorkListLink.
 // Ranges cover whole days; the fee line rounds half away from zero; repeated copies of a record
 // register once; "本疗程结束" only reports a course it closed.
 #include <QFuture>
@@ -79,6 +79,9 @@ public:
     TAiMainFrm *consultationAsIs();
     // Cards in use.
     int visibleCards() const;
+    // The view tab in force: a date range or a search stays in "今日客户" without marking it.
+    enum class Tab { None, Today, Therapy, Return };
+    Tab activeTab() const { return m_tab; }
     // The view flags the consultation reads.
     bool todayActive() const;
     bool therapyActive() const;
@@ -123,6 +126,7 @@ protected:
 
 private:
     QWidget *m_cards = nullptr; // what the cards lie on, in the scroll box
+    Tab m_tab = Tab::Today;
     int m_madeCards = 0;
     void build();
     void FormShow();

@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(card->lblDate->text(), kToday);
         QCOMPARE(card->lblClinicTimes->text(), QStringLiteral("初诊"));
         QCOMPARE(card->pnlBL->text(), QStringLiteral("历史记录"));
-        QCOMPARE(list->lblToday->Tag, 10);
+        QCOMPARE(list->activeTab(), TRegListFrm::Tab::Today);
         QVERIFY(list->lblre->isVisible());
         QCOMPARE(fx.rec().messages(), QStringList());
 
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(shownNames(list), QStringList{QStringLiteral("郑秀")});
         QCOMPARE(list->lblSearchRlt->text(), QStringLiteral("查询结果(1条)"));
         QCOMPARE(list->pnlDt->text(), QStringLiteral("03月07日 - 03月09日"));
-        QCOMPARE(list->lblToday->Tag, 10);
+        QCOMPARE(list->activeTab(), TRegListFrm::Tab::Today);
         click(list->imgCloseSrc);
         WAIT_LOADED(list);
         QVERIFY(!list->pnlSearchRlt->isVisible());
@@ -454,8 +454,8 @@ private slots:
         TRegListFrm *list = openList();
         click(list->lblLL);
         WAIT_LOADED(list);
-        QCOMPARE(list->lblLL->Tag, 10);
-        QCOMPARE(list->lblToday->Tag, 0);
+        QCOMPARE(list->activeTab(), TRegListFrm::Tab::Therapy);
+        QVERIFY(list->activeTab() != TRegListFrm::Tab::Today);
         QCOMPARE(shownNames(list), QStringList{QStringLiteral("张伟")});
         TPatModFra *card = list->ArrTPatMod[0];
         QCOMPARE(card->PrNo, QStringLiteral("PB4")); // filled from the row that came last
@@ -480,8 +480,8 @@ private slots:
         QVERIFY(!child<TPanel>(*AiMainFrm, "pnlNewPR")->isHidden());
         click(list->lblToday);
         WAIT_LOADED(list);
-        QCOMPARE(list->lblToday->Tag, 10);
-        QCOMPARE(list->lblre->Tag, 0);
+        QCOMPARE(list->activeTab(), TRegListFrm::Tab::Today);
+        QVERIFY(list->activeTab() != TRegListFrm::Tab::Return);
     }
 
     // ---- the consultation shows exactly the visit it saves ----
