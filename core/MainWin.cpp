@@ -929,16 +929,15 @@ bool TMainWinFrm::runStep(Step s)
     return false;
 }
 
-namespace {
-// 1 loaded, 0 not loaded, -1 an error escaped the loader.
-int guarded(const std::function<bool()> &f)
+TMainWinFrm::StepResult TMainWinFrm::guardedStep(Step s)
 {
+    // A loader that throws (a broken file, a failed allocation) leaves its line offering a retry; the
+    // line's "读取失败" is what the user is told.
     try {
-        return f() ? 1 : 0;
-    } catch (...) {
-        return -1;
+        return runStep(s) ? StepResult::Loaded : StepResult::NotLoaded;
+    } catch (const std::exception &) {
+        return StepResult::Failed;
     }
-}
 }
 
 TPanel *TMainWinFrm::stepLabel(Step s) const
@@ -1017,7 +1016,7 @@ bool TMainWinFrm::loadStepInWorker(Step s)
                     rc.install(r->compiled, dm->DiseaseStuc, dm->MaxId);
             }
         }
-        showStepResult(s, !r ? -1 : r->loaded ? 1 : 0);
+        showStepResult(s, !r ? StepResult::Failed : r->loaded ? StepResult::Loaded : StepResult::NotLoaded);
         if (--m_pendingLoads == 0) {
             if (loadPanelDone())
                 pnlLoadData->hide();
@@ -1029,22 +1028,22 @@ bool TMainWinFrm::loadStepInWorker(Step s)
     return true;
 }
 
-void TMainWinFrm::showStepResult(Step s, int result)
+void TMainWinFrm::showStepResult(Step s, StepResult result)
 {
     TPanel *lbl = stepLabel(s);
-    if (result == 1) {
+    if (result == StepResult::Loaded) {
         lbl->setText(stepName(s) + QStringLiteral("  √"));
-        lbl->Tag = 0;
+        setStepPending(s, false);
     } else {
-        if (result < 0)
+        if (result == StepResult::Failed)
             lbl->setText(stepName(s) + QStringLiteral("读取失败[重新读取]"));
-        lbl->Tag = 10;
+        setStepPending(s, true);
     }
 }
 
 bool TMainWinFrm::loadPanelDone() const
 {
-    return lblReBaseData->Tag != 10 && lblReHerb->Tag != 10 && lblAI->Tag != 10;
+    return !stepPending(Step::BaseData) && !stepPending(Step::Herb) && !stepPending(Step::AI);
 }
 
 void TMainWinFrm::loadStep(Step s)
@@ -1053,7 +1052,7 @@ void TMainWinFrm::loadStep(Step s)
     if (loadStepInWorker(s))
         return;
     lblProUpt->repaint();
-    showStepResult(s, guarded([this, s] { return runStep(s); }));
+    showStepResult(s, guardedStep(s));
 }
 
 void TMainWinFrm::tmr1Timer()
@@ -1083,12 +1082,11 @@ void TMainWinFrm::retryStep(Step s)
 {
     // Only a failed step is read again (a therapist's neutral base-data line loads nothing); a retry
     // that fails again leaves the line as it is.
-    TPanel *lbl = stepLabel(s);
-    if (lbl->Tag != 10)
+    if (!stepPending(s))
         return;
-    if (guarded([this, s] { return runStep(s); }) == 1) {
-        lbl->setText(stepName(s) + QStringLiteral("  √"));
-        lbl->Tag = 0;
+    if (guardedStep(s) == StepResult::Loaded) {
+        stepLabel(s)->setText(stepName(s) + QStringLiteral("  √"));
+        setStepPending(s, false);
         if (loadPanelDone())
             pnlLoadData->hide();
     }

@@ -190,6 +190,9 @@ public:
     void setStepLoader(Step s, std::function<bool()> loader);
     bool runStep(Step s);
     bool loadPanelDone() const;
+    // A step whose line offers "[重新读取]": it failed or loaded nothing.
+    bool stepPending(Step s) const { return m_stepPending[size_t(s)]; }
+    void setStepPending(Step s, bool pending) { m_stepPending[size_t(s)] = pending; }
     // Start-up loads still running in workers (each with a data module of its own); startupLoaded()
     // follows the last one.
     bool loading() const { return m_pendingLoads > 0; }
@@ -255,12 +258,14 @@ private:
     void buildMenu();
     void layoutTop();
     void fillWorkArea();
-    // The line of a start-up step, and running it with its line's texts and retry state (Tag 10).
+    // The line of a start-up step, and running it with its line's texts and retry state.
+    enum class StepResult { Loaded, NotLoaded, Failed };
     TPanel *stepLabel(Step s) const;
     void loadStep(Step s);
     // The step's load in a worker; false when it must run here (a loader set by a test, another source).
     bool loadStepInWorker(Step s);
-    void showStepResult(Step s, int result);
+    StepResult guardedStep(Step s);
+    void showStepResult(Step s, StepResult result);
     void retryStep(Step s);
     QWidget *sheet(const QString &name) const;
 
@@ -269,6 +274,7 @@ private:
     int m_searchSel = -1;
     bool m_shown = false;
     int m_pendingLoads = 0;
+    std::array<bool, 3> m_stepPending{};
     QList<QFuture<void>> m_loads;
     bool m_closing = false;
     QHash<QString, QPointer<QWidget>> m_forms;

@@ -344,7 +344,7 @@ private slots:
         QCOMPARE((QStringList{w.lblReBaseData->text(), w.lblReHerb->text(), w.lblAI->text()}), texts);
         QCOMPARE(w.pnlLoadData->isVisible(), panelVisible);
         QCOMPARE(calls, baseCalls);
-        QCOMPARE(w.lblReBaseData->Tag, base == 1 || role != QStringLiteral("中医师") ? 0 : 10);
+        QCOMPARE(w.stepPending(TMainWinFrm::Step::BaseData), !(base == 1 || role != QStringLiteral("中医师")));
     }
 
     void retries()
@@ -363,16 +363,16 @@ private slots:
             return true;
         });
         w.show();
-        QTRY_VERIFY(w.pnlLoadData->isVisible() && w.lblAI->Tag == 10);
-        QCOMPARE(w.lblReHerb->Tag, 10);
+        QTRY_VERIFY(w.pnlLoadData->isVisible() && w.stepPending(TMainWinFrm::Step::AI));
+        QVERIFY(w.stepPending(TMainWinFrm::Step::Herb));
         // A retry that fails changes nothing.
         click(w.lblAI);
         QCOMPARE(w.lblAI->text(), QStringLiteral("AI数据读取失败[重新读取]"));
-        QCOMPARE(w.lblAI->Tag, 10);
+        QVERIFY(w.stepPending(TMainWinFrm::Step::AI));
         aiOk = true;
         click(w.lblAI);
         QCOMPARE(w.lblAI->text(), QStringLiteral("AI数据  √"));
-        QCOMPARE(w.lblAI->Tag, 0);
+        QVERIFY(!w.stepPending(TMainWinFrm::Step::AI));
         QVERIFY(w.pnlLoadData->isVisible());
         // A loaded step is not read again.
         click(w.lblReBaseData);
@@ -406,8 +406,8 @@ private slots:
         const int prices = w.Dict.LstHerbPrice.count();
         QVERIFY(aliases > 0);
         QVERIFY(prices > 0);
-        w.lblReBaseData->Tag = 10;
-        w.lblReHerb->Tag = 10;
+        w.setStepPending(TMainWinFrm::Step::BaseData, true);
+        w.setStepPending(TMainWinFrm::Step::Herb, true);
         click(w.lblReBaseData);
         click(w.lblReHerb);
         QCOMPARE(w.Dict.LstAliases.count(), aliases);

@@ -32,6 +32,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
+#include <stdexcept>
 
 namespace {
 const QSize kScreen(1366, 768);
@@ -163,7 +164,7 @@ private slots:
         main.ShopName = QStringLiteral("维恩示范中医诊所");
         main.setStepLoader(TMainWinFrm::Step::BaseData, [] { return false; });
         main.setStepLoader(TMainWinFrm::Step::Herb, [] { return true; });
-        main.setStepLoader(TMainWinFrm::Step::AI, []() -> bool { throw 1; });
+        main.setStepLoader(TMainWinFrm::Step::AI, []() -> bool { throw std::runtime_error("down"); });
         main.show();
         main.pgMain->setCurrentWidget(main.tsHome);
         QTRY_VERIFY(!main.tmr1->isActive() && main.pnlLoadData->isVisible());
