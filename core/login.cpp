@@ -296,24 +296,21 @@ void TLoginFrm::GetVersion()
     pnlChk->show();
     pnlChk->raise();
     pnlChk->repaint();
-    try {
-        Settings settings(AppSetup::programDir());
-        VersionCheck::Io io;
-        io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
-        io.ask = [] {
-            return Interaction::current().question(VersionCheck::kQuestion, VersionCheck::kTitle,
-                                                   Interaction::Buttons::OkCancel);
-        };
-        if (VersionCheck::run(settings, io) == VersionCheck::Result::Accepted
-            && Updater::start(AppSetup::programDir())) {
-            m_endRequested = true;
-            pnlChk->hide();
-            Shell::requestQuit();
-            reject();
-            return;
-        }
-    } catch (...) {
-        // The check never blocks the sign-in.
+    // The check reports its failure as an outcome (an unreachable server, no version row): only an
+    // accepted update ends the sign-in, any other outcome lets it go on.
+    Settings settings(AppSetup::programDir());
+    VersionCheck::Io io;
+    io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
+    io.ask = [] {
+        return Interaction::current().question(VersionCheck::kQuestion, VersionCheck::kTitle,
+                                               Interaction::Buttons::OkCancel);
+    };
+    if (VersionCheck::run(settings, io) == VersionCheck::Result::Accepted && Updater::start(AppSetup::programDir())) {
+        m_endRequested = true;
+        pnlChk->hide();
+        Shell::requestQuit();
+        reject();
+        return;
     }
     pnlChk->hide();
 }
