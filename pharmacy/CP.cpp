@@ -179,15 +179,10 @@ void TCPFrm::GetShopCP()
     pnlPro->hide();
 }
 
-QString TCPFrm::editedId() const
-{
-    return edtCpName->toolTip();
-}
-
 void TCPFrm::imgAddClick()
 {
     pnlTitle->setText(QStringLiteral("添加供应商"));
-    edtCpName->setToolTip(QString());
+    m_editedId.clear();
     pnlAddCp->show();
     pnlAddCp->raise();
 }
@@ -203,7 +198,7 @@ void TCPFrm::N1Click()
     edtContact->setText(cell(sgCP, r, ColContact));
     edtTel->setText(cell(sgCP, r, ColTel));
     edtAddr->setText(cell(sgCP, r, ColAddr));
-    edtCpName->setToolTip(id);
+    m_editedId = id;
     pnlAddCp->show();
     pnlAddCp->raise();
 }
@@ -224,7 +219,7 @@ void TCPFrm::pnlSaveClick()
 void TCPFrm::Panel56Click()
 {
     pnlAddCp->hide();
-    edtCpName->setToolTip(QString());
+    m_editedId.clear();
 }
 
 void TCPFrm::sgCPDblClick()

@@ -53,7 +53,7 @@ public:
     QTimer *Timer1 = nullptr;
 
     // The supplier being changed (empty for a new one).
-    QString editedId() const;
+    QString editedId() const { return m_editedId; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -63,4 +63,5 @@ protected:
 private:
     void build();
     void layoutContent();
+    QString m_editedId;
 };
