@@ -394,6 +394,8 @@ private slots:
         v.patId = 9007;
         f->OpenVisit(v, QStringLiteral("周强"), QStringLiteral("男"), QStringLiteral("40"));
         child<TPanel>(*f, "pnlCZ")->show();
+        // The button decides the path, whatever its caption reads.
+        child<TPanel>(*f, "pnlCZ")->setText(QStringLiteral("复诊"));
         const int regs = count("SELECT COUNT(*) FROM his_reg");
         rec().clear();
         testsupport::click(child<TPanel>(*f, "pnlCZ"));
