@@ -38,9 +38,4 @@ QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles,
     return Grid::make(parent, name, titles, widths, int(titles.size()), editable ? Grid::kTyped : Grid::kReadOnly);
 }
 
-void setCell(QTableWidget *sg, int row, int col, const QString &text, bool editable)
-{
-    Grid::setCell(sg, row, col, text, editable);
-}
-
 } // namespace AdminGui

@@ -28,8 +28,6 @@ TPanel *button(QWidget *parent, const char *name, const QString &text, const QRe
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths,
                    bool editable);
 using Grid::cell;
-// Sets a cell's text, creating it (read-only unless editable) when missing.
-void setCell(QTableWidget *sg, int row, int col, const QString &text, bool editable = false);
 using Grid::commitEditor;
 using Grid::applyWidths;
 using Gui::Busy;

@@ -83,11 +83,11 @@ void TBkdbFrm::loadList()
     ClearSg(sgDate, int(rows->size()) + 1, 0);
     for (int i = 0; i < rows->size(); ++i) {
         const BkdbLogic::Entry &r = rows->at(i);
-        setCell(sgDate, i, 0, QString::number(i + 1));
-        setCell(sgDate, i, 1, r.date);
-        setCell(sgDate, i, 2, r.user);
-        setCell(sgDate, i, 3, r.path);
-        setCell(sgDate, i, 4, r.fname);
+        Grid::setCell(sgDate, i, 0, QString::number(i + 1), false);
+        Grid::setCell(sgDate, i, 1, r.date, false);
+        Grid::setCell(sgDate, i, 2, r.user, false);
+        Grid::setCell(sgDate, i, 3, r.path, false);
+        Grid::setCell(sgDate, i, 4, r.fname, false);
     }
 }
 

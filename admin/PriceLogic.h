@@ -24,7 +24,7 @@ inline const QString kMsgHerbPriceLow = QStringLiteral("药品价格不能小于
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
 inline const QString kMsgNoName = QStringLiteral("名称没有填写");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 
 // "中药", "成药", "耗材": class id = position + 1.
@@ -81,7 +81,7 @@ inline const QString kMsgDisHigh = QStringLiteral("特惠价太大");
 inline const QString kMsgDisLow = QStringLiteral("特惠价不能小于0");
 inline const QString kMsgDisAbovePrice = QStringLiteral("特惠价不能大于售价");
 inline const QString kMsgNameTaken = QStringLiteral("名称重复");
-inline const QString kMsgRetry = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgRetry = Texts::kSaveFailedRetry;
 inline const QString kMsgNameChars = QStringLiteral("名称中有不能保存的字符");
 
 // "护理", "艾灸", "针灸".

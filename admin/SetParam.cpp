@@ -350,11 +350,11 @@ void TSetParamFrm::GetUser(const QString &shopId)
     ClearSg(sgUser, int(rows->size()) + 1, 0);
     for (int i = 0; i < rows->size(); ++i) {
         const SetParamLogic::Row &r = rows->at(i);
-        setCell(sgUser, i, 0, r.name);
-        setCell(sgUser, i, 1, r.gender);
-        setCell(sgUser, i, 2, QString());
-        setCell(sgUser, i, 3, r.phone);
-        setCell(sgUser, i, 4, r.address);
+        Grid::setCell(sgUser, i, 0, r.name, false);
+        Grid::setCell(sgUser, i, 1, r.gender, false);
+        Grid::setCell(sgUser, i, 2, QString(), false);
+        Grid::setCell(sgUser, i, 3, r.phone, false);
+        Grid::setCell(sgUser, i, 4, r.address, false);
         QTableWidgetItem *it = sgUser->item(i, 0);
         it->setData(RoleId, r.id);
         it->setData(RolePower, r.power);
@@ -369,7 +369,7 @@ void TSetParamFrm::clearTiers()
     ClearSg(sgPer, SetParamLogic::kTierRows, 0);
     for (int r = 0; r < SetParamLogic::kTierRows; ++r)
         for (int c = 0; c < 3; ++c)
-            setCell(sgPer, r, c, QString(), true);
+            Grid::setCell(sgPer, r, c, QString(), true);
 }
 
 void TSetParamFrm::sgUserClick()
@@ -395,9 +395,9 @@ void TSetParamFrm::sgUserClick()
     clearTiers();
     const auto tiers = SetParamLogic::parseTiers(it->data(RolePer).toString());
     for (int r = 0; r < tiers.size(); ++r) {
-        setCell(sgPer, r, 0, tiers.at(r).from, true);
-        setCell(sgPer, r, 1, tiers.at(r).to, true);
-        setCell(sgPer, r, 2, tiers.at(r).percent, true);
+        Grid::setCell(sgPer, r, 0, tiers.at(r).from, true);
+        Grid::setCell(sgPer, r, 1, tiers.at(r).to, true);
+        Grid::setCell(sgPer, r, 2, tiers.at(r).percent, true);
     }
 }
 
@@ -464,7 +464,7 @@ void TSetParamFrm::fillHerbGrid(const QString &namePart)
         sgHerbLst->setRowCount(int(items->size()) + 1);
         for (int i = 0; i < items->size(); ++i) {
             const PriceLogic::HerbItem &h = items->at(i);
-            setCell(sgHerbLst, i, 0, QString::number(i + 1));
+            Grid::setCell(sgHerbLst, i, 0, QString::number(i + 1), false);
             QTableWidgetItem *num = sgHerbLst->item(i, 0);
             num->setBackground(QColor(240, 240, 240));
             num->setData(RoleHerbId, h.id);
@@ -473,7 +473,7 @@ void TSetParamFrm::fillHerbGrid(const QString &namePart)
             const QStringList cells = PriceLogic::herbCells(h);
             for (int c = 0; c < cells.size(); ++c) {
                 const bool editable = c != PriceLogic::CellStock || PriceLogic::stockEditable(cells.at(c));
-                setCell(sgHerbLst, i, kHerbFirst + c, cells.at(c), editable);
+                Grid::setCell(sgHerbLst, i, kHerbFirst + c, cells.at(c), editable);
                 sgHerbLst->item(i, kHerbFirst + c)->setData(RoleLoaded, cells.at(c));
             }
         }
@@ -481,7 +481,7 @@ void TSetParamFrm::fillHerbGrid(const QString &namePart)
     // The empty last row takes nothing.
     const int last = sgHerbLst->rowCount() - 1;
     for (int c = 0; c < sgHerbLst->columnCount(); ++c)
-        setCell(sgHerbLst, last, c, QString());
+        Grid::setCell(sgHerbLst, last, c, QString(), false);
     m_loadingHerbs = false;
 }
 

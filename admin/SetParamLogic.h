@@ -28,7 +28,7 @@ inline const QString kMsgFee = QStringLiteral("挂号费只能填写0或大于0"
 inline const QString kMsgRole = QStringLiteral("角色只能选择前台、药房、中医师、理疗师或管理");
 inline const QString kMsgDuplicate = QStringLiteral("手机号码重复");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 
 // The captions of the seven rights boxes, in the order of the stored list.
 const QStringList &rightCaptions();

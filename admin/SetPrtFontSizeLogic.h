@@ -10,7 +10,7 @@
 namespace SetPrtFontSizeLogic {
 
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kMsgReplace = QStringLiteral("舌脉图片中已有同名图片，是否替换？");
 inline const QString kMsgNoPicture = QStringLiteral("所选文件不是图片");
 inline const QString kPictureFolder = QStringLiteral("舌脉图片");

@@ -13,6 +13,7 @@
 #include "core/DocNumbers.h"
 #include "core/FeeState.h"
 #include "core/UDMServer.h"
+#include "core/Texts.h"
 
 #include <QDateTime>
 #include <QList>
@@ -25,8 +26,8 @@ inline const QString kTitle = QStringLiteral("购买服务套餐");
 inline const QString kGrpName = QStringLiteral("套餐");
 inline const QString kRemark = QStringLiteral("购买服务套餐");
 inline const QString kMsgPaid = QStringLiteral("已付费，不能删除");
-inline const QString kMsgReadFailed = QStringLiteral("保存失败，重新保存");
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgReadFailed = Texts::kSaveFailedRetry;
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 inline const QString kBusyRead = QStringLiteral("正在读取数据");
 inline const QString kBusySave = QStringLiteral("正在保存数据");

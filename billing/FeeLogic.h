@@ -11,6 +11,7 @@
 // pat_balance_log, so a balance always equals the sum of its history.
 #include "core/FeeState.h"
 #include "core/UDMServer.h"
+#include "core/Texts.h"
 
 #include <QDate>
 #include <QList>
@@ -30,7 +31,7 @@ inline const QString kMsgNoPayment = QStringLiteral("无录入收费金额");
 inline const QString kMsgBadPayment = QStringLiteral("支付金额不正确");
 inline const QString kMsgPaySum = QStringLiteral("支付金额合计与实收金额不一致");
 inline const QString kMsgSettled = QStringLiteral("结算记录保存成功，请确认费用是否到账");
-inline const QString kMsgSettleFailed = QStringLiteral("保存失败，请重新保存");
+inline const QString &kMsgSettleFailed = Texts::kSaveFailedPleaseRetry;
 inline const QString kMsgItemsChanged = QStringLiteral("项目明细已变化，请重新打开");
 inline const QString kMsgCardRecord = QStringLiteral("查询会员卡支付数据出错，重新操作");
 inline const QString kMsgRefundDone = QStringLiteral("退费记录保存成功");

@@ -14,7 +14,7 @@ inline const QString kMsgNoPatient = QStringLiteral("未选择客户");
 inline const QString kMsgBadAmount = QStringLiteral("充值金额不正确");
 inline const QString kMsgBadGift = QStringLiteral("赠送金额不正确");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgFailed = Texts::kSaveFailedRetry;
 // A second save of one opening (a double click) credits nothing.
 inline const QString kMsgAlready = QStringLiteral("已充值");
 

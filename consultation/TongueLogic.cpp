@@ -12,7 +12,6 @@
 namespace TongueLogic {
 
 const QString kMsgNoPatient = QStringLiteral("未选择患者");
-const QString kMsgSaveFailed = QStringLiteral("保存失败");
 const QString kMsgNoPicture = QStringLiteral("无法读取图片文件");
 
 QString pictureRoot(const QString &programDir)

@@ -4,6 +4,8 @@
 // yyyymmdd, "_n" from the second picture of a day, the chosen file's extension). A caption or stored
 // name with a path separator or ".." is refused; the target folder is created; a failed copy says
 // "保存失败". Pictures are listed newest first: by day, then by the day's running number read as a number.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -13,7 +15,7 @@
 namespace TongueLogic {
 
 extern const QString kMsgNoPatient;  // "未选择患者"
-extern const QString kMsgSaveFailed; // "保存失败"
+inline const QString &kMsgSaveFailed = Texts::kSaveFailed;
 extern const QString kMsgNoPicture;  // "无法读取图片文件"
 
 // Folders beside the program.

@@ -20,7 +20,7 @@ class TDMServer;
 namespace VisitSave {
 
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgNoChips = QStringLiteral("病史未录入");
 inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录入");
 inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");

@@ -138,7 +138,7 @@ namespace PasswordChange {
 inline const QString kMsgShort = QStringLiteral("密码长度不能小于6位");
 inline const QString kMsgOld = QStringLiteral("旧密码不相符");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kMsgBadChar = QStringLiteral("新密码中有不能保存的字符");
 // Checks and updates the signed-in account (by its row id) with a hash of the new password as typed;
 // the message to show.

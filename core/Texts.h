@@ -4,5 +4,8 @@
 
 namespace Texts {
 inline const QString kSaved = QStringLiteral("保存成功");
+inline const QString kSaveFailed = QStringLiteral("保存失败");
+inline const QString kSaveFailedRetry = QStringLiteral("保存失败，重新保存");
+inline const QString kSaveFailedPleaseRetry = QStringLiteral("保存失败，请重新保存");
 inline const QString kNotInstalled = QStringLiteral("该功能模块未安装");
 }

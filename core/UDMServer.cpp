@@ -4,6 +4,7 @@
 #include "Gbk.h"
 #include "Interaction.h"
 #include "SqliteRead.h"
+#include "core/Texts.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -750,7 +751,7 @@ bool TDMServer::UptTree(const QList<OutlineNode> &nodes, const QString &tbl)
     }
     QString error;
     if (!write(Db::Tcm, QStringLiteral("UPDATE tbltree SET tree = ? WHERE tblname = ?"), {*bytes, tbl}, &error)) {
-        Interaction::current().standardMessage(error.isEmpty() ? QStringLiteral("保存失败") : error);
+        Interaction::current().standardMessage(error.isEmpty() ? Texts::kSaveFailed : error);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "frontdesk/MedCmpLogic.h"
 #include "frontdesk/MedCmpMod.h"
 #include "frontdesk/RecordCopy.h"
+#include "core/Texts.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -15,7 +16,7 @@
 
 namespace {
 QPointer<TMedCmpFrm> g_one;
-const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+const QString &kMsgFailed = Texts::kSaveFailedRetry;
 const QString kMsgImport = QStringLiteral("数据导入失败");
 }
 

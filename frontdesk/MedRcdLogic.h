@@ -18,7 +18,7 @@ class TDMServer;
 namespace MedRecords {
 
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgCopyFailed = QStringLiteral("生成失败，请重新录入处方");
 inline const QString kAskCopy = QStringLiteral("是否生成复诊处方 ?");
 constexpr int kCards = 14;

@@ -17,7 +17,7 @@
 namespace Reminders {
 
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgFailed = Texts::kSaveFailedRetry;
 inline const QString kStateReturned = QStringLiteral("已复诊");
 inline const QString kStateNotReturned = QStringLiteral("未复诊");
 inline const QString kStateNotCalled = QStringLiteral("未回访");

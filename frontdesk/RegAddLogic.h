@@ -31,7 +31,7 @@ inline const QString kMsgAddressGbk = QStringLiteral("地址中有无法保存�
 inline const QString kMsgToday = QStringLiteral("今日已登记");
 inline const QString kMsgNoFirst = QStringLiteral("无初诊病历，选择初诊");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 
 // What the dialog's edits hold.
 struct PatientInput {

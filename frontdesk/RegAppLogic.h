@@ -1,6 +1,8 @@
 #pragma once
 // Appointments: the booking's checks and insert, the time list, and the list of booked appointments
 // from today on. The telephone is stored enciphered; older plain rows are shown as they stand.
+#include "core/Texts.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -18,7 +20,7 @@ inline const QString kMsgNoStaff = QStringLiteral("预约人员没有选择");
 inline const QString kMsgStaffChr = QStringLiteral("预约人员中有符号");
 inline const QString kMsgStaffRecord = QStringLiteral("未选择预约人员");
 inline const QString kMsgBooked = QStringLiteral("预约成功");
-inline const QString kMsgFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgAlreadyBooked = QStringLiteral("该客户此时间已预约，不能重复预约");
 inline const QString kStateReceived = QStringLiteral("已接诊");
 inline const QString kStateOpen = QStringLiteral("待接诊");

@@ -4,6 +4,8 @@
 // therapy item (ope, class "针灸"), written in one transaction; the id is above every opeId, so it never
 // meets a therapy item's or plan's id. Names are unique and compared enciphered. Picture names are
 // file names only.
+#include "core/Texts.h"
+
 #include <QString>
 #include <optional>
 
@@ -13,7 +15,7 @@ namespace AcuUpt {
 
 inline const QString kMsgExists = QStringLiteral("名称重新");
 inline const QString kMsgDuplicate = QStringLiteral("名称重复");
-inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgSaveFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败，重新删除");
 inline const QString kMsgBadName = QStringLiteral("名称含有无法保存的字符");
 inline const QString kMsgEmptyName = QStringLiteral("名称不能为空");

@@ -1,6 +1,8 @@
 #pragma once
 // The clinic's own herbs ("药品"): herb rows of tcm.mdb with their enciphered monograph, dosage and
 // price, and the herb-name entries (type 5) of the clinic's names dictionary, own name and aliases.
+#include "core/Texts.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -12,8 +14,8 @@ inline const QString kTreeName = QStringLiteral("her");
 inline const QString kTreeFile = QStringLiteral("herb.txt");
 inline const QString kMsgDuplicate = QStringLiteral("名称重复");
 inline const QString kMsgPriceNumber = QStringLiteral("价格只能填写数字");
-inline const QString kMsgAddFailed = QStringLiteral("保存失败，重新保存");
-inline const QString kMsgQueryFailed = QStringLiteral("保存失败");
+inline const QString &kMsgAddFailed = Texts::kSaveFailedRetry;
+inline const QString &kMsgQueryFailed = Texts::kSaveFailed;
 inline const QString kMsgDeleteFailed = QStringLiteral("删除失败，重新删除");
 
 struct Herb {

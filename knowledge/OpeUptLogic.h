@@ -3,6 +3,7 @@
 // saving it (new or known) with its indications and adjustment lines in one transaction, deleting it.
 // Plans saved here carry the class "疾病针灸", so that the therapy page and the proposals open them.
 #include "knowledge/AcuPlan.h"
+#include "core/Texts.h"
 
 #include <QList>
 #include <QString>
@@ -13,7 +14,7 @@ class TDMServer;
 namespace OpeUpt {
 
 inline const QString kMsgDuplicate = QStringLiteral("名称重复");
-inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgSaveFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgBadName = QStringLiteral("名称含有无法保存的字符");
 inline const QString kMsgEmptyName = QStringLiteral("名称不能为空");
 inline const QString kPlanClass = QStringLiteral("疾病针灸");

@@ -12,7 +12,7 @@ class TDMServer;
 
 namespace QKFDbLogic {
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 
 // Node kinds of the tree.
 enum Kind { Dir = 0, FormulaDir = 1, Formula = 2 };

@@ -45,13 +45,13 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
             .arg(kFirstOwnId),
         {enc, pinyin, int(name.size())}, SqlStatement::ExactlyOne};
     if (!dm.ExecLstSql({insert})) {
-        r.message = QStringLiteral("保存失败");
+        r.message = Texts::kSaveFailed;
         return r;
     }
     const auto idRow = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id FROM aliases WHERE rowid = ?"),
                                             {dm.lastInsertId()});
     if (!idRow || idRow->isEmpty()) {
-        r.message = QStringLiteral("保存失败");
+        r.message = Texts::kSaveFailed;
         return r;
     }
     r.ok = true;

@@ -1,6 +1,8 @@
 #pragma once
 // "添加新症状" of the experience formula editor: a symptom the dictionary lacks becomes an entry of the
 // clinic file (ids from 20001 up) and of the in-memory dictionary, so that it can be used at once.
+#include "core/Texts.h"
+
 #include <QString>
 
 class TDMServer;
@@ -9,7 +11,7 @@ class TDictionary;
 namespace SymDictLogic {
 
 inline const QString kDuplicate = QStringLiteral("症状名重复");
-inline const QString kCheckFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kCheckFailed = Texts::kSaveFailedRetry;
 inline const QString kNoName = QStringLiteral("症状名未填写");
 inline const QString kBadText = QStringLiteral("症状名含有无法保存的字符");
 inline constexpr int kFirstOwnId = 20001;

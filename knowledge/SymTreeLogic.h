@@ -22,7 +22,7 @@ struct CaseShare;
 namespace SymTreeLogic {
 
 inline const QString &kSaved = Texts::kSaved;
-inline const QString kSaveFailed = QStringLiteral("保存失败");
+inline const QString &kSaveFailed = Texts::kSaveFailed;
 inline const QString kNoSyn = QStringLiteral("辩证未填写");
 inline const QString kNoPre = QStringLiteral("方剂名未填写");
 inline const QString kNoHerb = QStringLiteral("未录入中药");

@@ -8,6 +8,7 @@
 #include "knowledge/EditorGrid.h"
 #include "knowledge/Search.h"
 #include "knowledge/TJPrSelfLogic.h"
+#include "core/Texts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,7 +295,7 @@ void TTjPrFrmSelf::btn1Click()
         return;
     // A failed write keeps what was typed; a stored one empties the editor with the reloaded list.
     if (!TJPrSelfLogic::RunSave(*dm(), std::get<TJPrSelfLogic::AdjustPlan>(plan))) {
-        Interaction::current().standardMessage(QStringLiteral("保存失败"));
+        Interaction::current().standardMessage(Texts::kSaveFailed);
         return;
     }
     GetPR();

@@ -20,7 +20,7 @@ inline const QString kMsgSpecChars = QStringLiteral("规格中有符号");
 inline const QString kMsgNoStock = QStringLiteral("库存没有填写");
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 
 const QStringList &useUnits();
 const QStringList &saleUnits();

@@ -14,7 +14,7 @@ namespace CPLogic {
 inline const QString kMsgNoName = QStringLiteral("供应商名称没有填写");
 inline const QString kMsgDuplicate = QStringLiteral("供应商名称重复");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgSaveFailed = QStringLiteral("保存失败");
+inline const QString &kMsgSaveFailed = Texts::kSaveFailed;
 inline const QString kMsgModified = QStringLiteral("修改成功");
 inline const QString kMsgModifyFailed = QStringLiteral("修改失败");
 

@@ -23,7 +23,7 @@ inline const QString kMsgPrice = QStringLiteral("采购价格填写数字");
 inline const QString kMsgNotPicked = QStringLiteral("入库物品没有选择，请查询后添加");
 inline const QString kMsgPlanChanged = QStringLiteral("采购计划单已被入库，请刷新后重新选择");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kAmountCaption = QStringLiteral("   金额合计：");
 inline const QString kTotalCaption = QStringLiteral("合计：");
 

@@ -19,7 +19,7 @@ inline const QString kMsgPrice = QStringLiteral("价格填写数字");
 inline const QString kMsgBatch = QStringLiteral("批号没有填写");
 inline const QString kMsgNotPicked = QStringLiteral("报损物品没有选择，请查询后添加");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgFailed = QStringLiteral("保存失败");
+inline const QString &kMsgFailed = Texts::kSaveFailed;
 inline const QString kMsgEmpty = QStringLiteral("损耗单数据");
 inline const QString kTotalCaption = QStringLiteral("合计");
 

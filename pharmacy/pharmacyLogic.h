@@ -16,10 +16,10 @@ namespace PharmacyLogic {
 
 inline const QString kMsgDispensed = QStringLiteral("处方已发药");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgDispenseFailed = QStringLiteral("保存失败，请重新保存");
+inline const QString &kMsgDispenseFailed = Texts::kSaveFailedPleaseRetry;
 inline const QString kMsgUnpaid = QStringLiteral("处方未收费，不能发药");
 inline const QString kMsgNoDecoction = QStringLiteral("未选择代煎处方");
-inline const QString kMsgDecoctionFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgDecoctionFailed = Texts::kSaveFailedRetry;
 inline const QString kStateOpen = QStringLiteral("未发药");
 inline const QString kStateDone = QStringLiteral("已发药");
 inline const QString kDecoctionOpen = QStringLiteral("未完成");

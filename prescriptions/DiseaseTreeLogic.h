@@ -20,7 +20,7 @@ namespace DiseaseTreeLogic {
 
 inline const QString kMsgChooseFormula = QStringLiteral("选择一个方剂");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgSaveFailed = Texts::kSaveFailedRetry;
 inline const QString kSaveCaption = QStringLiteral("保存");
 inline const QString kPrescribeCaption = QStringLiteral("生成处方");
 inline const QString kRootDisease = QStringLiteral("疾病");

@@ -18,7 +18,7 @@ namespace OpeRcd {
 
 inline const QString kMsgNoDr = QStringLiteral("执行人未填写");
 inline const QString &kMsgSaved = Texts::kSaved;
-inline const QString kMsgSaveFailed = QStringLiteral("保存失败，重新保存");
+inline const QString &kMsgSaveFailed = Texts::kSaveFailedRetry;
 inline const QString kMsgDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgFailed = QStringLiteral("数据保存失败");
 inline const QString kMsgNoOpen = QStringLiteral("没有未结束的疗程");

@@ -71,10 +71,4 @@ inline qint64 addPackage(TestInstall &inst, int patId, const QString &name, doub
     return r ? r->value(0, 0).toLongLong() : 0;
 }
 
-inline QVariant scalar(TestInstall &inst, const QString &sql, const QVariantList &values = {})
-{
-    const auto r = inst.query(QStringLiteral("tcm"), sql, values);
-    return r && !r->isEmpty() ? r->value(0, 0) : QVariant();
-}
-
 } // namespace feedata

@@ -1,6 +1,7 @@
 // The statement builders of money and stock on a clinic file: a card balance moves with its history
 // row under the same conditions, or not at all, and the stock decrement touches only its item.
 #include "FeeData.h"
+#include "common/InstallFixture.h"
 #include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
 #include "pharmacy/StockLogic.h"
@@ -10,12 +11,10 @@
 
 using namespace feedata;
 
-class TestBalanceLogic : public QObject {
+class TestBalanceLogic : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
 
 private slots:
     void init()

@@ -32,16 +32,12 @@
 using namespace feedata;
 using testsupport::click;
 
+using testsupport::cellText;
+
 namespace {
 const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0));
 const int kSteam = 7017; // 中药熏蒸, 护理
 const int kMoxa = 7006;  // 艾条灸, 艾灸
-
-QString cellText(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
-}
 
 TOpeAndHerb item(int opeId, const QString &name)
 {
@@ -56,8 +52,7 @@ class TestBuyVip : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
-    QString text(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toString(); }
+    QString text(const QString &sql, const QVariantList &values = {}) { return inst->scalar(sql, values).toString(); }
 
     void addPackage(int itemId, const QString &name, int price, int times)
     {

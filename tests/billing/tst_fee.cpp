@@ -21,6 +21,7 @@
 #include "common/TestSupport.h"
 
 using namespace feedata;
+using testsupport::cellText;
 using testsupport::click;
 
 namespace {
@@ -31,12 +32,6 @@ void typeInto(QLineEdit *e, const QString &text)
     e->setFocus();
     e->selectAll();
     QTest::keyClicks(e, text);
-}
-
-QString cellText(QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
 }
 } // namespace
 
@@ -74,7 +69,6 @@ private:
         addItem(*inst, v, {QStringLiteral("黄芪"), 1, 40});
         return v;
     }
-    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
 
 private slots:
     void init()

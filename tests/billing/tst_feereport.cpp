@@ -26,15 +26,11 @@
 using namespace feedata;
 using testsupport::click;
 
+using testsupport::cellText;
+
 namespace {
 const QDateTime kNow(QDate(2024, 3, 20), QTime(10, 0));
 const QString kTiers = QStringLiteral("1000,5000,5|5000,10000,8");
-
-QString cellText(const QTableWidget *sg, int row, int col)
-{
-    const QTableWidgetItem *it = sg->item(row, col);
-    return it ? it->text() : QString();
-}
 
 // A paid (or refunded) item of the clinic straight in the clinic file.
 void addItem(TestInstall &inst, const QString &at, const QString &grp, double sum, int drId = 2, int feeState = 1,
@@ -447,7 +443,7 @@ private slots:
         out.now = kNow;
         QCOMPARE(FeeLogic::refund(dm, out), FeeLogic::Outcome::Ok);
 
-        const double received = scalar(*inst, QStringLiteral("SELECT SUM(recfee) FROM his_fee WHERE state = 1")).toDouble();
+        const double received = inst->scalar(QStringLiteral("SELECT SUM(recfee) FROM his_fee WHERE state = 1")).toDouble();
         QCOMPARE(FeeLogic::cents(received), qint64(95430));
         auto f = page();
         f->pg->setCurrentWidget(f->tsDay);

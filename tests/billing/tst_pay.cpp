@@ -34,7 +34,6 @@ class TestPay : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
 
     TPayFrm *topUp(int pat, QLabel *card, const QString &amount, const QString &gift = QStringLiteral("0"),
                    const QString &type = PayLogic::kWeChat)

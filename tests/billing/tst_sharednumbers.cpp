@@ -2,6 +2,7 @@
 // visit: purchases, top-ups and registrations take numbers no other document holds, and refunding one
 // patient's visit leaves every row of the other patient as it was, also where stored rows share a number.
 #include "FeeData.h"
+#include "common/InstallFixture.h"
 #include "billing/BuyVipLogic.h"
 #include "billing/FeeLogic.h"
 #include "billing/PayLogic.h"
@@ -48,12 +49,10 @@ QStringList rowsOf(TestInstall &inst, int patId)
 }
 } // namespace
 
-class TestSharedNumbers : public QObject {
+class TestSharedNumbers : public QObject, public InstallFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestInstall> inst;
-    double num(const QString &sql, const QVariantList &values = {}) { return scalar(*inst, sql, values).toDouble(); }
 
     // One document of the patient stored with numbers of now; the visit (a purchase or registration) or "".
     QString store(Doc doc, int pat)

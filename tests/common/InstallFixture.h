@@ -1,6 +1,6 @@
 #pragma once
 // What most test classes hold beside QObject: the running case's installation, its recorded messages
-// and a count read from the clinic file.
+// and a count or number read from the clinic file.
 #include "TestInstall.h"
 
 #include <memory>
@@ -10,4 +10,5 @@ struct InstallFixture {
 
     RecordingInteraction &rec() { return inst->recorder(); }
     int count(const QString &sql, const QVariantList &values = {}) { return inst->count(sql, values); }
+    double num(const QString &sql, const QVariantList &values = {}) { return inst->scalar(sql, values).toDouble(); }
 };

@@ -152,6 +152,12 @@ int TestInstall::count(const QString &sql, const QVariantList &values)
     return r ? r->toInt(0, 0) : -1;
 }
 
+QVariant TestInstall::scalar(const QString &sql, const QVariantList &values)
+{
+    const auto r = query(QStringLiteral("tcm"), sql, values);
+    return r && !r->isEmpty() ? r->value(0, 0) : QVariant();
+}
+
 QString TestInstall::text(const QString &sql, const QVariantList &values)
 {
     const auto r = query(QStringLiteral("tcm"), sql, values);

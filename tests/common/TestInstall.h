@@ -52,6 +52,8 @@ public:
     // empty when it failed or found no row.
     int count(const QString &sql, const QVariantList &values = {});
     QString text(const QString &sql, const QVariantList &values = {});
+    // The first value as it is read; empty when the query failed or found no row.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     // $VORN_TEST_PG, or empty.
     static QString pgConnInfo();

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTableView>
+#include <QTableWidget>
 #include <QWidget>
 #include <QtTest>
 
@@ -23,6 +24,12 @@ void click(QWidget *w)
 void doubleClick(QWidget *w)
 {
     QTest::mouseDClick(w, Qt::LeftButton, {}, w->rect().center());
+}
+
+QString cellText(const QTableWidget *grid, int row, int col)
+{
+    const QTableWidgetItem *it = grid->item(row, col);
+    return it ? it->text() : QString();
 }
 
 void stubMissingSheetPages()

@@ -7,12 +7,15 @@
 #include <QStringList>
 
 class QPixmap;
+class QTableWidget;
 class QTemporaryFile;
 class QWidget;
 
 namespace testsupport {
 // A left click in the middle of the widget.
 void click(QWidget *w);
+// The text of a grid's cell; empty when the cell has no item.
+QString cellText(const QTableWidget *grid, int row, int col);
 // A double click in the middle of the widget.
 void doubleClick(QWidget *w);
 // Registers a bare page for each main-window sheet page whose subsystem has no form in this build,

@@ -71,20 +71,14 @@ inline void addDecoction(TestInstall &inst, const QString &prNo, int patId, cons
               {prNo, patId, name, encipher ? inst.dm().cipher().EnCrypt(tel) : tel, state, iso(kNow)});
 }
 
-inline QVariant scalar(TestInstall &inst, const QString &sql, const QVariantList &values = {})
-{
-    const auto r = inst.query(QStringLiteral("tcm"), sql, values);
-    return r && !r->isEmpty() ? r->value(0, 0) : QVariant();
-}
-
 inline double stock(TestInstall &inst, qlonglong id, int shop = 1)
 {
-    return scalar(inst, QStringLiteral("SELECT stock FROM herb WHERE id = ? AND shopId = ?"), {id, shop}).toDouble();
+    return inst.scalar(QStringLiteral("SELECT stock FROM herb WHERE id = ? AND shopId = ?"), {id, shop}).toDouble();
 }
 
 inline int count(TestInstall &inst, const QString &table)
 {
-    return scalar(inst, QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    return inst.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
 }
 
 // Moves the fixed clock on, so the next document number is new.

@@ -32,13 +32,9 @@
 using namespace pharmacydata;
 using testsupport::click;
 
-namespace {
-QString cellText(const QTableWidget *sg, int r, int c)
-{
-    const QTableWidgetItem *it = sg->item(r, c);
-    return it ? it->text() : QString();
-}
+using testsupport::cellText;
 
+namespace {
 void setText(QTableWidget *sg, int r, int c, const QString &text)
 {
     if (QTableWidgetItem *it = sg->item(r, c))
@@ -204,7 +200,7 @@ void TestPharmacy::dispensing()
     click(f.pnlSave);
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
     QCOMPARE(stock(*inst, 1), 58.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
     QCOMPARE(cellText(f.sgFeeNo, row, 3), QStringLiteral("已发药"));
     QCOMPARE(cellText(f.sgFeeNo, row, TpharmacyFrm::FeeNoFeeState), QStringLiteral("1"));
     QVERIFY(!f.pnlSave->isVisible());
@@ -255,9 +251,9 @@ void TestPharmacy::decoctionOrder()
     click(f.pnlSave);
     QVERIFY(rec().messages().isEmpty());
     QCOMPARE(cellText(f.sgDecoctionRoom, 0, 3), QStringLiteral("已完成"));
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM his_decoction_room")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM his_decoction_room")).toInt(), 1);
     QCOMPARE(stock(*inst, 1), 100.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst")).toInt(), 0);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst")).toInt(), 0);
     QVERIFY(!f.pnlSave->isVisible());
     // Reloaded: the finished order is gone and no row of the earlier load stays.
     f.pnlDJClick();
@@ -404,7 +400,7 @@ void TestPharmacy::stockInDialog()
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
     QCOMPARE(stock(*inst, 1), 13.0);
     QCOMPARE(stock(*inst, 2), 9.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
     // The booked grid is emptied and the closed plan is no longer offered.
     QCOMPARE(d->sgStockIn_1->rowCount(), 1);
     QVERIFY(cellText(d->sgStockIn_1, 0, 0).isEmpty());
@@ -551,7 +547,7 @@ void TestPharmacy::stockUnits()
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
     QCOMPARE(stock(*inst, 5302), left);
     if (!table.isEmpty())
-        QCOMPARE(scalar(*inst, QStringLiteral("SELECT innum || unit FROM ") + table).toString(), QStringLiteral("2盒"));
+        QCOMPARE(inst->scalar(QStringLiteral("SELECT innum || unit FROM ") + table).toString(), QStringLiteral("2盒"));
 }
 
 // Esc closes the wastage dialog from any of its inputs, as its close button does (the grid emptied).
@@ -677,7 +673,7 @@ void TestPharmacy::newItemReloadsPriceList()
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.at(0).at(0).toLongLong(), 8LL);
     QVERIFY(win->LstHerbPrice.indexOf(QStringLiteral("甘草(炙）")) >= 0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT strlen FROM herb WHERE id = 8")).toInt(), 2);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT strlen FROM herb WHERE id = 8")).toInt(), 2);
     // Saved twice: one row, nothing said.
     rec().clear();
     click(d->pnl14);
@@ -772,7 +768,7 @@ void TestPharmacy::screens()
     f.pnlAddGoodsClick();
     testsupport::grabIfAsked(f.findChild<TAddGoodsFrm *>(), QStringLiteral("pharmacy_addgoods"));
     QVERIFY(rec().messages().count(QStringLiteral("保存成功")) >= 3);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT count(*) FROM shop_cp WHERE shopId = 1")).toInt(), 3);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT count(*) FROM shop_cp WHERE shopId = 1")).toInt(), 3);
 }
 
 QTEST_MAIN(TestPharmacy)

@@ -168,7 +168,7 @@ void TestPharmacyLogic::goodsSaved()
     const auto again = AddGoodsLogic::save(dm(), kShop, in);
     QCOMPARE(again.saved, AddGoodsLogic::Saved::Duplicate);
     QVERIFY(again.message.isEmpty());
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT count(*) FROM herb WHERE shopId = 1")).toInt(), 2);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT count(*) FROM herb WHERE shopId = 1")).toInt(), 2);
 
     // Another specification is another item; a consumable gets class 3; one character gives strLen 1.
     in.spec = QStringLiteral("蜜炙");
@@ -176,7 +176,7 @@ void TestPharmacyLogic::goodsSaved()
     AddGoodsLogic::Input one{2, QStringLiteral("艾"), QStringLiteral("1"), QString(), QStringLiteral("支"),
                              QStringLiteral("盒"), QStringLiteral("0")};
     QCOMPARE(AddGoodsLogic::save(dm(), kShop, one).id, 10LL);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT classId || '/' || strlen FROM herb WHERE id = 10")).toString(),
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT classId || '/' || strlen FROM herb WHERE id = 10")).toString(),
              QStringLiteral("3/1"));
     QCOMPARE(ItemName::strLen(QStringLiteral("逍遥丸(浓缩丸)")), 3);
 }
@@ -249,7 +249,7 @@ void TestPharmacyLogic::dispensing()
     QCOMPARE(message(Dispense::Done), QStringLiteral("保存成功"));
     QCOMPARE(stock(*inst, 1), 58.0);
     QCOMPARE(stock(*inst, 2), -20.0); // nothing refuses a stock below zero
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
     QCOMPARE(Rounding::format(stock(*inst, 1), 1), QStringLiteral("58.0"));
 
     // Again, here or at another desk: refused, nothing moves.
@@ -260,7 +260,7 @@ void TestPharmacyLogic::dispensing()
     // Unpaid: no paid item, nothing happens.
     QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0021")), Dispense::NoItems);
     QCOMPARE(stock(*inst, 1), 58.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0021'")).toInt(), 0);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0021'")).toInt(), 0);
 
     // The list puts the open ones first.
     const auto after = dayPrescriptions(dm(), kShop, kNow.date());
@@ -313,8 +313,8 @@ void TestPharmacyLogic::decoction()
 
     QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::Done);
     QCOMPARE(stock(*inst, 1), 100.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM his_decoction_room WHERE prNo = 'P0011'")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 0);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM his_decoction_room WHERE prNo = 'P0011'")).toInt(), 1);
     QCOMPARE(openDecoctions(dm(), kShop)->size(), 1);
     QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::AlreadyDone);
     QCOMPARE(finishDecoction(dm(), kShop, QString()), Decoction::NoOrder);
@@ -387,7 +387,7 @@ void TestPharmacyLogic::planSaved()
     QCOMPARE(plans->at(0).applicant, QStringLiteral("王明中"));
     QCOMPARE(plans->at(0).status, PurchaseLogic::kStateOpen);
     QCOMPARE(plans->at(0).date, QStringLiteral("2026-03-10"));
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT Employee FROM herb_purchase_lst")).toString(), QStringLiteral("孙佳"));
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT Employee FROM herb_purchase_lst")).toString(), QStringLiteral("孙佳"));
     const auto items = PurchaseLogic::planItems(dm(), kShop, no);
     QVERIFY(items && items->size() == 2);
     QCOMPARE(items->at(1).num, QStringLiteral("2.5"));
@@ -425,8 +425,8 @@ void TestPharmacyLogic::stockInOfPlan()
     QCOMPARE(out.message, StockInOdLogic::kMsgSaved);
     QCOMPARE(stock(*inst, 1), 13.0);
     QCOMPARE(stock(*inst, 2), 9.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT min(state) FROM herb_purchase")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT min(state) FROM herb_purchase")).toInt(), 1);
     QCOMPARE(StockInOdLogic::openPlans(dm(), kShop)->size(), 0);
     const auto doc = inst->query(QStringLiteral("tcm"),
                                  QStringLiteral("SELECT stockinNo, purchaseNo, stockInEmployee, employee FROM herb_stockIn_lst"));
@@ -435,7 +435,7 @@ void TestPharmacyLogic::stockInOfPlan()
     QCOMPARE(doc->text(0, 1), plan);
     QCOMPARE(doc->text(0, 2), QStringLiteral("王明中"));
     QCOMPARE(doc->text(0, 3), QStringLiteral("孙佳"));
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT count(*) FROM herb_stockIn WHERE purchaseNo = ?"), {plan}).toInt(), 2);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT count(*) FROM herb_stockIn WHERE purchaseNo = ?"), {plan}).toInt(), 2);
 }
 
 void TestPharmacyLogic::stockInPartial()
@@ -452,7 +452,7 @@ void TestPharmacyLogic::stockInPartial()
     later();
     QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
     QCOMPARE(stock(*inst, 1), 4.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 0);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 0);
     // The rest stays open: both items, the first with 4 received.
     rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
     QCOMPARE(rows.size(), 2);
@@ -465,7 +465,7 @@ void TestPharmacyLogic::stockInPartial()
     QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
     QCOMPARE(stock(*inst, 1), 10.0);
     QCOMPARE(stock(*inst, 2), 5.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
     QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStateDone);
 }
 
@@ -549,8 +549,8 @@ void TestPharmacyLogic::stockInSearchedClosesNoPlan()
     const auto out = StockInOdLogic::bookIn(dm(), stockInRequest({e}));
     QCOMPARE(out.message, StockInOdLogic::kMsgSaved);
     QCOMPARE(stock(*inst, 1), 10.0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT state FROM herb_purchase_lst WHERE purchaseNo = ?"), {plan}).toInt(), 0);
-    QCOMPARE(scalar(*inst, QStringLiteral("SELECT purchaseNo FROM herb_stockIn_lst")).toString(), QString());
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst WHERE purchaseNo = ?"), {plan}).toInt(), 0);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT purchaseNo FROM herb_stockIn_lst")).toString(), QString());
 }
 
 void TestPharmacyLogic::stockInLists()

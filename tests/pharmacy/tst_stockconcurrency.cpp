@@ -221,19 +221,19 @@ void TestStockConcurrency::stocksEqualTheirMovements()
     // Every prescription once, every plan once.
     QCOMPARE(dispensed, kPrescriptions);
     QCOMPARE(already, (kWorkers - 1) * kPrescriptions); // every other desk was refused
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM his_item_lst WHERE outState = 1")).toInt(), kPrescriptions);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM his_item_lst WHERE outState = 1")).toInt(), kPrescriptions);
     QCOMPARE(planBooked, 2);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE state = 1")).toInt(), 2);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_purchase WHERE inNum <> purchaseNum")).toInt(), 0);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_stockIn_lst")).toInt(), stockIns + planBooked);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_wastage")).toInt(), wastages);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE state = 1")).toInt(), 2);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_purchase WHERE inNum <> purchaseNum")).toInt(), 0);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_stockIn_lst")).toInt(), stockIns + planBooked);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_wastage")).toInt(), wastages);
     QCOMPARE(stockIns, 2 * kWorkers);
 
     // Each stock: its start, plus what came in, less what was written off and dispensed.
     for (int h = 1; h <= kHerbs; ++h) {
-        const double in = scalar(inst, QStringLiteral("SELECT COALESCE(SUM(innum), 0) FROM herb_stockIn WHERE id = ?"), {h}).toDouble();
-        const double lost = scalar(inst, QStringLiteral("SELECT COALESCE(SUM(innum), 0) FROM herb_wastage WHERE id = ?"), {h}).toDouble();
-        const double out = scalar(inst, QStringLiteral("SELECT COALESCE(SUM(i.itemNum), 0) FROM his_item i JOIN his_item_lst l "
+        const double in = inst.scalar(QStringLiteral("SELECT COALESCE(SUM(innum), 0) FROM herb_stockIn WHERE id = ?"), {h}).toDouble();
+        const double lost = inst.scalar(QStringLiteral("SELECT COALESCE(SUM(innum), 0) FROM herb_wastage WHERE id = ?"), {h}).toDouble();
+        const double out = inst.scalar(QStringLiteral("SELECT COALESCE(SUM(i.itemNum), 0) FROM his_item i JOIN his_item_lst l "
                                                        "ON l.prNo = i.prNo WHERE l.outState = 1 AND i.feeState = 1 "
                                                        "AND i.itemId = ?"),
                                   {h}).toDouble();
@@ -272,8 +272,8 @@ void TestStockConcurrency::documentNumbersUnderContention()
     inst.restart();
     QCOMPARE(failed, 0);
     QCOMPARE(saved, kDocuments);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(DISTINCT stockinNo) FROM herb_stockIn_lst")).toInt(), kDocuments);
-    QCOMPARE(scalar(inst, QStringLiteral("SELECT count(*) FROM herb_stockIn")).toInt(), kDocuments);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(DISTINCT stockinNo) FROM herb_stockIn_lst")).toInt(), kDocuments);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_stockIn")).toInt(), kDocuments);
     double total = 0;
     for (int h = 1; h <= kHerbs; ++h)
         total += stock(inst, h);
