@@ -13,6 +13,11 @@ public:
     using QApplication::QApplication;
     const bool trace = qEnvironmentVariableIsSet("VORN_TRACE_EVENTS");
     int depth = 0;
+    QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
     bool notify(QObject *o, QEvent *e) override
     {
         if (!trace || depth > 0)
@@ -29,7 +34,8 @@ public:
         --depth;
         const double ms = t.nsecsElapsed() / 1e6;
         if (ms >= 5)
-            fprintf(stderr, "EVT %.1f ms type %d %s %s\n", ms, type, qPrintable(cls), qPrintable(name));
+            fprintf(stderr, "EVT at %.1f ms: %.1f ms type %d %s %s\n", since.nsecsElapsed() / 1e6 - ms, ms, type,
+                    qPrintable(cls), qPrintable(name));
         return r;
     }
 };
