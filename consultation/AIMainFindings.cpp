@@ -403,9 +403,10 @@ void TAiMainFrm::LstSymDblClick()
     const bool selected = current >= 0 && current < m_rows.size() && LstSym->currentItem()
                           && LstSym->currentItem()->isSelected();
     SymPick::Input in;
-    in.listTag = m_listTag;
+    in.list = Chips::groupOfClass(QString::number(m_listTag)).value_or(Chips::Group::SelSym);
     in.row = selected ? &m_rows[current] : nullptr;
-    const bool diagnosisBox = m_listTag == 7 || m_listTag == 9 || m_listTag == 10;
+    const bool diagnosisBox =
+        in.list == Chips::Group::Ill || in.list == Chips::Group::TCM || in.list == Chips::Group::Diagnosis;
     in.boxText = diagnosisBox ? edtSyn->text() : edtSearch->text();
     in.role = Visit.role;
     in.gender = edtGender->text();

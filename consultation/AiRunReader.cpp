@@ -1,5 +1,6 @@
 #include "consultation/AiRunReader.h"
 
+#include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
 namespace AiRun {
@@ -13,25 +14,25 @@ std::optional<int> number(const QString &text)
     return ok ? std::optional<int>(n) : std::nullopt;
 }
 
-PreHerbGrpRow rowAt(const DbResult &r, int i, bool shared)
+PreHerbGrpRow rowAt(const DbColumns &r, int i, bool shared)
 {
     PreHerbGrpRow row;
-    row.id = r.text(i, QStringLiteral("id"));
-    row.syn = r.text(i, QStringLiteral("syn"));
-    row.tre = r.text(i, QStringLiteral("tre"));
-    row.pre = r.text(i, QStringLiteral("pre"));
-    row.preSub = r.text(i, QStringLiteral("preSub"));
-    row.type = r.toInt(i, QStringLiteral("type"));
-    row.herIds = r.text(i, QStringLiteral("herIds"));
-    row.herIdsSub = r.text(i, QStringLiteral("herIdsSub"));
-    row.ids = r.text(i, QStringLiteral("ids"));
-    row.idsNum = r.text(i, QStringLiteral("idsNum"));
-    row.author = r.text(i, QStringLiteral("author"));
-    row.acuIds = r.text(i, QStringLiteral("acuIds"));
-    row.taboo = r.text(i, QStringLiteral("taboo"));
+    row.id = r.text(i, "id");
+    row.syn = r.text(i, "syn");
+    row.tre = r.text(i, "tre");
+    row.pre = r.text(i, "pre");
+    row.preSub = r.text(i, "preSub");
+    row.type = r.toInt(i, "type");
+    row.herIds = r.text(i, "herIds");
+    row.herIdsSub = r.text(i, "herIdsSub");
+    row.ids = r.text(i, "ids");
+    row.idsNum = r.text(i, "idsNum");
+    row.author = r.text(i, "author");
+    row.acuIds = r.text(i, "acuIds");
+    row.taboo = r.text(i, "taboo");
     if (shared) {
-        row.PreGrpNum = r.toInt(i, QStringLiteral("PreGrpNum"));
-        row.Useway = r.text(i, QStringLiteral("Useway"));
+        row.PreGrpNum = r.toInt(i, "PreGrpNum");
+        row.Useway = r.text(i, "Useway");
     }
     return row;
 }
@@ -39,8 +40,9 @@ PreHerbGrpRow rowAt(const DbResult &r, int i, bool shared)
 QList<PreHerbGrpRow> rowsOf(const DbResult &r, bool shared)
 {
     QList<PreHerbGrpRow> out;
+    const DbColumns c(r);
     for (int i = 0; i < r.rowCount(); ++i)
-        out << rowAt(r, i, shared);
+        out << rowAt(c, i, shared);
     return out;
 }
 } // namespace
@@ -95,15 +97,16 @@ std::optional<QList<AcuPlanRow>> ReadAcuPlans(TDMServer &dm, const QStringList &
     if (!r)
         return std::nullopt;
     QList<AcuPlanRow> out;
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i) {
         AcuPlanRow row;
-        row.aid = r->text(i, QStringLiteral("aid"));
+        row.aid = c.text(i, "aid");
         bool ok = false;
-        row.name = dm.cipher().DeCrypt(r->text(i, QStringLiteral("name2")), &ok);
+        row.name = dm.cipher().DeCrypt(c.text(i, "name2"), &ok);
         if (!ok)
             row.name.clear();  // one bad name shows empty; the list goes on
-        row.ids = r->text(i, QStringLiteral("ids"));
-        row.items = r->text(i, QStringLiteral("items"));
+        row.ids = c.text(i, "ids");
+        row.items = c.text(i, "items");
         out << row;
     }
     return out;

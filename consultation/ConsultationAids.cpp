@@ -224,9 +224,10 @@ void TConsultationAids::UnSelSymColor(const QString &id)
     if (!HelpAskFrm)
         return;
     QList<TSymOptionFrm *> order;
-    for (int tag : {1, 2, 3, 4, 5, 7})
-        order << HelpAskFrm->page(tag);
-    order << SymOptionFrm << HelpAskFrm->page(6);
+    using P = AskPage;
+    for (P page : {P::ZhuSu, P::Look, P::Listen, P::Inquiry, P::Tongue, P::Gynaecology})
+        order << HelpAskFrm->page(page);
+    order << SymOptionFrm << HelpAskFrm->page(P::Pulse);
     for (TSymOptionFrm *p : order) {
         if (!p)
             continue;
@@ -242,8 +243,8 @@ void TConsultationAids::resetMarks()
     if (!HelpAskFrm)
         return;
     QList<TSymOptionFrm *> pages;
-    for (int tag = 1; tag <= 7; ++tag)
-        pages << HelpAskFrm->page(tag);
+    for (int n = int(AskPage::ZhuSu); n <= int(AskPage::Gynaecology); ++n)
+        pages << HelpAskFrm->page(AskPage(n));
     pages << SymOptionFrm;
     for (TSymOptionFrm *p : pages)
         if (p)

@@ -45,7 +45,10 @@ THelpAskFrm::THelpAskFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("辅
         QFont f = t->font();
         f.setPointSize(11);
         t->setFont(f);
-        connect(t, &TPanel::clicked, this, [this, i] { i == 3 ? pnlTit4Click() : pnlTitClick(i + 1); });
+        connect(t, &TPanel::clicked, this, [this, i] {
+            const AskPage page = AskPage(i + 1);
+            page == AskPage::Inquiry ? pnlTit4Click() : pnlTitClick(page);
+        });
         connect(t, &TPanel::mouseEntered, this, [this, t] {
             for (TPanel *o : arrPnlTit)
                 o->setColors(o == t ? Gui::winColor(13158600) : QColor(Qt::white));
@@ -105,7 +108,7 @@ void THelpAskFrm::layoutTitles()
         t->setGeometry(5, y, 100, h);
         y += h;
     }
-    TPanel *cur = arrPnlTit[size_t(m_current - 1)];
+    TPanel *cur = arrPnlTit[at(m_current)];
     pnlCurr->setGeometry(3, cur->y(), 2, cur->height());
 }
 
@@ -140,23 +143,24 @@ void THelpAskFrm::openWithAge(const QString &ageText)
     Timer1->start();
 }
 
-TSymOptionFrm *THelpAskFrm::makePage(int tag)
+TSymOptionFrm *THelpAskFrm::makePage(AskPage page)
 {
-    auto *f = new TSymOptionFrm(false, arrTs[size_t(tag - 1)]);
-    f->setObjectName(QString::fromLatin1(kPageFields[tag - 1]));
-    arrTs[size_t(tag - 1)]->layout()->addWidget(f);
+    const size_t i = at(page);
+    auto *f = new TSymOptionFrm(false, arrTs[i]);
+    f->setObjectName(QString::fromLatin1(kPageFields[i]));
+    arrTs[i]->layout()->addWidget(f);
     // Tab goes from the page's options down to the check box below them.
     QWidget::setTabOrder(f->cbSelSym, chkAutoAI);
     f->resize(pg->size());
     f->show();
-    f->className = OptionLogic::classes().at(tag - 1);
+    f->className = OptionLogic::classes().at(qsizetype(i));
     f->patientSexCode = [this] { return patientSexCode ? patientSexCode() : QStringLiteral("2"); };
     f->onPick = [this](TOptionSelSymFra *c) {
         if (onPick)
             onPick(c);
     };
     // The tongue and pulse pages have no follow-up hints.
-    if (tag != 5 && tag != 6)
+    if (page != AskPage::Tongue && page != AskPage::Pulse)
         f->onHint = [this](TOptionSelSymFra *c) {
             if (onHint)
                 onHint(c);
@@ -167,26 +171,26 @@ TSymOptionFrm *THelpAskFrm::makePage(int tag)
     };
     f->CreateSelSym(f->GetCount(f->className));
     f->Init();
-    m_pages[size_t(tag - 1)] = f;
+    m_pages[i] = f;
     return f;
 }
 
 void THelpAskFrm::Timer1Timer()
 {
     Timer1->stop();
-    TSymOptionFrm *p = page(4);
+    TSymOptionFrm *p = page(AskPage::Inquiry);
     if (!p)
-        p = makePage(4);
-    p->className = OptionLogic::classes().at(3);
+        p = makePage(AskPage::Inquiry);
+    p->className = OptionLogic::classes().at(qsizetype(at(AskPage::Inquiry)));
     p->tmr1Timer(); // the page reloads "问诊" at once
     pnlTit4Click();
     if (age < 15)
         pnlTit9Click();
 }
 
-void THelpAskFrm::pnlTitClick(int tag)
+void THelpAskFrm::pnlTitClick(AskPage tag)
 {
-    if (tag == 4) {
+    if (tag == AskPage::Inquiry) {
         pnlTit4Click();
         return;
     }
@@ -196,21 +200,21 @@ void THelpAskFrm::pnlTitClick(int tag)
     if (!p) {
         p = makePage(tag);
         p->GetSymptom(p->className);
-    } else if (tag == 9) {
+    } else if (tag == AskPage::Minor) {
         p->GetSymptom(p->className);
     }
     m_current = tag;
-    pg->setCurrentWidget(arrTs[size_t(tag - 1)]);
-    SetTitBgColor(arrPnlTit[size_t(tag - 1)]);
+    pg->setCurrentWidget(arrTs[at(tag)]);
+    SetTitBgColor(arrPnlTit[at(tag)]);
 }
 
 void THelpAskFrm::pnlTit4Click()
 {
     if (focusSearch)
         focusSearch();
-    m_current = 4;
-    pg->setCurrentWidget(arrTs[3]);
-    SetTitBgColor(arrPnlTit[3]);
+    m_current = AskPage::Inquiry;
+    pg->setCurrentWidget(arrTs[at(AskPage::Inquiry)]);
+    SetTitBgColor(arrPnlTit[at(AskPage::Inquiry)]);
 }
 
 void THelpAskFrm::SetTitBgColor(TPanel *title)

@@ -15,6 +15,9 @@ class TPanel;
 class TSymOptionFrm;
 class TOptionSelSymFra;
 
+// The option pages in the order of their titles (the titles' Tag is the number).
+enum class AskPage { ZhuSu = 1, Look, Listen, Inquiry, Tongue, Pulse, Gynaecology, Lab, Minor };
+
 class THelpAskFrm : public TBaseFrm {
     Q_OBJECT
 public:
@@ -25,20 +28,22 @@ public:
     void Init();
     void FormShow();
     void Timer1Timer();
-    void pnlTitClick(int tag); // pnlTit1Click .. pnlTit9Click
+    void pnlTitClick(AskPage page); // pnlTit1Click .. pnlTit9Click
     void pnlTit4Click();
-    void pnlTit8Click() { pnlTitClick(8); }
-    void pnlTit9Click() { pnlTitClick(9); }
+    void pnlTit8Click() { pnlTitClick(AskPage::Lab); }
+    void pnlTit9Click() { pnlTitClick(AskPage::Minor); }
     void SetTitBgColor(TPanel *title);
     void chkAutoAIMouseDown(bool tickedBefore);
     void imgCloseClick();
     // Opens from the consultation with the age box's text: title 9 shown below 18, Timer1 started.
     void openWithAge(const QString &ageText);
 
-    // The option page of a class (1..9), null before its first visit.
-    TSymOptionFrm *page(int tag) const { return m_pages[size_t(tag - 1)]; }
-    TPanel *title(int tag) const { return arrPnlTit[size_t(tag - 1)]; }
-    int currentTag() const { return m_current; }
+    // The option page of a class, null before its first visit.
+    TSymOptionFrm *page(AskPage p) const { return m_pages[at(p)]; }
+    TPanel *title(AskPage p) const { return arrPnlTit[at(p)]; }
+    AskPage currentPage() const { return m_current; }
+    // The place of a page among the titles and pages.
+    static size_t at(AskPage p) { return size_t(p) - 1; }
 
     std::array<TPanel *, 9> arrPnlTit{};
     std::array<QWidget *, 9> arrTs{};
@@ -63,9 +68,9 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    TSymOptionFrm *makePage(int tag);
+    TSymOptionFrm *makePage(AskPage page);
     void layoutTitles();
     std::array<TSymOptionFrm *, 9> m_pages{};
-    int m_current = 4;
+    AskPage m_current = AskPage::Inquiry;
     bool m_inited = false;
 };

@@ -95,8 +95,8 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         p.mdTag.clear();
     }
     // Free text of a findings or disease box: the ids it names (it stays a free-text chip, id "0").
-    static const QSet<int> extracting{0, 5, 6, 7, 8};
-    if (p.id == QLatin1String("0") && extracting.contains(in.listTag) && in.extract) {
+    const bool extracting = in.list != Group::TCM && in.list != Group::Diagnosis;
+    if (p.id == QLatin1String("0") && extracting && in.extract) {
         QString childTag = p.childTag;
         qint32 depId = p.depId;
         p.ids = in.extract(in.boxText, childTag, depId);
@@ -108,12 +108,12 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         p.childTag = QStringLiteral("0");
 
     // Diagnosis boxes.
-    if (in.listTag == 7 || in.listTag == 9 || in.listTag == 10) {
-        const Group g = in.listTag == 7 ? Group::Ill : in.listTag == 9 ? Group::TCM : Group::Diagnosis;
-        o.synPicked = in.listTag == 10;
+    if (in.list == Group::Ill || in.list == Group::TCM || in.list == Group::Diagnosis) {
+        const Group g = in.list;
+        o.synPicked = g == Group::Diagnosis;
         if (chips.contains(g, p.name, p.id))
             return stop(); // the list stays open
-        add(g, makeChip(p, Chips::groupClass(g), QString(), QStringLiteral("0"), in.listTag == 7 ? p.depId : 0));
+        add(g, makeChip(p, Chips::groupClass(g), QString(), QStringLiteral("0"), g == Group::Ill ? p.depId : 0));
         o.closeList = true;
         return stop();
     }
@@ -125,7 +125,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         return stop();
 
     std::optional<std::pair<Group, int>> last; // the chip the department rule and the hints look at
-    if (in.listTag == 8 || p.classId == QLatin1String("8")) {
+    if (in.list == Group::ZhuSu || p.classId == QLatin1String("8")) {
         int len = int(p.name.size());
         for (const Chips::Chip &c : chips.list(Group::ZhuSu))
             len += int(c.caption.size());
@@ -157,8 +157,8 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         if (slot >= 0)
             last = std::make_pair(Group::ZhuSu, slot);
     }
-    if (in.listTag != 8
-        && ((in.listTag == 0 && p.classId == QLatin1String("0")) || p.classId == QLatin1String("7"))) {
+    if (in.list != Group::ZhuSu
+        && ((in.list == Group::SelSym && p.classId == QLatin1String("0")) || p.classId == QLatin1String("7"))) {
         if (chips.contains(Group::SelSym, p.name, p.id))
             return stop();
         const int slot = add(Group::SelSym, makeChip(p, QStringLiteral("0"), p.primaryTag, p.mdTag, p.depId));
@@ -170,8 +170,8 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
                 last = std::make_pair(Group::Ill, ill);
         }
     }
-    for (const auto &[tag, cls, g] : {std::tuple{5, "5", Group::Tongue}, std::tuple{6, "6", Group::Pulse}}) {
-        if (in.listTag == tag || p.classId == QLatin1String(cls)) {
+    for (const auto &[cls, g] : {std::pair{"5", Group::Tongue}, std::pair{"6", Group::Pulse}}) {
+        if (in.list == g || p.classId == QLatin1String(cls)) {
             if (chips.contains(g, p.name, p.id))
                 return stop();
             add(g, makeChip(p, QLatin1String(cls), QString(), QStringLiteral("0"), 0));
@@ -184,7 +184,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         c.depId1 = p.depId1;
         if (in.gender == QStringLiteral("女") && leadingNumber(in.age) > 52 && c.depId == 7)
             c.depId = 70;
-        if (!in.therapyPage && in.listTag == 8 && last->first == Group::ZhuSu && c.id != QLatin1String("0")
+        if (!in.therapyPage && in.list == Group::ZhuSu && last->first == Group::ZhuSu && c.id != QLatin1String("0")
             && chips.count(Group::ZhuSu) == 1)
             o.hintsZhuSuSlot = last->second;
     }

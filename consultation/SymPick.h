@@ -1,6 +1,6 @@
 #pragma once
 // A row picked from the search list becomes one or more chips: routed by the box that filled the list
-// (its tag) and by the entry's class, with the exclusion, same-entry, limit and chief-complaint checks.
+// (its group) and by the entry's class, with the exclusion, same-entry, limit and chief-complaint checks.
 // The form shows the outcome (messages, list closed or left open, inquiry hints, analysis).
 // Free text picked from the Western-diagnosis box is read from that box.
 #include "consultation/ChipLists.h"
@@ -16,7 +16,7 @@ inline const QString kMsgZhuSuTooLong = QStringLiteral("主诉字数不能超过
 inline const QString kMsgZhuSuNoKey = QStringLiteral("主诉中没有关键性症状或疾病的描述");
 
 struct Input {
-    int listTag = 0;            // the box that filled the list: 8, 0, 5, 6 (findings) or 7, 9, 10
+    Chips::Group list = Chips::Group::SelSym; // the box that filled the list (findings or a diagnosis)
     const SymSearch::Row *row = nullptr; // null: no row selected
     QString boxText;            // text of the box that filled the list (for free-text extraction)
     QString role;               // "中医师", "理疗师", ...

@@ -40,11 +40,14 @@ namespace {
 template <class R>
 void resolve(AliasColumns &c, const R &r)
 {
-    auto at = [&r](const char *name) { return r.columnIndex(QString::fromLatin1(name)); };
+    auto at = [&r](const char *name) { return requiredColumn(r, name); };
     c.id = at("id"), c.ids = at("ids"), c.name2 = at("name2"), c.pinyin = at("pinyin"), c.classid = at("classid");
     c.mutex = at("mutex"), c.stdTag = at("stdTag"), c.gender = at("gender"), c.childTag = at("childTag");
     c.type = at("type"), c.exTag = at("exTag"), c.primaryTag = at("PrimaryTag"), c.dosage = at("dosage");
-    c.mdTag = at("mdTag"), c.useTag = at("useTag"), c.depid = at("depid"), c.depId1 = at("depId1");
+    c.mdTag = at("mdTag");
+    // Only one of the two alias reads selects useTag, only the other the departments: -1 is expected.
+    auto optional = [&r](const char *name) { return r.columnIndex(QLatin1String(name)); };
+    c.useTag = optional("useTag"), c.depid = optional("depid"), c.depId1 = optional("depId1");
 }
 
 // A small count or flag: the common "0" / "1" without trimming or parsing.
@@ -156,10 +159,10 @@ TAliease aliasFromRow(const DictRowSource &r, int row, AliasOrigin origin, const
 std::pair<std::pair<QString, TAliease>, std::pair<QString, TAliease>> herbHintFromRow(const DictRowSource &r, int row)
 {
     TAliease first, second;
-    first.id = r.text(row, QStringLiteral("herbid1"));
-    first.name = r.text(row, QStringLiteral("herbname1"));
-    second.id = r.text(row, QStringLiteral("herbid2"));
-    second.name = r.text(row, QStringLiteral("herbname2"));
+    first.id = r.text(row, requiredColumn(r, "herbid1"));
+    first.name = r.text(row, requiredColumn(r, "herbname1"));
+    second.id = r.text(row, requiredColumn(r, "herbid2"));
+    second.name = r.text(row, requiredColumn(r, "herbname2"));
     first.ids = second.id;
     second.ids = first.id;
     return {{first.name, first}, {second.name, second}};
@@ -171,17 +174,17 @@ QString therapyKey(const QString &name, const QString &items)
 }
 
 PriceColumns::PriceColumns(const DictRowSource &r)
-    : src(r.columnIndex(QStringLiteral("src"))), id(r.columnIndex(QStringLiteral("id"))),
-      opeId(r.columnIndex(QStringLiteral("opeId"))), name(r.columnIndex(QStringLiteral("name"))),
-      name2(r.columnIndex(QStringLiteral("name2"))), pinyin(r.columnIndex(QStringLiteral("pinyin"))),
-      price(r.columnIndex(QStringLiteral("price"))), taboo(r.columnIndex(QStringLiteral("taboo"))),
-      sbf(r.columnIndex(QStringLiteral("sbf"))), dosage(r.columnIndex(QStringLiteral("dosage"))),
-      bigUnit(r.columnIndex(QStringLiteral("bigUnit"))), unit(r.columnIndex(QStringLiteral("unit"))),
-      classId(r.columnIndex(QStringLiteral("classId"))), spec(r.columnIndex(QStringLiteral("spec"))),
-      useway(r.columnIndex(QStringLiteral("useway"))), disPrice(r.columnIndex(QStringLiteral("disPrice"))),
-      disDt1(r.columnIndex(QStringLiteral("disDt1"))), disDt2(r.columnIndex(QStringLiteral("disDt2"))),
-      cls(r.columnIndex(QStringLiteral("class"))), ids(r.columnIndex(QStringLiteral("ids"))),
-      items(r.columnIndex(QStringLiteral("items"))), flag(r.columnIndex(QStringLiteral("flag")))
+    : src(requiredColumn(r, "src")), id(requiredColumn(r, "id")),
+      opeId(requiredColumn(r, "opeId")), name(requiredColumn(r, "name")),
+      name2(requiredColumn(r, "name2")), pinyin(requiredColumn(r, "pinyin")),
+      price(requiredColumn(r, "price")), taboo(requiredColumn(r, "taboo")),
+      sbf(requiredColumn(r, "sbf")), dosage(requiredColumn(r, "dosage")),
+      bigUnit(requiredColumn(r, "bigUnit")), unit(requiredColumn(r, "unit")),
+      classId(requiredColumn(r, "classId")), spec(requiredColumn(r, "spec")),
+      useway(requiredColumn(r, "useway")), disPrice(requiredColumn(r, "disPrice")),
+      disDt1(requiredColumn(r, "disDt1")), disDt2(requiredColumn(r, "disDt2")),
+      cls(requiredColumn(r, "class")), ids(requiredColumn(r, "ids")),
+      items(requiredColumn(r, "items")), flag(requiredColumn(r, "flag"))
 {
 }
 
@@ -239,9 +242,9 @@ PriceRow priceFromRow(const DictRowSource &r, int row, const FieldCipher &cipher
 std::pair<QString, TDrInfo> drFromRow(const DictRowSource &r, int row)
 {
     TDrInfo d;
-    d.drID = r.text(row, QStringLiteral("id"));
-    d.drName = r.text(row, QStringLiteral("name"));
-    d.per = r.text(row, QStringLiteral("per"));
+    d.drID = r.text(row, requiredColumn(r, "id"));
+    d.drName = r.text(row, requiredColumn(r, "name"));
+    d.per = r.text(row, requiredColumn(r, "per"));
     return {d.drName, d};
 }
 

@@ -1,5 +1,26 @@
 #include "DictRows.h"
 
+#include <QtDebug>
+
+namespace {
+int reported(int at, const char *name)
+{
+    if (at < 0)
+        qCritical("DictRows: no column \"%s\"", name);
+    return at;
+}
+} // namespace
+
+int requiredColumn(const DictRowSource &rows, const char *name)
+{
+    return reported(rows.columnIndex(QLatin1String(name)), name);
+}
+
+int requiredColumn(const DictRow &row, const char *name)
+{
+    return reported(row.columnIndex(QLatin1String(name)), name);
+}
+
 DictTable::DictTable(const QStringList &cols)
 {
     setColumns(cols);

@@ -19,7 +19,6 @@ public:
     virtual int columnIndex(const QString &column) const = 0;
     // A null value or a column of -1 reads as "".
     virtual QString text(int row, int col) const = 0;
-    QString text(int row, const QString &column) const { return text(row, columnIndex(column)); }
 };
 
 // One row of a streamed read, valid during the call that hands it over; column indexes stay the same
@@ -46,6 +45,11 @@ public:
         return false;
     }
 };
+
+// The index of a column the reader's own SQL selects. A name the rows lack is a fault in that SQL: it
+// is reported through qCritical (fatal in the test run) and the column reads as "".
+int requiredColumn(const DictRowSource &rows, const char *name);
+int requiredColumn(const DictRow &row, const char *name);
 
 using DictRowFn = std::function<void(const DictRow &)>;
 // A row with its place in the read's order: rows may come in any order, places ascend in that order.
@@ -88,7 +92,6 @@ public:
     int rowCount() const override { return int(rows.size()); }
     int columnIndex(const QString &column) const override;
     QString text(int row, int col) const override;
-    using DictRowSource::text;
 
     QStringList columns;
     QVector<QStringList> rows;

@@ -518,8 +518,9 @@ bool TDictionary::UptMdTag()
     if (!rows)
         return false;
     QStringList ids;
+    const int symid = requiredColumn(*rows, "symid");
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString id = rows->text(r, QStringLiteral("symid")).trimmed();
+        const QString id = rows->text(r, symid).trimmed();
         if (!id.isEmpty() && !ids.contains(id))
             ids << id;
     }
@@ -716,7 +717,7 @@ QString TDictionary::GetPre(const QString &preId) const
     auto rows = src->readFormula(preId);
     if (!rows || rows->rowCount() == 0)
         return QString();
-    const QString stored = rows->text(0, QStringLiteral("herbIds"));
+    const QString stored = rows->text(0, requiredColumn(*rows, "herbIds"));
     if (stored.isEmpty())
         return QString();
     bool ok = true;
@@ -751,8 +752,9 @@ bool TDictionary::GetMdTag(const QString &symId) const
     auto rows = src->readPersonalFormulasOf(symId);
     if (!rows)
         return false;
+    const int symid = requiredColumn(*rows, "symid");
     for (int r = 0; r < rows->rowCount(); ++r)
-        if (!rows->text(r, QStringLiteral("symid")).isEmpty())
+        if (!rows->text(r, symid).isEmpty())
             return true;
     return false;
 }

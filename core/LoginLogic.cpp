@@ -1,6 +1,7 @@
 #include "LoginLogic.h"
 
 #include "Clock.h"
+#include "DbColumns.h"
 #include "FieldCipher.h"
 #include "Settings.h"
 #include "Shell.h"
@@ -49,16 +50,17 @@ Outcome lookUp(const QString &name, const QString &pwd, Account *account)
         return dm->lastFailureWasFile() ? Outcome::FileError : Outcome::NetworkError;
     if (res->rowCount() == 0)
         return Outcome::WrongCredentials;
-    account->stored = res->text(0, QStringLiteral("pwd"));
+    const DbColumns c(*res);
+    account->stored = c.text(0, "pwd");
     account->oldMatch = !PasswordHash::isHash(account->stored)
                         && PasswordHash::verify(pwd, account->stored, dm->cipher());
     SignedInUser &user = account->user;
-    user.id = res->text(0, QStringLiteral("id"));
-    user.shopId = res->text(0, QStringLiteral("shopId"));
-    user.shopName = res->text(0, QStringLiteral("shopName"));
-    user.name = res->text(0, QStringLiteral("name"));
-    user.power = res->text(0, QStringLiteral("power"));
-    user.role = res->text(0, QStringLiteral("role"));
+    user.id = c.text(0, "id");
+    user.shopId = c.text(0, "shopId");
+    user.shopName = c.text(0, "shopName");
+    user.name = c.text(0, "name");
+    user.power = c.text(0, "power");
+    user.role = c.text(0, "role");
     return Outcome::Ok;
 }
 
@@ -270,7 +272,7 @@ std::optional<QString> queryServerVersion()
     const auto res = dm->GetDB(QStringLiteral("SELECT version FROM version WHERE flag = 1"), {}, true);
     if (!res)
         return std::nullopt;
-    return res->rowCount() > 0 ? res->text(0, QStringLiteral("version")) : QString();
+    return res->rowCount() > 0 ? DbColumns(*res).text(0, "version") : QString();
 }
 
 }

@@ -188,7 +188,7 @@ void TAppListFrm::AppModFra1pnlViewClick(TAppModFra *card)
         return;
     }
     TRegAddFrm *f = TRegAddFrm::instance();
-    f->open(QStringLiteral("登记"), 1, 0);
+    f->open(QStringLiteral("登记"), RegAddOpener::WorkList);
     f->show();
     f->raise();
     f->setCustomer(card->patId.toInt(), card->lblName->text(), card->lblGender->text(), card->lblAge->text(),

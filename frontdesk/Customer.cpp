@@ -355,7 +355,7 @@ bool TCustomerFrm::eventFilter(QObject *o, QEvent *e)
 void TCustomerFrm::pnlAddClick()
 {
     TRegAddFrm *f = TRegAddFrm::instance();
-    f->open(QStringLiteral("添加新客户"), 0, 0);
+    f->open(QStringLiteral("添加新客户"), RegAddOpener::CustomerPage);
     f->setCustomer(0, QString(), QStringLiteral("男"), QString(), QString());
     f->edtAddress->clear();
     f->show();
@@ -415,7 +415,9 @@ void TCustomerFrm::rowAction(TPatListFrame *row, TPatListFrame::Action a)
     case A::Therapy: {
         TRegAddFrm *f = TRegAddFrm::instance();
         const bool edit = a == A::Edit;
-        f->open(edit ? QStringLiteral("修改个人资料") : QStringLiteral("服务登记"), edit ? 0 : 2, edit ? 1 : 0);
+        f->open(edit ? QStringLiteral("修改个人资料") : QStringLiteral("服务登记"),
+                edit ? RegAddOpener::CustomerPage : RegAddOpener::CustomerTherapy,
+                edit ? RegAddPurpose::EditCustomer : RegAddPurpose::Register);
         f->PatListFrame = edit ? row : nullptr;
         f->setCustomer(row->PatId, row->lblName->text(), row->lblGender->text(), row->lblAge->text(),
                        row->lblTel->text());

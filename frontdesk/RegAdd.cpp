@@ -172,13 +172,13 @@ QString TRegAddFrm::role() const
     return MainWinFrm ? MainWinFrm->role : QString();
 }
 
-void TRegAddFrm::open(const QString &title, int fromType, int uptTagValue)
+void TRegAddFrm::open(const QString &title, RegAddOpener opener, RegAddPurpose purposeValue)
 {
     setTitle(title);
-    FromType = fromType;
-    uptTag = uptTagValue;
+    FromType = opener;
+    purpose = purposeValue;
     // A customer row's "理疗登记" registers a therapy; the other openers a consultation.
-    const bool therapy = fromType == 2;
+    const bool therapy = opener == RegAddOpener::CustomerTherapy;
     chkLL->setChecked(therapy);
     chkJZ->setChecked(!therapy);
 }
@@ -325,7 +325,7 @@ void TRegAddFrm::edtTelChange()
 {
     const QString tel = edtTel->text().trimmed();
     // Emptying the telephone lets the next save add a new customer; an edit keeps its customer.
-    if (patTag != 0 && tel.isEmpty() && uptTag != 1)
+    if (patTag != 0 && tel.isEmpty() && purpose != RegAddPurpose::EditCustomer)
         patTag = 0;
     if (patTag != 0)
         return;
@@ -374,7 +374,7 @@ void TRegAddFrm::pnlSaveClick()
     const int staff = RegAdd::servingStaff(role(), chosen, userId);
     const int tag = RegAdd::visitTag(role(), chkLL->isChecked());
 
-    if (uptTag == 1 || patTag == 0) {
+    if (purpose == RegAddPurpose::EditCustomer || patTag == 0) {
         RegAdd::PatientData p;
         const RegAdd::PatientInput in{edtPatName->text(), chkFemale->isChecked(), edtAge->text(), edtTel->text(),
                                       edtAddress->text()};
@@ -383,7 +383,7 @@ void TRegAddFrm::pnlSaveClick()
             TMainWinFrm::ShowMessage(refused);
             return;
         }
-        if (uptTag == 1) {
+        if (purpose == RegAddPurpose::EditCustomer) {
             const RegAdd::Result r = RegAdd::updateCustomer(*dm, who, patTag, p);
             TMainWinFrm::ShowMessage(r.message);
             if (r.ok && PatListFrame)
@@ -396,7 +396,7 @@ void TRegAddFrm::pnlSaveClick()
             TMainWinFrm::ShowMessage(r.message);
             return;
         }
-        if (FromType == 1 || FromType == 0)
+        if (FromType == RegAddOpener::WorkList || FromType == RegAddOpener::CustomerPage)
             afterRegistration(p.name, p.tel);
         return;
     }
@@ -420,21 +420,21 @@ void TRegAddFrm::afterRegistration(const QString &name, const QString &tel)
 {
     const QString doneRc = rcId;
     switch (FromType) {
-    case 0:
+    case RegAddOpener::CustomerPage:
         if (MainWinFrm)
             if (auto *list = qobject_cast<TCustomerFrm *>(MainWinFrm->form(QStringLiteral("TCustomerFrm"))))
                 list->lblToday1Click();
         break;
-    case 1:
+    case RegAddOpener::WorkList:
         if (auto hook = FrontdeskLinks::workListRegistered())
             hook(name, tel);
         break;
-    case 3:
+    case RegAddOpener::ReturnVisit:
         if (auto hook = FrontdeskLinks::returnVisitRegistered())
             hook(doneRc);
         TMainWinFrm::ShowMessage(RegAdd::kMsgSaved);
         break;
-    default:
+    case RegAddOpener::CustomerTherapy:
         TMainWinFrm::ShowMessage(RegAdd::kMsgSaved);
         break;
     }

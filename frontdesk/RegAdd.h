@@ -12,6 +12,12 @@ class QLineEdit;
 class QTableWidget;
 class TPatListFrame;
 
+// Who opened the dialog; it decides whom a registration is told to (the work list is told for both the
+// work list and the appointment list).
+enum class RegAddOpener { CustomerPage, WorkList, CustomerTherapy, ReturnVisit };
+// Registering a visit (a new or chosen customer) or editing the chosen customer's details.
+enum class RegAddPurpose { Register, EditCustomer };
+
 class TRegAddFrm : public TBaseFrm {
     Q_OBJECT
 public:
@@ -22,8 +28,8 @@ public:
 
     Q_INVOKABLE void Init() {}
 
-    // What an opener sets: title, who opened it, edit (1) or register (0), and the customer (0: new).
-    void open(const QString &title, int fromType, int uptTagValue);
+    // What an opener sets: title, who opened it, what for, and the customer (0: new).
+    void open(const QString &title, RegAddOpener opener, RegAddPurpose purpose = RegAddPurpose::Register);
     void setCustomer(int patId, const QString &name, const QString &gender, const QString &age, const QString &tel);
     int chosenCustomer() const { return patTag; }
 
@@ -34,8 +40,8 @@ public:
     void imgCloseClick();
 
     // ---- dialog state ----
-    int FromType = 0;
-    int uptTag = 0;
+    RegAddOpener FromType = RegAddOpener::CustomerPage;
+    RegAddPurpose purpose = RegAddPurpose::Register;
     TPatListFrame *PatListFrame = nullptr;
     QString appId;
     QString rcId;

@@ -792,7 +792,7 @@ void TRegListFrm::pnlDJClick()
         lblTodayClick();
     TRegAddFrm *f = TRegAddFrm::instance();
     f->Init();
-    f->open(QStringLiteral("服务登记"), 1, 0);
+    f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
     f->show();
     f->raise();
 }

@@ -59,7 +59,7 @@ void TReturnClinicFrm::AppModFra1pnlViewClick(TAppModFra *card)
     }
     TRegAddFrm *f = TRegAddFrm::instance();
     f->Init();
-    f->open(QStringLiteral("就诊登记"), 3, 0);
+    f->open(QStringLiteral("就诊登记"), RegAddOpener::ReturnVisit);
     f->show();
     f->raise();
     f->setCustomer(card->patId.toInt(), card->lblName->text(), card->lblGender->text(), card->lblAge->text(),

@@ -173,7 +173,8 @@ std::optional<StoredFormula> LoadFormula(TDMServer &dm, const QString &id, const
     if (r->isEmpty())
         return f;
     const NameOfId nameOf = [&dict](const QString &i) { return dict.GetSymNameById(i); };
-    auto t = [&](const char *c) { return r->text(0, QString::fromLatin1(c)); };
+    const DbColumns cols(*r);
+    auto t = [&cols](DbCol c) { return cols.text(0, c); };
     f.id = t("id");
     f.name = t("name");
     f.syn = t("syn");
@@ -186,7 +187,7 @@ std::optional<StoredFormula> LoadFormula(TDMServer &dm, const QString &id, const
     f.acuUseway = t("acuUseway");
     f.author = t("author");
     f.symLen = t("symLen");
-    f.type = r->toInt(0, QStringLiteral("type"));
+    f.type = cols.toInt(0, "type");
     f.rule = ParseSymGroupRule(t("ids"), t("idsNum"), nameOf);
     f.herbs = ParseHerbList(t("herIds"));
     f.herbsSub = ParseHerbList(t("herIdsSub"));

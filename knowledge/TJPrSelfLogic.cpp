@@ -83,7 +83,8 @@ std::optional<StoredAdjust> LoadAdjust(TDMServer &dm, const QString &id, const T
     StoredAdjust a;
     if (r->isEmpty())
         return a;
-    auto t = [&](const char *c) { return r->text(0, QString::fromLatin1(c)); };
+    const DbColumns cols(*r);
+    auto t = [&cols](DbCol c) { return cols.text(0, c); };
     a.id = t("id");
     a.synId = t("synId");
     a.name = t("symName");

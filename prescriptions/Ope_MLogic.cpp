@@ -214,14 +214,15 @@ std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName)
     if (!r || r->rowCount() == 0)
         return std::nullopt;
     bool okIds = false, okContent = false;
+    const DbColumns c(*r);
     StoredPlan p;
-    p.ids = dm.cipher().DeCrypt(r->text(0, QStringLiteral("ids")), &okIds);
-    p.content = dm.cipher().DeCrypt(r->text(0, QStringLiteral("content1")), &okContent);
+    p.ids = dm.cipher().DeCrypt(c.text(0, "ids"), &okIds);
+    p.content = dm.cipher().DeCrypt(c.text(0, "content1"), &okContent);
     if (!okIds)
         p.ids.clear();
     if (!okContent)
         p.content.clear();
-    p.adjust = r->text(0, QStringLiteral("adjust"));
+    p.adjust = c.text(0, "adjust");
     return p;
 }
 
@@ -233,17 +234,18 @@ std::optional<QList<ClassItem>> ReadClassItems(TDMServer &dm, const QString &cls
     if (!r)
         return std::nullopt;
     QList<ClassItem> out;
+    const DbColumns c(*r);
     for (int i = 0; i < r->rowCount(); ++i) {
         bool ok = false;
         ClassItem it;
-        it.name = dm.cipher().DeCrypt(r->text(i, QStringLiteral("name2")), &ok);
+        it.name = dm.cipher().DeCrypt(c.text(i, "name2"), &ok);
         if (!ok || it.name.isEmpty())
             continue;
-        it.opeId = r->text(i, QStringLiteral("opeId"));
-        it.price = r->toDouble(i, QStringLiteral("price"));
-        it.disPrice = r->toDouble(i, QStringLiteral("disPrice"));
-        it.disDt2 = r->text(i, QStringLiteral("disDt2"));
-        it.times = r->toInt(i, QStringLiteral("times"));
+        it.opeId = c.text(i, "opeId");
+        it.price = c.toDouble(i, "price");
+        it.disPrice = c.toDouble(i, "disPrice");
+        it.disDt2 = c.text(i, "disDt2");
+        it.times = c.toInt(i, "times");
         out << it;
     }
     return out;

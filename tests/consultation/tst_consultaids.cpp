@@ -345,17 +345,17 @@ private slots:
     {
         QTest::addColumn<QString>("age");
         QTest::addColumn<bool>("minorTitle");
-        QTest::addColumn<int>("page");
-        QTest::newRow("12") << "12" << true << 9;
-        QTest::newRow("16.5") << "16.5" << true << 4;
-        QTest::newRow("18") << "18" << false << 4;
-        QTest::newRow("no number") << "" << true << 9;
+        QTest::addColumn<AskPage>("page");
+        QTest::newRow("12") << "12" << true << AskPage::Minor;
+        QTest::newRow("16.5") << "16.5" << true << AskPage::Inquiry;
+        QTest::newRow("18") << "18" << false << AskPage::Inquiry;
+        QTest::newRow("no number") << "" << true << AskPage::Minor;
     }
     void helpAskMinorsAndAutoAi()
     {
         QFETCH(QString, age);
         QFETCH(bool, minorTitle);
-        QFETCH(int, page);
+        QFETCH(AskPage, page);
         QVERIFY(Settings(AppSetup::programDir()).setAutoAi(true));
         auto f = form(QStringLiteral("男"), age);
         f->aids.helpAsk();
@@ -363,11 +363,11 @@ private slots:
         QVERIFY(w && w->isVisible());
         w->Timer1->stop();
         w->Timer1Timer();
-        QCOMPARE(!w->title(9)->isHidden(), minorTitle);
-        QCOMPARE(w->currentTag(), page);
-        QVERIFY(w->page(4)->shownChips() > 0);
-        if (page == 9) {
-            QVERIFY(w->page(9)->shownChips() > 0);
+        QCOMPARE(!w->title(AskPage::Minor)->isHidden(), minorTitle);
+        QCOMPARE(w->currentPage(), page);
+        QVERIFY(w->page(AskPage::Inquiry)->shownChips() > 0);
+        if (page == AskPage::Minor) {
+            QVERIFY(w->page(AskPage::Minor)->shownChips() > 0);
             testsupport::grabIfAsked(w, QStringLiteral("help_ask_minor"));
         } else {
             testsupport::grabIfAsked(w, QStringLiteral("help_ask"));
@@ -390,7 +390,7 @@ private slots:
         w->Timer1->stop();
         w->Timer1Timer();
         TOptionSelSymFra *opt = nullptr;
-        for (TOptionSelSymFra *c : w->page(4)->ArrSelSym)
+        for (TOptionSelSymFra *c : w->page(AskPage::Inquiry)->ArrSelSym)
             if (!c->isHidden() && c->row.name == QStringLiteral("口苦"))
                 opt = c;
         QVERIFY(opt);
@@ -403,9 +403,9 @@ private slots:
         QVERIFY(f->chips().list(Group::SelSym).isEmpty());
 
         // An option of the other sex is refused.
-        w->pnlTitClick(7);
+        w->pnlTitClick(AskPage::Gynaecology);
         TOptionSelSymFra *female = nullptr;
-        for (TOptionSelSymFra *c : w->page(7)->ArrSelSym)
+        for (TOptionSelSymFra *c : w->page(AskPage::Gynaecology)->ArrSelSym)
             if (!c->isHidden() && c->row.gender == QLatin1String("2"))
                 female = c;
         QVERIFY(female);

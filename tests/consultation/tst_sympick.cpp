@@ -20,10 +20,10 @@ SymSearch::Row row(const QString &id, const QString &name, const QString &classI
     return SymSearch::Row{name, e};
 }
 
-SymPick::Input input(int tag, const SymSearch::Row *r)
+SymPick::Input input(Group list, const SymSearch::Row *r)
 {
     SymPick::Input in;
-    in.listTag = tag;
+    in.list = list;
     in.row = r;
     in.role = QStringLiteral("中医师");
     in.gender = QStringLiteral("男");
@@ -54,12 +54,12 @@ private slots:
         const QString one = QStringLiteral("咳喘痛晕呕泻胀麻痒肿");
         for (int i = 0; i < 10; ++i) {
             const auto r = row(QString::number(100 + i), one.mid(i, 1));
-            const auto o = SymPick::Pick(l, input(8, &r));
+            const auto o = SymPick::Pick(l, input(Group::ZhuSu, &r));
             QVERIFY(o.message.isEmpty());
         }
         QCOMPARE(l.count(Group::ZhuSu), 10);
         const auto eleventh = row(QStringLiteral("200"), QStringLiteral("热"));
-        const auto o = SymPick::Pick(l, input(8, &eleventh));
+        const auto o = SymPick::Pick(l, input(Group::ZhuSu, &eleventh));
         QCOMPARE(o.message, QStringLiteral("主诉数量不能超过10个"));
         QVERIFY(o.standardDialog);
         QVERIFY(o.stopped && !o.runAnalysis);
@@ -67,7 +67,7 @@ private slots:
 
         Chips::ChipLists m;
         const auto longName = row(QStringLiteral("7"), QString(21, QChar(0x75db)));
-        QCOMPARE(SymPick::Pick(m, input(8, &longName)).message, QStringLiteral("主诉字数不能超过20个字"));
+        QCOMPARE(SymPick::Pick(m, input(Group::ZhuSu, &longName)).message, QStringLiteral("主诉字数不能超过20个字"));
         QCOMPARE(m.count(Group::ZhuSu), 0);
     }
 
@@ -76,11 +76,11 @@ private slots:
         Chips::ChipLists l;
         for (int i = 0; i < 50; ++i) {
             const auto r = row(QString::number(i + 1), QStringLiteral("症%1").arg(i));
-            SymPick::Pick(l, input(0, &r));
+            SymPick::Pick(l, input(Group::SelSym, &r));
         }
         QCOMPARE(l.count(Group::SelSym), 50);
         const auto r = row(QStringLiteral("99"), QStringLiteral("多一个"));
-        QCOMPARE(SymPick::Pick(l, input(0, &r)).message, QStringLiteral("症状数量不能超过50个"));
+        QCOMPARE(SymPick::Pick(l, input(Group::SelSym, &r)).message, QStringLiteral("症状数量不能超过50个"));
     }
 
     void freeText()
@@ -88,24 +88,24 @@ private slots:
         Chips::ChipLists l;
         // A free-text chief complaint without any key finding is refused.
         SymSearch::Row free{QStringLiteral("不舒服"), nullptr};
-        auto in = input(8, &free);
+        auto in = input(Group::ZhuSu, &free);
         in.boxText = free.name;
         QCOMPARE(SymPick::Pick(l, in).message, QStringLiteral("主诉中没有关键性症状或疾病的描述"));
         // In the history box it becomes an italic free-text chip; recognised ids make it upright.
-        in = input(0, &free);
+        in = input(Group::SelSym, &free);
         in.boxText = free.name;
         QVERIFY(SymPick::Pick(l, in).runAnalysis);
         QCOMPARE(l.chip(Group::SelSym, 0).id, QStringLiteral("0"));
         QVERIFY(l.chip(Group::SelSym, 0).italic());
         SymSearch::Row named{QStringLiteral("口干夜甚"), nullptr};
-        in = input(0, &named);
+        in = input(Group::SelSym, &named);
         in.boxText = named.name;
         SymPick::Pick(l, in);
         QCOMPARE(l.chip(Group::SelSym, 1).ids, QStringLiteral("40,41"));
         QVERIFY(!l.chip(Group::SelSym, 1).italic());
         // Free text of the Western-diagnosis box is read from that box.
         SymSearch::Row ill{QStringLiteral("口干症"), nullptr};
-        in = input(7, &ill);
+        in = input(Group::Ill, &ill);
         in.boxText = ill.name;
         SymPick::Pick(l, in);
         QCOMPARE(l.chip(Group::Ill, 0).ids, QStringLiteral("40,41"));
@@ -115,30 +115,30 @@ private slots:
     {
         Chips::ChipLists l;
         const auto disease = row(QStringLiteral("900"), QStringLiteral("高血压"), QStringLiteral("7"));
-        SymPick::Pick(l, input(0, &disease));
+        SymPick::Pick(l, input(Group::SelSym, &disease));
         QCOMPARE(captions(l, Group::SelSym), QStringList{QStringLiteral("高血压")});
         QCOMPARE(captions(l, Group::Ill), QStringList{QStringLiteral("高血压")});
 
         // A tongue finding picked in the chief-complaint box gives only a tongue chip; the list stays open.
         const auto tongue = row(QStringLiteral("210"), QStringLiteral("舌红"), QStringLiteral("5"));
-        const auto t = SymPick::Pick(l, input(8, &tongue));
+        const auto t = SymPick::Pick(l, input(Group::ZhuSu, &tongue));
         QVERIFY(t.stopped && !t.closeList && !t.runAnalysis);
         QCOMPARE(captions(l, Group::Tongue), QStringList{QStringLiteral("舌红")});
         QCOMPARE(l.count(Group::ZhuSu), 0);
         // The first chief complaint with a dictionary id opens the inquiry hints, a second one does not.
         const auto head = row(QStringLiteral("17"), QStringLiteral("头痛"), QStringLiteral("8"));
-        QCOMPARE(SymPick::Pick(l, input(8, &head)).hintsZhuSuSlot, 0);
+        QCOMPARE(SymPick::Pick(l, input(Group::ZhuSu, &head)).hintsZhuSuSlot, 0);
         const auto dizzy = row(QStringLiteral("18"), QStringLiteral("头晕"), QStringLiteral("8"));
-        QCOMPARE(SymPick::Pick(l, input(8, &dizzy)).hintsZhuSuSlot, -1);
+        QCOMPARE(SymPick::Pick(l, input(Group::ZhuSu, &dizzy)).hintsZhuSuSlot, -1);
         QCOMPARE(captions(l, Group::ZhuSu), (QStringList{QStringLiteral("头痛，"), QStringLiteral("头晕")}));
 
         // A duplicate stops silently; the list stays open.
-        const auto again = SymPick::Pick(l, input(0, &disease));
+        const auto again = SymPick::Pick(l, input(Group::SelSym, &disease));
         QVERIFY(again.stopped && !again.closeList && again.message.isEmpty());
 
         // Diagnosis boxes add to their own rows and run no analysis.
         const SymSearch::Row syn = row(QStringLiteral("1234"), QStringLiteral("肝阳上亢"));
-        const auto so = SymPick::Pick(l, input(10, &syn));
+        const auto so = SymPick::Pick(l, input(Group::Diagnosis, &syn));
         QVERIFY(so.synPicked && so.closeList && !so.runAnalysis);
         QCOMPARE(l.chip(Group::Diagnosis, 0).classId, QStringLiteral("10"));
     }
@@ -147,10 +147,10 @@ private slots:
     {
         Chips::ChipLists l;
         const auto cold = row(QStringLiteral("30"), QStringLiteral("恶寒"));
-        SymPick::Pick(l, input(0, &cold));
+        SymPick::Pick(l, input(Group::SelSym, &cold));
         auto hot = row(QStringLiteral("31"), QStringLiteral("恶热"));
         std::const_pointer_cast<TAliease>(hot.entry)->mutex = QStringLiteral("30");
-        const auto o = SymPick::Pick(l, input(0, &hot));
+        const auto o = SymPick::Pick(l, input(Group::SelSym, &hot));
         QVERIFY(o.stopped && o.message.isEmpty());
         QCOMPARE(l.count(Group::SelSym), 1);
 
@@ -160,7 +160,7 @@ private slots:
             auto e = std::const_pointer_cast<TAliease>(r.entry);
             e->depId = 7;
             e->depId1 = 3;
-            auto in = input(0, &r);
+            auto in = input(Group::SelSym, &r);
             in.gender = QStringLiteral("女");
             in.age = age;
             SymPick::Pick(m, in);
@@ -171,12 +171,12 @@ private slots:
         Chips::ChipLists n;
         auto r = row(QStringLiteral("60"), QStringLiteral("腰痛"));
         std::const_pointer_cast<TAliease>(r.entry)->childTag = QStringLiteral("1");
-        auto in = input(0, &r);
+        auto in = input(Group::SelSym, &r);
         in.role = QStringLiteral("理疗师");
         SymPick::Pick(n, in);
         QCOMPARE(n.chip(Group::SelSym, 0).childTag, QStringLiteral("0"));
         // No row selected: nothing added, the analysis still runs.
-        QVERIFY(SymPick::Pick(n, input(0, nullptr)).runAnalysis);
+        QVERIFY(SymPick::Pick(n, input(Group::SelSym, nullptr)).runAnalysis);
     }
 
     void completion()

@@ -206,7 +206,7 @@ private slots:
         TRegAddFrm *reg = TRegAddFrm::instance();
         QVERIFY(reg->isVisible());
         QCOMPARE(reg->title(), QStringLiteral("登记"));
-        QCOMPARE(reg->FromType, 1);
+        QCOMPARE(reg->FromType, RegAddOpener::WorkList);
         QCOMPARE(reg->chosenCustomer(), pat);
         QVERIFY(!reg->appId.isEmpty());
 

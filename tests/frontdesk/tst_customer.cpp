@@ -224,7 +224,7 @@ private slots:
         TRegAddFrm *reg = TRegAddFrm::instance();
         QVERIFY(reg->isVisible());
         QCOMPARE(reg->title(), QStringLiteral("修改个人资料"));
-        QCOMPARE(reg->uptTag, 1);
+        QCOMPARE(reg->purpose, RegAddPurpose::EditCustomer);
         QCOMPARE(reg->chosenCustomer(), pat);
         QVERIFY(reg->chkFemale->isChecked() && !reg->chkMale->isChecked());
         QCOMPARE(reg->edtAddress->text(), QStringLiteral("北京市海淀区学院路20号院5号楼"));
@@ -233,8 +233,8 @@ private slots:
 
         click(row->lblLL);
         QCOMPARE(reg->title(), QStringLiteral("服务登记"));
-        QCOMPARE(reg->FromType, 2);
-        QCOMPARE(reg->uptTag, 0);
+        QCOMPARE(reg->FromType, RegAddOpener::CustomerTherapy);
+        QCOMPARE(reg->purpose, RegAddPurpose::Register);
         QVERIFY(reg->chkLL->isChecked() && !reg->chkJZ->isChecked());
         QCOMPARE(reg->edtAddress->text(), QString());
         reg->close();

@@ -38,7 +38,7 @@ class TestRegAdd : public QObject {
     TRegAddFrm *newCustomerDialog()
     {
         TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("添加新客户"), 0, 0);
+        f->open(QStringLiteral("添加新客户"), RegAddOpener::CustomerPage);
         f->show();
         return f;
     }
@@ -55,7 +55,7 @@ class TestRegAdd : public QObject {
     void registerKnown(int patId, bool returnVisit, bool therapy = false)
     {
         TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("服务登记"), 2, 0);
+        f->open(QStringLiteral("服务登记"), RegAddOpener::CustomerTherapy);
         f->show();
         f->setCustomer(patId, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("40"),
                        QStringLiteral("13900005678"));
@@ -334,12 +334,12 @@ private slots:
     {
         QVERIFY(fx.start(kFront));
         TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("服务登记"), 2, 0);
+        f->open(QStringLiteral("服务登记"), RegAddOpener::CustomerTherapy);
         f->show();
         QVERIFY(f->chkLL->isChecked());
         QVERIFY(!f->chkJZ->isChecked());
         f->close();
-        f->open(QStringLiteral("服务登记"), 1, 0);
+        f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
         f->show();
         QVERIFY(f->chkJZ->isChecked());
         QVERIFY(!f->chkLL->isChecked());
@@ -455,7 +455,7 @@ private slots:
         row.showCustomer(pat, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("33"), QStringLiteral("13900005678"),
                          QStringLiteral("北京市海淀区"), QStringLiteral("2023-03-01"), 0, QStringLiteral("[购买]"), QStringLiteral("[充值]"));
         TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("修改个人资料"), 0, 1);
+        f->open(QStringLiteral("修改个人资料"), RegAddOpener::CustomerPage, RegAddPurpose::EditCustomer);
         f->PatListFrame = &row;
         f->setCustomer(pat, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("33"), QStringLiteral("13900005678"));
         f->edtAddress->setText(QStringLiteral("北京市海淀区"));
