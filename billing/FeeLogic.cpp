@@ -626,6 +626,9 @@ Outcome refund(TDMServer &dm, const RefundInput &in)
         const auto again = planRefund(dm, in.open);
         if (again && again->refusal != Outcome::Ok)
             return again->refusal;
+        // A package of the visit refunded on its own since it was read: the refund keeps its amount now.
+        if (again && (again->packagesBack != plan->packagesBack || again->keptItems != plan->keptItems))
+            return Outcome::Changed;
         // A top-up of the visit spent since: taking it back would leave the card below zero.
         qint64 topUps = 0;
         for (const Item &it : in.open.items)

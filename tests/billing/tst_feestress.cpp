@@ -1,13 +1,17 @@
 // Several desks on one clinic file at once: worker processes (this program started again with
-// "--worker") settle, refund, top up, refund balances and packages, sell packages, draw package uses and
-// add items to the same visits and cards in random order. Balances stay small against the bills, and a
-// cashier's view is often stale on purpose (another desk empties the card, tops it up or draws a use
-// between the read and the save), so every card, balance and package guard is met in each run.
+// "--worker") settle, refund, top up, refund balances and packages, sell packages, draw package uses,
+// add items and buy packages inside the same visits and cards in random order. Balances stay small
+// against the bills, and a cashier's view is often stale on purpose (another desk empties the card,
+// tops it up, draws a use, refunds and settles the visit anew, or ends a package between the read and
+// the save), so every card, balance and package guard is met in each run.
 // Afterwards every balance equals its history and never went below zero, every paid or refunded item is
 // paid or refunded exactly once, every balance refund paid out what it emptied, every package refund
-// what the uses it ended were worth, no top-up is lost and no statement failed but by a guard.
+// what the uses it ended were worth and no ended package changed since, a package bought in a visit
+// shares its item's state, each visit's refunded card rows went back exactly once, no top-up is lost and
+// no statement failed but by a guard.
 #include "FeeData.h"
 #include "billing/BackFeeLogic.h"
+#include "billing/BuyVipLogic.h"
 #include "billing/FeeLogic.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
@@ -53,18 +57,20 @@ public:
             const int r = int(rnd.bounded(100));
             if (r < 36)
                 visitOp();
-            else if (r < 46)
+            else if (r < 44)
                 addItem();
-            else if (r < 55)
+            else if (r < 52)
                 usePackage();
-            else if (r < 70)
+            else if (r < 65)
                 topUp();
-            else if (r < 82)
+            else if (r < 76)
                 memberRefund();
-            else if (r < 93)
+            else if (r < 86)
                 packageRefund();
-            else
+            else if (r < 91)
                 sellPackage();
+            else
+                buyInVisit();
         }
     }
     Tally t;
@@ -133,15 +139,32 @@ private:
             FeeLogic::RefundInput in{open, QString(), Rounding::format(paid ? paid->vip : 0, 0),
                                      false, kNow};
             // Another desk acts on the visit between the cashier's read and the click: it refunds the
-            // visit first, draws a package use into it, or adds an item; the stale refund must change nothing.
-            const int between = int(rnd.bounded(8));
+            // visit first, draws a package use into it, adds an item, or refunds it and settles as many new
+            // items; the stale refund must change nothing.
+            const int between = int(rnd.bounded(9));
             if (between == 0)
-                outcome(FeeLogic::refund(dm, in));
+                refundOutcome(in);
             else if (between == 1)
                 drawUses(*v);
             else if (between == 2)
                 addItemTo(*v);
-            outcome(FeeLogic::refund(dm, in));
+            else if (between == 3)
+                refundAndSettleAgain(*v, int(items->size()));
+            else if (between == 4) {
+                refundAfterPlan(in);
+                return;
+            }
+            refundOutcome(in);
+            return;
+        }
+        if (items->isEmpty()) {
+            // Nothing to charge (a visit without items, or with package uses only): the desk says so.
+            FeeLogic::SettleInput none;
+            none.open = open;
+            if (FeeLogic::checkSettle(none) != FeeLogic::kMsgNoFee) {
+                ++t.errors;
+                t.errorTexts << QStringLiteral("%1 without unpaid items: %2").arg(v->outpatNum, FeeLogic::checkSettle(none));
+            }
             return;
         }
         const double fee = Rounding::round(tot.fee, 2);
@@ -159,7 +182,8 @@ private:
         // Card first when the patient has a balance, the rest split over cash and WeChat.
         double card = 0;
         const auto bal = FeeLogic::readBalance(dm, v->patId);
-        if (bal && rnd.bounded(2) == 0)
+        // A package purchase is never paid from the card.
+        if (bal && !open.notByCard() && rnd.bounded(2) == 0)
             card = qMin(std::floor(bal->sum()) + double(rnd.bounded(3)) - 1, rec); // sometimes a little too much
         card = qMax(0.0, card);
         // Another desk refunds or spends the card after the cashier read it: the card is short now.
@@ -186,6 +210,117 @@ private:
         else if (between == 1)
             addItemTo(*v);
         outcome(FeeLogic::settle(dm, in));
+    }
+
+    // A refund on the cashier's view. When the card rows the cashier saw were refunded since (the visit
+    // paid again without the card), the refund asks to look again: a refusal like a guard's.
+    void refundOutcome(const FeeLogic::RefundInput &in)
+    {
+        const FeeLogic::Outcome o = FeeLogic::refund(dm, in);
+        if (o == FeeLogic::Outcome::CardRecord) {
+            const auto r = dm.GetDBSqlLite_Self(
+                QStringLiteral("SELECT COUNT(*) FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = -1"),
+                {in.open.visit.outpatNum, in.open.visit.patId});
+            if (r && r->toInt(0, 0) > 0) {
+                ++t.guarded;
+                return;
+            }
+        }
+        outcome(o);
+    }
+
+    // The visit as stored now, read by another desk.
+    std::optional<FeeLogic::Open> openNow(const QString &outpatNum)
+    {
+        const auto r = dm.GetDBSqlLite_Self(
+            QStringLiteral("SELECT outpatNum, PrNo, patId, drId, feeState FROM his_reg WHERE outpatNum = ?"), {outpatNum});
+        if (!r || r->isEmpty())
+            return std::nullopt;
+        FeeLogic::Visit v;
+        v.outpatNum = r->text(0, 0);
+        v.prNo = r->text(0, 1);
+        v.patId = r->text(0, 2);
+        v.drId = r->text(0, 3);
+        v.feeState = r->toInt(0, 4);
+        const auto items = FeeLogic::readItems(dm, v.outpatNum, v.state());
+        if (!items)
+            return std::nullopt;
+        return FeeLogic::Open{v, *items, shop(), QStringLiteral("9")};
+    }
+
+    // Another desk refunds the visit, the doctor adds as many items as the cashier saw paid and they are
+    // settled in cash: the visit is paid again with the same count of paid items, none of them the ones seen.
+    void refundAndSettleAgain(const FeeLogic::Visit &visit, int count)
+    {
+        auto open = openNow(visit.outpatNum);
+        if (!open || open->visit.state() != FeeState::Paid)
+            return;
+        const auto paid = FeeLogic::readPayment(dm, open->visit);
+        const FeeLogic::RefundInput back{*open, QString(), Rounding::format(paid ? paid->vip : 0, 0), false, kNow};
+        if (FeeLogic::refund(dm, back) != FeeLogic::Outcome::Ok)
+            return;
+        ++t.done;
+        for (int i = 0; i < count; ++i)
+            addItemTo(visit);
+        open = openNow(visit.outpatNum);
+        if (!open || open->visit.state() != FeeState::Unpaid || open->items.isEmpty())
+            return;
+        FeeLogic::SettleInput in;
+        in.open = *open;
+        const FeeLogic::Totals tot = FeeLogic::totals(open->items);
+        in.fee = Rounding::round(tot.fee, 2);
+        in.recLoaded = Rounding::round(tot.rec, 2);
+        in.recText = in.xj = FeeLogic::moneyText(in.recLoaded);
+        in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");
+        in.now = kNow;
+        outcome(FeeLogic::settle(dm, in));
+    }
+
+    // The refund reads its plan, then another desk draws a use from a package the visit bought or refunds
+    // the patient's packages on their own, before the refund is written: the package must not go with it.
+    void refundAfterPlan(const FeeLogic::RefundInput &in)
+    {
+        const auto plan = FeeLogic::planRefund(dm, in.open);
+        if (!plan || plan->refusal != FeeLogic::Outcome::Ok) {
+            refundOutcome(in);
+            return;
+        }
+        if (!plan->packagesBack.isEmpty()) {
+            if (rnd.bounded(2) == 0) {
+                FeeLogic::Visit elsewhere;
+                elsewhere.patId = in.open.visit.patId;
+                elsewhere.outpatNum = number("NV");
+                elsewhere.prNo = number("NP");
+                drawUses(elsewhere, plan->packagesBack.first());
+            } else {
+                refundPackages(in.open.visit.patId.toInt());
+            }
+        }
+        if (dm.ExecLstSql(FeeLogic::refundStatements(in, *plan)))
+            ++t.done;
+        else
+            failed();
+    }
+
+    // A package bought at the therapy desk inside a visit of the patient: stored unpaid with its item,
+    // the visit open again.
+    void buyInVisit()
+    {
+        const auto v = randomVisit();
+        if (!v)
+            return;
+        BuyVip::Purchase p;
+        p.patId = v->patId.toInt();
+        p.role = QStringLiteral("治疗师");
+        p.shopId = shop();
+        p.userId = QStringLiteral("9");
+        p.choices = {BuyVip::Choice{QStringLiteral("艾灸10次"), 1000, 10, 8, 2}};
+        p.prNo3 = number("BP") + QStringLiteral("3");
+        p.now = kNow;
+        if (dm.ExecLstSql(BuyVip::statements(p, BuyVip::DayVisit{v->outpatNum, v->feeState})))
+            ++t.done;
+        else
+            failed();
     }
 
     // A doctor adds an item to a visit: stored unpaid, and the visit is open again.
@@ -216,11 +351,12 @@ private:
             drawUses(*v);
     }
 
-    bool drawUses(const FeeLogic::Visit &visit)
+    bool drawUses(const FeeLogic::Visit &visit, qint64 packageId = 0)
     {
         const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT id, itemname FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0 LIMIT 1"),
-            {visit.patId});
+            QStringLiteral("SELECT id, itemname FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0 "
+                           "AND (? = 0 OR id = ?) LIMIT 1"),
+            {visit.patId, packageId, packageId});
         if (!r || r->isEmpty())
             return false;
         const qint64 id = r->value(0, 0).toLongLong();
@@ -251,7 +387,7 @@ private:
     {
         const auto m = BackFeeLogic::readMember(dm, pat);
         if (m && m->pay > 0)
-            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0), m);
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, BackFeeLogic::proposedAmount(*m), m);
     }
 
     void topUp() { topUpFor(randomPatient()); }
@@ -286,7 +422,7 @@ private:
         if (!m || m->pay <= 0)
             return;
         if (rnd.bounded(2) == 0) {
-            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, Rounding::format(m->pay, 0), m);
+            backFee(pat, BackFeeLogic::kMember, BackFeeLogic::kMember, BackFeeLogic::proposedAmount(*m), m);
             return;
         }
         // The cashier saw m; another desk tops the card up before the refund is stored.
@@ -299,9 +435,10 @@ private:
             failed();
     }
 
-    void packageRefund()
+    void packageRefund() { refundPackages(randomPatient()); }
+
+    void refundPackages(int pat)
     {
-        const int pat = randomPatient();
         const auto p = BackFeeLogic::readPackages(dm, pat);
         if (!p || p->isEmpty())
             return;
@@ -429,6 +566,8 @@ private slots:
         }
         for (int v = 0; v < kVisits; ++v) {
             const QString num = addVisit(inst, 1 + v % kPatients, kNow.addSecs(-v * 60));
+            if (v % 5 == 4)
+                continue; // registered, nothing charged yet
             for (int i = 0; i <= v % 3; ++i)
                 addItem(inst, num, {QStringLiteral("项目%1").arg(i), double(1 + i), 20.0 + 7 * i + v});
         }
@@ -517,18 +656,31 @@ private slots:
         for (int i = 0; i < visits.rowCount(); ++i) {
             const QString v = visits.text(i, 0);
             const QString pr = visits.text(i, 1);
+            // Each refund of a visit whose purchased package was refunded on its own moves everything received
+            // to the refunded side and takes the purchase's amount in again: there the refunded side is more.
+            const bool keeps = q("SELECT COUNT(*) FROM his_item i JOIN ope_package_pat p ON p.id = i.packageId "
+                                 "WHERE i.outpatNum = ? AND i.itemRemark = '购买服务套餐' AND i.feeState = 1 "
+                                 "AND p.feeState = -1", {v}).toInt(0, 0) > 0;
             for (int state : {1, -1}) {
                 const double received = q("SELECT COALESCE(SUM(recfee), 0) FROM his_fee WHERE prNo = ? AND state = ?",
                                           {pr, state}).toDouble(0, 0);
                 const double items = q("SELECT COALESCE(SUM(itemSum), 0) FROM his_item WHERE outpatNum = ? AND feeState = ? "
                                        "AND COALESCE(itemRemark, '') <> '套餐支付'", {v, state}).toDouble(0, 0);
-                QVERIFY2(cents(received) == cents(items),
+                QVERIFY2(cents(received) == cents(items) || (keeps && state == -1 && cents(received) > cents(items)),
                          qPrintable(QStringLiteral("%1 state %2: received %3, items %4").arg(v).arg(state).arg(received).arg(items)));
                 const double card = q("SELECT COALESCE(SUM(vip), 0) FROM his_fee WHERE prNo = ? AND state = ?", {pr, state}).toDouble(0, 0);
                 const double shares = q("SELECT COALESCE(SUM(pay + payAdd), 0) FROM his_fee_vip WHERE outpatNum = ? AND feeState = ?",
                                         {v, state}).toDouble(0, 0);
-                QCOMPARE(cents(card), cents(shares));
+                QVERIFY2(cents(card) == cents(shares) || (keeps && state == -1 && cents(card) > cents(shares)),
+                         qPrintable(QStringLiteral("%1 state %2: card %3, card rows %4").arg(v).arg(state).arg(card).arg(shares)));
             }
+            // The card rows of its refunds went back to the card, each exactly once.
+            const double back = q("SELECT COALESCE(SUM(pay + payAdd), 0) FROM pat_balance_log WHERE kind = 3 AND ref = ?",
+                                  {v}).toDouble(0, 0);
+            const double returned = q("SELECT COALESCE(SUM(pay + payAdd), 0) FROM his_fee_vip WHERE outpatNum = ? "
+                                      "AND feeState = -1", {v}).toDouble(0, 0);
+            QVERIFY2(cents(back) == cents(returned),
+                     qPrintable(QStringLiteral("%1: card given back %2, card rows refunded %3").arg(v).arg(back).arg(returned)));
             if (visits.toInt(i, 2) != 0)
                 QCOMPARE(q("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND feeState = 0", {v}).toInt(0, 0), 0);
         }
@@ -540,10 +692,33 @@ private slots:
         // A paid package has exactly the uses that were not drawn.
         const DbResult packs = q("SELECT id, times, distimes FROM ope_package_pat WHERE feeState = 1");
         for (int i = 0; i < packs.rowCount(); ++i) {
-            const int drawn = q("SELECT COALESCE(SUM(itemNum), 0) FROM his_item WHERE packageId = ? AND feeState = 1",
+            const int drawn = q("SELECT COALESCE(SUM(itemNum), 0) FROM his_item WHERE packageId = ? AND feeState = 1 "
+                                "AND itemRemark = '套餐支付'",
                                 {packs.value(i, 0)}).toInt(0, 0);
             QCOMPARE(packs.toInt(i, 2), packs.toInt(i, 1) - drawn);
         }
+        // A package bought in a visit is unpaid with its unpaid item, paid (or refunded on its own) with its
+        // paid item, and gone with its refunded item.
+        const QString bought = QStringLiteral("FROM his_item i LEFT JOIN ope_package_pat p ON p.id = i.packageId "
+                                              "WHERE i.itemRemark = '购买服务套餐'");
+        QCOMPARE(q("SELECT COUNT(*) " + bought + " AND i.feeState = 1").toInt(0, 0) > 0, true);
+        QCOMPARE(q("SELECT COUNT(*) " + bought + " AND i.feeState = -1").toInt(0, 0) > 0, true);
+        const DbResult strayBuys = q("SELECT i.id, i.feeState, p.id, p.feeState " + bought +
+                                     " AND NOT ((i.feeState = 0 AND COALESCE(p.feeState, 9) = 0) "
+                                     "OR (i.feeState = 1 AND COALESCE(p.feeState, 9) IN (1, -1)) "
+                                     "OR (i.feeState = -1 AND p.id IS NULL))");
+        QVERIFY2(strayBuys.rowCount() == 0,
+                 qPrintable(QStringLiteral("purchase item %1 in state %2, its package %3 in state %4")
+                                .arg(strayBuys.text(0, 0), strayBuys.text(0, 1), strayBuys.text(0, 2), strayBuys.text(0, 3))));
+        // A use drawn and still paid comes from a package that still exists.
+        QCOMPARE(q("SELECT COUNT(*) FROM his_item i WHERE i.itemRemark = '套餐支付' AND i.feeState = 1 "
+                   "AND NOT EXISTS (SELECT 1 FROM ope_package_pat p WHERE p.id = i.packageId)").toInt(0, 0), 0);
+        // The package refunds paid out what the packages they ended had left, and those never changed since.
+        const double paidOut = q("SELECT COALESCE(SUM(itemSum), 0) FROM his_item WHERE itemName = ?",
+                                 {BackFeeLogic::kPackageItem}).toDouble(0, 0);
+        const double ended = q("SELECT COALESCE(SUM(price * distimes / times), 0) FROM ope_package_pat "
+                               "WHERE feeState = -1 AND times > 0").toDouble(0, 0);
+        QCOMPARE(cents(paidOut), cents(ended));
         Clock::reset();
     }
 };
