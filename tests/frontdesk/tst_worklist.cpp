@@ -857,7 +857,7 @@ private slots:
         click(card->pnlView);
         TRegAddFrm *regDlg = TRegAddFrm::instance();
         QVERIFY(regDlg->isVisible());
-        QCOMPARE(regDlg->FromType, 3);
+        QCOMPARE(regDlg->FromType, RegAddOpener::ReturnVisit);
         QCOMPARE(regDlg->rcId, card->id);
         regDlg->chkFZ->setChecked(true);
         regDlg->chkCZ->setChecked(false);
