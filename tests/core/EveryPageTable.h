@@ -121,6 +121,17 @@ public:
         tabs->setCurrentWidget(sheet);
         return sheet;
     }
+    // The formula window over the doctor's visit, with the demo's 天麻钩藤饮 (11 herbs).
+    void openDemoFormula()
+    {
+        visit(false);
+        PreLogic::OpenRequest r;
+        r.FromType = PreLogic::FormulaFrom::Knowledge;
+        r.SynId = QStringLiteral("0");
+        r.preId = QStringLiteral("3001");
+        r.preName = QStringLiteral("天麻钩藤饮");
+        openFormulaWindow(r);
+    }
     TAiMainFrm &visit(bool therapist)
     {
         consult.reset();
@@ -314,23 +325,11 @@ public:
         });
         add(QStringLiteral("taboos"), [this] { return shown(tabooFrm()); });
         add(QStringLiteral("formula window"), [this] {
-            visit(false);
-            PreLogic::OpenRequest r;
-            r.FromType = PreLogic::FormulaFrom::Knowledge;
-            r.SynId = QStringLiteral("0");
-            r.preId = QStringLiteral("3001");
-            r.preName = QStringLiteral("天麻钩藤饮");
-            openFormulaWindow(r);
+            openDemoFormula();
             return PreFrm;
         });
         add(QStringLiteral("formula combination"), [this] {
-            visit(false);
-            PreLogic::OpenRequest r;
-            r.FromType = PreLogic::FormulaFrom::Knowledge;
-            r.SynId = QStringLiteral("0");
-            r.preId = QStringLiteral("3001");
-            r.preName = QStringLiteral("天麻钩藤饮");
-            openFormulaWindow(r);
+            openDemoFormula();
             // The window loads the formula in its own turn, before anyone can reach "合方".
             QTest::qWait(50);
             PreFrm->pnlHFClick();
