@@ -1,10 +1,13 @@
 // Every page and dialog of the page table on a real X server with a window manager (with-xserver starts
-// Xvfb at 1366 x 768 and openbox): each, taken from the screen and not from the widget, shows what it
-// paints; the therapy item tree stays in front of the main window it belongs to.
+// Xvfb at 1366 x 768 and openbox): each, taken from the screen's memory and not from the widget, shows
+// what it paints; the therapy item tree stays in front of the main window it belongs to.
 // VORN_GRAB_DIR=folder saves the screen's picture and the window's own of each that fails.
 #include "core/EveryPageTable.h"
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
+#include <QtEndian>
 #include <QPixmap>
 
 namespace {
@@ -15,9 +18,34 @@ QRect onScreen(QWidget *w)
     return r & QGuiApplication::primaryScreen()->geometry();
 }
 
-// What the X server shows there (the root window's picture), and what the widget paints there.
+// The screen's memory as Xvfb keeps it in VORN_XSCREEN (an XWD file: a big-endian header of 25 words,
+// the window name, the colour table, then the pixels), or a null picture when it cannot be read.
+QImage screenMemory(const QRect &global)
+{
+    QFile file(qEnvironmentVariable("VORN_XSCREEN"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 100)
+        return {};
+    const uchar *data = file.map(0, file.size());
+    if (!data)
+        return {};
+    const auto word = [data](int i) { return qFromBigEndian<quint32>(data + 4 * i); };
+    const quint32 headerSize = word(0), depth = word(3), width = word(4), height = word(5), byteOrder = word(7),
+                  bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    const qint64 pixels = qint64(headerSize) + qint64(colours) * 12;
+    // Pixels of 32 bits holding 0x00RRGGBB, least significant byte first, as on this machine.
+    if (depth != 24 || bitsPerPixel != 32 || byteOrder != 0 || QSysInfo::ByteOrder != QSysInfo::LittleEndian
+        || pixels + qint64(bytesPerLine) * height > file.size())
+        return {};
+    const QImage whole(data + pixels, int(width), int(height), int(bytesPerLine), QImage::Format_RGB32);
+    return whole.copy(global);
+}
+
+// What the screen shows there: the screen's memory when the X server keeps it in a file, else the root
+// window's picture (which shows windows lying over earlier ones of this program black).
 QImage fromScreen(const QRect &global)
 {
+    if (qEnvironmentVariableIsSet("VORN_XSCREEN"))
+        return screenMemory(global);
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
         .toImage()
@@ -100,6 +128,25 @@ QString paintProblem(QWidget *w, const QString &name)
         .arg(int(share * 100))
         .arg(oneColour(screen) ? QStringLiteral(", one colour over its whole area") : QString());
 }
+// A window that paints its own picture but puts nothing of it on the screen: the fault the check is for.
+class Unflushed : public QWidget {
+public:
+    Unflushed()
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const bool onScreen = p.device()->devType() != QInternal::Pixmap;
+        p.fillRect(rect(), onScreen ? Qt::black : Qt::white);
+        if (!onScreen)
+            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("药品"));
+    }
+};
 } // namespace
 
 class TestXScreen : public QObject, public EveryPageTable {
@@ -120,6 +167,8 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (tests/xserver/with-xserver)");
         QCOMPARE(QGuiApplication::primaryScreen()->size(), QSize(1366, 768));
+        if (qEnvironmentVariableIsSet("VORN_XSCREEN"))
+            QVERIFY2(!screenMemory(QRect(0, 0, 1366, 768)).isNull(), "the screen's memory (VORN_XSCREEN) cannot be read");
         QVERIFY(setUpTable());
         QVERIFY(QTest::qWaitForWindowExposed(win.get()));
     }
@@ -151,6 +200,18 @@ private slots:
         QWidget *shown = r.kind == Row::Page ? w : w->window();
         const QString problem = paintProblem(shown, r.name);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+    // The check itself: a dialog over the main window that shows black on the screen is caught.
+    void blackWindowIsCaught()
+    {
+        Unflushed w;
+        w.setParent(win.get(), Qt::Dialog);
+        w.setWindowTitle(QStringLiteral("药品"));
+        w.resize(500, 400);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(!paintProblem(&w, QStringLiteral("unflushed")).isEmpty());
     }
 
     // The therapy item tree stays in front of the main window when the main window is raised.
