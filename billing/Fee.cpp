@@ -1006,8 +1006,8 @@ void TFeeFrm::pnlYRPClick()
     using Sums = std::optional<QList<FeeReport::Sum>>;
     m_queries << QFuture<void>(DataWorker::run<Sums>(
         this, dm->programDir(),
-        [shop = ShopId, period = FeeReport::yearPeriod(cbbYear->currentText(), Clock::today())](TDMServer &own) {
-            return FeeReport::readStaff(own, shop, period);
+        [shop = ShopId, period = FeeReport::yearPeriod(cbbYear->currentText(), Clock::today()), staff = staff](TDMServer &own) {
+            return FeeReport::readStaff(own, shop, period, staff);
         },
         [this, load](std::optional<Sums> sums) {
             if (!takeQuery(Report::Yearly, load))

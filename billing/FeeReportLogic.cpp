@@ -16,6 +16,8 @@ const QString kPackage = QStringLiteral("套餐");
 const QString kPackageBuy = QStringLiteral("购买套餐");
 const int kFirstReportYear = 2024;
 const int kMaxTiers = 10;
+// The group columns of the yearly report, after the name.
+const int kYearlyGroups = 6;
 
 QStringList groupsAnd(const QStringList &tail)
 {
@@ -204,15 +206,31 @@ std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const P
     return readSums(dm, sql, values);
 }
 
-std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p)
+std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p, const QList<Staff> &staff)
 {
+    if (staff.isEmpty())
+        return QList<Sum>();
+    // Only the members and groups the report lays out: each pair is then one range of the staff index
+    // (clinic, state, member, group, time), so a year costs its own rows, whatever the file's age.
+    QStringList groups = yearlyTitles().mid(1, kYearlyGroups);
+    if (groups.contains(kAcupuncture))
+        groups << kDiseaseAcupuncture;
+    if (groups.contains(kPackageBuy))
+        groups << kPackage;
+    QVariantList values{shopId};
+    for (const Staff &s : staff)
+        values << s.id;
+    values << QVariantList(groups.cbegin(), groups.cend());
+    values << FeeLogic::isoTime(p.from.startOfDay()) << FeeLogic::isoTime(p.to.startOfDay());
+    const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(u','); };
     return readSums(dm,
                     // A member's work, package sessions included, as the commission counts it.
                     QStringLiteral("SELECT drId AS sumKey, grpName, 0 AS pkg, SUM(itemSum) AS total, "
                                    "SUM(itemNum) AS uses FROM his_item "
-                                   "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = 1 "
-                                   "GROUP BY drId, grpName"),
-                    {shopId, FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay())});
+                                   "WHERE shopid = ? AND feeState = 1 AND drId IN (%1) AND grpName IN (%2) "
+                                   "AND wrDate >= ? AND wrDate < ? GROUP BY drId, grpName")
+                        .arg(marks(staff.size()), marks(groups.size())),
+                    values);
 }
 
 QString Table::text(int row, int col) const
@@ -314,7 +332,7 @@ Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums)
 {
     Table t;
     t.titles = yearlyTitles();
-    const int groups = 6;
+    const int groups = kYearlyGroups;
     const int colTotal = groups + 1;
     const int colCommission = groups + 2;
     QStringList ids;

@@ -74,8 +74,14 @@ struct Sum {
 // member when drId is not empty. nullopt: the read failed (the data module has reported it).
 std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId = QString());
-// Sums of the clinic's paid items in the period by staff id and group.
-std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p);
+struct Staff {
+    QString id;
+    QString name;
+    QString tiers;
+};
+// Sums of the clinic's paid items in the period by staff id and group, for these members and the groups
+// the yearly report lays out.
+std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p, const QList<Staff> &staff);
 
 // A report as the grid shows it: cells[row][column] below the titles; row 0 is the totals row.
 struct Table {
@@ -100,11 +106,6 @@ struct Daily {
 Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tiers, bool withCommission);
 
 // One staff member of the yearly report, in the order of the staff list.
-struct Staff {
-    QString id;
-    QString name;
-    QString tiers;
-};
 // One row per member (group sums, "小计", "提成" also when 0), then the total row ("合计" under "挂号费",
 // the sum of the members' rows under "小计"). Sums of ids not in the list are left out.
 Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums);

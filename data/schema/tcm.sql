@@ -161,6 +161,8 @@ CREATE INDEX ix_his_item_prno ON his_item (prNo);
 CREATE INDEX ix_his_item_shop_wrdate ON his_item (shopid, wrDate);
 -- The money reports read only this index: paid or refunded items of a clinic in a period by kind and staff.
 CREATE INDEX ix_his_item_report ON his_item (shopid, feeState, wrDate, grpName, drId, itemSum);
+-- The yearly report by staff member reads only this one: a range per member and group, no sorting.
+CREATE INDEX ix_his_item_staff ON his_item (shopid, feeState, drId, grpName, wrDate, itemSum, itemNum);
 
 -- Decoction requests of herbal prescriptions.
 CREATE TABLE his_decoction_room (

@@ -60,7 +60,7 @@ BENCH("reports")
     r = run(daily(QStringLiteral("7")));
     bench::report(QStringLiteral("daily report of a month, one member (%1 sums), median").arg(r.second), r.first, "ms");
     r = run([&dm, &staff] {
-        const auto sums = FeeReport::readStaff(dm, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()));
+        const auto sums = FeeReport::readStaff(dm, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()), staff);
         FeeReport::buildYearly(staff, sums.value_or(QList<FeeReport::Sum>()));
         return sums ? int(sums->size()) : -1;
     });
@@ -88,7 +88,7 @@ BENCH("reports")
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer t;
         t.start();
-        const auto sums = FeeReport::readStaff(dm, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()));
+        const auto sums = FeeReport::readStaff(dm, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()), staff);
         FeeReport::buildYearly(staff, sums.value_or(QList<FeeReport::Sum>()));
         syncMs << t.nsecsElapsed() / 1e6;
 
@@ -118,7 +118,7 @@ BENCH("reports")
         TDMServer own(inst.dir());
         openMs << t.nsecsElapsed() / 1e6;
         t.restart();
-        FeeReport::readStaff(own, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()));
+        FeeReport::readStaff(own, QStringLiteral("1"), FeeReport::yearPeriod(FeeReport::kThisYear, Clock::today()), staff);
         freshReadMs << t.nsecsElapsed() / 1e6;
     }
     bench::report(QStringLiteral("  of which the worker's own data module opened, median"), median(openMs), "ms");

@@ -1,4 +1,5 @@
 #include "Bench.h"
+#include "core/AppSetup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,6 +68,8 @@ int main(int argc, char **argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApp app(argc, argv);
+    // As the program starts: Chinese texts, its fonts and icons, so first uses cost what they cost there.
+    AppSetup::install(app);
     const QStringList wanted = app.arguments().mid(1);
     for (const auto &c : bench::registry()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromUtf8(c.name)))

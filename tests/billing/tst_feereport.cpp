@@ -600,7 +600,7 @@ private slots:
         TDMServer &dm = inst->dm();
         FeeReport::Table expected;
         if (report == 1) {
-            const auto sums = FeeReport::readStaff(dm, f->ShopId, FeeReport::yearPeriod(second, Clock::today()));
+            const auto sums = FeeReport::readStaff(dm, f->ShopId, FeeReport::yearPeriod(second, Clock::today()), f->staff);
             QVERIFY(sums);
             expected = FeeReport::buildYearly(f->staff, *sums);
         } else {
