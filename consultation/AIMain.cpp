@@ -7,6 +7,7 @@
 #include "consultation/ResultColumn.h"
 #include "consultation/SelSym.h"
 #include "consultation/VisitSave.h"
+#include "core/GuiParts.h"
 #include "core/AppSetup.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
@@ -584,7 +585,7 @@ void TAiMainFrm::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     AutoAi = Settings(AppSetup::programDir()).autoAi();
     tmr1->start();
-    QTimer::singleShot(0, this, [this] {
+    Gui::nextTurn(this, [this] {
         for (Group g : Chips::kAllGroups)
             layoutRow(g);
     });
@@ -623,14 +624,19 @@ void TAiMainFrm::tmr1Timer()
         lblSymTitle->setText(QStringLiteral("病史："));
         lblTitle->setText(QStringLiteral("门诊电子病历"));
         pnlComp->setToolTip(QStringLiteral("就诊完成"));
-        CreatePre_mfrm1();
         if (m_staged) {
+            // One editor a turn, so the window takes input and paints between them; a visit opened
+            // meanwhile makes the rest at once (finishStaged).
             m_stagedPending = true;
             QPointer<TAiMainFrm> self(this);
-            QTimer::singleShot(0, this, [self] {
+            Gui::nextTurn(this, [self] {
                 if (self->m_stagedPending)
-                    self->CreatePre_mfrm2();
-                QTimer::singleShot(0, self, [self] { self->finishStaged(); });
+                    self->CreatePre_mfrm1();
+                Gui::nextTurn(self, [self] {
+                    if (self->m_stagedPending)
+                        self->CreatePre_mfrm2();
+                    Gui::nextTurn(self, [self] { self->finishStaged(); });
+                });
             });
         } else {
             ensureEditors();

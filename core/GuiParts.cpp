@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace Gui {
 
@@ -77,6 +78,16 @@ void revealInScrollAreas(QWidget *w)
     for (QWidget *p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
         if (auto *a = qobject_cast<QScrollArea *>(p); a && a->widget() && a->widget()->isAncestorOf(w))
             a->ensureWidgetVisible(w, 0, 0);
+}
+
+void nextTurn(QObject *context, std::function<void()> step)
+{
+    // Not a child of context: when context goes first, the timer still ends and deletes itself.
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context, std::move(step));
+    QObject::connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
+    timer->start(0);
 }
 
 } // namespace Gui

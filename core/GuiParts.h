@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
+class QObject;
 class QWidget;
 class TPanel;
 
@@ -26,6 +29,11 @@ void ownWindow(QWidget *w, QWidget *owner);
 // Scrolls every scroll area around w so that w shows whole, as far as they can (a popup of a page that
 // sits lower in a scrolled form).
 void revealInScrollAreas(QWidget *w);
+
+// Runs step on a later turn of the event loop, after the input, painting and timers already due, unless
+// context is gone by then. A posted call (QTimer::singleShot(0, ...)) runs before those, so a chain of
+// them holds the window as long as the whole chain.
+void nextTurn(QObject *context, std::function<void()> step);
 
 // Busy cursor for the lifetime of the object.
 class Busy {

@@ -3,6 +3,7 @@
 #include "consultation/AIMain.h"
 #include "consultation/ConsultationAids.h"
 #include "consultation/Pages.h"
+#include "core/GuiParts.h"
 #include "core/Clock.h"
 #include "core/DataWorker.h"
 #include "core/Icons.h"
@@ -591,7 +592,7 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
     }
     layoutCards();
     if (to < slots_.size()) {
-        QTimer::singleShot(0, this, [this, q, rows, slots_, to, load] {
+        Gui::nextTurn(this, [this, q, rows, slots_, to, load] {
             if (load == m_newestLoad)
                 fillCards(q, rows, slots_, to, load);
         });

@@ -139,8 +139,8 @@ private slots:
         inst.reset();
     }
 
-    // The sign-in's start makes the first herbal page at once and leaves the others to the event loop; a
-    // way into the form before they came makes them at once. Either way each editor is made once.
+    // The sign-in's start leaves the editors to the event loop, one a turn; a way into the form before
+    // they came makes them at once. Either way each editor is made once.
     void stagedStartMakesEveryEditor_data()
     {
         QTest::addColumn<bool>("eventLoop");
@@ -156,14 +156,12 @@ private slots:
         f->show();
         f->Init();
         f->startStaged();
-        QVERIFY(h1 && !h2 && !cf && !ope);
+        QVERIFY(!h1 && !h2 && !cf && !ope);
         if (!eventLoop) {
             f->finishStaged();
-            QVERIFY(h2 && cf && ope);
+            QVERIFY(h1 && h2 && cf && ope);
         }
-        for (int i = 0; i < 10 && !(h2 && cf && ope); ++i)
-            QCoreApplication::processEvents();
-        QVERIFY(h1 && h2 && cf && ope);
+        QTRY_VERIFY(h1 && h2 && cf && ope);
         QCOMPARE(f->herbalEditor(2), h2);
         QCOMPARE(f->therapyEditor(), ope);
         for (int i = 0; i < 5; ++i)

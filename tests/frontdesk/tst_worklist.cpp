@@ -150,16 +150,18 @@ private slots:
         QTest::newRow("half up") << 2.5 << QStringLiteral("费用：3元");
         QTest::newRow("below half") << 12.49 << QStringLiteral("费用：12元");
     }
-    // The sign-in's start of the work list (today's list, the consultation) makes only the first herbal
-    // editor at once; the second comes with a later turn of the event loop, and nothing is made twice.
+    // The sign-in's start of the work list (today's list, the consultation) makes no herbal editor at once;
+    // each comes with its own later turn of the event loop, and nothing is made twice.
     void startLeavesLaterEditorsToTheEventLoop()
     {
         QVERIFY(fx.win->openEntry(MainWinPages::Entry::WorkList, nullptr));
         auto *list = qobject_cast<TRegListFrm *>(fx.win->form(QStringLiteral("TRegListFrm")));
         QVERIFY(list);
         list->tmr1Timer();
-        QCOMPARE(made.size(), size_t(1));
-        QVERIFY(AiMainFrm && AiMainFrm->herbalEditor(1) && !AiMainFrm->herbalEditor(2));
+        QCOMPARE(made.size(), size_t(0));
+        QVERIFY(AiMainFrm && !AiMainFrm->herbalEditor(1));
+        QTRY_COMPARE(made.size(), size_t(1));
+        QVERIFY(AiMainFrm->herbalEditor(1) && !AiMainFrm->herbalEditor(2));
         QTRY_COMPARE(made.size(), size_t(2));
         QVERIFY(AiMainFrm->herbalEditor(2));
         QTRY_VERIFY(!list->loading());
