@@ -709,6 +709,17 @@ QWidget *TFeeFrm::buildDayTab()
     Image2 = viewIcon(ts, bar, "Image2", Gui::icon(QStringLiteral("table")), QStringLiteral("日报表"));
     sgItemDr = reportGrid(ts, lay, "sgItemDr", FeeReport::dailyTitles());
 
+    m_dayLayout = lay;
+    m_bars = QList<double>(FeeReport::chartBars().size(), 0.0);
+    return ts;
+}
+
+QChartView *TFeeFrm::chartView()
+{
+    if (Chart1)
+        return Chart1;
+    QVBoxLayout *lay = m_dayLayout;
+    QWidget *ts = tsDay;
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("月统计表"));
     QFont tf = chart->titleFont();
@@ -740,8 +751,8 @@ QWidget *TFeeFrm::buildDayTab()
     Chart1->hide();
     // In the grid's place, centred: the bar with staff, year, month and "查询" stays on top.
     lay->addWidget(Chart1, 1, Qt::AlignCenter);
-    fillChart(QList<double>(FeeReport::chartBars().size(), 0.0));
-    return ts;
+    fillChart(m_bars);
+    return Chart1;
 }
 
 QWidget *TFeeFrm::buildYearTab()
@@ -883,6 +894,9 @@ void TFeeFrm::markTotals(QTableWidget *sg)
 
 void TFeeFrm::fillChart(const QList<double> &bars)
 {
+    m_bars = bars;
+    if (!Chart1)
+        return;
     QChart *chart = Chart1->chart();
     auto *series = qobject_cast<QStackedBarSeries *>(chart->series().value(0));
     if (!series)
@@ -914,10 +928,10 @@ void TFeeFrm::fillChart(const QList<double> &bars)
     }
 }
 
-QList<QPair<QString, double>> TFeeFrm::chartValues() const
+QList<QPair<QString, double>> TFeeFrm::chartValues()
 {
     QList<QPair<QString, double>> out;
-    auto *series = qobject_cast<QStackedBarSeries *>(Chart1->chart()->series().value(0));
+    auto *series = qobject_cast<QStackedBarSeries *>(chartView()->chart()->series().value(0));
     if (!series)
         return out;
     const QList<QBarSet *> sets = series->barSets();
@@ -1059,12 +1073,13 @@ void TFeeFrm::pnlERT3Click()
 void TFeeFrm::Image1Click()
 {
     sgItemDr->hide();
-    Chart1->show();
+    chartView()->show();
 }
 
 void TFeeFrm::Image2Click()
 {
-    Chart1->hide();
+    if (Chart1)
+        Chart1->hide();
     sgItemDr->show();
 }
 

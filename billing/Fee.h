@@ -16,6 +16,7 @@
 #include <optional>
 
 class QChartView;
+class QVBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -122,7 +123,7 @@ public:
     TPanel *pnlERT1 = nullptr;
     TPanel *Image1 = nullptr;
     TPanel *Image2 = nullptr;
-    QChartView *Chart1 = nullptr;
+    QChartView *Chart1 = nullptr; // made when first shown
     QTableWidget *sgItemDr = nullptr;
     QComboBox *cbbYear = nullptr;
     TPanel *pnlYRP = nullptr;
@@ -135,7 +136,7 @@ public:
     QTableWidget *sgBakPayItem = nullptr;
 
     // The chart's bars as last filled: name and value, in the order of the grid's columns.
-    QList<QPair<QString, double>> chartValues() const;
+    QList<QPair<QString, double>> chartValues();
 
     // The visit opened last, with its items as loaded.
     const FeeLogic::Open &openVisit() const { return m_open; }
@@ -158,6 +159,8 @@ private:
     void fill(QTableWidget *sg, const FeeReport::Table &t);
     void markTotals(QTableWidget *sg);
     void fillChart(const QList<double> &bars);
+    // The month's chart, made the first time it is asked for (building it costs the page's first open).
+    QChartView *chartView();
     void settle();
     void refund();
     // Shows the first failing check, or runs the transaction under the wait cursor.
@@ -177,6 +180,8 @@ private:
     bool m_shown = false;
     QList<FeeLogic::Visit> m_visits; // the rows of sgFeeNo
     FeeLogic::Open m_open;
+    QList<double> m_bars;                 // the chart's figures, kept until the chart is made
+    QVBoxLayout *m_dayLayout = nullptr;   // where the chart goes
     QList<FeeLogic::SpreadRow> m_spread;
     double m_balance = 0;
     double m_fee = 0; // the subtotal as loaded

@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(f->sgBakPayItem->rowCount(), 32);
         QCOMPARE(f->sgFeeYear->rowCount(), 4);
         QCOMPARE(cellText(f->sgFeeYear, 2, 0), QStringLiteral("刘思远"));
-        QVERIFY(!f->Chart1->isVisible());
+        QVERIFY(!f->Chart1 || !f->Chart1->isVisible());
         QVERIFY(Gui::hasIcon(QStringLiteral("office-chart-bar")));
         QVERIFY(Gui::hasIcon(QStringLiteral("table")));
         // The month choice lays out the day rows at once.
@@ -314,7 +314,7 @@ private slots:
         QCOMPARE(testsupport::layoutProblems(f->tsDay).join(u'\n'), QString());
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_chart"));
         click(f->Image2);
-        QVERIFY(!f->Chart1->isVisible());
+        QVERIFY(!f->Chart1 || !f->Chart1->isVisible());
         QVERIFY(sg->isVisible());
     }
 
