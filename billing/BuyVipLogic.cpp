@@ -190,8 +190,11 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
                       {rowId, patId, state}, SqlStatement::ExactlyOne};
     // An unpaid purchase takes its unpaid item along, so the fee page charges nothing for it.
     if (feeStateOf(state) == FeeState::Unpaid)
-        l << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE feeState = 0 AND itemRemark = ? AND grpNo = 6 "
-                                         "AND (packageId = ? OR (packageId = 0 AND prNo = ? AND itemName = ?))"),
+        // Its own item, or for a row written before items named it, one item of its purchase and name
+        // (a package bought twice in one purchase keeps the other's).
+        l << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE id = (SELECT id FROM his_item WHERE feeState = 0 "
+                                         "AND itemRemark = ? AND grpNo = 6 AND (packageId = ? OR (packageId = 0 "
+                                         "AND prNo = ? AND itemName = ?)) ORDER BY packageId DESC, id LIMIT 1)"),
                           {kRemark, rowId, c.text(0, "prNo"), c.text(0, "itemname")}};
     if (dm.ExecLstSql(l))
         return DeleteOutcome::Ok;

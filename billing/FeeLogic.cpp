@@ -344,9 +344,11 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
         if (it.packageId > 0)
             l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE id = ? AND patid = ? AND feeState = 0"),
                               {it.packageId, v.patId}, SqlStatement::ExactlyOne};
-        else // items written before they named their package row
-            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE patid = ? AND prNo = ? "
-                                             "AND itemname = ? AND feeState = 0"),
+        else // items written before they named their package row: one unpaid row of the purchase each, so a
+             // package bought twice in one purchase pays both rows
+            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE feeState = 0 AND id = "
+                                             "(SELECT id FROM ope_package_pat WHERE patid = ? AND prNo = ? "
+                                             "AND itemname = ? AND feeState = 0 ORDER BY id LIMIT 1)"),
                               {v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
     }
     if (cents(vip) > 0) {

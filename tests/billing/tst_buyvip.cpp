@@ -501,6 +501,23 @@ private slots:
         QCOMPARE(cellText(f->sgPackageSel, 0, 4), BuyVip::kStatePaid);
     }
 
+    // Rows written before items named their package row, one package bought twice in one purchase:
+    // deleting one row takes one item, the other row keeps its own.
+    void deleteUnpaidOfAnOlderPurchase()
+    {
+        const int pat = addPat(*inst, QStringLiteral("钱明"));
+        const qint64 first = feedata::addPackage(*inst, pat, QStringLiteral("推拿10次"), 1000, 10, 10, 0, QStringLiteral("BUY6"));
+        feedata::addPackage(*inst, pat, QStringLiteral("推拿10次"), 1000, 10, 10, 0, QStringLiteral("BUY6"));
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemSum, "
+                                      "itemRemark, grpNo, feeState, packageId) VALUES (1, 'V6', 'BUY6', '套餐', '推拿10次', 1, "
+                                      "1000, ?, 6, 0, 0)",
+                               {BuyVip::kRemark}));
+        QCOMPARE(BuyVip::removeOwned(inst->dm(), pat, first), BuyVip::DeleteOutcome::Ok);
+        QCOMPARE(num("SELECT COUNT(*) FROM ope_package_pat"), 1.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM his_item"), 1.0);
+    }
+
     void zeroServicesCostNothingPerUse()
     {
         arrangeShop();

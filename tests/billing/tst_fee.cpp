@@ -574,6 +574,31 @@ private slots:
         QCOMPARE(num("SELECT distimes FROM ope_package_pat WHERE id = ?", {older}), 3.0);
     }
 
+    // A purchase written before items named their package row, holding one package twice: the settlement
+    // pays both rows, the refund takes both back.
+    void olderPurchaseOfOnePackageTwice()
+    {
+        const int pat = addPat(*inst, QStringLiteral("贺兰"));
+        const qint64 a = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 10, 0, QStringLiteral("BUY4"));
+        const qint64 b = addPackage(*inst, pat, QStringLiteral("护理10次"), 1000, 10, 10, 0, QStringLiteral("BUY4"));
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        for (int i = 0; i < 2; ++i)
+            addItem(*inst, v, {QStringLiteral("护理10次"), 1, 1000, FeeLogic::kPackageBuy, 0, 0, QStringLiteral("BUY4")});
+        auto f = page();
+        open(*f, v);
+        click(f->pnlXJ);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
+        QCOMPARE(num("SELECT COUNT(*) FROM ope_package_pat WHERE feeState = 1 AND id IN (?, ?)", {a, b}), 2.0);
+
+        open(*f, v);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(num("SELECT COUNT(*) FROM ope_package_pat WHERE patid = ?", {pat}), 0.0);
+    }
+
     // A visit that bought a package of 10 uses for 1000 beside a session of 100 paid from the card:
     // uses taken are never paid back, nothing is paid back twice.
     void refundOfAPackagePurchase_data()
