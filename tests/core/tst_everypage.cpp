@@ -42,6 +42,14 @@ private slots:
 
     void cleanupTestCase() { tearDownTable(); }
 
+    // A tool window a row opened in front of its page goes with the row, passed or not.
+    void cleanup()
+    {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->windowType() == Qt::Tool)
+                t->close();
+    }
+
     void fits_data()
     {
         QTest::addColumn<int>("row");
