@@ -149,24 +149,12 @@ public:
         consult->setResultWidth(qBound(300, consult->width() - 710, 480));
         return *consult;
     }
-    // The therapist's visit on its therapy page with three groups of two items each: the last group's
-    // second row and its usage bar at the page's end.
+    // The therapist's visit on its therapy page with three groups.
     TAiMainFrm &therapyGroups()
     {
         TAiMainFrm &f = visit(true);
         f.pnlPr4Click();
-        for (int g = 1; g <= 3; ++g) {
-            TherapyGroup group;
-            group.title = QStringLiteral("针灸%1").arg(g);
-            for (int i = 1; i <= 2; ++i) {
-                TherapyRow row;
-                row.name = QStringLiteral("治疗%1-%2").arg(g).arg(i);
-                row.price = QStringLiteral("30");
-                row.itemId = QStringLiteral("9%1%2").arg(g).arg(i);
-                group.rows << row;
-            }
-            f.therapyEditor()->AddGroup(group);
-        }
+        demovisit::addThreeTherapyGroups(*f.therapyEditor());
         return f;
     }
     template <class T>
