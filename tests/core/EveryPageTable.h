@@ -144,9 +144,12 @@ public:
             consult = demovisit::open(*dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kDoctorVisit,
                                       {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
                                        QStringLiteral("13911112222")});
-        consult->resize(1366 - 260, 768 - 55);
-        // The result column as the work list gives it on this screen.
-        consult->setResultWidth(qBound(300, consult->width() - 710, 480));
+        // The result column as the work list gives it on this screen, then the size: the window's least
+        // width follows the narrower column once its layout has run.
+        const QSize size(1366 - 260, 768 - 55);
+        consult->setResultWidth(qBound(300, size.width() - 710, 480));
+        QCoreApplication::processEvents();
+        consult->resize(size);
         return *consult;
     }
     // The therapist's visit on its therapy page with three groups.
