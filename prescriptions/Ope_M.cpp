@@ -262,6 +262,8 @@ bool TOpe_MModFra::eventFilter(QObject *o, QEvent *e)
                         : at.row() <= 1 && at.column() <= first);
         if (!end)
             return false;
+        // Its names back in view: Tab through the cells took the grid sideways.
+        sgItem->horizontalScrollBar()->setValue(0);
         if (o == sgItem) {
             sgItem->setTabKeyNavigation(false); // this press leaves the grid; back on when it returns
             return false;

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -191,6 +192,10 @@ private slots:
         auto f = form();
         auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
+        // As wide as on a 1366 x 768 screen, where the grids scroll sideways.
+        f->setResultWidth(396);
+        QCoreApplication::processEvents();
+        f->resize(1366 - 260, 768 - 55);
         f->pnlPr4Click();
         demovisit::addThreeTherapyGroups(*page);
         f->activateWindow();
@@ -211,6 +216,9 @@ private slots:
         for (int i = 0; i < 200 && QApplication::focusWidget() != usage; ++i)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), usage);
+        // The grids left show their names again.
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
         const QRect shown(usage->mapTo(page->sb->viewport(), QPoint(0, 0)), usage->size());
         QVERIFY(page->sb->viewport()->rect().contains(shown));
     }
