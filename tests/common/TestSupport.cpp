@@ -269,6 +269,9 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
             continue;
         if (l->text().size() == 1 && !l->text().at(0).isDigit() && !words.contains(l->text()))
             out << QStringLiteral("%1 shows the character %2").arg(name, l->text());
+        // A font sized from the point size of a font set in pixels (-1) comes out a dot.
+        if (const int px = QFontInfo(l->font()).pixelSize(); px < 9 && l->textFormat() != Qt::RichText)
+            out << QStringLiteral("%1 too small to read (%2 pixels): %3").arg(name).arg(px).arg(l->text());
         const QRect cr = l->contentsRect();
         if (l->wordWrap()) {
             if (l->heightForWidth(cr.width()) > cr.height())
