@@ -287,7 +287,9 @@ QWidget *TSetParamFrm::buildOpeTab()
     hint->setStyleSheet(QStringLiteral("color: #888888;"));
 
     fraPackage = new TOpePackageFra(ts);
-    fraPackage->setGeometry(330, 378, 650, 228);
+    // Its bottom in line with the tree's: the page is a few pixels shorter than 606 where the tab bar
+    // takes the program's font.
+    fraPackage->setGeometry(330, 378, 650, tvOpe->geometry().bottom() + 1 - 378);
     fraPackage->setAddPanelHost(ts);
     fraPackage->itemNameText = [this] { return edtOpeName->text(); };
 

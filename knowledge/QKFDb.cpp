@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -65,7 +66,8 @@ void TQKFDbFrm::build()
     lblPre->setObjectName(QStringLiteral("lblPre"));
     QFont f = lblPre->font();
     f.setBold(true);
-    f.setPointSize(f.pointSize() + 2);
+    // The program's font is set in pixels (its point size is -1).
+    f.setPixelSize(QFontInfo(f).pixelSize() + 3);
     lblPre->setFont(f);
     bar->addWidget(lblPre, 1);
     Button2 = new QPushButton(Gui::icon("document-save"), QStringLiteral("保存修改"), this);

@@ -39,7 +39,7 @@ TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Frame
 {
     setObjectName(QStringLiteral("OpeTreeFrm"));
     setWindowTitle(QStringLiteral("针灸方案"));
-    resize(412, 698);
+    resize(kWidth, 698);
     Gui::fill(this, Qt::white);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -59,7 +59,7 @@ TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Frame
     cap->setFont(fc);
     cap->setStyleSheet(QStringLiteral("color: white;"));
     cap->adjustSize();
-    cap->move((412 - cap->width()) / 2, (70 - cap->height()) / 2);
+    m_caption = cap;
     lay->addWidget(top);
 
     auto *bar = new QWidget(this);
@@ -68,6 +68,7 @@ TOpeTreeFrm::TOpeTreeFrm(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Frame
     box->setObjectName(QStringLiteral("pnlSearch"));
     box->setStyleSheet(QStringLiteral("#pnlSearch { background: rgb(238,238,238); border-radius: 6px; }"));
     box->setGeometry(10, 8, 250, 35);
+    m_searchBox = box;
     auto *icon = new QLabel(box);
     icon->setPixmap(Gui::iconPixmap(QStringLiteral("edit-find"), 18));
     icon->setGeometry(10, 8, 18, 18);
@@ -120,6 +121,16 @@ void TOpeTreeFrm::showEvent(QShowEvent *e)
     QWidget::showEvent(e);
     Init();
     tvOpe->clearSelection();
+}
+
+void TOpeTreeFrm::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    m_caption->move((width() - m_caption->width()) / 2, (70 - m_caption->height()) / 2);
+    const int next = qMin(270, width() - pnlNext->width() - 10);
+    pnlNext->move(next, pnlNext->y());
+    m_searchBox->resize(next - 20, m_searchBox->height());
+    edtSearch->resize(m_searchBox->width() - 50, edtSearch->height());
 }
 
 void TOpeTreeFrm::tmr1Timer()

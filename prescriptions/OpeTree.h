@@ -16,6 +16,9 @@ class TOpeTreeFrm : public QWidget {
     Q_OBJECT
 public:
     explicit TOpeTreeFrm(QWidget *parent = nullptr);
+    // Its width, and the least it takes beside a narrow page.
+    static constexpr int kWidth = 412;
+    static constexpr int kMinWidth = 300;
     static TOpeTreeFrm *instance(QWidget *parent);
 
     // The page the tree feeds (the consultation's main instance).
@@ -35,6 +38,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // The caption stays centred and "下一个" beside the search box, however wide it is placed.
+    void resizeEvent(QResizeEvent *e) override;
     // Esc closes it, as the close picture does; Enter in the search box goes to the next match, on a
     // tree node it does what a double click does.
     void keyPressEvent(QKeyEvent *e) override;
@@ -46,5 +51,7 @@ private:
     bool loadClass(QTreeWidgetItem *node);
     // The match "下一个" went to last; -1 after typing.
     int m_pos = -1;
+    QWidget *m_caption = nullptr;
+    QWidget *m_searchBox = nullptr;
     TOpe_MFrm *m_page = nullptr;
 };

@@ -22,6 +22,7 @@
 
 #include "core/Panel.h"
 
+#include <QAbstractScrollArea>
 #include <QTabWidget>
 
 namespace {
@@ -147,8 +148,16 @@ void registerTherapyWindows()
         TOpeTreeFrm *t = TOpeTreeFrm::instance(owner());
         t->setPage(&page);
         if (owner()) {
-            t->resize(t->width(), qMax(400, owner()->height() - 120));
-            t->move(owner()->geometry().right() - t->width() - 10, owner()->geometry().top() + 57);
+            // At the main window's right edge, but not over the page or the bars that scroll it: in front
+            // of them the tree would leave the last groups out of the mouse's reach while plans are added.
+            int left = page.mapToGlobal(QPoint(page.width(), 0)).x();
+            for (QWidget *w = page.parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+                if (qobject_cast<QAbstractScrollArea *>(w))
+                    left = qMax(left, w->mapToGlobal(QPoint(w->width(), 0)).x());
+            const QRect o = owner()->geometry();
+            const int right = o.right() - 10;
+            const int w = qBound(int(TOpeTreeFrm::kMinWidth), right - left, int(TOpeTreeFrm::kWidth));
+            t->setGeometry(right - w, o.top() + 57, w, qMax(400, o.height() - 120));
         }
         t->show();
         t->raise();

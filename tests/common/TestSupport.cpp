@@ -2,6 +2,7 @@
 
 #include "core/MainWinPages.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QLabel>
@@ -119,6 +120,24 @@ QRect reachable(const QWidget *w)
     return r;
 }
 
+// A tool window or popup of the program (they stay in front of the windows they belong to) over most of
+// the shown bar: the mouse cannot take it.
+bool coveredByWindow(const QScrollBar *bar)
+{
+    if (!bar->isVisible())
+        return false;
+    const QRect r(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    for (const QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType t = w->windowType();
+        if (w == bar->window() || !w->isVisible() || (t != Qt::Tool && t != Qt::Popup))
+            continue;
+        const QRect over = r.intersected(w->frameGeometry());
+        if (2 * over.width() * over.height() > r.width() * r.height())
+            return true;
+    }
+    return false;
+}
+
 int scrollReach(const QAbstractScrollArea *a, Qt::Orientation o)
 {
     const QScrollBar *bar = o == Qt::Horizontal ? a->horizontalScrollBar() : a->verticalScrollBar();
@@ -127,7 +146,7 @@ int scrollReach(const QAbstractScrollArea *a, Qt::Orientation o)
         return 0;
     // The bar sits in a container of the scroll area and must not be cut away (a bar not shown yet is
     // shown by the area's next layout, as its range asks).
-    if (bar->isVisibleTo(a) && reachable(bar).size() != bar->size())
+    if (bar->isVisibleTo(a) && (reachable(bar).size() != bar->size() || coveredByWindow(bar)))
         return 0;
     return bar->maximum() - bar->value();
 }
@@ -250,6 +269,9 @@ QStringList layoutProblems(QWidget *root, const QStringList &words)
             continue;
         if (l->text().size() == 1 && !l->text().at(0).isDigit() && !words.contains(l->text()))
             out << QStringLiteral("%1 shows the character %2").arg(name, l->text());
+        // A font sized from the point size of a font set in pixels (-1) comes out a dot.
+        if (const int px = QFontInfo(l->font()).pixelSize(); px < 9 && l->textFormat() != Qt::RichText)
+            out << QStringLiteral("%1 too small to read (%2 pixels): %3").arg(name).arg(px).arg(l->text());
         const QRect cr = l->contentsRect();
         if (l->wordWrap()) {
             if (l->heightForWidth(cr.width()) > cr.height())

@@ -22,6 +22,7 @@
 #include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
+#include "core/Panel.h"
 #include "core/UptPwd.h"
 #include "core/msgBox.h"
 #include "frontdesk/AppList.h"
@@ -143,10 +144,21 @@ public:
             consult = demovisit::open(*dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kDoctorVisit,
                                       {1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
                                        QStringLiteral("13911112222")});
-        consult->resize(1366 - 260, 768 - 55);
-        // The result column as the work list gives it on this screen.
-        consult->setResultWidth(qBound(300, consult->width() - 710, 480));
+        // The result column as the work list gives it on this screen, then the size: the window's least
+        // width follows the narrower column once its layout has run.
+        const QSize size(1366 - 260, 768 - 55);
+        consult->setResultWidth(qBound(300, size.width() - 710, 480));
+        QCoreApplication::processEvents();
+        consult->resize(size);
         return *consult;
+    }
+    // The therapist's visit on its therapy page with three groups.
+    TAiMainFrm &therapyGroups()
+    {
+        TAiMainFrm &f = visit(true);
+        f.pnlPr4Click();
+        demovisit::addThreeTherapyGroups(*f.therapyEditor());
+        return f;
     }
     template <class T>
     static T *shown(T *w)
@@ -239,23 +251,16 @@ public:
         add(QStringLiteral("herbal page"), [this] { TAiMainFrm &f = visit(false); f.pnlPR1Click(); return &f; }, Row::Page);
         add(QStringLiteral("patent page"), [this] { TAiMainFrm &f = visit(false); f.pnlPr3Click(); return &f; }, Row::Page);
         add(QStringLiteral("therapy page"), [this] { TAiMainFrm &f = visit(true); f.pnlPr4Click(); return &f; }, Row::Page);
-        add(QStringLiteral("therapy page with three groups"), [this] {
-            TAiMainFrm &f = visit(true);
-            f.pnlPr4Click();
-            // Each group two items; the last group's second row and its usage bar at the page's end.
-            for (int g = 1; g <= 3; ++g) {
-                TherapyGroup group;
-                group.title = QStringLiteral("针灸%1").arg(g);
-                for (int i = 1; i <= 2; ++i) {
-                    TherapyRow row;
-                    row.name = QStringLiteral("治疗%1-%2").arg(g).arg(i);
-                    row.price = QStringLiteral("30");
-                    row.itemId = QStringLiteral("9%1%2").arg(g).arg(i);
-                    group.rows << row;
-                }
-                f.therapyEditor()->AddGroup(group);
-            }
-            return &f;
+        add(QStringLiteral("therapy page with three groups"), [this] { return &therapyGroups(); }, Row::Page);
+        add(QStringLiteral("therapy page with three groups and the item tree"), [this] {
+            TAiMainFrm &f = therapyGroups();
+            // Where the work list shows it, beside its cards and under the main window's top bar; the tree
+            // opens at the main window's right edge, in front of it.
+            f.move(260, 55);
+            QCoreApplication::processEvents();
+            auto *page = dynamic_cast<TOpe_MFrm *>(f.therapyEditor());
+            testsupport::click(page->groupFrame(1)->pnlAcuLst);
+            return TOpeTreeFrm::instance(win.get())->isVisible() ? &f : nullptr;
         }, Row::Page);
         add(QStringLiteral("formula search of the herbal page"), [this] {
             if (dict->LstAliases.count() == 0 && !dict->GetAliases())

@@ -3,6 +3,7 @@
 // of each other, every grid column reachable, no text cut off), and a dialog closes with Esc.
 // VORN_GRAB_DIR=folder saves each as a PNG.
 #include "EveryPageTable.h"
+#include "core/AppSetup.h"
 
 // Where Tab goes against the eye: within one column it moves up, or within one row it moves left.
 QStringList tabOrderProblems(QWidget *win)
@@ -41,6 +42,14 @@ private slots:
     }
 
     void cleanupTestCase() { tearDownTable(); }
+
+    // A tool window a row opened in front of its page goes with the row, passed or not.
+    void cleanup()
+    {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->isVisible() && t->windowType() == Qt::Tool)
+                t->close();
+    }
 
     void fits_data()
     {
@@ -102,6 +111,8 @@ int main(int argc, char **argv)
 {
     std::unique_ptr<QTemporaryFile> screen(testsupport::useLaptopScreen());
     QApplication app(argc, argv);
+    // The program's font and Chinese texts: the pages are laid out as the user sees them.
+    AppSetup::install(app);
     TestEveryPage t;
     return QTest::qExec(&t, argc, argv);
 }

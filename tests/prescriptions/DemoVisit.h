@@ -39,4 +39,22 @@ inline std::unique_ptr<TAiMainFrm> open(TDictionary &dict, const Staff &staff, c
     return f;
 }
 
+// Three groups of two items each on the therapy page: the last group's second row and its usage bar lie
+// at the page's end.
+inline void addThreeTherapyGroups(TherapyEditor &page)
+{
+    for (int g = 1; g <= 3; ++g) {
+        TherapyGroup group;
+        group.title = QStringLiteral("针灸%1").arg(g);
+        for (int i = 1; i <= 2; ++i) {
+            TherapyRow row;
+            row.name = QStringLiteral("治疗%1-%2").arg(g).arg(i);
+            row.price = QStringLiteral("30");
+            row.itemId = QStringLiteral("9%1%2").arg(g).arg(i);
+            group.rows << row;
+        }
+        page.AddGroup(group);
+    }
+}
+
 } // namespace demovisit

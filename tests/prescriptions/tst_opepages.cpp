@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -174,6 +176,51 @@ private slots:
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("tc"));
         QCOMPARE(page->arrOpe_MModFra[1]->edtTitle->text(), QString());
         QCOMPARE(page->model.group(1).title, QString());
+    }
+
+    // Tab walks a group's grid once and goes on, through every group, to the last group's usage box, and
+    // the page scrolls it into view; Shift+Tab from a grid's first cell goes back to the group's title.
+    void tabReachesTheLastGroup_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("grid") << false;
+        QTest::newRow("cell editor") << true;
+    }
+    void tabReachesTheLastGroup()
+    {
+        QFETCH(bool, editing);
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        // As wide as on a 1366 x 768 screen, where the grids scroll sideways.
+        f->setResultWidth(396);
+        QCoreApplication::processEvents();
+        f->resize(1366 - 260, 768 - 55);
+        f->pnlPr4Click();
+        demovisit::addThreeTherapyGroups(*page);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QTableWidget *grid = page->groupFrame(1)->sgItem;
+        grid->setFocus();
+        grid->setCurrentCell(1, OpeM::ColName);
+        QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), page->groupFrame(1)->edtTitle);
+        grid->setFocus();
+        // The grid's last cell, as the user leaves it after typing into it.
+        grid->setCurrentCell(grid->rowCount() - 1, OpeM::ColUseway - 1);
+        if (editing) {
+            grid->editItem(grid->currentItem());
+            QVERIFY(QApplication::focusWidget() != grid && grid->isAncestorOf(QApplication::focusWidget()));
+        }
+        QComboBox *usage = page->groupFrame(3)->cbbUseway;
+        for (int i = 0; i < 200 && QApplication::focusWidget() != usage; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), usage);
+        // The grids left show their names again.
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(grid->horizontalScrollBar()->value(), 0);
+        const QRect shown(usage->mapTo(page->sb->viewport(), QPoint(0, 0)), usage->size());
+        QVERIFY(page->sb->viewport()->rect().contains(shown));
     }
 
     void workListOpensCourseRecord()

@@ -3,6 +3,7 @@
 // what it paints; the therapy item tree stays in front of the main window it belongs to.
 // VORN_GRAB_DIR=folder saves the screen's picture and the window's own of each that fails.
 #include "core/EveryPageTable.h"
+#include "core/AppSetup.h"
 
 #include <QFile>
 #include <QImage>
@@ -234,6 +235,8 @@ private slots:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The program's font and Chinese texts, as on the user's screen.
+    AppSetup::install(app);
     TestXScreen t;
     return QTest::qExec(&t, argc, argv);
 }
