@@ -34,16 +34,39 @@ protected:
 private:
     QPointer<TPanel> m_button;
 };
+
+// Esc that no control of the window took closes it, as a dialog's does.
+class EscCloses : public QObject {
+public:
+    explicit EscCloses(QWidget *window) : QObject(window), m_window(window) { setObjectName(kName); }
+    static constexpr const char *kName = "escCloses";
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(e)->key() != Qt::Key_Escape
+            || static_cast<QKeyEvent *>(e)->modifiers() != Qt::NoModifier)
+            return false;
+        m_window->close();
+        return true;
+    }
+
+private:
+    QWidget *m_window;
+};
 } // namespace
 
 void ownWindow(QWidget *w, QWidget *owner)
 {
     Qt::WindowFlags flags = w->windowFlags();
     const auto type = Qt::WindowType(int(flags & Qt::WindowType_Mask));
-    if (type == Qt::Widget || type == Qt::Window)
+    const bool plain = type == Qt::Widget || type == Qt::Window;
+    if (plain)
         flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                 | Qt::WindowCloseButtonHint;
     w->setParent(owner, flags);
+    if (plain && !w->findChild<QObject *>(QLatin1String(EscCloses::kName), Qt::FindDirectChildrenOnly))
+        w->installEventFilter(new EscCloses(w));
 }
 
 void enterPresses(QWidget *dialog, TPanel *button)

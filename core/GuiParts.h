@@ -23,7 +23,8 @@ void enterPresses(QWidget *dialog, TPanel *button);
 
 // Makes w a window of owner (before it is shown). A plain window gets a title bar with minimise, maximise
 // and close as a dialog of owner: the window manager places it over owner and keeps it in front, which it
-// does not for a plain Qt::Window; dialogs and tool windows keep their own flags.
+// does not for a plain Qt::Window; dialogs and tool windows keep their own flags. Esc closes such a window
+// as it closes a dialog.
 void ownWindow(QWidget *w, QWidget *owner);
 
 // Scrolls every scroll area around w so that w shows whole, as far as they can (a popup of a page that

@@ -198,15 +198,15 @@ public:
         add(QStringLiteral("prices"), [this] { return entry(E::Prices); });
         add(QStringLiteral("registration log"), [this] { return entry(E::RegLog); });
         add(QStringLiteral("backup"), [this] { return entry(E::Backup); });
-        add(QStringLiteral("experience"), [this] { return entry(E::Experience); }, Row::Window);
+        add(QStringLiteral("experience"), [this] { return entry(E::Experience); });
         add(QStringLiteral("password"), [this] { return entry(E::Password); });
         add(QStringLiteral("clinic"), [this] { return entry(E::Clinic); });
         add(QStringLiteral("print fonts"), [this] { return entry(E::PrintFont); });
         add(QStringLiteral("formula tree"), [this] { return entry(E::FormulaTree); });
         add(QStringLiteral("acupuncture plans"), [this] { return entry(E::OpePlans); });
         add(QStringLiteral("acupoints"), [this] { return entry(E::Acupoints); });
-        add(QStringLiteral("herb editor"), [this] { return entry(E::HerbEditor); }, Row::Window);
-        add(QStringLiteral("classic library"), [this] { return entry(E::ClassicLibrary); }, Row::Window);
+        add(QStringLiteral("herb editor"), [this] { return entry(E::HerbEditor); });
+        add(QStringLiteral("classic library"), [this] { return entry(E::ClassicLibrary); });
         add(QStringLiteral("message box"), [this] {
             // As the interaction service shows it: a child window of the window that asks.
             QApplication::setActiveWindow(win.get());
@@ -345,7 +345,7 @@ public:
             f.pnlPR1Click();
             PrintRP::preview(f, PrintRP::Kind::Herbal, {}, 0, QStringLiteral("1"));
             return PrintRP::form();
-        }, Row::Window);
+        });
         add(QStringLiteral("acupuncture plan"), [this] {
             TAiMainFrm &f = visit(true);
             dynamic_cast<TOpe_MFrm *>(f.therapyEditor())->GetAcu(QStringLiteral("头痛针灸方案"));
@@ -380,7 +380,7 @@ public:
             auto *f = new TTjPrFrmSelf(&win->Dict, win.get());
             Gui::ownWindow(f, win.get());
             return shown(f);
-        }, Row::Window);
+        });
         add(QStringLiteral("search"), [this] {
             auto *f = new TSearchFrm(&win->Dict, win.get());
             f->setWindowFlags(f->windowFlags() | Qt::Window);
