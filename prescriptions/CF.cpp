@@ -444,8 +444,9 @@ bool TCFFrm::eventFilter(QObject *o, QEvent *e)
         pickLine(lstHerb->currentRow());
         return true;
     }
-    if (qobject_cast<QLineEdit *>(o) && enter && pnlHerb->isVisible() && lstHerb->count() > 0) {
-        // Enter in the name cell with the list showing moves to the list.
+    if (qobject_cast<QLineEdit *>(o) && (enter || k->key() == Qt::Key_Down) && pnlHerb->isVisible()
+        && lstHerb->count() > 0) {
+        // Enter or Down in the name cell with the list showing moves to the list, as on the herbal page.
         lstHerb->setFocus();
         lstHerb->setCurrentRow(0);
         return true;

@@ -270,6 +270,38 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE itemName = '黄芪'"), 1);
     }
 
+    // The patent grid by keyboard: typing in a name cell opens the list, Enter (or Down) moves into it
+    // with the first drug chosen, Enter there picks it into the row.
+    void patentTypeAndPick_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+    void patentTypeAndPick()
+    {
+        QFETCH(int, key);
+        TCFFrm cf(host, *dict);
+        cf.resize(900, 420);
+        cf.show();
+        QApplication::setActiveWindow(&cf);
+        cf.sgFmu->setCurrentCell(1, CF::ColName);
+        cf.sgFmu->editItem(cf.sgFmu->item(1, CF::ColName));
+        auto *editor = cf.sgFmu->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "xy");
+        QVERIFY(cf.pnlHerb->isVisible());
+        QVERIFY(cf.lstHerb->count() > 0);
+        const QString first = cf.lstHerb->item(0)->text();
+        QTest::keyClick(editor, Qt::Key(key));
+        QCOMPARE(cf.lstHerb->currentRow(), 0);
+        QVERIFY(cf.pnlHerb->isVisible());
+        QTest::keyClick(cf.lstHerb, Qt::Key_Return);
+        QVERIFY(!cf.pnlHerb->isVisible());
+        QVERIFY(first.startsWith(cf.sgFmu->item(1, CF::ColName)->text().section(QLatin1Char(' '), 0, 0)));
+        QCOMPARE(cf.sgFmu->item(1, CF::ColNo)->text(), QString("1"));
+    }
+
     // A drug typed but not picked in row 2 is refused by row number.
     void patentRowNotPicked()
     {
