@@ -770,12 +770,12 @@ void TAiMainFrm::bindVisit(int patId, const QString &outpatNum, const QString &o
 
 void TAiMainFrm::markAllUnsaved()
 {
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
             ed->SetSaveTag(SaveTag::New);
     if (Ope_MFrm)
-        Ope_MFrm->setSaveFlag(0);
+        Ope_MFrm->setSaveFlag(SaveState::New);
 }
 
 void TAiMainFrm::setResultWidth(int width)

@@ -269,8 +269,8 @@ void TAiMainFrm::markChanged()
 
 void TAiMainFrm::changed()
 {
-    if (Visit.saveFlag == 1)
-        Visit.uptFlag = 1;
+    if (Visit.saveFlag == SaveState::Stored)
+        Visit.uptFlag = true;
 }
 
 QString TAiMainFrm::GetTCM() const

@@ -98,7 +98,7 @@ void TAiMainFrm::saveReturnVisit()
         for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
             if (ed)
                 ed->Clear_1();
-        Visit.saveFlag = 0;
+        Visit.saveFlag = SaveState::New;
         break;
     case VisitSave::RegResult::Registered:
         bindNewVisit(n);
@@ -118,7 +118,7 @@ void TAiMainFrm::bindNewVisit(const VisitSave::NewVisit &n)
     Visit.outpatNum = n.outpatNum;
     Visit.outpatNumP = n.outpatNumP;
     Visit.prNo = n.prNo;
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
             ed->Clear_1();
@@ -199,8 +199,8 @@ void TAiMainFrm::SetVisit(const VisitContext &v, const QString &name, const QStr
     Visit.prNo = v.prNo;
     Visit.telNo = v.telNo;
     Visit.patId = v.patId;
-    Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
+    Visit.saveFlag = SaveState::New;
+    Visit.uptFlag = false;
     m_filling = true;
     edtPatName->setText(name);
     edtGender->setText(gender);
@@ -221,7 +221,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     m_filling = true;
     edtSynBj->clear();
     bool result = true;
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     m_listTag = 0;
     VisitLoad::Counts counts;
     if (edtSearch->parent() != pnlZhuSu) {
@@ -246,7 +246,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
 
     if (const auto rec = VisitSave::ReadRecord(*dm, Visit.patId, outpatNum)) {
         GetSymBySymIds(rec->symIds);
-        Visit.saveFlag = 1;
+        Visit.saveFlag = SaveState::Stored;
         edtTre->setText(rec->tre);
         if (Pre_mfrm1)
             Pre_mfrm1->setPreName(rec->prename1);
@@ -277,7 +277,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     } else {
         result = false;
     }
-    Visit.uptFlag = 0;
+    Visit.uptFlag = false;
     m_filling = false;
 
     for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
@@ -331,7 +331,7 @@ void TAiMainFrm::ClearSym()
     pnlSyn->clearResult();
     pnlCZ->hide();
     pnlNewPR->hide();
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     m_chips.clear();
     for (Group g : Chips::kAllGroups)
         syncGroup(g);
@@ -368,8 +368,8 @@ void TAiMainFrm::ClearPat()
     Visit.outpatNumP.clear();
     Visit.prNo.clear();
     Visit.telNo.clear();
-    Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
+    Visit.saveFlag = SaveState::New;
+    Visit.uptFlag = false;
     m_filling = true;
     for (QLineEdit *e : {edtPatName, edtAge, edtGender, edtHeight, edtWeight})
         e->clear();

@@ -414,8 +414,8 @@ void TConsultationAids::imgSynContentClick()
         SynBJFrm->setNote = [this](const QString &text) {
             f.edtSynBj->setPlainText(text);
             f.SetSynBjWidth();
-            if (f.Visit.saveFlag == 1)
-                f.Visit.uptFlag = 1;
+            if (f.Visit.saveFlag == SaveState::Stored)
+                f.Visit.uptFlag = true;
         };
     }
     SynBJFrm->show();

@@ -16,6 +16,7 @@
 //
 // Widget-free: the editors are widgets in prescriptions/, but nothing here needs Qt Widgets, so the
 // save and load logic and their tests can use plain fake editors.
+#include "core/SaveState.h"
 #include "core/UDMServer.h" // SqlStatement
 
 #include <QList>
@@ -36,8 +37,9 @@ struct VisitContext {
     QString outpatNumP; // the episode (outpatient number of its first registration)
     int patId = 0;      // PatId: 0 while no patient is open
     QString telNo;      // TelNo: copied unchanged into the decoction request, printed after "电话："
-    int saveFlag = 0;   // SaveFlag: 1 once the visit's record is stored (pat_med); 0 new or imported
-    int uptFlag = 0;    // UptFlag: 1 when a saved record was changed
+    // SaveFlag: Stored once the visit's record (pat_med) is written; New for a new or imported one.
+    SaveState saveFlag = SaveState::New;
+    bool uptFlag = false; // UptFlag: the stored record was changed since its save
     int fromType = 0;   // FromType: origin of the content (the formula window sets it)
     QString patName;    // edtPatName
     QString gender;     // edtGender
@@ -93,8 +95,8 @@ public:
     // The open visit; read it anew at each use (it changes when another visit opens).
     virtual const VisitContext &visit() const = 0;
     // Every change of an editor's content, whatever made it (a row typed, picked or deleted, a choice, the
-    // formula name, a formula applied), but not a load or Clear: UptFlag := 1 while SaveFlag is 1, and the
-    // form's total is recomputed.
+    // formula name, a formula applied), but not a load or Clear: UptFlag is set while SaveFlag is Stored,
+    // and the form's total is recomputed.
     virtual void markChanged() = 0;
     // Tab button of a slot: caption := hint + "(" + count + unit + ")" and help context := count;
     // count 0 puts the hint back alone.
@@ -196,9 +198,9 @@ struct TherapyGroup {
 class TherapyEditor : public PrescriptionEditor {
 public:
     virtual QString prNo() const = 0;
-    // 0 until the prescription header exists; the load sets 1 when it hands over a therapy row.
-    virtual int saveFlag() const = 0;
-    virtual void setSaveFlag(int flag) = 0;
+    // New until the prescription header exists; the load sets Stored when it hands over a therapy row.
+    virtual SaveState saveFlag() const = 0;
+    virtual void setSaveFlag(SaveState flag) = 0;
     virtual void SetOpe(const StoredItem &row) = 0;
     virtual void SetOpe_MModFraPnlAdd() = 0;
     // chk: an item id is on the page already (any named row of a shown group).

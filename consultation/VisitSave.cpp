@@ -77,7 +77,7 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
                                      const QString &prename2, const QString &prContent, const QDateTime &now)
 {
     QList<SqlStatement> out;
-    const bool write = v.saveFlag == 0 || v.uptFlag == 1;
+    const bool write = v.saveFlag == SaveState::New || v.uptFlag;
     if (!write)
         return out;
     QVariantList content = recordContent(r, prename1, prename2, prContent);
@@ -88,7 +88,7 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
                              "pnlSymHeight = ? WHERE outpatNum = ?");
     upd.values = content;
     upd.values << v.outpatNum;
-    if (v.saveFlag == 0) {
+    if (v.saveFlag == SaveState::New) {
         // The visit may already have its record (saved elsewhere, or a registration taken over): then it
         // is updated and the insert finds it and adds nothing.
         out << upd;
@@ -171,9 +171,9 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     // Whatever changed since the record was stored is written, whether or not an input marked the visit
     // changed: the save compares what it would write with what is stored.
     VisitContext rv = v;
-    if (v.saveFlag == 1 && v.uptFlag == 0
+    if (v.saveFlag == SaveState::Stored && !v.uptFlag
         && recordDiffers(dm, v.outpatNum, recordContent(r, prename1, prename2, prContent)))
-        rv.uptFlag = 1;
+        rv.uptFlag = true;
     list << RecordStatements(rv, r, prename1, prename2, prContent, Clock::now());
     if (list.isEmpty()) {
         o.kind = Outcome::Nothing;
@@ -188,7 +188,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     }
     for (PrescriptionEditor *ed : o.participants)
         ed->SetSaveTag(SaveTag::Saved);
-    v.saveFlag = 1;
+    v.saveFlag = SaveState::Stored;
     o.kind = Outcome::Saved;
     o.message = kMsgSaved;
     return o;

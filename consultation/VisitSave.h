@@ -49,8 +49,8 @@ struct Record {
     int pnlSymHeight = 0;
 };
 
-// pat_med and his_reg statements for the visit's flags: with saveFlag 0 the record is written (updated
-// when the visit already has one, else inserted), with saveFlag 1 and uptFlag 1 it is rewritten,
+// pat_med and his_reg statements for the visit's flags: with saveFlag New the record is written (updated
+// when the visit already has one, else inserted), with saveFlag Stored and uptFlag set it is rewritten,
 // otherwise nothing. The his_reg update must touch the visit's row.
 QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, const QString &prename1,
                                      const QString &prename2, const QString &prContent, const QDateTime &now);
@@ -61,8 +61,9 @@ struct Outcome {
     QList<PrescriptionEditor *> participants;
 };
 // The record save: checks, statements of the editors and of the record, one transaction. A saved visit
-// whose record as it would be written differs from the stored one is rewritten even while uptFlag is 0.
-// On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
+// whose record as it would be written differs from the stored one is rewritten even while uptFlag is not
+// set. On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := Stored
+// (uptFlag keeps its value).
 Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
 
 // Today's visits of a patient (wrdate from today's midnight on): registrations with an episode key, so a

@@ -826,7 +826,7 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
     // would let the next save write that empty form over the stored record, so the visit is opened.
     TAiMainFrm *f = consultation();
     if (TherapyEditor *therapy = f->therapyEditor())
-        therapy->setSaveFlag(0);
+        therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
 }
@@ -837,7 +837,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     TAiMainFrm *f = consultation();
     pg->setCurrentWidget(tsAI);
     if (TherapyEditor *therapy = f->therapyEditor())
-        therapy->setSaveFlag(0);
+        therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
     f->focusSearchBox();

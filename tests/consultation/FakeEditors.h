@@ -67,11 +67,16 @@ public:
 
 class Therapy : public FakeEditor<TherapyEditor> {
 public:
-    int flag = 0;
+    SaveState flag = SaveState::New;
+    int flagWrites = 0;
     int panelsAdded = 0;
     QString prNo() const override { return QString(); }
-    int saveFlag() const override { return flag; }
-    void setSaveFlag(int f) override { flag = f; }
+    SaveState saveFlag() const override { return flag; }
+    void setSaveFlag(SaveState f) override
+    {
+        flag = f;
+        ++flagWrites;
+    }
     void SetOpe(const StoredItem &row) override { loaded << row; }
     void SetOpe_MModFraPnlAdd() override { ++panelsAdded; }
 };

@@ -503,7 +503,7 @@ private slots:
         QCOMPARE(card->lblZL->text(), QStringLiteral("查看"));
         click(card->lblZL);
         TAiMainFrm *f = AiMainFrm;
-        QCOMPARE(f->Visit.saveFlag, 1);
+        QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
 
         click(card->pnlBL);
         TPatMedFrm *records = TPatMedFrm::instance();
@@ -512,7 +512,7 @@ private slots:
         records->close();
         // The form holds the visit as stored, not an emptied copy bound to it.
         QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
-        QCOMPARE(f->Visit.saveFlag, 1);
+        QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
         for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::TCM, Group::Diagnosis})
             QCOMPARE(f->chips().count(g), 1);
         QCOMPARE(child<QLineEdit>(*f, "edtTre")->text(), QStringLiteral("辛温解表"));
@@ -687,7 +687,7 @@ private slots:
         QCOMPARE(r->toInt(0, 3), 2);
         QCOMPARE(AiMainFrm->Visit.outpatNum, r->text(0, 0));
         QCOMPARE(AiMainFrm->Visit.outpatNumP, QStringLiteral("F1"));
-        QCOMPARE(AiMainFrm->Visit.saveFlag, 0);
+        QCOMPARE(AiMainFrm->Visit.saveFlag, SaveState::New);
         QCOMPARE(AiMainFrm->chips().count(Chips::Group::ZhuSu), 1);
         QCOMPARE(AiMainFrm->chips().count(Chips::Group::SelSym), 1);
         QVERIFY(h1);

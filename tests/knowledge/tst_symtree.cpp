@@ -164,7 +164,7 @@ void TestSymTree::refusalsWriteNothing()
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{message});
     QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 0);
-    QCOMPARE(f.SaveFlag, 0);
+    QCOMPARE(f.SaveFlag, SaveState::New);
 }
 
 void TestSymTree::saveListsAndLoads()
@@ -175,7 +175,7 @@ void TestSymTree::saveListsAndLoads()
     fillEditor(f);
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(f.SaveFlag, 1);
+    QCOMPARE(f.SaveFlag, SaveState::Stored);
     QVERIFY(!f.edtID->text().isEmpty());
     const auto row = inst->query("tcm", "SELECT ids, idsNum, remark, symLen, author FROM pre_herb_grp");
     QCOMPARE(row->text(0, "ids"), QStringLiteral("(00012-00345-20003),00500"));
@@ -191,7 +191,7 @@ void TestSymTree::saveListsAndLoads()
     // "清除" empties the editor; choosing the formula again brings everything back.
     click(f.btnClear);
     QCOMPARE(text(f.sgSyms, 1, 1), QString());
-    QCOMPARE(f.SaveFlag, 0);
+    QCOMPARE(f.SaveFlag, SaveState::New);
     f.btnAllClick();
     f.sgSym->setCurrentCell(1, 1);
     f.sgSymClick();
@@ -201,7 +201,7 @@ void TestSymTree::saveListsAndLoads()
     QCOMPARE(text(f.sgHerb, 1, 1), QStringLiteral("黄芪"));
     QCOMPARE(text(f.sgTaboo, 1, 0), QStringLiteral("便溏"));
     QCOMPARE(f.mmo->toPlainText(), QStringLiteral("经验"));
-    QCOMPARE(f.SaveFlag, 1);
+    QCOMPARE(f.SaveFlag, SaveState::Stored);
 
     // A second save updates the row.
     f.edtSyn->setText("风寒证");
@@ -541,7 +541,7 @@ void TestSymTree::personalPlan()
     rec().clear();
     click(w.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(w.SaveFlag, 1);
+    QCOMPARE(w.SaveFlag, SaveState::Stored);
     const auto row = inst->query("tcm", "SELECT name, author, pre, tre, ids FROM pre_herb_grp");
     QCOMPARE(row->text(0, "author"), QStringLiteral("王医生"));
     QCOMPARE(row->text(0, "ids"), QStringLiteral("00012,00500"));

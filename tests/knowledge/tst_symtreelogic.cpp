@@ -179,7 +179,7 @@ void TestSymTreeLogic::saveInsertUpdateLoad()
     QCOMPARE(TypeCaption(f->type), QStringLiteral("名医方"));
 
     // An update changes that row only.
-    in.SaveFlag = 1;
+    in.SaveFlag = SaveState::Stored;
     in.id = r.id;
     in.syn = "风寒证";
     const SaveResult u = RunSave(dm, std::get<SavePlan>(PlanSave(in, dict, kEditor)), in);

@@ -31,7 +31,7 @@ class TestCFLogic : public QObject, public InstallFixture {
 
     TObjList<TAliease> prices;
 
-    PrItems::Visit visit(int saveFlag = 0)
+    PrItems::Visit visit(SaveState saveFlag = SaveState::New)
     {
         VisitContext c;
         c.prNo = "240315_0001214302";
@@ -183,7 +183,7 @@ private slots:
         // Usage changed on a stored row: reopen and one update; the price stays.
         QVERIFY(p.setValue(2, CF::ColUseway, "外用").isEmpty());
         QCOMPARE(p.rows[2].saveTag, QString("2"));
-        list = p.GetSQL(visit(1));
+        list = p.GetSQL(visit(SaveState::Stored));
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].sql.startsWith("UPDATE his_reg"));
         QVERIFY(list[1].sql.startsWith("UPDATE his_item SET"));
@@ -200,7 +200,7 @@ private slots:
         QCOMPARE(p.deleteRow(2), QString());
         QVERIFY(!p.rows[2].isDrug());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 2);
-        list = p.GetSQL(visit(1));
+        list = p.GetSQL(visit(SaveState::Stored));
         QCOMPARE(list.size(), 1);
         QVERIFY(inst->dm().ExecLstSql(list));
         p.SetSaveTag(SaveTag::Saved);
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(p.rows[1].saveTag, QString("1"));
         QCOMPARE(p.rows[1].remark, QString("饭前"));
         QCOMPARE(p.rows[1].price, 18.125); // full precision kept
-        QVERIFY(p.GetSQL(visit(1)).isEmpty());
+        QVERIFY(p.GetSQL(visit(SaveState::Stored)).isEmpty());
         p.Clear_1();
         QVERIFY(p.prNo3.isEmpty());
         QCOMPARE(p.GetSQL(visit()).size(), 15);

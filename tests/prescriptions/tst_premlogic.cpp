@@ -39,7 +39,7 @@ class TestPreMLogic : public QObject, public InstallFixture {
     MemSource src;
     TDictionary dict;
 
-    PrItems::Visit visit(int saveFlag = 0)
+    PrItems::Visit visit(SaveState saveFlag = SaveState::New)
     {
         VisitContext c;
         c.prNo = "240315_0001214302";
@@ -204,7 +204,7 @@ private slots:
         }
 
         // Saved and unchanged: the next save writes nothing.
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
     }
 
     // The second page writes its own group and number; a stored remark follows the name.
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(page.prNo, QString("240315_00012143021"));
         page.day = "5";
         page.SetUpt();
-        const auto list = page.GetSQL("1", 1, visit(1));
+        const auto list = page.GetSQL("1", 1, visit(SaveState::Stored));
         QCOMPARE(list.size(), 3);
         QVERIFY(list[0].sql.startsWith("UPDATE his_reg SET feeState = 0"));
         QVERIFY(list[1].sql.startsWith("UPDATE his_item"));
@@ -263,14 +263,14 @@ private slots:
     // A herb added to a stored visit reopens it; on a new visit the insert comes alone.
     void addToStoredVisit_data()
     {
-        QTest::addColumn<int>("saveFlag");
+        QTest::addColumn<SaveState>("saveFlag");
         QTest::addColumn<int>("statements");
-        QTest::newRow("stored visit") << 1 << 2;
-        QTest::newRow("new visit") << 0 << 1;
+        QTest::newRow("stored visit") << SaveState::Stored << 2;
+        QTest::newRow("new visit") << SaveState::New << 1;
     }
     void addToStoredVisit()
     {
-        QFETCH(int, saveFlag);
+        QFETCH(SaveState, saveFlag);
         QFETCH(int, statements);
         HerbPrescription page(dict);
         page.SetHerb(stored(1, "240315_00012143021", kDG, "当归", "6", 42, 0.28));
@@ -313,7 +313,7 @@ private slots:
         const PreM::EditOutcome typed = page.nameEdited(0, "当x");
         QVERIFY(typed.cleared);
         QVERIFY(typed.search);
-        const auto list = page.GetSQL("1", 1, visit(1));
+        const auto list = page.GetSQL("1", 1, visit(SaveState::Stored));
         QCOMPARE(list.size(), 1);
         QVERIFY(list[0].sql.startsWith("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND id = ?"));
         QVERIFY(list[0].sql.endsWith("feeState = 0"));
@@ -354,7 +354,7 @@ private slots:
         page.day = "5";
         page.SetUpt();
         QCOMPARE(page.pendingDeletes(), 0);
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
     }
 
     // A failed save followed by a successful one stores exactly one header with its items.
@@ -374,7 +374,7 @@ private slots:
 
         QVERIFY(run(page.GetSQL("1", 1, visit())));
         page.SetSaveTag(SaveTag::Saved);
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 3);
@@ -414,7 +414,7 @@ private slots:
         QVERIFY(!page.cells[0].aid.isEmpty());
         QVERIFY(page.deleteCell(0).cleared);
         QVERIFY(page.hasPendingChanges());
-        QVERIFY(run(page.GetSQL("1", 1, visit(1))));
+        QVERIFY(run(page.GetSQL("1", 1, visit(SaveState::Stored))));
         page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.prNo.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
