@@ -424,7 +424,7 @@ void TAiMainFrm::buildPrescription(QVBoxLayout *lay)
     v->addWidget(pgOper, 1);
     pnlPrAll->setMinimumHeight(400);
     lay->addWidget(pnlPrAll, 1);
-    SetPrBarPos(0);
+    SetPrBarPos(PrBarLayout::Doctor);
 }
 
 void TAiMainFrm::buildBottom()

@@ -113,7 +113,7 @@ public:
     void startStaged();
     // The editors startStaged left, made now where still missing (a visit opens at once).
     void finishStaged();
-    void SetPrBarPos(int tag) override;
+    void SetPrBarPos(PrBarLayout layout) override;
     void pnlPR1Click() override;
     void pnlPr2Click();
     void pnlPr3Click();

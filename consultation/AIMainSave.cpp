@@ -167,7 +167,7 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
 {
     Visit.fromType = 0;
     ClearSym();
-    SetPrBarPos(therapyRole() || therapyView() ? 2 : 0);
+    SetPrBarPos(therapyRole() || therapyView() ? PrBarLayout::TherapyOnly : PrBarLayout::Doctor);
     SetVisit(v, name, gender, age);
     const bool loaded = GetItems(v.outpatNum);
     if (therapyRole() || therapyView()) {
@@ -297,7 +297,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             setTabCount(s, counts.of(s));
     if (Ope_MFrm)
         Ope_MFrm->SetOpe_MModFraPnlAdd();
-    SetPrBarPos(3);
+    SetPrBarPos(PrBarLayout::Relayout);
     CalaFee();
     QApplication::restoreOverrideCursor();
     return result;
@@ -384,7 +384,7 @@ void TAiMainFrm::imgClearClick()
     pnlSyn->setAcuCaption(QStringLiteral("针灸方案"));
     ClearPat();
     ClearSym();
-    SetPrBarPos(0);
+    SetPrBarPos(PrBarLayout::Doctor);
     edtSearch->setPlaceholderText(QString());
     edtSyn->setPlaceholderText(QString());
 }

@@ -684,12 +684,12 @@ void TRegListFrm::lblTodayClick()
     SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();
     if (doctor()) {
-        f->SetPrBarPos(0);
+        f->SetPrBarPos(PrBarLayout::Doctor);
         f->setAiBarVisible(true);
         f->showSearchBox();
         f->setCompleteHint(QStringLiteral("就诊完成"));
     } else {
-        f->SetPrBarPos(2);
+        f->SetPrBarPos(PrBarLayout::TherapyOnly);
     }
     pnlSearchRlt->hide();
     placeRefresh(lblToday);
@@ -706,7 +706,7 @@ void TRegListFrm::lblLLClick()
     f->ClearSym();
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
-    f->SetPrBarPos(2);
+    f->SetPrBarPos(PrBarLayout::TherapyOnly);
     pnlSearchRlt->hide();
     imgRefresh->hide();
     f->pnlPr4Click();
@@ -722,7 +722,7 @@ void TRegListFrm::lblreClick()
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
     GetRegList(QString(), QStringLiteral("redt"));
-    f->SetPrBarPos(0);
+    f->SetPrBarPos(PrBarLayout::Doctor);
     f->showReturnButton();
     f->setFirstVisitButtonVisible(false);
     pnlSearchRlt->hide();
