@@ -291,7 +291,6 @@ void TAiMainFrm::buildRows(QVBoxLayout *lay)
         title->setGeometry(10, 5, 80, kBoxHeight);
         auto *pnl = new QWidget(gb);
         pnl->setObjectName(QString::fromLatin1(d.pnl));
-        pnl->setProperty("Tag", Chips::groupClass(d.g).toInt());
         auto *line = new QFrame(gb);
         line->setObjectName(QString::fromLatin1(d.pnl) + QStringLiteral("Line"));
         Gui::fill(line, kLine);
@@ -326,7 +325,7 @@ void TAiMainFrm::buildRows(QVBoxLayout *lay)
     synRecord->hide();
     connect(lab, &TPanel::clicked, this, [this] {
         if (aids.labResults)
-            aids.labResults(m_searchTag, QString());
+            aids.labResults(m_searchGroup, QString());
     });
     connect(tongueAdd, &TPanel::clicked, this, [this] {
         if (aids.tonguePictureAdd)
@@ -495,16 +494,18 @@ void TAiMainFrm::buildMenu()
         QAction *a = pm2->addAction(QString::fromUtf8(lab));
         a->setToolTip(a->text());
         connect(a, &QAction::triggered, this, [this, a] {
-            int tag = m_searchTag;
+            Group g = m_searchGroup;
             if (m_menuChip) {
                 if (const auto s = slotOf(m_menuChip))
-                    tag = Chips::groupClass(s->first).toInt();
-            } else if (m_menuSource && m_menuSource->property("Tag").isValid()) {
-                tag = m_menuSource->property("Tag").toInt();
+                    g = s->first;
+            } else if (m_menuSource) {
+                for (Group o : Chips::kAllGroups)
+                    if (m_pnl[size_t(o)] == m_menuSource)
+                        g = o;
             }
-            m_searchTag = tag;
+            m_searchGroup = g;
             if (aids.labResults)
-                aids.labResults(tag, a->text());
+                aids.labResults(g, a->text());
         });
     }
     pm2->addSeparator();

@@ -222,7 +222,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     edtSynBj->clear();
     bool result = true;
     Visit.saveFlag = SaveState::New;
-    m_listTag = 0;
+    m_listGroup = Chips::Group::SelSym;
     VisitLoad::Counts counts;
     if (edtSearch->parent() != pnlZhuSu) {
         QWidget *old = edtSearch->parentWidget();
@@ -232,7 +232,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             if (m_pnl[size_t(o)] == old)
                 layoutRow(o);
     }
-    m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
+    m_searchGroup = Chips::Group::ZhuSu;
     if (edtSyn->parent() != pnlDiagnosis) {
         QWidget *old = edtSyn->parentWidget();
         edtSyn->setParent(pnlDiagnosis);
@@ -241,7 +241,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             if (m_pnl[size_t(o)] == old)
                 layoutRow(o);
     }
-    m_synTag = 10;
+    m_synGroup = Chips::Group::Diagnosis;
     const bool therapyOnly = therapyRole() || therapyView();
 
     if (const auto rec = VisitSave::ReadRecord(*dm, Visit.patId, outpatNum)) {

@@ -70,7 +70,7 @@ void TConsultationAids::install()
     a.helpAsk = [this] { imgHelpAskClick(); };
     a.imaging = [this] { N9Click(); };
     a.shareExperience = [this] { imgModClick(); };
-    a.labResults = [this](int, const QString &group) { imgTestAddClick(group); };
+    a.labResults = [this](Chips::Group, const QString &group) { imgTestAddClick(group); };
     a.tonguePictureAdd = [this] { ImgTongueAddClick(); };
     a.tonguePictureView = [this] { ImgTongueViewClick(); };
     a.pathogenesis = [this] { imgSynContentClick(); };

@@ -16,7 +16,7 @@ public:
 
     // Lays out the visible lines from the top; height = bottom of the buttons + 15.
     void Init();
-    // ClinicState and SelectTag 0, hidden, list colours, badge hidden.
+    // ClinicState 0, not selected, hidden, list colours, badge hidden.
     void Clear();
     // The open visit's colours (selected) or the list's.
     void setSelected(bool selected);
@@ -29,7 +29,7 @@ public:
     int Id = 0;
     int ClinicState = 0;
     int DrId = 0;
-    int SelectTag = 0;
+    bool Selected = false; // the open visit's card
     QString OutpatNum;
     QString outpatNumP;
     QString PrNo;

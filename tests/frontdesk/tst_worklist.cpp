@@ -290,8 +290,8 @@ private slots:
         QCOMPARE(AiMainFrm->Visit.patId, a);
         QCOMPARE(AiMainFrm->Visit.telNo, QStringLiteral("13911112222"));
         QCOMPARE(child<QLineEdit>(*AiMainFrm, "edtPatName")->text(), QStringLiteral("张伟"));
-        QCOMPARE(card->SelectTag, 1);
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
+        QVERIFY(card->Selected);
+        QVERIFY(!list->ArrTPatMod[1]->Selected);
         QVERIFY(AiMainFrm->workList.todayView());
         QVERIFY(!AiMainFrm->workList.therapyView());
 
@@ -343,13 +343,13 @@ private slots:
         WAIT_LOADED(list);
         QCOMPARE(shownNames(list), (QStringList{QStringLiteral("张伟"), QStringLiteral("李娜")}));
         QCOMPARE(AiMainFrm->Visit.outpatNum, QStringLiteral("B1"));
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 1);
+        QVERIFY(list->ArrTPatMod[1]->Selected);
 
         AiMainFrm->workList.showToday();
         AiMainFrm->workList.highlight(QStringLiteral("A1"));
         WAIT_LOADED(list);
-        QCOMPARE(list->ArrTPatMod[0]->SelectTag, 1);
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
+        QVERIFY(list->ArrTPatMod[0]->Selected);
+        QVERIFY(!list->ArrTPatMod[1]->Selected);
     }
 
     void therapistSeesTherapyCards()
