@@ -5,6 +5,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/ConsultationHooks.h"
+#include "core/DbColumns.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -178,11 +179,12 @@ void TestSymTree::saveListsAndLoads()
     QCOMPARE(f.SaveFlag, SaveState::Stored);
     QVERIFY(!f.edtID->text().isEmpty());
     const auto row = inst->query("tcm", "SELECT ids, idsNum, remark, symLen, author FROM pre_herb_grp");
-    QCOMPARE(row->text(0, "ids"), QStringLiteral("(00012-00345-20003),00500"));
-    QCOMPARE(row->text(0, "idsNum"), QStringLiteral("2,1"));
-    QCOMPARE(row->text(0, "remark"), QStringLiteral("恶寒，发热，口渴/，舌红"));
-    QCOMPARE(row->text(0, "symLen"), QStringLiteral("3"));
-    QCOMPARE(row->text(0, "author"), QStringLiteral("李医生"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "ids"), QStringLiteral("(00012-00345-20003),00500"));
+    QCOMPARE(rowCols.text(0, "idsNum"), QStringLiteral("2,1"));
+    QCOMPARE(rowCols.text(0, "remark"), QStringLiteral("恶寒，发热，口渴/，舌红"));
+    QCOMPARE(rowCols.text(0, "symLen"), QStringLiteral("3"));
+    QCOMPARE(rowCols.text(0, "author"), QStringLiteral("李医生"));
     // The lists were refreshed and the new formula is selected.
     QCOMPARE(text(f.sgSym, 1, 1), QStringLiteral("头痛"));
     QCOMPARE(text(f.sgName, 1, 3), QStringLiteral("风热证"));
@@ -473,9 +475,10 @@ void TestSymTree::adjustmentEditor()
     QVERIFY(rec().messages().isEmpty());
     const auto row = inst->query("tcm", "SELECT synId, symid, herIds, delHerb FROM pre_adjust");
     QCOMPARE(row->rowCount(), 1);
-    QCOMPARE(row->text(0, "synId"), f.edtID->text());
-    QCOMPARE(row->text(0, "symid"), QStringLiteral("20003"));
-    QCOMPARE(row->text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "synId"), f.edtID->text());
+    QCOMPARE(rowCols.text(0, "symid"), QStringLiteral("20003"));
+    QCOMPARE(rowCols.text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
     // The editor is empty again and lists the adjustment.
     QCOMPARE(t->edtSym->text(), QString());
     QCOMPARE(text(t->sgSym, 1, 1), QStringLiteral("口渴甚"));
@@ -543,8 +546,9 @@ void TestSymTree::personalPlan()
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
     QCOMPARE(w.SaveFlag, SaveState::Stored);
     const auto row = inst->query("tcm", "SELECT name, author, pre, tre, ids FROM pre_herb_grp");
-    QCOMPARE(row->text(0, "author"), QStringLiteral("王医生"));
-    QCOMPARE(row->text(0, "ids"), QStringLiteral("00012,00500"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "author"), QStringLiteral("王医生"));
+    QCOMPARE(rowCols.text(0, "ids"), QStringLiteral("00012,00500"));
     // A later save updates; "清除" makes the next one a new row.
     click(w.btn25);
     QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 1);

@@ -2,6 +2,7 @@
 // clinic file.
 #include "common/InstallFixture.h"
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 #include "prescriptions/CFLogic.h"
 
 #include <QtTest>
@@ -172,13 +173,14 @@ private slots:
         auto rows = inst->query("tcm", "SELECT itemName, itemNum, itemPrice, itemSum, grpName, grpNo, remark, fq, "
                                        "itemBigUnit FROM his_item ORDER BY id");
         QCOMPARE(rows->rowCount(), 2);
-        QCOMPARE(rows->toDouble(0, "itemNum"), 2.0);
-        QCOMPARE(rows->toDouble(0, "itemPrice"), 22.5);
-        QCOMPARE(rows->toDouble(0, "itemSum"), 45.0);
-        QCOMPARE(rows->text(0, "grpName"), QString("成药"));
-        QCOMPARE(rows->toInt(0, "grpNo"), 3);
-        QCOMPARE(rows->text(1, "fq"), QString("每日两次"));
-        QCOMPARE(rows->text(1, "itemBigUnit"), QString("盒"));
+        const DbColumns rowsCols(*rows);
+        QCOMPARE(rowsCols.toDouble(0, "itemNum"), 2.0);
+        QCOMPARE(rowsCols.toDouble(0, "itemPrice"), 22.5);
+        QCOMPARE(rowsCols.toDouble(0, "itemSum"), 45.0);
+        QCOMPARE(rowsCols.text(0, "grpName"), QString("成药"));
+        QCOMPARE(rowsCols.toInt(0, "grpNo"), 3);
+        QCOMPARE(rowsCols.text(1, "fq"), QString("每日两次"));
+        QCOMPARE(rowsCols.text(1, "itemBigUnit"), QString("盒"));
 
         // Usage changed on a stored row: reopen and one update; the price stays.
         QVERIFY(p.setValue(2, CF::ColUseway, "外用").isEmpty());
