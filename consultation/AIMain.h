@@ -123,7 +123,7 @@ public:
     void CreateCF();
     void CreateOpe_MFrm();
     void imgAddFJClick();
-    double CalaFee() override;
+    double computeTotalFeeAndShow() override;
     void pnlPRTClick();
     void SetSynBjWidth();
     // The pathogenesis note as the record takes it: its prompt is never part of it.

@@ -209,13 +209,13 @@ void TAiMainFrm::imgAddFJClick()
     pnlPr2Click();
 }
 
-double TAiMainFrm::CalaFee()
+double TAiMainFrm::computeTotalFeeAndShow()
 {
     double sum = 0;
     for (PrescriptionEditor *ed : {static_cast<PrescriptionEditor *>(Pre_mfrm1), static_cast<PrescriptionEditor *>(Pre_mfrm2),
                                    static_cast<PrescriptionEditor *>(CFFrm), static_cast<PrescriptionEditor *>(Ope_MFrm)})
         if (ed)
-            sum += ed->CalaFee();
+            sum += ed->computeFeeAndShowCount();
     const bool was = m_filling;
     m_filling = true;
     edtPrice->setText(Rounding::format(sum, 0));
@@ -262,7 +262,7 @@ void TAiMainFrm::markChanged()
     changed();
     // A prescription page changed: the total follows it at once (not during a load, which ends with it).
     if (!m_filling)
-        CalaFee();
+        computeTotalFeeAndShow();
 }
 
 void TAiMainFrm::changed()

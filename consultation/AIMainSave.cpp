@@ -155,7 +155,7 @@ void TAiMainFrm::recordSave(bool refreshAfter)
     const VisitSave::Outcome o = VisitSave::Save(*dm, v, r, e);
     noteMessage(o.message);
     if (o.kind == VisitSave::Outcome::Saved) {
-        CalaFee();
+        computeTotalFeeAndShow();
         if (workList.visitSaved)
             workList.visitSaved(Visit.outpatNum);
         if (refreshAfter && workList.showToday)
@@ -282,8 +282,8 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
 
     for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
         if (ed) {
-            ed->GetHerb();
-            ed->HerbCount();
+            ed->openFreeRowAndFocus();
+            ed->showHerbCount();
             ed->SetUsewayPos();
         }
     if (counts.herbal1 > 0)
@@ -298,7 +298,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     if (Ope_MFrm)
         Ope_MFrm->SetOpe_MModFraPnlAdd();
     SetPrBarPos(PrBarLayout::Relayout);
-    CalaFee();
+    computeTotalFeeAndShow();
     QApplication::restoreOverrideCursor();
     return result;
 }

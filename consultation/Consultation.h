@@ -30,8 +30,8 @@ public:
     // The editors, created first when missing.
     virtual HerbalEditor *createHerbalEditor(int pageNo) = 0;
     virtual TherapyEditor *createTherapyEditor() = 0;
-    // The total of every page into the fee box.
-    virtual double CalaFee() = 0;
+    // The total of every page into the fee box (each page's tab caption refreshed on the way); the total.
+    virtual double computeTotalFeeAndShow() = 0;
     // The page tabs shown: "方剂" (and its first page) or the therapy page.
     virtual void pnlPR1Click() = 0;
     virtual void pnlPr4Click() = 0;

@@ -12,7 +12,8 @@
 // that took part. The editors never run SQL of the save themselves.
 //
 // Load (GetItems): Clear() on every editor, then each stored his_item row of the visit, in id order,
-// goes to its editor's loader (SetHerb / SetFMU / SetOpe); CalaFee() of each is summed into the fee total.
+// goes to its editor's loader (SetHerb / SetFMU / SetOpe); computeFeeAndShowCount() of each is summed into
+// the fee total.
 //
 // Widget-free: the editors are widgets in prescriptions/, but nothing here needs Qt Widgets, so the
 // save and load logic and their tests can use plain fake editors.
@@ -137,7 +138,7 @@ public:
     // continues from it).
     virtual void Clear_1() = 0;
     // The content's fee; also refreshes the slot's tab caption with its count (setTabCount).
-    virtual double CalaFee() = 0;
+    virtual double computeFeeAndShowCount() = 0;
     // Preview and print the prescription (pnlPRTClick).
     virtual void Print() = 0;
     // Changes queued for the next save that GetPr does not show (deletes of stored rows).
@@ -156,8 +157,8 @@ public:
     virtual int doseCount() const = 0;
     // One stored row as a saved herb row (save tag 1) in the first free row, unless the herb is there.
     virtual void SetHerb(const StoredItem &row) = 0;
-    virtual void GetHerb() = 0;   // a free row made visible and focused (after a load)
-    virtual void HerbCount() = 0; // tab caption with the number of filled rows
+    virtual void openFreeRowAndFocus() = 0; // a free row made visible and focused (after a load)
+    virtual void showHerbCount() = 0;       // tab caption with the number of filled rows
     virtual bool ChkHerb() const = 0;
     virtual void SetPos() = 0;       // re-lay the rows for the current width
     virtual void SetUsewayPos() = 0; // usage bar below the last visible row

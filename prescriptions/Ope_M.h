@@ -89,7 +89,7 @@ public:
     void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
-    double CalaFee() override;
+    double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     QString prNo() const override { return model.prno; }
     SaveState saveFlag() const override { return model.SaveFlag; }

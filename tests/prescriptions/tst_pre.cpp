@@ -55,7 +55,7 @@ public:
     void SetSaveTag(SaveTag) override {}
     void Clear() override {}
     void Clear_1() override {}
-    double CalaFee() override { return 0; }
+    double computeFeeAndShowCount() override { return 0; }
     void Print() override {}
     QString prNo() const override { return {}; }
     SaveState saveFlag() const override { return SaveState::New; }

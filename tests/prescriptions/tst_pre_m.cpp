@@ -77,8 +77,8 @@ class TestPreM : public QObject, public DemoFixture {
                 cf->SetFMU(it);
         }
         page.SetUsewayPos();
-        page.GetHerb();
-        page.HerbCount();
+        page.openFreeRowAndFocus();
+        page.showHerbCount();
     }
 
 private slots:
@@ -290,7 +290,7 @@ private slots:
         cf.N1Click();
         QCOMPARE(cf.ChkDosage(), QString());
         QCOMPARE(host.counts.value(int(EditorSlot::Patent)), 1);
-        QCOMPARE(cf.CalaFee(), 36.0);
+        QCOMPARE(cf.computeFeeAndShowCount(), 36.0);
     }
 
     // Without the print form registered, "打印" says so; registered, it opens the preview.
