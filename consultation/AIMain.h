@@ -138,7 +138,7 @@ public:
     void lblAIClick(TSelSymFra *chip);
     void SetGbHeight();
     void SetSymsPnlHeight();
-    void SetEDTSearcPos(int tag);
+    void SetEDTSearcPos();
     void SetEDTSynPos() override;
     // The group panel of a row and the row itself.
     QWidget *groupPanel(Chips::Group g) const { return m_pnl[size_t(g)]; }

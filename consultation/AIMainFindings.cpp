@@ -222,7 +222,7 @@ void TAiMainFrm::NDelClick()
         SetEDTSynPos();
         return;
     }
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     Ai(PrimaryId);
 }
 
@@ -258,7 +258,7 @@ void TAiMainFrm::NEdtClick()
 // ---------------------------------------------------------------------------------------------
 // Search boxes
 
-void TAiMainFrm::SetEDTSearcPos(int)
+void TAiMainFrm::SetEDTSearcPos()
 {
     for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse})
         if (edtSearch->parent() == m_pnl[size_t(g)])
@@ -283,7 +283,7 @@ void TAiMainFrm::pnlZhuSuClick(Group g)
     for (Group o : Chips::kAllGroups)
         if (m_pnl[size_t(o)] == old)
             layoutRow(o);
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     edtSearch->setFocus();
 }
 
@@ -336,7 +336,7 @@ void TAiMainFrm::edtSearchChange()
         const int w = lblFW->fontMetrics().horizontalAdvance(edtSearch->text()) + 10;
         edtSearch->resize(std::max(200, w), kBoxHeight);
         pnlSearch->resize(edtSearch->width(), 200);
-        SetEDTSearcPos(1);
+        SetEDTSearcPos();
     }
     if (edtSearch->text().trimmed().isEmpty()) {
         pnlSearch->hide();
@@ -448,7 +448,7 @@ void TAiMainFrm::LstSymDblClick()
             SetEDTSynPos();
         } else {
             edtSearch->resize(200, kBoxHeight);
-            SetEDTSearcPos(1);
+            SetEDTSearcPos();
             edtSearch->setFocus();
         }
     }

@@ -257,7 +257,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
         edtHeight->setText(rec->height);
         edtWeight->setText(rec->weight);
         edtSyn->clear();
-        SetEDTSearcPos(2);
+        SetEDTSearcPos();
         SetSynBjWidth();
         const auto items = VisitSave::ReadItems(*dm, outpatNum, therapyOnly);
         if (!items || items->isEmpty()) {
@@ -309,7 +309,7 @@ void TAiMainFrm::GetSymBySymIds(const QString &symIds)
     for (Group g : Chips::kAllGroups)
         syncGroup(g);
     SetEDTSynPos();
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
 }
 
 void TAiMainFrm::ClearItem()
@@ -356,7 +356,7 @@ void TAiMainFrm::ClearSym()
         pnlPr4Click();
     }
     SetGbHeight();
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     if (aids.entryCleared)
         aids.entryCleared();
 }

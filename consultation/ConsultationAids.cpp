@@ -212,7 +212,7 @@ void TConsultationAids::AddSelSym_1(TOptionSelSymFra *option)
         break;
     }
     if (d.group == Group::SelSym)
-        f.SetEDTSearcPos(1);
+        f.SetEDTSearcPos();
     f.PrimaryId.clear();
     f.GetPrimaryId();
     if (f.AutoAi)
@@ -263,7 +263,7 @@ void TConsultationAids::imgTestAddClick(const QString &group)
         TestResultFrm->patientGender = [this] { return f.edtGender->text(); };
         TestResultFrm->addChip = [this](const Chips::Chip &c) { return f.AddSelSym(Group::SelSym, c) != nullptr; };
         TestResultFrm->entryOf = [this](const QString &id) { return m_dict.GetAlieaseById(id); };
-        TestResultFrm->afterConfirm = [this] { f.SetEDTSearcPos(1); };
+        TestResultFrm->afterConfirm = [this] { f.SetEDTSearcPos(); };
     }
     TestResultFrm->show();
     TestResultFrm->raise();
