@@ -106,8 +106,8 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
         out << upd;
     }
     SqlStatement reg;
-    reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = 1, drid = ? WHERE outpatNum = ?");
-    reg.values = {text(r.texts.tcmDisease), v.drId, v.outpatNum};
+    reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = ?, drid = ? WHERE outpatNum = ?");
+    reg.values = {text(r.texts.tcmDisease), stored(ClinicState::Done), v.drId, v.outpatNum};
     reg.guard = SqlStatement::ExactlyOne;
     out << reg;
     return out;
@@ -208,7 +208,7 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
         out << TodayReg{c.text(i, "outpatNumP"), c.text(i, "outpatNum"), c.text(i, "PrNo"),
-                        c.toInt(i, "clinicState"), c.toInt(i, "hasRecord") != 0, c.toInt(i, "Tag")};
+                        clinicStateOf(c.toInt(i, "clinicState")), c.toInt(i, "hasRecord") != 0, c.toInt(i, "Tag")};
     return out;
 }
 
@@ -233,7 +233,7 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     if (!today)
         return RegResult::Failed;
     for (const TodayReg &t : *today) {
-        if (t.tag == 1 && t.clinicState == 0 && !t.hasRecord) {
+        if (t.tag == 1 && t.clinicState == ClinicState::Open && !t.hasRecord) {
             out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
             return RegResult::Reused;
         }
@@ -337,7 +337,7 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
         d.visit.patId = c.toInt(i, "patId");
         d.time = Dates::ConverDate(c.text(i, "wrdate")).toString(QStringLiteral("HH:mm"));
         d.clinicTimes = c.text(i, "clinicTimes");
-        d.clinicState = c.toInt(i, "clinicState");
+        d.clinicState = clinicStateOf(c.toInt(i, "clinicState"));
         d.tcmDisease = c.text(i, "tcmDisease");
         d.name = c.text(i, "name");
         d.gender = c.text(i, "gender");

@@ -3,11 +3,12 @@
 // registration (his_reg) and the prescription editors' statements in one transaction; the first-visit
 // and return-visit registrations before it; the reads that put a saved visit back.
 //
-// A visit number is reused only while its visit is open (today's registration with clinicState 0 and no
+// A visit number is reused only while its visit is open (today's registration with clinicState Open and no
 // record); a visit that has its record is updated, never inserted twice. Items are read by visit, not by
 // the doctor who reads them.
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/VisitRecord.h"
+#include "core/ClinicState.h"
 #include "core/Texts.h"
 
 #include <QDateTime>
@@ -72,7 +73,7 @@ struct TodayReg {
     QString outpatNumP;
     QString outpatNum;
     QString prNo;
-    int clinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     bool hasRecord = false; // a pat_med row exists
     int tag = 1;            // 1 consultation, 2 therapy
 };
@@ -89,7 +90,7 @@ enum class RegResult { Registered, Reused, Exists, Failed };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
-// "复诊": today's open consultation registration (Tag 1, clinicState 0, no record) is taken over (a
+// "复诊": today's open consultation registration (Tag 1, clinicState Open, no record) is taken over (a
 // therapy registration of the day is never written over); otherwise a new visit in the open visit's
 // episode labelled by its position there.
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
@@ -109,7 +110,7 @@ struct DayVisit {
     QString time;       // "hh:mm"
     QString name, gender, age;
     QString clinicTimes;
-    int clinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     QString tcmDisease;
 };
 std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);

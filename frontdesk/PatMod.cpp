@@ -127,7 +127,7 @@ void TPatModFra::Init()
 
 void TPatModFra::Clear()
 {
-    ClinicState = 0;
+    clinicState = ClinicState::Open;
     Selected = false;
     hide();
     m_hover = false;

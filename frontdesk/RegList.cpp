@@ -564,8 +564,8 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
                 card->lblZL->setText(QStringLiteral("理疗"));
                 card->lblSyn->setText(QStringLiteral("[理疗]"));
             } else if (doctor()) {
-                card->ClinicState = r.clinicState;
-                if (r.clinicState == 1) {
+                card->clinicState = r.clinicState;
+                if (r.clinicState == ClinicState::Done) {
                     card->showBadge(true);
                     card->lblZL->setText(QStringLiteral("查看"));
                 }
@@ -900,7 +900,7 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
         if (matches(card, patName, tel))
             open << card;
         else
-            card->showBadge(card->ClinicState == 1);
+            card->showBadge(card->clinicState == ClinicState::Done);
     }
     for (TPatModFra *card : open)
         lblZLClick(card);
@@ -919,7 +919,7 @@ void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
     if (deferWhileLoading([this, patName, tel] { SetCurrComplete(patName, tel); }))
         return;
     if (TPatModFra *card = GetCurrPatMod(patName, tel)) {
-        card->ClinicState = 1;
+        card->clinicState = ClinicState::Done;
         card->showBadge(true, QStringLiteral("已完成"));
     }
 }
@@ -932,7 +932,7 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
         if (card->isHidden())
             continue;
         card->setSelected(card->OutpatNum == outpatNum);
-        card->showBadge(card->ClinicState == 1);
+        card->showBadge(card->clinicState == ClinicState::Done);
     }
 }
 
@@ -944,7 +944,7 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
         if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
-        card->ClinicState = 1;
+        card->clinicState = ClinicState::Done;
         card->showBadge(true);
         // The fee as the list shows it after a load: whole yuan.
         card->lblFee->setText(WorkList::feeLine(fee.toDouble()));

@@ -152,7 +152,7 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
         c.gender = col.text(row, "gender");
         c.tel = plainOrAsStored(dm, col.text(row, "tel"));
         c.age = Dates::CalaAge(col.value(row, "age").toDouble(), Dates::DateOf(col.text(row, "patWrDate")), today);
-        c.clinicState = col.value(row, "clinicState").toInt();
+        c.clinicState = clinicStateOf(col.value(row, "clinicState").toInt());
         c.outpatNum = col.text(row, "outpatNum");
         c.outpatNumP = col.text(row, "outpatNumP");
         c.prNo = col.text(row, "prNo");
