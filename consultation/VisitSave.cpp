@@ -30,9 +30,9 @@ bool insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
         SqlStatement s;
         s.sql = QStringLiteral(
             "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {n.outpatNumP.isEmpty() ? num.outpatNum : n.outpatNumP, num.outpatNum, num.prNo, v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
-                    Clock::now()};
+                    stored(VisitKind::Consultation), Clock::now()};
         s.guard = SqlStatement::ExactlyOne;
         list << s;
         return dm.ExecLstSql(list);
@@ -208,7 +208,8 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
         out << TodayReg{c.text(i, "outpatNumP"), c.text(i, "outpatNum"), c.text(i, "PrNo"),
-                        clinicStateOf(c.toInt(i, "clinicState")), c.toInt(i, "hasRecord") != 0, c.toInt(i, "Tag")};
+                        clinicStateOf(c.toInt(i, "clinicState")), c.toInt(i, "hasRecord") != 0,
+                        visitKindOf(c.toInt(i, "Tag"))};
     return out;
 }
 
@@ -233,7 +234,7 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     if (!today)
         return RegResult::Failed;
     for (const TodayReg &t : *today) {
-        if (t.tag == 1 && t.clinicState == ClinicState::Open && !t.hasRecord) {
+        if (t.kind == VisitKind::Consultation && t.clinicState == ClinicState::Open && !t.hasRecord) {
             out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
             return RegResult::Reused;
         }
@@ -316,7 +317,7 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
     return out;
 }
 
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag)
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
@@ -324,7 +325,7 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
                        "JOIN pat p ON p.patId = r.patId "
                        "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
                        "ORDER BY r.wrdate, r.id LIMIT 100"),
-        {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
+        {shopId, drId, stored(kind), todayMidnight(), todayMidnight().addDays(1)});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);

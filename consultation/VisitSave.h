@@ -10,6 +10,7 @@
 #include "consultation/VisitRecord.h"
 #include "core/ClinicState.h"
 #include "core/Texts.h"
+#include "core/VisitKind.h"
 
 #include <QDateTime>
 #include <QList>
@@ -75,7 +76,7 @@ struct TodayReg {
     QString prNo;
     ClinicState clinicState = ClinicState::Open;
     bool hasRecord = false; // a pat_med row exists
-    int tag = 1;            // 1 consultation, 2 therapy
+    VisitKind kind = VisitKind::Consultation;
 };
 std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId);
 
@@ -90,7 +91,7 @@ enum class RegResult { Registered, Reused, Exists, Failed };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
-// "复诊": today's open consultation registration (Tag 1, clinicState Open, no record) is taken over (a
+// "复诊": today's open consultation registration (clinicState Open, no record) is taken over (a
 // therapy registration of the day is never written over); otherwise a new visit in the open visit's
 // episode labelled by its position there.
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
@@ -104,7 +105,7 @@ std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &
 // The visit's items in id order (only therapy items, group "4", when therapyOnly).
 std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
 
-// Today's registrations of one doctor or therapist (Tag 1 consultations, 2 therapy), by time.
+// Today's registrations of one doctor or therapist of one visit kind, by time.
 struct DayVisit {
     VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
     QString time;       // "hh:mm"
@@ -113,7 +114,7 @@ struct DayVisit {
     ClinicState clinicState = ClinicState::Open;
     QString tcmDisease;
 };
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind);
 
 // Course completion: the patient's open therapy headers of the prescription number are closed.
 // NothingOpen when no such header was open (nothing written).

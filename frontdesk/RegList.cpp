@@ -465,7 +465,7 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
     WorkList::Query q;
     q.shopId = m_main.ShopId.toInt();
     q.userId = m_main.UserId.toInt();
-    q.tag = therapist() ? 2 : 1;
+    q.kind = therapist() ? VisitKind::Therapy : VisitKind::Consultation;
     q.today = Clock::today();
     if (redate == QLatin1String("redt")) {
         q.view = WorkList::View::Return;

@@ -131,7 +131,7 @@ std::optional<Statement> statement(const Query &q)
             QStringLiteral(" FROM his_reg r JOIN pat p ON p.patId = r.patId "
                            "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? AND (r.drId = ? OR r.drId = 0) "
                            "AND r.Tag = ? ORDER BY r.wrdate, r.id LIMIT 100");
-    s.values = {q.shopId, dayStart(q.from), dayStart(q.to.addDays(1)), q.userId, q.tag};
+    s.values = {q.shopId, dayStart(q.from), dayStart(q.to.addDays(1)), q.userId, stored(q.kind)};
     return s;
 }
 

@@ -7,6 +7,7 @@
 // zero; telephones are shown deciphered, or as stored when they are not cipher text; name searches are
 // prefix searches in which % and _ are plain characters.
 #include "core/ClinicState.h"
+#include "core/VisitKind.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -34,7 +35,7 @@ struct Query {
     View view = View::Day;
     int shopId = 0;
     int userId = 0;
-    int tag = 1;       // visit kind of the day view: 2 for a therapist, else 1
+    VisitKind kind = VisitKind::Consultation; // of the day view: therapy for a therapist
     QDate from, to;    // the day view's days, both ends included
     QString search;    // trimmed search text
     QDate today;
