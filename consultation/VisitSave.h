@@ -8,9 +8,8 @@
 // the doctor who reads them.
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/VisitRecord.h"
-#include "core/ClinicState.h"
+#include "core/RegCodes.h"
 #include "core/Texts.h"
-#include "core/VisitKind.h"
 
 #include <QDateTime>
 #include <QList>

@@ -3,7 +3,7 @@
 // telephone, diagnosis, fee with the visit label, the badge "完成", and two buttons: lblZL ("诊疗",
 // "理疗" or "查看") opens the visit in the consultation, pnlBL ("历史记录" or "理疗记录") the history.
 // The 100 cards are built with the list and only refilled; a card is in use while it is visible.
-#include "core/ClinicState.h"
+#include "core/RegCodes.h"
 
 #include <QDate>
 #include <QFrame>

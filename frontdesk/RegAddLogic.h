@@ -6,8 +6,8 @@
 // the front desk and the manager; an edit stores the age as of the stored day, so edits never add years;
 // a new customer is one transaction with its registration, its telephone digits only.
 #include "core/DocNumbers.h"
+#include "core/RegCodes.h"
 #include "core/Texts.h"
-#include "core/VisitKind.h"
 
 #include <QDate>
 #include <QString>

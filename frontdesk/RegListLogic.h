@@ -6,8 +6,7 @@
 // Ranges cover whole days (from 00:00 to the day after the end); rounding of the fee is half away from
 // zero; telephones are shown deciphered, or as stored when they are not cipher text; name searches are
 // prefix searches in which % and _ are plain characters.
-#include "core/ClinicState.h"
-#include "core/VisitKind.h"
+#include "core/RegCodes.h"
 
 #include <QDate>
 #include <QDateTime>
