@@ -292,7 +292,6 @@ void TAiMainFrm::buildRows(QVBoxLayout *lay)
         title->setGeometry(10, 5, 80, kBoxHeight);
         auto *pnl = new QWidget(gb);
         pnl->setObjectName(QString::fromLatin1(d.pnl));
-        pnl->setProperty("Tag", Chips::groupClass(d.g).toInt());
         auto *line = new QFrame(gb);
         line->setObjectName(QString::fromLatin1(d.pnl) + QStringLiteral("Line"));
         Gui::fill(line, kLine);
@@ -327,7 +326,7 @@ void TAiMainFrm::buildRows(QVBoxLayout *lay)
     synRecord->hide();
     connect(lab, &TPanel::clicked, this, [this] {
         if (aids.labResults)
-            aids.labResults(m_searchTag, QString());
+            aids.labResults(m_searchGroup, QString());
     });
     connect(tongueAdd, &TPanel::clicked, this, [this] {
         if (aids.tonguePictureAdd)
@@ -425,7 +424,7 @@ void TAiMainFrm::buildPrescription(QVBoxLayout *lay)
     v->addWidget(pgOper, 1);
     pnlPrAll->setMinimumHeight(400);
     lay->addWidget(pnlPrAll, 1);
-    SetPrBarPos(0);
+    SetPrBarPos(PrBarLayout::Doctor);
 }
 
 void TAiMainFrm::buildBottom()
@@ -496,16 +495,18 @@ void TAiMainFrm::buildMenu()
         QAction *a = pm2->addAction(QString::fromUtf8(lab));
         a->setToolTip(a->text());
         connect(a, &QAction::triggered, this, [this, a] {
-            int tag = m_searchTag;
+            Group g = m_searchGroup;
             if (m_menuChip) {
                 if (const auto s = slotOf(m_menuChip))
-                    tag = Chips::groupClass(s->first).toInt();
-            } else if (m_menuSource && m_menuSource->property("Tag").isValid()) {
-                tag = m_menuSource->property("Tag").toInt();
+                    g = s->first;
+            } else if (m_menuSource) {
+                for (Group o : Chips::kAllGroups)
+                    if (m_pnl[size_t(o)] == m_menuSource)
+                        g = o;
             }
-            m_searchTag = tag;
+            m_searchGroup = g;
             if (aids.labResults)
-                aids.labResults(tag, a->text());
+                aids.labResults(g, a->text());
         });
     }
     pm2->addSeparator();
@@ -776,12 +777,12 @@ void TAiMainFrm::bindVisit(int patId, const QString &outpatNum, const QString &o
 
 void TAiMainFrm::markAllUnsaved()
 {
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
             ed->SetSaveTag(SaveTag::New);
     if (Ope_MFrm)
-        Ope_MFrm->setSaveFlag(0);
+        Ope_MFrm->setSaveFlag(SaveState::New);
 }
 
 void TAiMainFrm::setResultWidth(int width)

@@ -69,7 +69,7 @@ struct ConsultationAids {
     std::function<void()> helpAsk;                         // "辅助问诊"
     std::function<void()> diseaseTree;                     // "名医验方"
     std::function<void()> shareExperience;                 // "共享当前诊疗经验"
-    std::function<void(int groupTag, const QString &labGroup)> labResults; // "添加检验结果", menu lab groups
+    std::function<void(Chips::Group group, const QString &labGroup)> labResults; // "添加检验结果", menu lab groups
     std::function<void()> imaging;                         // "影像检查"
     std::function<void()> tonguePictureAdd;                // "添加舌苔图片"
     std::function<void()> tonguePictureView;               // "查看舌苔图片"
@@ -113,7 +113,7 @@ public:
     void startStaged();
     // The editors startStaged left, made now where still missing (a visit opens at once).
     void finishStaged();
-    void SetPrBarPos(int tag) override;
+    void SetPrBarPos(PrBarLayout layout) override;
     void pnlPR1Click() override;
     void pnlPr2Click();
     void pnlPr3Click();
@@ -123,7 +123,7 @@ public:
     void CreateCF();
     void CreateOpe_MFrm();
     void imgAddFJClick();
-    double CalaFee() override;
+    double computeTotalFeeAndShow() override;
     void pnlPRTClick();
     void SetSynBjWidth();
     // The pathogenesis note as the record takes it: its prompt is never part of it.
@@ -138,7 +138,7 @@ public:
     void lblAIClick(TSelSymFra *chip);
     void SetGbHeight();
     void SetSymsPnlHeight();
-    void SetEDTSearcPos(int tag);
+    void SetEDTSearcPos();
     void SetEDTSynPos() override;
     // The group panel of a row and the row itself.
     QWidget *groupPanel(Chips::Group g) const { return m_pnl[size_t(g)]; }
@@ -151,7 +151,6 @@ public:
     void pnlIllClick(Chips::Group g);
     void LstSymDblClick();
     void pnlCloseSrcClick();
-    int listTag() const { return m_listTag; }
     const QList<SymSearch::Row> &searchRows() const { return m_rows; }
 
     // ---- AI ----
@@ -326,11 +325,11 @@ private:
     std::array<QWidget *, Chips::kGroups> m_line{};
     SymSearch::Searcher m_search;
     QList<SymSearch::Row> m_rows;
-    int m_listTag = 0;
-    // The symptom class the search box looks in (the class code of a chip group; the chief complaint's
-    // at first).
-    int m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
-    int m_synTag = 10;
+    // The rows the findings box and the diagnosis box edit (the chief complaint and the syndrome at
+    // first; their chip class is what the box searches), and the row of the list last filled.
+    Chips::Group m_searchGroup = Chips::Group::ZhuSu;
+    Chips::Group m_synGroup = Chips::Group::Diagnosis;
+    Chips::Group m_listGroup = Chips::Group::SelSym;
     // Items on each prescription tab as its caption counts them (EditorSlot order); opening a visit
     // shows the first visible tab that holds any.
     std::array<int, 4> m_tabCounts{};

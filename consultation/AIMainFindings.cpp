@@ -222,7 +222,7 @@ void TAiMainFrm::NDelClick()
         SetEDTSynPos();
         return;
     }
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     Ai(PrimaryId);
 }
 
@@ -258,7 +258,7 @@ void TAiMainFrm::NEdtClick()
 // ---------------------------------------------------------------------------------------------
 // Search boxes
 
-void TAiMainFrm::SetEDTSearcPos(int)
+void TAiMainFrm::SetEDTSearcPos()
 {
     for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse})
         if (edtSearch->parent() == m_pnl[size_t(g)])
@@ -279,11 +279,11 @@ void TAiMainFrm::pnlZhuSuClick(Group g)
     edtSearch->setParent(m_pnl[size_t(g)]);
     edtSearch->resize(100, kBoxHeight);
     edtSearch->show();
-    m_searchTag = Chips::groupClass(g).toInt();
+    m_searchGroup = g;
     for (Group o : Chips::kAllGroups)
         if (m_pnl[size_t(o)] == old)
             layoutRow(o);
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     edtSearch->setFocus();
 }
 
@@ -293,7 +293,7 @@ void TAiMainFrm::pnlIllClick(Group g)
     edtSyn->setParent(m_pnl[size_t(g)]);
     edtSyn->resize(100, kBoxHeight);
     edtSyn->show();
-    m_synTag = Chips::groupClass(g).toInt();
+    m_synGroup = g;
     for (Group o : Chips::kAllGroups)
         if (m_pnl[size_t(o)] == old)
             layoutRow(o);
@@ -330,20 +330,19 @@ void TAiMainFrm::edtSearchChange()
         return;
     m_rows.clear();
     LstSym->clear();
-    m_listTag = m_searchTag;
-    if (m_searchTag == Chips::groupClass(Chips::Group::ZhuSu).toInt()
-        || m_searchTag == Chips::groupClass(Chips::Group::SelSym).toInt()) {
+    m_listGroup = m_searchGroup;
+    if (m_searchGroup == Group::ZhuSu || m_searchGroup == Group::SelSym) {
         lblFW->setText(edtSearch->text());
         const int w = lblFW->fontMetrics().horizontalAdvance(edtSearch->text()) + 10;
         edtSearch->resize(std::max(200, w), kBoxHeight);
         pnlSearch->resize(edtSearch->width(), 200);
-        SetEDTSearcPos(1);
+        SetEDTSearcPos();
     }
     if (edtSearch->text().trimmed().isEmpty()) {
         pnlSearch->hide();
         return;
     }
-    m_rows = m_search.findings(edtSearch->text(), m_searchTag, edtGender->text());
+    m_rows = m_search.findings(edtSearch->text(), Chips::groupClass(m_searchGroup).toInt(), edtGender->text());
     for (const auto &r : m_rows) {
         auto *it = new QListWidgetItem(r.name, LstSym);
         it->setSizeHint(QSize(0, 30));
@@ -365,12 +364,12 @@ void TAiMainFrm::edtSynChange()
         return;
     }
     edtSyn->setPlaceholderText(QString());
-    m_listTag = m_synTag;
+    m_listGroup = m_synGroup;
     if (edtSyn->text().trimmed().isEmpty()) {
         pnlSearch->hide();
         return;
     }
-    m_rows = m_search.diagnoses(edtSyn->text(), m_synTag);
+    m_rows = m_search.diagnoses(edtSyn->text(), Chips::groupClass(m_synGroup).toInt());
     LstSym->clear();
     for (const auto &r : m_rows) {
         auto *it = new QListWidgetItem(r.name, LstSym);
@@ -403,7 +402,7 @@ void TAiMainFrm::LstSymDblClick()
     const bool selected = current >= 0 && current < m_rows.size() && LstSym->currentItem()
                           && LstSym->currentItem()->isSelected();
     SymPick::Input in;
-    in.list = Chips::groupOfClass(QString::number(m_listTag)).value_or(Chips::Group::SelSym);
+    in.list = m_listGroup;
     in.row = selected ? &m_rows[current] : nullptr;
     const bool diagnosisBox =
         in.list == Chips::Group::Ill || in.list == Chips::Group::TCM || in.list == Chips::Group::Diagnosis;
@@ -449,7 +448,7 @@ void TAiMainFrm::LstSymDblClick()
             SetEDTSynPos();
         } else {
             edtSearch->resize(200, kBoxHeight);
-            SetEDTSearcPos(1);
+            SetEDTSearcPos();
             edtSearch->setFocus();
         }
     }
@@ -505,15 +504,14 @@ bool TAiMainFrm::eventFilter(QObject *o, QEvent *e)
         }
         if (enter && pnlSearch->isHidden() && box->text().isEmpty()) {
             // On to the next row.
-            const int tag = box == edtSearch ? m_searchTag : m_synTag;
-            switch (tag) {
-            case 8: pnlZhuSuClick(Group::SelSym); break;
-            case 0: pnlZhuSuClick(Group::Tongue); break;
-            case 5: pnlZhuSuClick(Group::Pulse); break;
-            case 6: pnlIllClick(Group::Ill); break;
-            case 7: pnlIllClick(Group::TCM); break;
-            case 9: pnlIllClick(Group::Diagnosis); break;
-            default: edtTre->setFocus(); break;
+            switch (box == edtSearch ? m_searchGroup : m_synGroup) {
+            case Group::ZhuSu: pnlZhuSuClick(Group::SelSym); break;
+            case Group::SelSym: pnlZhuSuClick(Group::Tongue); break;
+            case Group::Tongue: pnlZhuSuClick(Group::Pulse); break;
+            case Group::Pulse: pnlIllClick(Group::Ill); break;
+            case Group::Ill: pnlIllClick(Group::TCM); break;
+            case Group::TCM: pnlIllClick(Group::Diagnosis); break;
+            case Group::Diagnosis: edtTre->setFocus(); break;
             }
             return true;
         }

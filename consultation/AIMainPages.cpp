@@ -52,7 +52,7 @@ QList<EditorSlot> TAiMainFrm::visibleSlots() const
     return out;
 }
 
-void TAiMainFrm::SetPrBarPos(int tag)
+void TAiMainFrm::SetPrBarPos(PrBarLayout layout)
 {
     pnlPR1->resize(150, pnlPR1->height());
     pnlPr2->resize(150, pnlPr2->height());
@@ -67,8 +67,8 @@ void TAiMainFrm::SetPrBarPos(int tag)
             x += b->width();
         }
     };
-    switch (tag) {
-    case 0:
+    switch (layout) {
+    case PrBarLayout::Doctor:
         for (auto [b, cap] : {std::pair{pnlPR1, "方剂"}, std::pair{pnlPr2, "方剂1"}, std::pair{pnlPr3, "成方"},
                               std::pair{pnlPr4, "针灸"}}) {
             b->setText(QString::fromUtf8(cap));
@@ -82,14 +82,14 @@ void TAiMainFrm::SetPrBarPos(int tag)
         row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
         activateTab(pnlPR1, tsFJ1);
         break;
-    case 1:
+    case PrBarLayout::AddSecondHerbal:
         pnlPr2->setText(QStringLiteral("方剂1"));
         pnlPr2->setToolTip(QStringLiteral("方剂1"));
         pnlPr2->show();
         row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
         activateTab(pnlPR1, tsFJ1);
         break;
-    case 2:
+    case PrBarLayout::TherapyOnly:
         pnlPR1->hide();
         pnlPr2->hide();
         pnlPr3->hide();
@@ -97,11 +97,9 @@ void TAiMainFrm::SetPrBarPos(int tag)
         row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
         pnlPr4Click();
         break;
-    case 3:
+    case PrBarLayout::Relayout:
         row({pnlPR1, pnlPr2, pnlPr3, pnlPr4});
         activateTab(pnlPR1, tsFJ1);
-        break;
-    default:
         break;
     }
 }
@@ -207,17 +205,17 @@ void TAiMainFrm::imgAddFJClick()
     }
     if (Pre_mfrm1)
         Pre_mfrm1->setAddVisible(false);
-    SetPrBarPos(1);
+    SetPrBarPos(PrBarLayout::AddSecondHerbal);
     pnlPr2Click();
 }
 
-double TAiMainFrm::CalaFee()
+double TAiMainFrm::computeTotalFeeAndShow()
 {
     double sum = 0;
     for (PrescriptionEditor *ed : {static_cast<PrescriptionEditor *>(Pre_mfrm1), static_cast<PrescriptionEditor *>(Pre_mfrm2),
                                    static_cast<PrescriptionEditor *>(CFFrm), static_cast<PrescriptionEditor *>(Ope_MFrm)})
         if (ed)
-            sum += ed->CalaFee();
+            sum += ed->computeFeeAndShowCount();
     const bool was = m_filling;
     m_filling = true;
     edtPrice->setText(Rounding::format(sum, 0));
@@ -264,13 +262,13 @@ void TAiMainFrm::markChanged()
     changed();
     // A prescription page changed: the total follows it at once (not during a load, which ends with it).
     if (!m_filling)
-        CalaFee();
+        computeTotalFeeAndShow();
 }
 
 void TAiMainFrm::changed()
 {
-    if (Visit.saveFlag == 1)
-        Visit.uptFlag = 1;
+    if (Visit.saveFlag == SaveState::Stored)
+        Visit.uptFlag = true;
 }
 
 QString TAiMainFrm::GetTCM() const

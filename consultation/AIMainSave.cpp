@@ -98,7 +98,7 @@ void TAiMainFrm::saveReturnVisit()
         for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
             if (ed)
                 ed->Clear_1();
-        Visit.saveFlag = 0;
+        Visit.saveFlag = SaveState::New;
         break;
     case VisitSave::RegResult::Registered:
         bindNewVisit(n);
@@ -118,7 +118,7 @@ void TAiMainFrm::bindNewVisit(const VisitSave::NewVisit &n)
     Visit.outpatNum = n.outpatNum;
     Visit.outpatNumP = n.outpatNumP;
     Visit.prNo = n.prNo;
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
             ed->Clear_1();
@@ -155,7 +155,7 @@ void TAiMainFrm::recordSave(bool refreshAfter)
     const VisitSave::Outcome o = VisitSave::Save(*dm, v, r, e);
     noteMessage(o.message);
     if (o.kind == VisitSave::Outcome::Saved) {
-        CalaFee();
+        computeTotalFeeAndShow();
         if (workList.visitSaved)
             workList.visitSaved(Visit.outpatNum);
         if (refreshAfter && workList.showToday)
@@ -167,7 +167,7 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
 {
     Visit.fromType = 0;
     ClearSym();
-    SetPrBarPos(therapyRole() || therapyView() ? 2 : 0);
+    SetPrBarPos(therapyRole() || therapyView() ? PrBarLayout::TherapyOnly : PrBarLayout::Doctor);
     SetVisit(v, name, gender, age);
     const bool loaded = GetItems(v.outpatNum);
     if (therapyRole() || therapyView()) {
@@ -199,8 +199,8 @@ void TAiMainFrm::SetVisit(const VisitContext &v, const QString &name, const QStr
     Visit.prNo = v.prNo;
     Visit.telNo = v.telNo;
     Visit.patId = v.patId;
-    Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
+    Visit.saveFlag = SaveState::New;
+    Visit.uptFlag = false;
     m_filling = true;
     edtPatName->setText(name);
     edtGender->setText(gender);
@@ -221,8 +221,8 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     m_filling = true;
     edtSynBj->clear();
     bool result = true;
-    Visit.saveFlag = 0;
-    m_listTag = 0;
+    Visit.saveFlag = SaveState::New;
+    m_listGroup = Chips::Group::SelSym;
     VisitLoad::Counts counts;
     if (edtSearch->parent() != pnlZhuSu) {
         QWidget *old = edtSearch->parentWidget();
@@ -232,7 +232,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             if (m_pnl[size_t(o)] == old)
                 layoutRow(o);
     }
-    m_searchTag = Chips::groupClass(Chips::Group::ZhuSu).toInt();
+    m_searchGroup = Chips::Group::ZhuSu;
     if (edtSyn->parent() != pnlDiagnosis) {
         QWidget *old = edtSyn->parentWidget();
         edtSyn->setParent(pnlDiagnosis);
@@ -241,12 +241,12 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             if (m_pnl[size_t(o)] == old)
                 layoutRow(o);
     }
-    m_synTag = 10;
+    m_synGroup = Chips::Group::Diagnosis;
     const bool therapyOnly = therapyRole() || therapyView();
 
     if (const auto rec = VisitSave::ReadRecord(*dm, Visit.patId, outpatNum)) {
         GetSymBySymIds(rec->symIds);
-        Visit.saveFlag = 1;
+        Visit.saveFlag = SaveState::Stored;
         edtTre->setText(rec->tre);
         if (Pre_mfrm1)
             Pre_mfrm1->setPreName(rec->prename1);
@@ -257,7 +257,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
         edtHeight->setText(rec->height);
         edtWeight->setText(rec->weight);
         edtSyn->clear();
-        SetEDTSearcPos(2);
+        SetEDTSearcPos();
         SetSynBjWidth();
         const auto items = VisitSave::ReadItems(*dm, outpatNum, therapyOnly);
         if (!items || items->isEmpty()) {
@@ -277,13 +277,13 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
     } else {
         result = false;
     }
-    Visit.uptFlag = 0;
+    Visit.uptFlag = false;
     m_filling = false;
 
     for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
         if (ed) {
-            ed->GetHerb();
-            ed->HerbCount();
+            ed->openFreeRowAndFocus();
+            ed->showHerbCount();
             ed->SetUsewayPos();
         }
     if (counts.herbal1 > 0)
@@ -297,8 +297,8 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
             setTabCount(s, counts.of(s));
     if (Ope_MFrm)
         Ope_MFrm->SetOpe_MModFraPnlAdd();
-    SetPrBarPos(3);
-    CalaFee();
+    SetPrBarPos(PrBarLayout::Relayout);
+    computeTotalFeeAndShow();
     QApplication::restoreOverrideCursor();
     return result;
 }
@@ -309,7 +309,7 @@ void TAiMainFrm::GetSymBySymIds(const QString &symIds)
     for (Group g : Chips::kAllGroups)
         syncGroup(g);
     SetEDTSynPos();
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
 }
 
 void TAiMainFrm::ClearItem()
@@ -331,7 +331,7 @@ void TAiMainFrm::ClearSym()
     pnlSyn->clearResult();
     pnlCZ->hide();
     pnlNewPR->hide();
-    Visit.saveFlag = 0;
+    Visit.saveFlag = SaveState::New;
     m_chips.clear();
     for (Group g : Chips::kAllGroups)
         syncGroup(g);
@@ -356,7 +356,7 @@ void TAiMainFrm::ClearSym()
         pnlPr4Click();
     }
     SetGbHeight();
-    SetEDTSearcPos(1);
+    SetEDTSearcPos();
     if (aids.entryCleared)
         aids.entryCleared();
 }
@@ -368,8 +368,8 @@ void TAiMainFrm::ClearPat()
     Visit.outpatNumP.clear();
     Visit.prNo.clear();
     Visit.telNo.clear();
-    Visit.saveFlag = 0;
-    Visit.uptFlag = 0;
+    Visit.saveFlag = SaveState::New;
+    Visit.uptFlag = false;
     m_filling = true;
     for (QLineEdit *e : {edtPatName, edtAge, edtGender, edtHeight, edtWeight})
         e->clear();
@@ -384,7 +384,7 @@ void TAiMainFrm::imgClearClick()
     pnlSyn->setAcuCaption(QStringLiteral("针灸方案"));
     ClearPat();
     ClearSym();
-    SetPrBarPos(0);
+    SetPrBarPos(PrBarLayout::Doctor);
     edtSearch->setPlaceholderText(QString());
     edtSyn->setPlaceholderText(QString());
 }

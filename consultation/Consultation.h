@@ -7,6 +7,14 @@
 
 #include <QString>
 
+// How SetPrBarPos lays the row of page tabs.
+enum class PrBarLayout {
+    Doctor,          // the doctor's tabs afresh: captions and counts reset, the second herbal tab hidden
+    AddSecondHerbal, // the second herbal tab shown next to the first
+    TherapyOnly,     // the therapy tab alone, in front
+    Relayout,        // the tabs as they are, moved together, the first herbal page in front
+};
+
 class Consultation : public PrescriptionHost {
 public:
     // The program's consultation form; null before it is created.
@@ -22,13 +30,13 @@ public:
     // The editors, created first when missing.
     virtual HerbalEditor *createHerbalEditor(int pageNo) = 0;
     virtual TherapyEditor *createTherapyEditor() = 0;
-    // The total of every page into the fee box.
-    virtual double CalaFee() = 0;
+    // The total of every page into the fee box (each page's tab caption refreshed on the way); the total.
+    virtual double computeTotalFeeAndShow() = 0;
     // The page tabs shown: "方剂" (and its first page) or the therapy page.
     virtual void pnlPR1Click() = 0;
     virtual void pnlPr4Click() = 0;
-    // 0 the doctor's tabs, 2 the therapy tab alone (see TAiMainFrm::SetPrBarPos).
-    virtual void SetPrBarPos(int tag) = 0;
+    // The tab row for a layout (see TAiMainFrm::SetPrBarPos).
+    virtual void SetPrBarPos(PrBarLayout layout) = 0;
 
     // ---- the record ----
     virtual const Chips::ChipLists &chips() const = 0;

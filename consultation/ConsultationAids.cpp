@@ -70,7 +70,7 @@ void TConsultationAids::install()
     a.helpAsk = [this] { imgHelpAskClick(); };
     a.imaging = [this] { N9Click(); };
     a.shareExperience = [this] { imgModClick(); };
-    a.labResults = [this](int, const QString &group) { imgTestAddClick(group); };
+    a.labResults = [this](Chips::Group, const QString &group) { imgTestAddClick(group); };
     a.tonguePictureAdd = [this] { ImgTongueAddClick(); };
     a.tonguePictureView = [this] { ImgTongueViewClick(); };
     a.pathogenesis = [this] { imgSynContentClick(); };
@@ -212,7 +212,7 @@ void TConsultationAids::AddSelSym_1(TOptionSelSymFra *option)
         break;
     }
     if (d.group == Group::SelSym)
-        f.SetEDTSearcPos(1);
+        f.SetEDTSearcPos();
     f.PrimaryId.clear();
     f.GetPrimaryId();
     if (f.AutoAi)
@@ -263,7 +263,7 @@ void TConsultationAids::imgTestAddClick(const QString &group)
         TestResultFrm->patientGender = [this] { return f.edtGender->text(); };
         TestResultFrm->addChip = [this](const Chips::Chip &c) { return f.AddSelSym(Group::SelSym, c) != nullptr; };
         TestResultFrm->entryOf = [this](const QString &id) { return m_dict.GetAlieaseById(id); };
-        TestResultFrm->afterConfirm = [this] { f.SetEDTSearcPos(1); };
+        TestResultFrm->afterConfirm = [this] { f.SetEDTSearcPos(); };
     }
     TestResultFrm->show();
     TestResultFrm->raise();
@@ -414,8 +414,8 @@ void TConsultationAids::imgSynContentClick()
         SynBJFrm->setNote = [this](const QString &text) {
             f.edtSynBj->setPlainText(text);
             f.SetSynBjWidth();
-            if (f.Visit.saveFlag == 1)
-                f.Visit.uptFlag = 1;
+            if (f.Visit.saveFlag == SaveState::Stored)
+                f.Visit.uptFlag = true;
         };
     }
     SynBJFrm->show();

@@ -12,10 +12,12 @@
 // that took part. The editors never run SQL of the save themselves.
 //
 // Load (GetItems): Clear() on every editor, then each stored his_item row of the visit, in id order,
-// goes to its editor's loader (SetHerb / SetFMU / SetOpe); CalaFee() of each is summed into the fee total.
+// goes to its editor's loader (SetHerb / SetFMU / SetOpe); computeFeeAndShowCount() of each is summed into
+// the fee total.
 //
 // Widget-free: the editors are widgets in prescriptions/, but nothing here needs Qt Widgets, so the
 // save and load logic and their tests can use plain fake editors.
+#include "core/SaveState.h"
 #include "core/UDMServer.h" // SqlStatement
 
 #include <QList>
@@ -36,8 +38,9 @@ struct VisitContext {
     QString outpatNumP; // the episode (outpatient number of its first registration)
     int patId = 0;      // PatId: 0 while no patient is open
     QString telNo;      // TelNo: copied unchanged into the decoction request, printed after "电话："
-    int saveFlag = 0;   // SaveFlag: 1 once the visit's record is stored (pat_med); 0 new or imported
-    int uptFlag = 0;    // UptFlag: 1 when a saved record was changed
+    // SaveFlag: Stored once the visit's record (pat_med) is written; New for a new or imported one.
+    SaveState saveFlag = SaveState::New;
+    bool uptFlag = false; // UptFlag: the stored record was changed since its save
     int fromType = 0;   // FromType: origin of the content (the formula window sets it)
     QString patName;    // edtPatName
     QString gender;     // edtGender
@@ -93,8 +96,8 @@ public:
     // The open visit; read it anew at each use (it changes when another visit opens).
     virtual const VisitContext &visit() const = 0;
     // Every change of an editor's content, whatever made it (a row typed, picked or deleted, a choice, the
-    // formula name, a formula applied), but not a load or Clear: UptFlag := 1 while SaveFlag is 1, and the
-    // form's total is recomputed.
+    // formula name, a formula applied), but not a load or Clear: UptFlag is set while SaveFlag is Stored,
+    // and the form's total is recomputed.
     virtual void markChanged() = 0;
     // Tab button of a slot: caption := hint + "(" + count + unit + ")" and help context := count;
     // count 0 puts the hint back alone.
@@ -135,7 +138,7 @@ public:
     // continues from it).
     virtual void Clear_1() = 0;
     // The content's fee; also refreshes the slot's tab caption with its count (setTabCount).
-    virtual double CalaFee() = 0;
+    virtual double computeFeeAndShowCount() = 0;
     // Preview and print the prescription (pnlPRTClick).
     virtual void Print() = 0;
     // Changes queued for the next save that GetPr does not show (deletes of stored rows).
@@ -154,8 +157,8 @@ public:
     virtual int doseCount() const = 0;
     // One stored row as a saved herb row (save tag 1) in the first free row, unless the herb is there.
     virtual void SetHerb(const StoredItem &row) = 0;
-    virtual void GetHerb() = 0;   // a free row made visible and focused (after a load)
-    virtual void HerbCount() = 0; // tab caption with the number of filled rows
+    virtual void openFreeRowAndFocus() = 0; // a free row made visible and focused (after a load)
+    virtual void showHerbCount() = 0;       // tab caption with the number of filled rows
     virtual bool ChkHerb() const = 0;
     virtual void SetPos() = 0;       // re-lay the rows for the current width
     virtual void SetUsewayPos() = 0; // usage bar below the last visible row
@@ -196,9 +199,9 @@ struct TherapyGroup {
 class TherapyEditor : public PrescriptionEditor {
 public:
     virtual QString prNo() const = 0;
-    // 0 until the prescription header exists; the load sets 1 when it hands over a therapy row.
-    virtual int saveFlag() const = 0;
-    virtual void setSaveFlag(int flag) = 0;
+    // New until the prescription header exists; the load sets Stored when it hands over a therapy row.
+    virtual SaveState saveFlag() const = 0;
+    virtual void setSaveFlag(SaveState flag) = 0;
     virtual void SetOpe(const StoredItem &row) = 0;
     virtual void SetOpe_MModFraPnlAdd() = 0;
     // chk: an item id is on the page already (any named row of a shown group).

@@ -50,8 +50,8 @@ Counts distribute(const QList<StoredItem> &items, const Editors &e)
             break;
         case EditorSlot::Therapy:
             if (TherapyEditor *ed = e.therapy ? e.therapy() : nullptr) {
-                if (ed->saveFlag() == 0)
-                    ed->setSaveFlag(1);
+                if (ed->saveFlag() == SaveState::New)
+                    ed->setSaveFlag(SaveState::Stored);
                 ed->SetOpe(it);
                 ++n.therapy;
             }

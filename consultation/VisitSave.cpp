@@ -30,9 +30,9 @@ bool insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
         SqlStatement s;
         s.sql = QStringLiteral(
             "INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, Tag, wrdate) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1, ?)");
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.values = {n.outpatNumP.isEmpty() ? num.outpatNum : n.outpatNumP, num.outpatNum, num.prNo, v.shopId, v.patId, text(n.clinicTimes), v.drId, v.drId,
-                    Clock::now()};
+                    stored(VisitKind::Consultation), Clock::now()};
         s.guard = SqlStatement::ExactlyOne;
         list << s;
         return dm.ExecLstSql(list);
@@ -77,7 +77,7 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
                                      const QString &prename2, const QString &prContent, const QDateTime &now)
 {
     QList<SqlStatement> out;
-    const bool write = v.saveFlag == 0 || v.uptFlag == 1;
+    const bool write = v.saveFlag == SaveState::New || v.uptFlag;
     if (!write)
         return out;
     QVariantList content = recordContent(r, prename1, prename2, prContent);
@@ -88,7 +88,7 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
                              "pnlSymHeight = ? WHERE outpatNum = ?");
     upd.values = content;
     upd.values << v.outpatNum;
-    if (v.saveFlag == 0) {
+    if (v.saveFlag == SaveState::New) {
         // The visit may already have its record (saved elsewhere, or a registration taken over): then it
         // is updated and the insert finds it and adds nothing.
         out << upd;
@@ -106,8 +106,8 @@ QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, con
         out << upd;
     }
     SqlStatement reg;
-    reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = 1, drid = ? WHERE outpatNum = ?");
-    reg.values = {text(r.texts.tcmDisease), v.drId, v.outpatNum};
+    reg.sql = QStringLiteral("UPDATE his_reg SET tcmDisease = ?, clinicState = ?, drid = ? WHERE outpatNum = ?");
+    reg.values = {text(r.texts.tcmDisease), stored(ClinicState::Done), v.drId, v.outpatNum};
     reg.guard = SqlStatement::ExactlyOne;
     out << reg;
     return out;
@@ -171,9 +171,9 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     // Whatever changed since the record was stored is written, whether or not an input marked the visit
     // changed: the save compares what it would write with what is stored.
     VisitContext rv = v;
-    if (v.saveFlag == 1 && v.uptFlag == 0
+    if (v.saveFlag == SaveState::Stored && !v.uptFlag
         && recordDiffers(dm, v.outpatNum, recordContent(r, prename1, prename2, prContent)))
-        rv.uptFlag = 1;
+        rv.uptFlag = true;
     list << RecordStatements(rv, r, prename1, prename2, prContent, Clock::now());
     if (list.isEmpty()) {
         o.kind = Outcome::Nothing;
@@ -188,7 +188,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     }
     for (PrescriptionEditor *ed : o.participants)
         ed->SetSaveTag(SaveTag::Saved);
-    v.saveFlag = 1;
+    v.saveFlag = SaveState::Stored;
     o.kind = Outcome::Saved;
     o.message = kMsgSaved;
     return o;
@@ -208,7 +208,8 @@ std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId)
     QList<TodayReg> out;
     for (int i = 0; i < r->rowCount(); ++i)
         out << TodayReg{c.text(i, "outpatNumP"), c.text(i, "outpatNum"), c.text(i, "PrNo"),
-                        c.toInt(i, "clinicState"), c.toInt(i, "hasRecord") != 0, c.toInt(i, "Tag")};
+                        clinicStateOf(c.toInt(i, "clinicState")), c.toInt(i, "hasRecord") != 0,
+                        visitKindOf(c.toInt(i, "Tag"))};
     return out;
 }
 
@@ -233,7 +234,7 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     if (!today)
         return RegResult::Failed;
     for (const TodayReg &t : *today) {
-        if (t.tag == 1 && t.clinicState == 0 && !t.hasRecord) {
+        if (t.kind == VisitKind::Consultation && t.clinicState == ClinicState::Open && !t.hasRecord) {
             out = NewVisit{t.outpatNumP, t.outpatNum, t.prNo, QString()};
             return RegResult::Reused;
         }
@@ -316,7 +317,7 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
     return out;
 }
 
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag)
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
@@ -324,7 +325,7 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
                        "JOIN pat p ON p.patId = r.patId "
                        "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
                        "ORDER BY r.wrdate, r.id LIMIT 100"),
-        {shopId, drId, tag, todayMidnight(), todayMidnight().addDays(1)});
+        {shopId, drId, stored(kind), todayMidnight(), todayMidnight().addDays(1)});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);
@@ -337,7 +338,7 @@ std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, in
         d.visit.patId = c.toInt(i, "patId");
         d.time = Dates::ConverDate(c.text(i, "wrdate")).toString(QStringLiteral("HH:mm"));
         d.clinicTimes = c.text(i, "clinicTimes");
-        d.clinicState = c.toInt(i, "clinicState");
+        d.clinicState = clinicStateOf(c.toInt(i, "clinicState"));
         d.tcmDisease = c.text(i, "tcmDisease");
         d.name = c.text(i, "name");
         d.gender = c.text(i, "gender");

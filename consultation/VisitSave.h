@@ -3,11 +3,12 @@
 // registration (his_reg) and the prescription editors' statements in one transaction; the first-visit
 // and return-visit registrations before it; the reads that put a saved visit back.
 //
-// A visit number is reused only while its visit is open (today's registration with clinicState 0 and no
+// A visit number is reused only while its visit is open (today's registration with clinicState Open and no
 // record); a visit that has its record is updated, never inserted twice. Items are read by visit, not by
 // the doctor who reads them.
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/VisitRecord.h"
+#include "core/RegCodes.h"
 #include "core/Texts.h"
 
 #include <QDateTime>
@@ -49,8 +50,8 @@ struct Record {
     int pnlSymHeight = 0;
 };
 
-// pat_med and his_reg statements for the visit's flags: with saveFlag 0 the record is written (updated
-// when the visit already has one, else inserted), with saveFlag 1 and uptFlag 1 it is rewritten,
+// pat_med and his_reg statements for the visit's flags: with saveFlag New the record is written (updated
+// when the visit already has one, else inserted), with saveFlag Stored and uptFlag set it is rewritten,
 // otherwise nothing. The his_reg update must touch the visit's row.
 QList<SqlStatement> RecordStatements(const VisitContext &v, const Record &r, const QString &prename1,
                                      const QString &prename2, const QString &prContent, const QDateTime &now);
@@ -61,8 +62,9 @@ struct Outcome {
     QList<PrescriptionEditor *> participants;
 };
 // The record save: checks, statements of the editors and of the record, one transaction. A saved visit
-// whose record as it would be written differs from the stored one is rewritten even while uptFlag is 0.
-// On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := 1 (uptFlag keeps its value).
+// whose record as it would be written differs from the stored one is rewritten even while uptFlag is not
+// set. On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := Stored
+// (uptFlag keeps its value).
 Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e);
 
 // Today's visits of a patient (wrdate from today's midnight on): registrations with an episode key, so a
@@ -71,9 +73,9 @@ struct TodayReg {
     QString outpatNumP;
     QString outpatNum;
     QString prNo;
-    int clinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     bool hasRecord = false; // a pat_med row exists
-    int tag = 1;            // 1 consultation, 2 therapy
+    VisitKind kind = VisitKind::Consultation;
 };
 std::optional<QList<TodayReg>> TodayRegistrations(TDMServer &dm, int patId);
 
@@ -88,7 +90,7 @@ enum class RegResult { Registered, Reused, Exists, Failed };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);
-// "复诊": today's open consultation registration (Tag 1, clinicState 0, no record) is taken over (a
+// "复诊": today's open consultation registration (clinicState Open, no record) is taken over (a
 // therapy registration of the day is never written over); otherwise a new visit in the open visit's
 // episode labelled by its position there.
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out);
@@ -102,16 +104,16 @@ std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &
 // The visit's items in id order (only therapy items, group "4", when therapyOnly).
 std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
 
-// Today's registrations of one doctor or therapist (Tag 1 consultations, 2 therapy), by time.
+// Today's registrations of one doctor or therapist of one visit kind, by time.
 struct DayVisit {
     VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
     QString time;       // "hh:mm"
     QString name, gender, age;
     QString clinicTimes;
-    int clinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     QString tcmDisease;
 };
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, int tag);
+std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind);
 
 // Course completion: the patient's open therapy headers of the prescription number are closed.
 // NothingOpen when no such header was open (nothing written).

@@ -85,11 +85,6 @@ QVariant DbResult::value(int row, int col) const
     return v ? *v : QVariant();
 }
 
-QVariant DbResult::value(int row, const QString &column) const
-{
-    return value(row, columnIndex(column));
-}
-
 QVariant DbResult::normalised(const QVariant &v)
 {
     return normalise(v);
@@ -116,11 +111,6 @@ QString DbResult::textOf(const QVariant &v)
     return v.toString();
 }
 
-QString DbResult::text(int row, const QString &column) const
-{
-    return text(row, columnIndex(column));
-}
-
 int DbResult::toInt(int row, int col) const
 {
     const QVariant v = value(row, col);
@@ -131,19 +121,9 @@ int DbResult::toInt(int row, int col) const
     return int(numberOf(v));
 }
 
-int DbResult::toInt(int row, const QString &column) const
-{
-    return toInt(row, columnIndex(column));
-}
-
 double DbResult::toDouble(int row, int col) const
 {
     return numberOf(value(row, col));
-}
-
-double DbResult::toDouble(int row, const QString &column) const
-{
-    return toDouble(row, columnIndex(column));
 }
 
 QString DbResult::numberText(qlonglong n)

@@ -1,7 +1,7 @@
 #pragma once
 // A read's result, copied out of the database: the caller owns it and may keep it while it reads
-// another (no later call closes it). Column lookup by name ignores case, since PostgreSQL folds
-// unquoted names to lower case.
+// another (no later call closes it). Cells are read by number here; DbColumns reads them by name.
+// Column lookup by name ignores case, since PostgreSQL folds unquoted names to lower case.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -29,14 +29,10 @@ public:
 
     // Invalid QVariant for a row or column outside the result.
     QVariant value(int row, int col) const;
-    QVariant value(int row, const QString &column) const;
     // Null and missing read as "" and 0.
     QString text(int row, int col) const;
-    QString text(int row, const QString &column) const;
     int toInt(int row, int col) const;
-    int toInt(int row, const QString &column) const;
     double toDouble(int row, int col) const;
-    double toDouble(int row, const QString &column) const;
 
     // The value as a result holds it (dates and times as ISO text), and its text as text() reads it;
     // for readers that hand out rows without building a result.

@@ -127,8 +127,8 @@ void TPatModFra::Init()
 
 void TPatModFra::Clear()
 {
-    ClinicState = 0;
-    SelectTag = 0;
+    clinicState = ClinicState::Open;
+    Selected = false;
     hide();
     m_hover = false;
     paintColors(false);
@@ -137,7 +137,7 @@ void TPatModFra::Clear()
 
 void TPatModFra::setSelected(bool selected)
 {
-    SelectTag = selected ? 1 : 0;
+    Selected = selected;
     paintColors(m_hover);
 }
 
@@ -155,7 +155,7 @@ bool TPatModFra::badgeShown() const
 
 void TPatModFra::paintColors(bool hover)
 {
-    const bool open = SelectTag == 1;
+    const bool open = Selected;
     Gui::fill(this, open ? kOpen : hover ? kHover : kList);
     const QColor text = open ? QColor(Qt::white) : QColor(Qt::black);
     for (QLabel *l : {lblDateTit, lblDate, lblName, lblGender, lblAge, lblTel, lblSyn, lblFee, lblClinicTimes, lblredt}) {
@@ -199,7 +199,7 @@ bool TPatModFra::eventFilter(QObject *o, QEvent *e)
             f.setUnderline(e->type() == QEvent::Enter);
             lblClinicTimes->setFont(f);
         }
-    } else if (SelectTag != 1 && (o == lblZL || o == pnlBL)) {
+    } else if (!Selected && (o == lblZL || o == pnlBL)) {
         auto *b = static_cast<TPanel *>(o);
         if (e->type() == QEvent::Enter)
             b->setColors(kButtonHover);

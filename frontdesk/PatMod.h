@@ -3,6 +3,8 @@
 // telephone, diagnosis, fee with the visit label, the badge "完成", and two buttons: lblZL ("诊疗",
 // "理疗" or "查看") opens the visit in the consultation, pnlBL ("历史记录" or "理疗记录") the history.
 // The 100 cards are built with the list and only refilled; a card is in use while it is visible.
+#include "core/RegCodes.h"
+
 #include <QDate>
 #include <QFrame>
 
@@ -16,7 +18,7 @@ public:
 
     // Lays out the visible lines from the top; height = bottom of the buttons + 15.
     void Init();
-    // ClinicState and SelectTag 0, hidden, list colours, badge hidden.
+    // clinicState Open, not selected, hidden, list colours, badge hidden.
     void Clear();
     // The open visit's colours (selected) or the list's.
     void setSelected(bool selected);
@@ -27,9 +29,9 @@ public:
     int PatId = 0;
     int Tag = 0;
     int Id = 0;
-    int ClinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     int DrId = 0;
-    int SelectTag = 0;
+    bool Selected = false; // the open visit's card
     QString OutpatNum;
     QString outpatNumP;
     QString PrNo;

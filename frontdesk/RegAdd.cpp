@@ -372,7 +372,7 @@ void TRegAddFrm::pnlSaveClick()
     if (cbbDr->currentIndex() > 0)
         chosen = cbbDr->currentData().toInt();
     const int staff = RegAdd::servingStaff(role(), chosen, userId);
-    const int tag = RegAdd::visitTag(role(), chkLL->isChecked());
+    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
 
     if (purpose == RegAddPurpose::EditCustomer || patTag == 0) {
         RegAdd::PatientData p;
@@ -391,7 +391,7 @@ void TRegAddFrm::pnlSaveClick()
                                          edtAddress->text());
             return;
         }
-        const RegAdd::Result r = RegAdd::addCustomer(*dm, who, p, tag, RegAdd::firstLabel(role()), staff);
+        const RegAdd::Result r = RegAdd::addCustomer(*dm, who, p, kind, RegAdd::firstLabel(role()), staff);
         if (!r.ok) {
             TMainWinFrm::ShowMessage(r.message);
             return;
@@ -403,7 +403,7 @@ void TRegAddFrm::pnlSaveClick()
 
     RegAdd::KnownVisit v;
     v.patId = patTag;
-    v.tag = tag;
+    v.kind = kind;
     v.staff = staff;
     v.returnVisit = chkFZ->isChecked();
     v.appId = appId;

@@ -77,13 +77,13 @@ QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientD
     return {};
 }
 
-int visitTag(const QString &role, bool therapyTicked)
+VisitKind visitKind(const QString &role, bool therapyTicked)
 {
     if (role == kDoctor)
-        return 1;
+        return VisitKind::Consultation;
     if (role == kTherapist)
-        return 2;
-    return therapyTicked ? 2 : 1;
+        return VisitKind::Therapy;
+    return therapyTicked ? VisitKind::Therapy : VisitKind::Consultation;
 }
 
 QString firstLabel(const QString &role)
@@ -111,7 +111,7 @@ int ageAsOf(double shownAge, const QDate &recorded, const QDate &today)
 
 namespace {
 SqlStatement regInsert(const QString &episode, const QString &num, const QString &prNo, const Who &who,
-                       const QVariant &patId, int staff, int tag, const QString &label, bool withFee)
+                       const QVariant &patId, int staff, VisitKind kind, const QString &label, bool withFee)
 {
     SqlStatement s;
     s.sql = QStringLiteral("INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, drId, regDrId, Tag, "
@@ -122,12 +122,13 @@ SqlStatement regInsert(const QString &episode, const QString &num, const QString
     s.values = {episode, num, prNo, who.shopId.toInt()};
     if (patId.isValid())
         s.values << patId;
-    s.values << staff << who.userId.toInt() << tag << label << FrontdeskData::moment(Clock::now());
+    s.values << staff << who.userId.toInt() << stored(kind) << label << FrontdeskData::moment(Clock::now());
     return s;
 }
 }
 
-Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff)
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKind kind, const QString &label,
+                   int staff)
 {
     Result res;
     // Numbers another desk stored first give way to the next free ones; nobody waits.
@@ -140,7 +141,7 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag,
                       FrontdeskData::moment(Clock::now())};
         pat.guard = SqlStatement::ExactlyOne;
         // The registration takes the id the insert gave the customer, inside the same transaction.
-        SqlStatement reg = regInsert(n.outpatNum, n.outpatNum, n.prNo, who, QVariant(), staff, tag, label, true);
+        SqlStatement reg = regInsert(n.outpatNum, n.outpatNum, n.prNo, who, QVariant(), staff, kind, label, true);
         reg.guard = SqlStatement::ExactlyOne;
         list << pat << reg;
         return dm.ExecLstSql(list);
@@ -169,7 +170,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
             // A purchase's own registration (no episode key) is no visit: a package bought today is used today.
             QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ? "
                            "AND outpatNumP IS NOT NULL AND outpatNumP <> ''"),
-            {v.patId, who.shopId.toInt(), v.tag, FrontdeskData::dayStart(Clock::today())}, false);
+            {v.patId, who.shopId.toInt(), stored(v.kind), FrontdeskData::dayStart(Clock::today())}, false);
         if (!today) {
             res.message = kMsgFailed;
             return res;
@@ -183,7 +184,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
         const auto latest = dm.GetDB_Loc(
             QStringLiteral("SELECT outpatNumP FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
                            "AND outpatNumP IS NOT NULL AND outpatNumP <> '' ORDER BY wrdate DESC, id DESC LIMIT 1"),
-            {v.patId, who.shopId.toInt(), v.tag}, false);
+            {v.patId, who.shopId.toInt(), stored(v.kind)}, false);
         if (!latest) {
             res.message = kMsgFailed;
             return res;
@@ -201,7 +202,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
     const auto save = [&](const DocNumbers::VisitNumbers &n) {
         QList<SqlStatement> list = DocNumbers::numbersFree(n);
         SqlStatement reg = regInsert(episode.isEmpty() ? n.outpatNum : episode, n.outpatNum, n.prNo, who, v.patId,
-                                     v.staff, v.tag, label, false);
+                                     v.staff, v.kind, label, false);
         reg.guard = SqlStatement::ExactlyOne;
         list << reg;
         // The appointment or due return visit closes with the registration, once.

@@ -6,6 +6,7 @@
 // the front desk and the manager; an edit stores the age as of the stored day, so edits never add years;
 // a new customer is one transaction with its registration, its telephone digits only.
 #include "core/DocNumbers.h"
+#include "core/RegCodes.h"
 #include "core/Texts.h"
 
 #include <QDate>
@@ -58,9 +59,9 @@ struct PatientData {
 // The first failing check's message, empty when the data may be stored (then *out holds it).
 QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out);
 
-// Visit kind (1 consultation, 2 therapy) for the signed-in role: a doctor's is 1, a therapist's 2, any
+// Visit kind for the signed-in role: a doctor's is a consultation, a therapist's a therapy visit, any
 // other role's follows the "就诊"/"理疗" choice, for a new and a known customer alike.
-int visitTag(const QString &role, bool therapyTicked);
+VisitKind visitKind(const QString &role, bool therapyTicked);
 // The label of a new customer's first registration: "初诊" for a doctor, else empty.
 QString firstLabel(const QString &role);
 // Who serves the visit: the doctor or therapist who registers it, else the staff member chosen (0 none).
@@ -86,14 +87,15 @@ struct Result {
 };
 
 // A new customer and the registration that opens its first episode, in one transaction.
-Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, int tag, const QString &label, int staff);
+Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKind kind, const QString &label,
+                   int staff);
 
 // A registration of a known customer: a first visit opens an episode (refused when one of this kind was
 // registered today; a purchase's own registration, without an episode, is no visit), a return visit joins the episode of the latest registration of this kind. appId
 // and rcId, when set, close the appointment or the due return visit in the same transaction.
 struct KnownVisit {
     int patId = 0;
-    int tag = 1;
+    VisitKind kind = VisitKind::Consultation;
     int staff = 0;
     bool returnVisit = false;
     QString appId;

@@ -466,7 +466,7 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
     WorkList::Query q;
     q.shopId = m_main.ShopId.toInt();
     q.userId = m_main.UserId.toInt();
-    q.tag = therapist() ? 2 : 1;
+    q.kind = therapist() ? VisitKind::Therapy : VisitKind::Consultation;
     q.today = Clock::today();
     if (redate == QLatin1String("redt")) {
         q.view = WorkList::View::Return;
@@ -565,8 +565,8 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
                 card->lblZL->setText(QStringLiteral("理疗"));
                 card->lblSyn->setText(QStringLiteral("[理疗]"));
             } else if (doctor()) {
-                card->ClinicState = r.clinicState;
-                if (r.clinicState == 1) {
+                card->clinicState = r.clinicState;
+                if (r.clinicState == ClinicState::Done) {
                     card->showBadge(true);
                     card->lblZL->setText(QStringLiteral("查看"));
                 }
@@ -685,12 +685,12 @@ void TRegListFrm::lblTodayClick()
     SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();
     if (doctor()) {
-        f->SetPrBarPos(0);
+        f->SetPrBarPos(PrBarLayout::Doctor);
         f->setAiBarVisible(true);
         f->showSearchBox();
         f->setCompleteHint(QStringLiteral("就诊完成"));
     } else {
-        f->SetPrBarPos(2);
+        f->SetPrBarPos(PrBarLayout::TherapyOnly);
     }
     pnlSearchRlt->hide();
     placeRefresh(lblToday);
@@ -707,7 +707,7 @@ void TRegListFrm::lblLLClick()
     f->ClearSym();
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
-    f->SetPrBarPos(2);
+    f->SetPrBarPos(PrBarLayout::TherapyOnly);
     pnlSearchRlt->hide();
     imgRefresh->hide();
     f->pnlPr4Click();
@@ -723,7 +723,7 @@ void TRegListFrm::lblreClick()
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
     GetRegList(QString(), QStringLiteral("redt"));
-    f->SetPrBarPos(0);
+    f->SetPrBarPos(PrBarLayout::Doctor);
     f->showReturnButton();
     f->setFirstVisitButtonVisible(false);
     pnlSearchRlt->hide();
@@ -827,7 +827,7 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
     // would let the next save write that empty form over the stored record, so the visit is opened.
     TAiMainFrm *f = consultation();
     if (TherapyEditor *therapy = f->therapyEditor())
-        therapy->setSaveFlag(0);
+        therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
 }
@@ -838,7 +838,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     TAiMainFrm *f = consultation();
     pg->setCurrentWidget(tsAI);
     if (TherapyEditor *therapy = f->therapyEditor())
-        therapy->setSaveFlag(0);
+        therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
     f->focusSearchBox();
@@ -901,7 +901,7 @@ void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
         if (matches(card, patName, tel))
             open << card;
         else
-            card->showBadge(card->ClinicState == 1);
+            card->showBadge(card->clinicState == ClinicState::Done);
     }
     for (TPatModFra *card : open)
         lblZLClick(card);
@@ -920,7 +920,7 @@ void TRegListFrm::SetCurrComplete(const QString &patName, const QString &tel)
     if (deferWhileLoading([this, patName, tel] { SetCurrComplete(patName, tel); }))
         return;
     if (TPatModFra *card = GetCurrPatMod(patName, tel)) {
-        card->ClinicState = 1;
+        card->clinicState = ClinicState::Done;
         card->showBadge(true, QStringLiteral("已完成"));
     }
 }
@@ -933,7 +933,7 @@ void TRegListFrm::GetCurr_1(const QString &outpatNum)
         if (card->isHidden())
             continue;
         card->setSelected(card->OutpatNum == outpatNum);
-        card->showBadge(card->ClinicState == 1);
+        card->showBadge(card->clinicState == ClinicState::Done);
     }
 }
 
@@ -945,7 +945,7 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
         if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
-        card->ClinicState = 1;
+        card->clinicState = ClinicState::Done;
         card->showBadge(true);
         // The fee as the list shows it after a load: whole yuan.
         card->lblFee->setText(WorkList::feeLine(fee.toDouble()));

@@ -131,7 +131,7 @@ std::optional<Statement> statement(const Query &q)
             QStringLiteral(" FROM his_reg r JOIN pat p ON p.patId = r.patId "
                            "WHERE r.shopId = ? AND r.wrdate >= ? AND r.wrdate < ? AND (r.drId = ? OR r.drId = 0) "
                            "AND r.Tag = ? ORDER BY r.wrdate, r.id LIMIT 100");
-    s.values = {q.shopId, dayStart(q.from), dayStart(q.to.addDays(1)), q.userId, q.tag};
+    s.values = {q.shopId, dayStart(q.from), dayStart(q.to.addDays(1)), q.userId, stored(q.kind)};
     return s;
 }
 
@@ -152,7 +152,7 @@ std::optional<QList<CardRow>> read(TDMServer &dm, const Query &q)
         c.gender = col.text(row, "gender");
         c.tel = plainOrAsStored(dm, col.text(row, "tel"));
         c.age = Dates::CalaAge(col.value(row, "age").toDouble(), Dates::DateOf(col.text(row, "patWrDate")), today);
-        c.clinicState = col.value(row, "clinicState").toInt();
+        c.clinicState = clinicStateOf(col.value(row, "clinicState").toInt());
         c.outpatNum = col.text(row, "outpatNum");
         c.outpatNumP = col.text(row, "outpatNumP");
         c.prNo = col.text(row, "prNo");

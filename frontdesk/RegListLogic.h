@@ -6,6 +6,8 @@
 // Ranges cover whole days (from 00:00 to the day after the end); rounding of the fee is half away from
 // zero; telephones are shown deciphered, or as stored when they are not cipher text; name searches are
 // prefix searches in which % and _ are plain characters.
+#include "core/RegCodes.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -32,7 +34,7 @@ struct Query {
     View view = View::Day;
     int shopId = 0;
     int userId = 0;
-    int tag = 1;       // visit kind of the day view: 2 for a therapist, else 1
+    VisitKind kind = VisitKind::Consultation; // of the day view: therapy for a therapist
     QDate from, to;    // the day view's days, both ends included
     QString search;    // trimmed search text
     QDate today;
@@ -46,7 +48,7 @@ struct CardRow {
     QString gender;
     QString tel;           // deciphered
     QString age;           // shown age without "岁"
-    int clinicState = 0;
+    ClinicState clinicState = ClinicState::Open;
     QString outpatNum;
     QString outpatNumP;
     QString prNo;

@@ -600,7 +600,7 @@ QString FormulaEditorCore::normaliseName()
     return t;
 }
 
-bool FormulaEditorCore::save(TDMServer &dm, int &saveFlag, const QString &author,
+bool FormulaEditorCore::save(TDMServer &dm, SaveState &saveFlag, const QString &author,
                              const SymTreeLogic::SaveOptions &opt)
 {
     using namespace SymTreeLogic;
@@ -661,7 +661,7 @@ bool FormulaEditorCore::save(TDMServer &dm, int &saveFlag, const QString &author
     if (p.insert) {
         if (edtID)
             edtID->setText(res.id);
-        saveFlag = 1;
+        saveFlag = SaveState::Stored;
     }
     EditorGrid::tell(kSaved, false);
     return p.insert;

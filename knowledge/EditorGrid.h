@@ -5,6 +5,8 @@
 // personal plan window share: pastes, row editing, lookup keys and cell dragging.
 #include "knowledge/KnowledgeFormats.h"
 
+#include "core/SaveState.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -158,10 +160,10 @@ public:
     // Writes the main symptoms in the name field in their stored form (without a change signal); the text.
     QString normaliseName();
 
-    // Stores the formula in the fields and grids (saveFlag 0: a new row). A refusal is told with the focus
-    // on what is at fault, a failed write is told. True when a new row was stored: its id is then in edtID
-    // and saveFlag is 1.
-    bool save(TDMServer &dm, int &saveFlag, const QString &author, const SymTreeLogic::SaveOptions &opt);
+    // Stores the formula in the fields and grids (saveFlag New: a new row). A refusal is told with the
+    // focus on what is at fault, a failed write is told. True when a new row was stored: its id is then in
+    // edtID and saveFlag is Stored.
+    bool save(TDMServer &dm, SaveState &saveFlag, const QString &author, const SymTreeLogic::SaveOptions &opt);
     // Selects a cell and gives the grid the focus.
     static void selectCell(QTableWidget *grid, int row, int col);
 

@@ -178,7 +178,7 @@ void TSymMMFrm::Prefill(const CaseInput &c)
     edtName->setText(CaseMainName(c.primaryName));
     PrimaryId = c.primaryId;
     edtSyn->setText(CaseSyndrome(c.diagnoses));
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
     edtPre->setText(c.preName);
     EditorGrid::clearRows(sgSyms);
     if (m_dict)
@@ -201,12 +201,12 @@ void TSymMMFrm::btn28Click()
         EditorGrid::clearRows(g);
     for (QLineEdit *e : {edtPre1, edtPre2, edtPre3})
         e->clear();
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
 }
 
 void TSymMMFrm::btn29Click()
 {
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
     edtName->clear();
     tell(kSaveAsHint, false);
     edtName->setFocus();

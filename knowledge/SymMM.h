@@ -31,7 +31,7 @@ public:
 
     QString UserName;
     QString PrimaryId;
-    int SaveFlag = 0;
+    SaveState SaveFlag = SaveState::New;
     FormulaEditorCore *core = nullptr;
 
     QLineEdit *edtName = nullptr;

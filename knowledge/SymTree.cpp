@@ -461,7 +461,7 @@ void TSymTreeFrm::sgNameClick()
         edtAuthor->setText(f->author);
         cbbPrType->setCurrentText(TypeCaption(f->type));
     }
-    SaveFlag = 1;
+    SaveFlag = SaveState::Stored;
 }
 
 // ---- save -------------------------------------------------------------------------------------------
@@ -500,12 +500,12 @@ void TSymTreeFrm::btnClearClick()
     for (QLineEdit *e : {edtPre1, edtPre2, edtPre3})
         e->clear();
     mmo->clear();
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
 }
 
 void TSymTreeFrm::btn29Click()
 {
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
     edtName->blockSignals(true);
     edtName->clear();
     edtName->blockSignals(false);

@@ -2,6 +2,8 @@
 // The experience formula editor "个人经验方" (menu "数据维护" > "经验收集"): the clinic's own formulas by
 // main symptom, each with its symptom rule, syndrome, herbs, taboo symptoms, acupoints and notes. The
 // main window creates it once and calls btnAllClick at every opening; "方剂加减" opens the adjustments.
+#include "core/SaveState.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -42,7 +44,7 @@ public:
 
     // The signed-in user's name, stored as the author.
     QString UserName;
-    int SaveFlag = 0;
+    SaveState SaveFlag = SaveState::New;
 
     FormulaEditorCore *core = nullptr;
     TTjPrFrmSelf *adjustEditor() const { return m_tjpr; }

@@ -85,7 +85,7 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
     QStringList marks(cols.size(), QStringLiteral("?"));
     const QString insert = QStringLiteral("INSERT INTO pre_herb_grp (%1) VALUES (%2)")
                                .arg(cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    plan.insert = in.SaveFlag != 1 || in.id.trimmed().isEmpty();
+    plan.insert = in.SaveFlag != SaveState::Stored || in.id.trimmed().isEmpty();
     if (plan.insert) {
         // A row of its own for every main symptom; the first one's row last, so that its id is the one
         // the editor keeps.

@@ -5,6 +5,7 @@
 // file in one transaction; the mark in the knowledge file follows, as the start-up copies it anyway.
 #include "knowledge/KnowledgeFormats.h"
 
+#include "core/SaveState.h"
 #include "core/Texts.h"
 #include "core/UDMServer.h"
 
@@ -48,7 +49,7 @@ struct FormulaInput {
     QStringList taboo;
     QStringList tabooKept; // stored taboo ids the grid cannot show, written back as they were
     QList<KnowledgeFormats::AcuRow> acu;
-    int SaveFlag = 0;  // 0 insert, 1 update the row `id`
+    SaveState SaveFlag = SaveState::New; // New: insert, Stored: update the row `id`
     QString id;
     QString author;
 };

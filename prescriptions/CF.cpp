@@ -236,7 +236,7 @@ void TCFFrm::Clear_1()
     syncAll();
 }
 
-double TCFFrm::CalaFee()
+double TCFFrm::computeFeeAndShowCount()
 {
     m_host.setTabCount(EditorSlot::Patent, model.drugCount());
     return model.CalaFee();
@@ -345,14 +345,14 @@ void TCFFrm::cellChanged(int row, int col)
     if (changed)
         edited();
     else
-        CalaFee();
+        computeFeeAndShowCount();
 }
 
 void TCFFrm::edited()
 {
     // Every change of the page's content goes through here: the tab's count, then the consultation marks
     // a saved visit changed and recomputes its total.
-    CalaFee();
+    computeFeeAndShowCount();
     m_host.markChanged();
 }
 

@@ -38,7 +38,7 @@ public:
     void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
-    double CalaFee() override;
+    double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     QString prNo() const override { return model.prNo3; }

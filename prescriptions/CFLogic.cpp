@@ -395,7 +395,7 @@ QList<SqlStatement> PatentPrescription::GetSQL(const PrItems::Visit &v)
             row.grpNo = 3;
             row.withDays = false;
             out << PrItems::itemInsert(v, row);
-            if (v.saveFlag == 1)
+            if (v.saveFlag == SaveState::Stored)
                 addReopen();
         } else if (r.saveTag == QLatin1String("2") && !r.paid()) {
             addReopen();

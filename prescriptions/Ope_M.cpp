@@ -646,7 +646,7 @@ void TOpe_MFrm::edited()
     // tells nobody.
     if (!model.isMain())
         return;
-    CalaFee();
+    computeFeeAndShowCount();
     if (m_host)
         m_host->markChanged();
 }
@@ -899,7 +899,7 @@ void TOpe_MFrm::Clear()
         if (f)
             f->sgItem->setCurrentCell(1, 0);
     if (model.isMain())
-        CalaFee();
+        computeFeeAndShowCount();
 }
 
 void TOpe_MFrm::Clear_1()
@@ -908,7 +908,7 @@ void TOpe_MFrm::Clear_1()
     syncAll();
 }
 
-double TOpe_MFrm::CalaFee()
+double TOpe_MFrm::computeFeeAndShowCount()
 {
     int n = 0;
     const double fee = model.CalaFee(&n);
@@ -921,7 +921,7 @@ void TOpe_MFrm::SetOpe(const StoredItem &row)
 {
     model.SetOpe(row, m_host ? m_host->visit().outpatNum : QString());
     syncAll();
-    CalaFee();
+    computeFeeAndShowCount();
 }
 
 void TOpe_MFrm::SetOpe_MModFraPnlAdd()
@@ -944,7 +944,7 @@ void TOpe_MFrm::pnlPRTClick()
         blocks << b;
     }
     if (printHook())
-        printHook()(blocks, CalaFee());
+        printHook()(blocks, computeFeeAndShowCount());
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }

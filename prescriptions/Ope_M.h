@@ -92,11 +92,11 @@ public:
     void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
-    double CalaFee() override;
+    double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     QString prNo() const override { return model.prno; }
-    int saveFlag() const override { return model.SaveFlag; }
-    void setSaveFlag(int flag) override { model.SaveFlag = flag; }
+    SaveState saveFlag() const override { return model.SaveFlag; }
+    void setSaveFlag(SaveState flag) override { model.SaveFlag = flag; }
     void SetOpe(const StoredItem &row) override;
     void SetOpe_MModFraPnlAdd() override;
     bool chk(const QString &itemId) const override { return model.chk(itemId); }

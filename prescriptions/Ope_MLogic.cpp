@@ -285,7 +285,7 @@ void TherapyPlan::Init(PageMode mode)
         grp.titleButtons = i == 1 && isMain();
     }
     prno.clear();
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
     m_deletes.clear();
     m_taken = {};
 }
@@ -307,7 +307,7 @@ void TherapyPlan::Clear()
             grp.visible = false;
     }
     prno.clear();
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
     m_deletes.clear();
     m_taken = {};
 }
@@ -330,7 +330,7 @@ void TherapyPlan::forgetStored()
 void TherapyPlan::Clear_1()
 {
     forgetStored();
-    SaveFlag = 0;
+    SaveFlag = SaveState::New;
 }
 
 Group *TherapyPlan::GetOpe_MModFra(bool titleButtons)
@@ -948,7 +948,7 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                 if (pkg) {
                     ++packageInserts;
                 } else {
-                    if (v.saveFlag == 1)
+                    if (v.saveFlag == SaveState::Stored)
                         reopen();
                     if (!makes && !headerReset) {
                         // An unpaid row under a header that a package paid: the header is open again.
@@ -1079,7 +1079,7 @@ void TherapyPlan::SetOpe(const StoredItem &s, const QString &outpatNum)
     r[ColSaveTag] = kTag1;
     if (s.packageId > 0)
         r[ColPackageId] = QString::number(s.packageId);
-    SaveFlag = 1;
+    SaveFlag = SaveState::Stored;
 }
 
 } // namespace OpeM

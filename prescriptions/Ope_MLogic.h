@@ -162,7 +162,7 @@ public:
 
     std::array<Group, kGroups + 1> g; // 1..12
     QString prno;
-    int SaveFlag = 0;
+    SaveState SaveFlag = SaveState::New; // the prescription header is written (Stored) or still to insert
     PageMode OpeTag = PageMode::Main;
     bool isMain() const { return OpeTag == PageMode::Main; }
 

@@ -117,12 +117,12 @@ void registerPrescriptionPages()
     MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [](TMainWinFrm &, QWidget *, bool) { openFormulaTree(true); });
     // "打印" of the pages: their blocks to the print form.
     TPre_mfrm::setPrintHook([](TPre_mfrm &page) {
-        const double fee = page.CalaFee();
+        const double fee = page.computeFeeAndShowCount();
         PrintRP::preview(page.host(), PrintRP::Kind::Herbal, {PrintRP::herbalBlock(page.model, &dictionary())}, fee,
                          QString::number(page.pageNo()));
     });
     TCFFrm::setPrintHook([](TCFFrm &page) {
-        const double fee = page.CalaFee();
+        const double fee = page.computeFeeAndShowCount();
         PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
                          QStringLiteral("3"));
     });

@@ -265,7 +265,7 @@ void TPreFrm::buildChips(QWidget *area, std::array<TPreHerFra *, PreLogic::ChipS
             if (m_syncing)
                 return;
             set->setDosage(i, t);
-            CalaFee();
+            showTabCaptions();
         });
         connect(chip, &TPreHerFra::deleteClicked, this, [this, set, i] {
             set->remove(i);
@@ -446,10 +446,10 @@ void TPreFrm::sync()
     pnlHF->setVisible(model.showHF);
     m_syncing = false;
     layoutBody();
-    CalaFee();
+    showTabCaptions();
 }
 
-void TPreFrm::CalaFee()
+void TPreFrm::showTabCaptions()
 {
     pgPR->setTabText(0, model.caption1());
     const QString second = model.caption2();
@@ -609,7 +609,7 @@ void TPreFrm::pnlSaveClick()
             therapy->AddAcuGroups(groups);
         }
     }
-    f->CalaFee();
+    f->computeTotalFeeAndShow();
     imgCloseClick();
 }
 

@@ -50,7 +50,7 @@ public:
     void tmr1Timer();
     void Init();
     void lblPre1Click(int link);
-    void CalaFee();
+    void showTabCaptions();
     void PreAdjustFra1pnlAddClick(int line);
     void pnlSaveClick();
     void pnlHFClick();

@@ -157,7 +157,7 @@ void TPreViewFrm::pnlSaveClick()
             f->markChanged();
             page->SetHerbPre(entries.join(QLatin1Char('|')), first ? QStringLiteral("1") : QStringLiteral("2"));
             page->hideSearch();
-            f->CalaFee();
+            f->computeTotalFeeAndShow();
         }
     }
     hide();

@@ -346,9 +346,9 @@ void TPre_mfrm::Clear_1()
     syncAll();
 }
 
-double TPre_mfrm::CalaFee()
+double TPre_mfrm::computeFeeAndShowCount()
 {
-    HerbCount();
+    showHerbCount();
     return model.CalaFee();
 }
 
@@ -376,7 +376,7 @@ void TPre_mfrm::SetHerb(const StoredItem &row)
     syncAll();
 }
 
-void TPre_mfrm::GetHerb()
+void TPre_mfrm::openFreeRowAndFocus()
 {
     const int i = model.GetHerb();
     syncCell(i);
@@ -384,7 +384,7 @@ void TPre_mfrm::GetHerb()
     focusName(i);
 }
 
-void TPre_mfrm::HerbCount()
+void TPre_mfrm::showHerbCount()
 {
     m_host.setTabCount(slot(), model.filledCount());
 }
@@ -394,7 +394,7 @@ void TPre_mfrm::SetHerbPre(const QString &ids, const QString &ord)
     const int focus = model.SetHerbPre(ids, ord);
     syncAll();
     focusName(focus);
-    HerbCount();
+    showHerbCount();
     edited();
 }
 
@@ -414,7 +414,7 @@ QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QS
     pnlSearch->hide();
     lstHerb->clear();
     syncAll();
-    HerbCount();
+    showHerbCount();
     edited();
     return {};
 }
@@ -462,7 +462,7 @@ void TPre_mfrm::nameEdited(int i, const QString &text)
     if (o.revert || o.cleared)
         syncCell(i);
     if (o.cleared) {
-        HerbCount();
+        showHerbCount();
         edited();
     }
     if (o.revert)
@@ -492,7 +492,7 @@ void TPre_mfrm::deleteClicked(int i)
     syncCell(i);
     if (o.cleared) {
         arrHerb[size_t(i)]->imgDel->hide();
-        HerbCount();
+        showHerbCount();
         edited();
     }
 }
@@ -506,7 +506,7 @@ void TPre_mfrm::deleteAllClick()
     }
     pnlSearch->hide();
     syncAll();
-    HerbCount();
+    showHerbCount();
     edited();
 }
 
@@ -626,7 +626,7 @@ void TPre_mfrm::pickLine(int row)
     syncAll();
     if (o.dosageCell >= 0)
         focusDosage(o.dosageCell, true);
-    HerbCount();
+    showHerbCount();
     edited();
 }
 

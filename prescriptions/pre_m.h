@@ -46,7 +46,7 @@ public:
     void SetSaveTag(SaveTag tag) override;
     void Clear() override;
     void Clear_1() override;
-    double CalaFee() override;
+    double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     int pageNo() const override { return m_pageNo; }
@@ -55,8 +55,8 @@ public:
     void setPreName(const QString &name) override;
     int doseCount() const override;
     void SetHerb(const StoredItem &row) override;
-    void GetHerb() override;
-    void HerbCount() override;
+    void openFreeRowAndFocus() override;
+    void showHerbCount() override;
     bool ChkHerb() const override { return model.ChkHerb(); }
     void SetPos() override;
     void SetUsewayPos() override;

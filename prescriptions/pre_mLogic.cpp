@@ -746,7 +746,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             r.itemSum = s;
             r.grpNo = grpNo;
             out << PrItems::itemInsert(v, r);
-            if (v.saveFlag == 1)
+            if (v.saveFlag == SaveState::Stored)
                 addReopen();
         } else if (c.uptTag == HerbCell::Upt::Changed && !c.paid()) {
             addReopen();

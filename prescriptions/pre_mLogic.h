@@ -109,7 +109,7 @@ struct UsageChoice {
 struct PickOutcome {
     QString message;          // the pick did not happen
     bool formula = false;     // a formula: open the formula window with `entry`
-    bool raisedUpt = false;   // the consultation's UptFlag becomes 1 (when its SaveFlag is 1)
+    bool raisedUpt = false;   // the consultation's UptFlag is set (when its SaveFlag is Stored)
     int dosageCell = -1;      // cell whose dosage gets the focus (selected)
     int focusCell = -1;       // cell that gets the focus (name edit)
     bool added = false;

@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/Panel.h"
 #include "core/Settings.h"
 
@@ -131,10 +132,11 @@ private slots:
 
         const auto log = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT bkdate, userName, path, fname FROM bk_db"));
         QVERIFY(log && log->rowCount() == 1);
-        QCOMPARE(log->text(0, "bkdate").left(10), QStringLiteral("2026-03-10"));
-        QCOMPARE(log->text(0, "userName"), QStringLiteral("陈建国"));
-        QCOMPARE(log->text(0, "path"), dir->path());
-        QCOMPARE(log->text(0, "fname"), QStringLiteral("tcm_20260310.mdb"));
+        const DbColumns logCols(*log);
+        QCOMPARE(logCols.text(0, "bkdate").left(10), QStringLiteral("2026-03-10"));
+        QCOMPARE(logCols.text(0, "userName"), QStringLiteral("陈建国"));
+        QCOMPARE(logCols.text(0, "path"), dir->path());
+        QCOMPARE(logCols.text(0, "fname"), QStringLiteral("tcm_20260310.mdb"));
         QCOMPARE(Settings(inst->dir()).backupPath(), dir->path());
 
         // The same day again: refused, nothing logged.

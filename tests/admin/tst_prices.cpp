@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -403,8 +404,9 @@ private slots:
         click(f->pnl14);
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
         const auto row = opeRow(QStringLiteral("刮痧"));
-        QCOMPARE(row->toDouble(0, "price"), 45.5);
-        QCOMPARE(row->text(0, "disDt2").left(10), QStringLiteral("2026-03-09"));
+        const DbColumns rowCols(*row);
+        QCOMPARE(rowCols.toDouble(0, "price"), 45.5);
+        QCOMPARE(rowCols.text(0, "disDt2").left(10), QStringLiteral("2026-03-09"));
         QCOMPARE(f->record(child(*f, QStringLiteral("护理"), QStringLiteral("刮痧")))->price, 45.5);
 
         rec().clear();
@@ -431,9 +433,9 @@ private slots:
         click(f->pnl14);
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
         for (const char *name : {"足三里", "合谷", "普通针刺"})
-            QCOMPARE(opeRow(QString::fromUtf8(name))->toDouble(0, "price"), 12.0);
-        QCOMPARE(opeRow(QStringLiteral("艾条灸"))->toDouble(0, "price"), 30.0);
-        QCOMPARE(opeRow(QStringLiteral("别家合谷"))->toDouble(0, "price"), 7.0);
+            QCOMPARE(DbColumns(*opeRow(QString::fromUtf8(name))).toDouble(0, "price"), 12.0);
+        QCOMPARE(DbColumns(*opeRow(QStringLiteral("艾条灸"))).toDouble(0, "price"), 30.0);
+        QCOMPARE(DbColumns(*opeRow(QStringLiteral("别家合谷"))).toDouble(0, "price"), 7.0);
         QCOMPARE(f->record(child(*f, QStringLiteral("针灸"), QStringLiteral("足三里")))->price, 12.0);
     }
 
@@ -451,10 +453,10 @@ private slots:
         click(f->pnl14);
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
         auto row = opeRow(QStringLiteral("拔罐"));
-        QCOMPARE(row->toInt(0, "opeId"), 951);
-        QCOMPARE(row->toInt(0, "shopid"), 7);
-        QCOMPARE(row->text(0, "class"), QStringLiteral("护理"));
-        QCOMPARE(row->text(0, "pinyin"), QStringLiteral("BG"));
+        QCOMPARE(DbColumns(*row).toInt(0, "opeId"), 951);
+        QCOMPARE(DbColumns(*row).toInt(0, "shopid"), 7);
+        QCOMPARE(DbColumns(*row).text(0, "class"), QStringLiteral("护理"));
+        QCOMPARE(DbColumns(*row).text(0, "pinyin"), QStringLiteral("BG"));
         // The class was not read yet: it is read whole, the new item with its neighbour.
         QCOMPARE(f->root(QStringLiteral("护理"))->childCount(), 2);
         QVERIFY(child(*f, QStringLiteral("护理"), QStringLiteral("拔罐")));
@@ -474,8 +476,8 @@ private slots:
         QCOMPARE(rec().messages(), (QStringList{kMsgSaved, kMsgSaved}));
         QCOMPARE(node->text(0), QStringLiteral("走罐"));
         row = opeRow(QStringLiteral("走罐"));
-        QCOMPARE(row->text(0, "pinyin"), QStringLiteral("ZG"));
-        QCOMPARE(row->toInt(0, "strlen"), 2);
+        QCOMPARE(DbColumns(*row).text(0, "pinyin"), QStringLiteral("ZG"));
+        QCOMPARE(DbColumns(*row).toInt(0, "strlen"), 2);
 
         rec().clear();
         rec().answers = {true};

@@ -5,6 +5,7 @@
 #include "common/InstallFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
+#include "core/DbColumns.h"
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/Panel.h"
@@ -218,13 +219,14 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
         const auto row = userRow(kPhone);
         QVERIFY(row && row->rowCount() == 1);
-        QCOMPARE(row->text(0, "power"), QStringLiteral("诊疗/理疗:1,药房管理:0,收费:1,价格维护:0,日报表:0,员工管理:0,年报表:0"));
-        QCOMPARE(row->text(0, "per"), QStringLiteral("1000,5000,5|5000,8000,8"));
-        QCOMPARE(row->toInt(0, "shopId"), 7);
-        QCOMPARE(row->text(0, "shopName"), QStringLiteral("仁心堂"));
-        QCOMPARE(row->text(0, "role"), QStringLiteral("中医师"));
-        QCOMPARE(row->toInt(0, "fee"), 15);
-        const QString stored = row->text(0, "pwd");
+        const DbColumns rowCols(*row);
+        QCOMPARE(rowCols.text(0, "power"), QStringLiteral("诊疗/理疗:1,药房管理:0,收费:1,价格维护:0,日报表:0,员工管理:0,年报表:0"));
+        QCOMPARE(rowCols.text(0, "per"), QStringLiteral("1000,5000,5|5000,8000,8"));
+        QCOMPARE(rowCols.toInt(0, "shopId"), 7);
+        QCOMPARE(rowCols.text(0, "shopName"), QStringLiteral("仁心堂"));
+        QCOMPARE(rowCols.text(0, "role"), QStringLiteral("中医师"));
+        QCOMPARE(rowCols.toInt(0, "fee"), 15);
+        const QString stored = rowCols.text(0, "pwd");
         QVERIFY(PasswordHash::isHash(stored));
         QVERIFY(!stored.contains(kPwd));
         // The list is read again and shows the account, without a password anywhere.
@@ -233,7 +235,7 @@ private slots:
 
         SignedInUser user;
         QCOMPARE(SignIn::authenticate(kPhone, kPwd, &user), SignIn::Outcome::Ok);
-        QCOMPARE(user.power, row->text(0, "power"));
+        QCOMPARE(user.power, rowCols.text(0, "power"));
         QCOMPARE(user.shopId, kShop);
 
         rec().clear();
@@ -255,7 +257,7 @@ private slots:
         a.power = powerList({true, false, true});
         a.per = QStringLiteral("0,5000,5");
         QCOMPARE(save(inst->dm(), a, kShop, QStringLiteral("仁心堂"), &saved), kMsgSaved);
-        const QString hashBefore = userRow(kPhone)->text(0, "pwd");
+        const QString hashBefore = DbColumns(*userRow(kPhone)).text(0, "pwd");
 
         TSetParamFrm f;
         f.ShopId = kShop;
@@ -285,9 +287,10 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
         auto row = userRow(kPhone);
         QVERIFY(row && row->rowCount() == 1);
-        QCOMPARE(row->text(0, "name"), QStringLiteral("李娜娜"));
-        QCOMPARE(row->text(0, "pwd"), hashBefore);
-        QVERIFY(row->text(0, "power").endsWith(QStringLiteral("年报表:1")));
+        const DbColumns rowCols(*row);
+        QCOMPARE(rowCols.text(0, "name"), QStringLiteral("李娜娜"));
+        QCOMPARE(rowCols.text(0, "pwd"), hashBefore);
+        QVERIFY(rowCols.text(0, "power").endsWith(QStringLiteral("年报表:1")));
         QCOMPARE(f.sgUser->item(0, 3)->text(), kPhone);
 
         rec().clear();
@@ -310,12 +313,12 @@ private slots:
         open(QStringLiteral("sqlite"));
         bool saved = false;
         QCOMPARE(save(inst->dm(), account(), QStringLiteral("8"), QStringLiteral("别家"), &saved), kMsgSaved);
-        const qlonglong other = userRow(kPhone)->value(0, "id").toLongLong();
+        const qlonglong other = DbColumns(*userRow(kPhone)).value(0, "id").toLongLong();
         Account a = account(other);
         a.name = QStringLiteral("改名");
         QCOMPARE(save(inst->dm(), a, kShop, QString(), &saved), kMsgFailed);
         QVERIFY(!saved);
-        QCOMPARE(userRow(kPhone)->text(0, "name"), QStringLiteral("李娜"));
+        QCOMPARE(DbColumns(*userRow(kPhone)).text(0, "name"), QStringLiteral("李娜"));
     }
 
     // The telephone passes the test of this clinic but the unique key refuses it (another desk or
@@ -334,7 +337,7 @@ private slots:
         QCOMPARE(save(inst->dm(), account(), kShop, QStringLiteral("仁心堂"), &saved), kMsgDuplicate);
         QVERIFY(!saved);
         QCOMPARE(userRow(kPhone)->rowCount(), 1);
-        QCOMPARE(userRow(kPhone)->toInt(0, "shopId"), 8);
+        QCOMPARE(DbColumns(*userRow(kPhone)).toInt(0, "shopId"), 8);
         // The connection is usable afterwards.
         Account other = account();
         other.phone = QStringLiteral("13900000012");

@@ -167,7 +167,7 @@ BENCH("consultation.save")
             QTextStream(stdout) << "save failed: " << dm.lastError() << Qt::endl;
             return;
         }
-        v.uptFlag = 1;
+        v.uptFlag = true;
         t.restart();
         VisitSave::Save(dm, v, r, {});
         again << t.nsecsElapsed() / 1e6;

@@ -125,7 +125,7 @@ BENCH("worklist")
     today.view = WorkList::View::Day;
     today.shopId = 1;
     today.userId = 7;
-    today.tag = 1;
+    today.kind = VisitKind::Consultation;
     today.from = today.to = day;
     today.today = day;
     WorkList::Query range = today;

@@ -79,7 +79,8 @@ private:
             in.now = Clock::now();
             return PayLogic::save(inst->dm(), in) ? in.outpatNum : QString();
         }
-        const RegAdd::Result r = RegAdd::registerKnown(inst->dm(), {QStringLiteral("1"), QStringLiteral("9")}, {pat, 1, 2, false, {}, {}});
+        const RegAdd::Result r = RegAdd::registerKnown(inst->dm(), {QStringLiteral("1"), QStringLiteral("9")},
+                                                       {pat, VisitKind::Consultation, 2, false, {}, {}});
         if (!r.ok)
             return QString();
         // The doctor's prescription: one item of 1000 under the visit's number with its page's suffix.

@@ -31,7 +31,7 @@ public:
         loaded.clear();
     }
     void Clear_1() override { ++clears1; }
-    double CalaFee() override { return fee; }
+    double computeFeeAndShowCount() override { return fee; }
     void Print() override { ++prints; }
     bool hasPendingChanges() const override { return pending; }
 };
@@ -47,8 +47,8 @@ public:
     void setPreName(const QString &n) override { name = n; }
     int doseCount() const override { return doses; }
     void SetHerb(const StoredItem &row) override { loaded << row; }
-    void GetHerb() override {}
-    void HerbCount() override {}
+    void openFreeRowAndFocus() override {}
+    void showHerbCount() override {}
     bool ChkHerb() const override { return !loaded.isEmpty(); }
     void SetPos() override {}
     void SetUsewayPos() override {}
@@ -67,11 +67,16 @@ public:
 
 class Therapy : public FakeEditor<TherapyEditor> {
 public:
-    int flag = 0;
+    SaveState flag = SaveState::New;
+    int flagWrites = 0;
     int panelsAdded = 0;
     QString prNo() const override { return QString(); }
-    int saveFlag() const override { return flag; }
-    void setSaveFlag(int f) override { flag = f; }
+    SaveState saveFlag() const override { return flag; }
+    void setSaveFlag(SaveState f) override
+    {
+        flag = f;
+        ++flagWrites;
+    }
     void SetOpe(const StoredItem &row) override { loaded << row; }
     void SetOpe_MModFraPnlAdd() override { ++panelsAdded; }
 };

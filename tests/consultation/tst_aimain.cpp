@@ -215,7 +215,7 @@ private slots:
         f->imgClearClick();
         QCOMPARE(f->chips().count(Group::ZhuSu), 0);
         open(*f);
-        QCOMPARE(f->Visit.saveFlag, 1);
+        QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
         QCOMPARE(captions(*f, Group::ZhuSu), (QStringList{QStringLiteral("头痛，"), QStringLiteral("失眠")}));
         QCOMPARE(captions(*f, Group::SelSym), (QStringList{QStringLiteral("口苦，"), QStringLiteral("夜尿3次")}));
         QCOMPARE(captions(*f, Group::Diagnosis), QStringList{QStringLiteral("肝阳上亢证")});
@@ -267,7 +267,7 @@ private slots:
 
         // An editor's check stops the save of a changed visit; its text is shown.
         child<QLineEdit>(*f, "edtTre")->setText(QStringLiteral("疏风"));
-        QCOMPARE(f->Visit.uptFlag, 1);
+        QVERIFY(f->Visit.uptFlag);
         cf->check = QStringLiteral("逍遥没有收录");
         testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().lastMessage(), cf->check);
@@ -478,14 +478,14 @@ private slots:
         QCOMPARE(h2->loaded.size(), 1);
         QCOMPARE(cf->loaded.size(), 1);
         QCOMPARE(ope->loaded.size(), 1);
-        QCOMPARE(ope->flag, 1);
+        QCOMPARE(ope->flag, SaveState::Stored);
         QCOMPARE(child<TPanel>(*f, "pnlPR1")->text(), QStringLiteral("方剂(2味)"));
         QVERIFY(!child<TPanel>(*f, "pnlPr2")->isHidden());
         QCOMPARE(child<TPanel>(*f, "pnlPr2")->text(), QStringLiteral("方剂1(1味)"));
         QCOMPARE(child<TPanel>(*f, "pnlPr3")->text(), QStringLiteral("成方(1种)"));
         QCOMPARE(child<TPanel>(*f, "pnlPr4")->text(), QStringLiteral("针灸(1项)"));
         QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), QStringLiteral("16"));
-        QCOMPARE(f->Visit.uptFlag, 0);
+        QVERIFY(!f->Visit.uptFlag);
 
         // Print goes to the page of the active tab.
         f->pnlPr3Click();

@@ -265,7 +265,7 @@ private slots:
     void labValuesAndChips()
     {
         auto f = form();
-        f->aids.labResults(0, QStringLiteral("血脂"));
+        f->aids.labResults(Chips::Group::SelSym, QStringLiteral("血脂"));
         TTestResultFrm *w = consultationAids(*f)->TestResultFrm;
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->title(), QStringLiteral("血脂"));
@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(f->chips().list(Group::SelSym).at(1).id, dict->GetSymIdByName(QStringLiteral("总胆固醇偏高")));
 
         // Blood pressure: one chip, the window stays open.
-        f->aids.labResults(0, QStringLiteral("血压"));
+        f->aids.labResults(Chips::Group::SelSym, QStringLiteral("血压"));
         QCOMPARE(w->title(), QStringLiteral("血压"));
         w->arrTestModFra[0]->edtResult->setText(QStringLiteral("120"));
         w->arrTestModFra[1]->edtResult->setText(QStringLiteral("80"));

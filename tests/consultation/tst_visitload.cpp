@@ -93,21 +93,22 @@ private slots:
         QCOMPARE(int(ope.loaded.size()), counts[3]);
         // The therapy page is asked for only by therapy items.
         QCOMPARE(made, int(groups.filter(QRegularExpression("^4:")).size()));
-        QCOMPARE(ope.flag, counts[3] > 0 ? 1 : 0);
+        QCOMPARE(ope.flag, counts[3] > 0 ? SaveState::Stored : SaveState::New);
     }
 
     void keepsOrderAndStoredTherapyFlag()
     {
         fakes::Herbal h1{1};
         fakes::Therapy ope;
-        ope.flag = 2; // a header flag set already stays
+        ope.flag = SaveState::Stored; // a stored header is left alone
         VisitLoad::Editors e{&h1, nullptr, nullptr, [&]() -> TherapyEditor * { return &ope; }};
         QList<StoredItem> items{item("1", "甲"), item("4", "乙"), item("1", "丙")};
         VisitLoad::distribute(items, e);
         QCOMPARE(h1.loaded.size(), 2);
         QCOMPARE(h1.loaded[0].itemName, QStringLiteral("甲"));
         QCOMPARE(h1.loaded[1].itemName, QStringLiteral("丙"));
-        QCOMPARE(ope.flag, 2);
+        QCOMPARE(ope.flag, SaveState::Stored);
+        QCOMPARE(ope.flagWrites, 0);
     }
 };
 

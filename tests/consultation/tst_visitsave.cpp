@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(text("SELECT symIds FROM pat_med"), QStringLiteral("8,17,头痛,3,0|0,40,口苦,3,0"));
         QCOMPARE(text("SELECT prTag || prType || preGrpId || prGrpNo || '/' || wrDate || '/' || height FROM pat_med"),
                  QStringLiteral("1100/2024-03-15 10:00:00/170"));
-        QCOMPARE(v.saveFlag, 1);
+        QCOMPARE(v.saveFlag, SaveState::Stored);
         QCOMPARE(h1.saveTags, QList<int>{1});
         QCOMPARE(ope.saveTags, QList<int>{1});
         // The herbal summary is empty: its statements are not asked for; the therapy editor's always are.
@@ -107,13 +107,13 @@ private slots:
         QCOMPARE(h1.saveTags, QList<int>{1});
 
         // Changed: rewritten in place.
-        v.uptFlag = 1;
+        v.uptFlag = true;
         chips.add(Group::Diagnosis, chip("1234", "肝阳上亢"));
         QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
         QCOMPARE(text("SELECT syn FROM pat_med"), QStringLiteral("肝阳上亢"));
         QCOMPARE(text("SELECT tcmDisease FROM his_reg WHERE outpatNum = ?", {kVisit}), QStringLiteral("肝阳上亢"));
-        QCOMPARE(v.uptFlag, 1);
+        QVERIFY(v.uptFlag);
     }
 
     // A saved visit whose flag was not raised is still rewritten when what it would write differs from what
@@ -139,7 +139,7 @@ private slots:
         QFETCH(QString, sql);
         QFETCH(QString, stored);
         QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
-        QCOMPARE(v.uptFlag, 0);
+        QVERIFY(!v.uptFlag);
         QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Nothing);
 
         VisitSave::Record r = record();
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(o.message, QStringLiteral("保存成功"));
         QCOMPARE(text(sql), stored);
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);
-        QCOMPARE(v.uptFlag, 0);
+        QVERIFY(!v.uptFlag);
         // Written once; the same content again writes nothing.
         QCOMPARE(VisitSave::Save(inst->dm(), v, r, all()).kind, VisitSave::Outcome::Nothing);
     }
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(o.message, cf.check);
         QVERIFY(ope.calls.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
-        QCOMPARE(v.saveFlag, 0);
+        QCOMPARE(v.saveFlag, SaveState::New);
     }
 
     void editorStatementsShareTheTransaction()
@@ -218,7 +218,7 @@ private slots:
         inst->exec("tcm", "DELETE FROM his_item");
         inst->exec("tcm", "DELETE FROM pat_med");
         inst->exec("tcm", "DELETE FROM his_reg");
-        v.saveFlag = 0;
+        v.saveFlag = SaveState::New;
         h1.saveTags.clear();
         const auto o = VisitSave::Save(inst->dm(), v, record(), all());
         QCOMPARE(o.kind, VisitSave::Outcome::Failed);
@@ -226,7 +226,7 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 0);
         QVERIFY(h1.saveTags.isEmpty());
-        QCOMPARE(v.saveFlag, 0);
+        QCOMPARE(v.saveFlag, SaveState::New);
     }
 
     // A page emptied of its stored rows has no summary, but its queued deletes still go with the save.
@@ -264,7 +264,7 @@ private slots:
     void aVisitWithItsRecordIsNeverInsertedTwice()
     {
         QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
-        v.saveFlag = 0; // as after a copied record or a second workstation
+        v.saveFlag = SaveState::New; // as after a copied record or a second workstation
         chips.add(Group::Tongue, chip("210", "舌红"));
         QCOMPARE(VisitSave::Save(inst->dm(), v, record(), all()).kind, VisitSave::Outcome::Saved);
         QCOMPARE(count("SELECT COUNT(*) FROM pat_med"), 1);

@@ -284,7 +284,7 @@ public:
         });
         add(QStringLiteral("lab results"), [this] {
             TAiMainFrm &f = visit(false);
-            f.aids.labResults(0, QStringLiteral("血脂"));
+            f.aids.labResults(Chips::Group::SelSym, QStringLiteral("血脂"));
             return consultationAids(f)->TestResultFrm;
         });
         add(QStringLiteral("pathogenesis"), [this] {

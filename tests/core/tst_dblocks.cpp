@@ -65,8 +65,8 @@ int runWorkstation(const QString &dir, const QString &role)
                                                       dm.cipher(), &p);
     if (!refused.isEmpty())
         return fail(refused);
-    const RegAdd::Result r = RegAdd::addCustomer(dm, {QStringLiteral("1"), QStringLiteral("1")}, p, 1,
-                                                           QStringLiteral("初诊"), 0);
+    const RegAdd::Result r = RegAdd::addCustomer(dm, {QStringLiteral("1"), QStringLiteral("1")}, p,
+                                                 VisitKind::Consultation, QStringLiteral("初诊"), 0);
     if (!r.ok)
         return fail(r.message);
     out << "saved " << r.outpatNum << Qt::endl;

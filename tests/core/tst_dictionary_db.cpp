@@ -1,4 +1,5 @@
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 #include "core/DictDbSource.h"
 #include "core/Dictionary.h"
 #include "core/DocNumbers.h"
@@ -126,9 +127,10 @@ private slots:
         QVERIFY(d.UptMdTag());
         auto r = in.query("loc", "SELECT id, type, mdTag FROM aliases ORDER BY id, type");
         QVERIFY(r);
-        QCOMPARE(r->toInt(0, "mdTag"), 1);
-        QCOMPARE(r->toInt(1, "mdTag"), 0); // the syndrome with the same id stays
-        QCOMPARE(r->toInt(2, "mdTag"), 0);
+        const DbColumns rCols(*r);
+        QCOMPARE(rCols.toInt(0, "mdTag"), 1);
+        QCOMPARE(rCols.toInt(1, "mdTag"), 0); // the syndrome with the same id stays
+        QCOMPARE(rCols.toInt(2, "mdTag"), 0);
 
         QVERIFY(in.exec("loc", "INSERT INTO pre_herb_grp (symId) VALUES (12)"));
         QVERIFY(d.GetMdTag("12"));

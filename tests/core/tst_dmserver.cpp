@@ -1,5 +1,6 @@
 // The data module on the local files: statement lists, trees, missing files, owned results, messages.
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -315,13 +316,14 @@ void TstDmServer::resultsAreOwned()
     QVERIFY(outer && inner);
     QCOMPARE(outer->rowCount(), 2);
     QCOMPARE(inner->rowCount(), 1);
-    QCOMPARE(outer->text(0, "NAME"), QString("它's; DROP TABLE probe;--"));
-    QCOMPARE(outer->text(0, "wr"), QString("2024-02-29 08:05:00"));
-    QCOMPARE(outer->toDouble(0, "Amount"), 12.5);
-    QCOMPARE(outer->text(1, "name"), QString());
-    QCOMPARE(outer->toInt(1, "amount"), 0);
+    const DbColumns outerCols(*outer);
+    QCOMPARE(outerCols.text(0, "NAME"), QString("它's; DROP TABLE probe;--"));
+    QCOMPARE(outerCols.text(0, "wr"), QString("2024-02-29 08:05:00"));
+    QCOMPARE(outerCols.toDouble(0, "Amount"), 12.5);
+    QCOMPARE(outerCols.text(1, "name"), QString());
+    QCOMPARE(outerCols.toInt(1, "amount"), 0);
     QVERIFY(!outer->value(5, 0).isValid());
-    QVERIFY(!outer->value(0, "nosuch").isValid());
+    QVERIFY(!outer->value(0, outer->columnIndex("nosuch")).isValid());
 }
 
 void TstDmServer::readFailureMessages()

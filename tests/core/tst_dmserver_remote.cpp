@@ -1,6 +1,7 @@
 // The data module on the remote catalogs: the same statements on the embedded files and, when
 // $VORN_TEST_PG names a server, on PostgreSQL.
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 
 #include <QFile>
 #include <QtTest>
@@ -75,16 +76,17 @@ void TstDmServerRemote::valuesAsTyped()
         const auto r = dm.GetDB("SELECT id, name, wr, fee FROM probe WHERE name = ?", {values.at(i)});
         QVERIFY(r);
         QCOMPARE(r->rowCount(), 1);
-        QCOMPARE(r->toInt(0, "ID"), i + 1);
-        QCOMPARE(r->text(0, "Name"), values.at(i));
-        QCOMPARE(r->text(0, "wr").left(19), QString("2024-03-01 09:30:00"));
-        QCOMPARE(r->toDouble(0, "fee"), 1.25);
+        const DbColumns rCols(*r);
+        QCOMPARE(rCols.toInt(0, "ID"), i + 1);
+        QCOMPARE(rCols.text(0, "Name"), values.at(i));
+        QCOMPARE(rCols.text(0, "wr").left(19), QString("2024-03-01 09:30:00"));
+        QCOMPARE(rCols.toDouble(0, "fee"), 1.25);
     }
     QVERIFY(dm.ExecSql("UPDATE probe SET name = ? WHERE id = ?", {"x'y", 1}, true));
     QCOMPARE(dm.lastRowsAffected(), 1);
     const auto n = dm.GetDB("SELECT COUNT(*) AS n FROM probe WHERE name = ?", {"x'y"});
     QVERIFY2(n, qPrintable(inst.recorder().messages().join('|')));
-    QCOMPARE(n->toInt(0, "n"), 1);
+    QCOMPARE(DbColumns(*n).toInt(0, "n"), 1);
     QVERIFY(inst.recorder().log.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "common/TestInstall.h"
 #include "core/AppSetup.h"
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/GuiInteraction.h"
 #include "core/IniFile.h"
 #include "core/LoginLogic.h"
@@ -496,7 +497,7 @@ private slots:
         QTRY_COMPARE(Settings(inst->dir()).mdTag(), QStringLiteral("1"));
         const auto r = inst->query("loc", "SELECT mdTag FROM aliases WHERE id = 11");
         QVERIFY(r && r->rowCount() == 1);
-        QCOMPARE(r->toInt(0, "mdTag"), 1);
+        QCOMPARE(DbColumns(*r).toInt(0, "mdTag"), 1);
     }
 
     void setSgCol_data()

@@ -375,7 +375,7 @@ private slots:
         QStringList nums, prs;
         for (int i = 0; i < 5; ++i) {
             const int pat = fx.addPatient(QStringLiteral("客户%1").arg(i), QStringLiteral("1390000560%1").arg(i));
-            const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), who, {pat, 1, 2, false, {}, {}});
+            const RegAdd::Result r = RegAdd::registerKnown(fx.inst->dm(), who, {pat, VisitKind::Consultation, 2, false, {}, {}});
             QVERIFY(r.ok);
             nums << r.outpatNum;
             prs << r.prNo;

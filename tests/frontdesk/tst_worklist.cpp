@@ -292,8 +292,8 @@ private slots:
         QCOMPARE(AiMainFrm->Visit.patId, a);
         QCOMPARE(AiMainFrm->Visit.telNo, QStringLiteral("13911112222"));
         QCOMPARE(child<QLineEdit>(*AiMainFrm, "edtPatName")->text(), QStringLiteral("张伟"));
-        QCOMPARE(card->SelectTag, 1);
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
+        QVERIFY(card->Selected);
+        QVERIFY(!list->ArrTPatMod[1]->Selected);
         QVERIFY(AiMainFrm->workList.todayView());
         QVERIFY(!AiMainFrm->workList.therapyView());
 
@@ -345,13 +345,13 @@ private slots:
         WAIT_LOADED(list);
         QCOMPARE(shownNames(list), (QStringList{QStringLiteral("张伟"), QStringLiteral("李娜")}));
         QCOMPARE(AiMainFrm->Visit.outpatNum, QStringLiteral("B1"));
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 1);
+        QVERIFY(list->ArrTPatMod[1]->Selected);
 
         AiMainFrm->workList.showToday();
         AiMainFrm->workList.highlight(QStringLiteral("A1"));
         WAIT_LOADED(list);
-        QCOMPARE(list->ArrTPatMod[0]->SelectTag, 1);
-        QCOMPARE(list->ArrTPatMod[1]->SelectTag, 0);
+        QVERIFY(list->ArrTPatMod[0]->Selected);
+        QVERIFY(!list->ArrTPatMod[1]->Selected);
     }
 
     void therapistSeesTherapyCards()
@@ -505,7 +505,7 @@ private slots:
         QCOMPARE(card->lblZL->text(), QStringLiteral("查看"));
         click(card->lblZL);
         TAiMainFrm *f = AiMainFrm;
-        QCOMPARE(f->Visit.saveFlag, 1);
+        QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
 
         click(card->pnlBL);
         TPatMedFrm *records = TPatMedFrm::instance();
@@ -514,7 +514,7 @@ private slots:
         records->close();
         // The form holds the visit as stored, not an emptied copy bound to it.
         QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
-        QCOMPARE(f->Visit.saveFlag, 1);
+        QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
         for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::TCM, Group::Diagnosis})
             QCOMPARE(f->chips().count(g), 1);
         QCOMPARE(child<QLineEdit>(*f, "edtTre")->text(), QStringLiteral("辛温解表"));
@@ -689,7 +689,7 @@ private slots:
         QCOMPARE(r->toInt(0, 3), 2);
         QCOMPARE(AiMainFrm->Visit.outpatNum, r->text(0, 0));
         QCOMPARE(AiMainFrm->Visit.outpatNumP, QStringLiteral("F1"));
-        QCOMPARE(AiMainFrm->Visit.saveFlag, 0);
+        QCOMPARE(AiMainFrm->Visit.saveFlag, SaveState::New);
         QCOMPARE(AiMainFrm->chips().count(Chips::Group::ZhuSu), 1);
         QCOMPARE(AiMainFrm->chips().count(Chips::Group::SelSym), 1);
         QVERIFY(h1);

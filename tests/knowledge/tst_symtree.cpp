@@ -5,6 +5,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "consultation/ConsultationHooks.h"
+#include "core/DbColumns.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -164,7 +165,7 @@ void TestSymTree::refusalsWriteNothing()
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{message});
     QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 0);
-    QCOMPARE(f.SaveFlag, 0);
+    QCOMPARE(f.SaveFlag, SaveState::New);
 }
 
 void TestSymTree::saveListsAndLoads()
@@ -175,14 +176,15 @@ void TestSymTree::saveListsAndLoads()
     fillEditor(f);
     click(f.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(f.SaveFlag, 1);
+    QCOMPARE(f.SaveFlag, SaveState::Stored);
     QVERIFY(!f.edtID->text().isEmpty());
     const auto row = inst->query("tcm", "SELECT ids, idsNum, remark, symLen, author FROM pre_herb_grp");
-    QCOMPARE(row->text(0, "ids"), QStringLiteral("(00012-00345-20003),00500"));
-    QCOMPARE(row->text(0, "idsNum"), QStringLiteral("2,1"));
-    QCOMPARE(row->text(0, "remark"), QStringLiteral("恶寒，发热，口渴/，舌红"));
-    QCOMPARE(row->text(0, "symLen"), QStringLiteral("3"));
-    QCOMPARE(row->text(0, "author"), QStringLiteral("李医生"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "ids"), QStringLiteral("(00012-00345-20003),00500"));
+    QCOMPARE(rowCols.text(0, "idsNum"), QStringLiteral("2,1"));
+    QCOMPARE(rowCols.text(0, "remark"), QStringLiteral("恶寒，发热，口渴/，舌红"));
+    QCOMPARE(rowCols.text(0, "symLen"), QStringLiteral("3"));
+    QCOMPARE(rowCols.text(0, "author"), QStringLiteral("李医生"));
     // The lists were refreshed and the new formula is selected.
     QCOMPARE(text(f.sgSym, 1, 1), QStringLiteral("头痛"));
     QCOMPARE(text(f.sgName, 1, 3), QStringLiteral("风热证"));
@@ -191,7 +193,7 @@ void TestSymTree::saveListsAndLoads()
     // "清除" empties the editor; choosing the formula again brings everything back.
     click(f.btnClear);
     QCOMPARE(text(f.sgSyms, 1, 1), QString());
-    QCOMPARE(f.SaveFlag, 0);
+    QCOMPARE(f.SaveFlag, SaveState::New);
     f.btnAllClick();
     f.sgSym->setCurrentCell(1, 1);
     f.sgSymClick();
@@ -201,7 +203,7 @@ void TestSymTree::saveListsAndLoads()
     QCOMPARE(text(f.sgHerb, 1, 1), QStringLiteral("黄芪"));
     QCOMPARE(text(f.sgTaboo, 1, 0), QStringLiteral("便溏"));
     QCOMPARE(f.mmo->toPlainText(), QStringLiteral("经验"));
-    QCOMPARE(f.SaveFlag, 1);
+    QCOMPARE(f.SaveFlag, SaveState::Stored);
 
     // A second save updates the row.
     f.edtSyn->setText("风寒证");
@@ -473,9 +475,10 @@ void TestSymTree::adjustmentEditor()
     QVERIFY(rec().messages().isEmpty());
     const auto row = inst->query("tcm", "SELECT synId, symid, herIds, delHerb FROM pre_adjust");
     QCOMPARE(row->rowCount(), 1);
-    QCOMPARE(row->text(0, "synId"), f.edtID->text());
-    QCOMPARE(row->text(0, "symid"), QStringLiteral("20003"));
-    QCOMPARE(row->text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "synId"), f.edtID->text());
+    QCOMPARE(rowCols.text(0, "symid"), QStringLiteral("20003"));
+    QCOMPARE(rowCols.text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
     // The editor is empty again and lists the adjustment.
     QCOMPARE(t->edtSym->text(), QString());
     QCOMPARE(text(t->sgSym, 1, 1), QStringLiteral("口渴甚"));
@@ -541,10 +544,11 @@ void TestSymTree::personalPlan()
     rec().clear();
     click(w.btn25);
     QCOMPARE(rec().messages(), QStringList{"保存成功"});
-    QCOMPARE(w.SaveFlag, 1);
+    QCOMPARE(w.SaveFlag, SaveState::Stored);
     const auto row = inst->query("tcm", "SELECT name, author, pre, tre, ids FROM pre_herb_grp");
-    QCOMPARE(row->text(0, "author"), QStringLiteral("王医生"));
-    QCOMPARE(row->text(0, "ids"), QStringLiteral("00012,00500"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "author"), QStringLiteral("王医生"));
+    QCOMPARE(rowCols.text(0, "ids"), QStringLiteral("00012,00500"));
     // A later save updates; "清除" makes the next one a new row.
     click(w.btn25);
     QCOMPARE(count("SELECT COUNT(*) FROM pre_herb_grp"), 1);

@@ -3,6 +3,7 @@
 #include "common/TestInstall.h"
 #include "consultation/AiRun.h"
 #include "consultation/AiRunReader.h"
+#include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/DocNumbers.h"
 #include "knowledge/SymDictLogic.h"
@@ -151,15 +152,16 @@ void TestSymTreeLogic::saveInsertUpdateLoad()
     const auto row = inst.query("tcm", "SELECT symId, name, type, ids, idsNum, remark, symLen, herIds, taboo, acuIds, "
                                        "author, tre, content FROM pre_herb_grp");
     QCOMPARE(row->rowCount(), 1);
-    QCOMPARE(row->text(0, "symId"), QStringLiteral("77"));
-    QCOMPARE(row->text(0, "name"), QStringLiteral("头痛"));
-    QCOMPARE(row->text(0, "type"), QStringLiteral("9"));
-    QCOMPARE(row->text(0, "symLen"), QStringLiteral("3"));
-    QCOMPARE(row->text(0, "herIds"), QStringLiteral("5003,黄芪,30,g|5019,当归,10,g"));
-    QCOMPARE(row->text(0, "taboo"), QStringLiteral("00600"));
-    QCOMPARE(row->text(0, "acuIds"), QStringLiteral("1,百会"));
-    QCOMPARE(row->text(0, "author"), QStringLiteral("李医生"));
-    QCOMPARE(row->text(0, "content"), QStringLiteral("经验"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "symId"), QStringLiteral("77"));
+    QCOMPARE(rowCols.text(0, "name"), QStringLiteral("头痛"));
+    QCOMPARE(rowCols.text(0, "type"), QStringLiteral("9"));
+    QCOMPARE(rowCols.text(0, "symLen"), QStringLiteral("3"));
+    QCOMPARE(rowCols.text(0, "herIds"), QStringLiteral("5003,黄芪,30,g|5019,当归,10,g"));
+    QCOMPARE(rowCols.text(0, "taboo"), QStringLiteral("00600"));
+    QCOMPARE(rowCols.text(0, "acuIds"), QStringLiteral("1,百会"));
+    QCOMPARE(rowCols.text(0, "author"), QStringLiteral("李医生"));
+    QCOMPARE(rowCols.text(0, "content"), QStringLiteral("经验"));
     // The own-formula mark of the knowledge file.
     QCOMPARE(rows(inst, "loc", "SELECT mdTag FROM aliases WHERE id = 77"), 1);
 
@@ -179,7 +181,7 @@ void TestSymTreeLogic::saveInsertUpdateLoad()
     QCOMPARE(TypeCaption(f->type), QStringLiteral("名医方"));
 
     // An update changes that row only.
-    in.SaveFlag = 1;
+    in.SaveFlag = SaveState::Stored;
     in.id = r.id;
     in.syn = "风寒证";
     const SaveResult u = RunSave(dm, std::get<SavePlan>(PlanSave(in, dict, kEditor)), in);
@@ -227,9 +229,10 @@ void TestSymTreeLogic::planOmitsTreAndContent()
     QVERIFY(p.locMarks.isEmpty());
     QVERIFY(RunSave(inst.dm(), p, in).ok);
     const auto row = inst.query("tcm", "SELECT tre, content, herIds FROM pre_herb_grp");
-    QCOMPARE(row->text(0, "tre"), QString());
-    QCOMPARE(row->text(0, "content"), QString());
-    QVERIFY(row->text(0, "herIds").endsWith("0,人中白,9,g"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "tre"), QString());
+    QCOMPARE(rowCols.text(0, "content"), QString());
+    QVERIFY(rowCols.text(0, "herIds").endsWith("0,人中白,9,g"));
 }
 
 void TestSymTreeLogic::proposedByConsultation()
@@ -274,14 +277,15 @@ void TestSymTreeLogic::adjustments()
     QVERIFY(std::holds_alternative<TJPrSelfLogic::AdjustPlan>(plan));
     QVERIFY(TJPrSelfLogic::RunSave(dm, std::get<TJPrSelfLogic::AdjustPlan>(plan)));
     const auto row = inst.query("tcm", "SELECT Type, synId, symid, idsNum, symName, herIds, delHerb, preId FROM pre_adjust");
-    QCOMPARE(row->text(0, "Type"), QStringLiteral("0"));
-    QCOMPARE(row->text(0, "symid"), QStringLiteral("20003|345,500"));
-    QCOMPARE(row->text(0, "idsNum"), QStringLiteral("1,1"));
-    QCOMPARE(row->text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
-    QCOMPARE(row->text(0, "delHerb"), QStringLiteral("5003,黄芪"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "Type"), QStringLiteral("0"));
+    QCOMPARE(rowCols.text(0, "symid"), QStringLiteral("20003|345,500"));
+    QCOMPARE(rowCols.text(0, "idsNum"), QStringLiteral("1,1"));
+    QCOMPARE(rowCols.text(0, "herIds"), QStringLiteral("5019,当归,10,g"));
+    QCOMPARE(rowCols.text(0, "delHerb"), QStringLiteral("5003,黄芪"));
     // The formula window's reader of the condition: it applies when the findings meet every row.
-    QCOMPARE(dict.GetPrAdjustSym("00077,00345,00500", row->text(0, "symid"), "口渴甚"), QStringLiteral("发热，舌红"));
-    QCOMPARE(dict.GetPrAdjustSym("00077,00345", row->text(0, "symid"), "口渴甚"), QString());
+    QCOMPARE(dict.GetPrAdjustSym("00077,00345,00500", rowCols.text(0, "symid"), "口渴甚"), QStringLiteral("发热，舌红"));
+    QCOMPARE(dict.GetPrAdjustSym("00077,00345", rowCols.text(0, "symid"), "口渴甚"), QString());
 
     const auto list = TJPrSelfLogic::ListAdjusts(dm, "7");
     QCOMPARE(list->size(), 1);
@@ -372,9 +376,10 @@ void TestSymTreeLogic::addSymptom()
     QCOMPARE(AddSymptom(dm, dict, "  ").message, kNoName);
     QCOMPARE(rows(inst, "tcm", "SELECT COUNT(*) FROM aliases WHERE type = 1"), 2);
     const auto row = inst.query("tcm", "SELECT pinyin, strLen, stdTag, PrimaryTag, gender FROM aliases WHERE id = 20001");
-    QCOMPARE(row->text(0, "pinyin"), QStringLiteral("YJTD"));
-    QCOMPARE(row->text(0, "strLen"), QStringLiteral("4"));
-    QCOMPARE(row->text(0, "stdTag"), QStringLiteral("1"));
+    const DbColumns rowCols(*row);
+    QCOMPARE(rowCols.text(0, "pinyin"), QStringLiteral("YJTD"));
+    QCOMPARE(rowCols.text(0, "strLen"), QStringLiteral("4"));
+    QCOMPARE(rowCols.text(0, "stdTag"), QStringLiteral("1"));
 }
 
 void TestSymTreeLogic::caseHelpers()
@@ -426,10 +431,11 @@ void TestSymTreeLogic::demoOwnFormulas()
         QVERIFY2(p.rows().first().Pre.startsWith(c.formula), qPrintable(p.rows().first().Pre));
         const auto adj = inst.query("tcm", "SELECT symName, symid FROM pre_adjust WHERE Type = 0 AND synId = ?",
                                     {p.rows().first().SynId});
+        const DbColumns adjCols(*adj);
         QStringList applying;
         for (int i = 0; i < adj->rowCount(); ++i)
-            if (!dict.GetPrAdjustSym(symIds, adj->text(i, "symid"), adj->text(i, "symName")).isEmpty())
-                applying << adj->text(i, "symName");
+            if (!dict.GetPrAdjustSym(symIds, adjCols.text(i, "symid"), adjCols.text(i, "symName")).isEmpty())
+                applying << adjCols.text(i, "symName");
         QVERIFY2(applying.contains(c.adjustment), qPrintable(applying.join(u' ')));
     }
     // The editor lists the demo's main symptoms and loads their rules by name.

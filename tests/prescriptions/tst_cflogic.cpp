@@ -2,6 +2,7 @@
 // clinic file.
 #include "common/InstallFixture.h"
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 #include "prescriptions/CFLogic.h"
 
 #include <QtTest>
@@ -31,7 +32,7 @@ class TestCFLogic : public QObject, public InstallFixture {
 
     TObjList<TAliease> prices;
 
-    PrItems::Visit visit(int saveFlag = 0)
+    PrItems::Visit visit(SaveState saveFlag = SaveState::New)
     {
         VisitContext c;
         c.prNo = "240315_0001214302";
@@ -172,18 +173,19 @@ private slots:
         auto rows = inst->query("tcm", "SELECT itemName, itemNum, itemPrice, itemSum, grpName, grpNo, remark, fq, "
                                        "itemBigUnit FROM his_item ORDER BY id");
         QCOMPARE(rows->rowCount(), 2);
-        QCOMPARE(rows->toDouble(0, "itemNum"), 2.0);
-        QCOMPARE(rows->toDouble(0, "itemPrice"), 22.5);
-        QCOMPARE(rows->toDouble(0, "itemSum"), 45.0);
-        QCOMPARE(rows->text(0, "grpName"), QString("成药"));
-        QCOMPARE(rows->toInt(0, "grpNo"), 3);
-        QCOMPARE(rows->text(1, "fq"), QString("每日两次"));
-        QCOMPARE(rows->text(1, "itemBigUnit"), QString("盒"));
+        const DbColumns rowsCols(*rows);
+        QCOMPARE(rowsCols.toDouble(0, "itemNum"), 2.0);
+        QCOMPARE(rowsCols.toDouble(0, "itemPrice"), 22.5);
+        QCOMPARE(rowsCols.toDouble(0, "itemSum"), 45.0);
+        QCOMPARE(rowsCols.text(0, "grpName"), QString("成药"));
+        QCOMPARE(rowsCols.toInt(0, "grpNo"), 3);
+        QCOMPARE(rowsCols.text(1, "fq"), QString("每日两次"));
+        QCOMPARE(rowsCols.text(1, "itemBigUnit"), QString("盒"));
 
         // Usage changed on a stored row: reopen and one update; the price stays.
         QVERIFY(p.setValue(2, CF::ColUseway, "外用").isEmpty());
         QCOMPARE(p.rows[2].saveTag, QString("2"));
-        list = p.GetSQL(visit(1));
+        list = p.GetSQL(visit(SaveState::Stored));
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].sql.startsWith("UPDATE his_reg"));
         QVERIFY(list[1].sql.startsWith("UPDATE his_item SET"));
@@ -200,7 +202,7 @@ private slots:
         QCOMPARE(p.deleteRow(2), QString());
         QVERIFY(!p.rows[2].isDrug());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 2);
-        list = p.GetSQL(visit(1));
+        list = p.GetSQL(visit(SaveState::Stored));
         QCOMPARE(list.size(), 1);
         QVERIFY(inst->dm().ExecLstSql(list));
         p.SetSaveTag(SaveTag::Saved);
@@ -232,7 +234,7 @@ private slots:
         QCOMPARE(p.rows[1].saveTag, QString("1"));
         QCOMPARE(p.rows[1].remark, QString("饭前"));
         QCOMPARE(p.rows[1].price, 18.125); // full precision kept
-        QVERIFY(p.GetSQL(visit(1)).isEmpty());
+        QVERIFY(p.GetSQL(visit(SaveState::Stored)).isEmpty());
         p.Clear_1();
         QVERIFY(p.prNo3.isEmpty());
         QCOMPARE(p.GetSQL(visit()).size(), 15);

@@ -25,7 +25,7 @@ TAliease item(const QString &id, const QString &name, double price, const QStrin
     return a;
 }
 
-PrItems::Visit visit(int saveFlag = 0)
+PrItems::Visit visit(SaveState saveFlag = SaveState::New)
 {
     VisitContext v;
     v.prNo = QStringLiteral("240510_0000112345");
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(p.prno, QString()); // taken only with the successful save
         p.SetSaveTag(SaveTag::Saved);
         QCOMPARE(p.prno, QStringLiteral("240510_00001123454"));
-        QVERIFY(p.GetSql(visit(1)).isEmpty());
+        QVERIFY(p.GetSql(visit(SaveState::Stored)).isEmpty());
     }
 
     void sumRoundsHalfAway_data()
@@ -264,9 +264,9 @@ private slots:
         // The stored row: typing a price again changes nothing, a new quantity is written.
         p.attachRowIds({{QStringLiteral("1:7002"), QStringLiteral("1")}});
         QVERIFY(!p.cellEdited(g, 1, col, typed));
-        QVERIFY(p.GetSql(visit(1)).isEmpty());
+        QVERIFY(p.GetSql(visit(SaveState::Stored)).isEmpty());
         QVERIFY(!p.cellEdited(g, 1, ColNum, QStringLiteral("3")));
-        QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit(1))));
+        QVERIFY(inst.dm().ExecLstSql(p.GetSql(visit(SaveState::Stored))));
         stored = inst.query("tcm", sql);
         QCOMPARE(stored->toDouble(0, 0), price);
         QCOMPARE(stored->toDouble(0, 2), rec);
@@ -446,13 +446,13 @@ private slots:
         s.planName = QStringLiteral("主穴");
         p.SetOpe(s, QStringLiteral("OUT1"));
         QCOMPARE(p.prno, QStringLiteral("PR4"));
-        QCOMPARE(p.SaveFlag, 1);
+        QCOMPARE(p.SaveFlag, SaveState::Stored);
         QCOMPARE(p.group(1).rows[1][ColNum], QStringLiteral("2"));
         QCOMPARE(p.group(1).title, QStringLiteral("主穴"));
-        QVERIFY(p.GetSql(visit(1)).isEmpty());
+        QVERIFY(p.GetSql(visit(SaveState::Stored)).isEmpty());
 
         p.cellEdited(p.group(1), 1, ColNum, QStringLiteral("3"));
-        const auto l = p.GetSql(visit(1));
+        const auto l = p.GetSql(visit(SaveState::Stored));
         QCOMPARE(l.size(), 2);
         QVERIFY(l[0].sql.startsWith(QStringLiteral("UPDATE his_item SET")));
         QVERIFY(l[0].sql.endsWith(QStringLiteral("id = ?")));
@@ -462,7 +462,7 @@ private slots:
 
         // Deleting the stored row is queued for the save, by its row id.
         QCOMPARE(p.deleteRow(p.group(1), 1), QString());
-        const auto d = p.GetSql(visit(1));
+        const auto d = p.GetSql(visit(SaveState::Stored));
         QVERIFY(d[0].sql.startsWith(QStringLiteral("DELETE FROM his_item")));
         QVERIFY(has(d, QStringLiteral("DELETE FROM his_item_lst")));
 

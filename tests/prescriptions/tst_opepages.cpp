@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(cell(page, 1, 1, OpeM::ColDis), QStringLiteral("15"));
         page->arrOpe_MModFra[1]->cbbDay->setCurrentText(QStringLiteral("5"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("2"));
-        QCOMPARE(page->CalaFee(), 250.0);
+        QCOMPARE(page->computeFeeAndShowCount(), 250.0);
         QCOMPARE(child<TPanel>(*f, "pnlPr4")->text(), child<TPanel>(*f, "pnlPr4")->toolTip() + QStringLiteral("(1项)"));
         page->arrOpe_MModFra[1]->sgItem->item(1, OpeM::ColNum)->setText(QStringLiteral("31"));
         QCOMPARE(page->ChkDosage(), QStringLiteral("数量不能超过30"));

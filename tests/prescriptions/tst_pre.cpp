@@ -55,11 +55,11 @@ public:
     void SetSaveTag(SaveTag) override {}
     void Clear() override {}
     void Clear_1() override {}
-    double CalaFee() override { return 0; }
+    double computeFeeAndShowCount() override { return 0; }
     void Print() override {}
     QString prNo() const override { return {}; }
-    int saveFlag() const override { return 0; }
-    void setSaveFlag(int) override {}
+    SaveState saveFlag() const override { return SaveState::New; }
+    void setSaveFlag(SaveState) override {}
     void SetOpe(const StoredItem &) override {}
     void SetOpe_MModFraPnlAdd() override {}
     bool chk(const QString &id) const override { return id == QLatin1String("2204"); }

@@ -77,8 +77,8 @@ class TestPreM : public QObject, public DemoFixture {
                 cf->SetFMU(it);
         }
         page.SetUsewayPos();
-        page.GetHerb();
-        page.HerbCount();
+        page.openFreeRowAndFocus();
+        page.showHerbCount();
     }
 
 private slots:
@@ -104,7 +104,7 @@ private slots:
             QVERIFY(inst->exec("tcm", QString("DELETE FROM %1").arg(t)));
         QVERIFY(inst->exec("tcm", "DELETE FROM his_reg WHERE outpatNum = ?", {kVisit}));
         rec().clear();
-        host.v.saveFlag = 0;
+        host.v.saveFlag = SaveState::New;
         host.changed = 0;
         host.counts.clear();
     }
@@ -220,7 +220,7 @@ private slots:
     void reopenAndChangeDoses()
     {
         saveThroughConsultation();
-        host.v.saveFlag = 1;
+        host.v.saveFlag = SaveState::Stored;
         TPre_mfrm page(host, 1, *dict);
         page.show();
         load(page);
@@ -243,7 +243,7 @@ private slots:
     void deleteStoredAndPaid()
     {
         saveThroughConsultation();
-        host.v.saveFlag = 1;
+        host.v.saveFlag = SaveState::Stored;
         TPre_mfrm page(host, 1, *dict);
         page.show();
         load(page);
@@ -322,7 +322,7 @@ private slots:
         cf.N1Click();
         QCOMPARE(cf.ChkDosage(), QString());
         QCOMPARE(host.counts.value(int(EditorSlot::Patent)), 1);
-        QCOMPARE(cf.CalaFee(), 36.0);
+        QCOMPARE(cf.computeFeeAndShowCount(), 36.0);
     }
 
     // Without the print form registered, "打印" says so; registered, it opens the preview.

@@ -3,6 +3,7 @@
 #include "common/DictFixture.h"
 #include "common/InstallFixture.h"
 #include "common/TestInstall.h"
+#include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
 #include "prescriptions/pre_mLogic.h"
@@ -39,7 +40,7 @@ class TestPreMLogic : public QObject, public InstallFixture {
     MemSource src;
     TDictionary dict;
 
-    PrItems::Visit visit(int saveFlag = 0)
+    PrItems::Visit visit(SaveState saveFlag = SaveState::New)
     {
         VisitContext c;
         c.prNo = "240315_0001214302";
@@ -155,56 +156,59 @@ private slots:
                                     "FROM his_item_lst");
         QVERIFY(h);
         QCOMPARE(h->rowCount(), 1);
-        QCOMPARE(h->text(0, "prNo"), QString("240315_00012143021"));
-        QCOMPARE(h->text(0, "helpTisane"), decoction);
-        QCOMPARE(h->toInt(0, "patid"), 7);
-        QCOMPARE(h->toInt(0, "drId"), 3);
-        QCOMPARE(h->toInt(0, "shopid"), 12);
-        QCOMPARE(h->text(0, "wrDate"), QString("2024-03-15 00:00:00"));
+        const DbColumns hCols(*h);
+        QCOMPARE(hCols.text(0, "prNo"), QString("240315_00012143021"));
+        QCOMPARE(hCols.text(0, "helpTisane"), decoction);
+        QCOMPARE(hCols.toInt(0, "patid"), 7);
+        QCOMPARE(hCols.toInt(0, "drId"), 3);
+        QCOMPARE(hCols.toInt(0, "shopid"), 12);
+        QCOMPARE(hCols.text(0, "wrDate"), QString("2024-03-15 00:00:00"));
 
         auto items = inst->query("tcm", "SELECT itemName, itemId, itemNum, itemPrice, itemRecPrice, itemSum, days, "
                                         "grpName, grpNo, prType, itemDosage, itemUnit FROM his_item ORDER BY id");
         QVERIFY(items);
+        const DbColumns itemsCols(*items);
         const int D = days.toInt();
         int r = 0;
         if (decoction != "不代煎") {
-            QCOMPARE(items->text(0, "itemName"), decoction);
-            QCOMPARE(items->toDouble(0, "itemNum"), 7.0);
-            QCOMPARE(items->toDouble(0, "itemPrice"), 15.0);
-            QCOMPARE(items->toDouble(0, "itemSum"), 105.0);
-            QCOMPARE(items->text(0, "itemDosage"), QString("1"));
+            QCOMPARE(itemsCols.text(0, "itemName"), decoction);
+            QCOMPARE(itemsCols.toDouble(0, "itemNum"), 7.0);
+            QCOMPARE(itemsCols.toDouble(0, "itemPrice"), 15.0);
+            QCOMPARE(itemsCols.toDouble(0, "itemSum"), 105.0);
+            QCOMPARE(itemsCols.text(0, "itemDosage"), QString("1"));
             r = 1;
             auto req = inst->query("tcm", "SELECT prNo, patid, patName, gender, tel, state, type FROM his_decoction_room");
             QVERIFY(req && req->rowCount() == 1);
-            QCOMPARE(req->text(0, "type"), decoction);
-            QCOMPARE(req->toInt(0, "state"), 0);
-            QCOMPARE(req->text(0, "patName"), QString("张三"));
+            const DbColumns reqCols(*req);
+            QCOMPARE(reqCols.text(0, "type"), decoction);
+            QCOMPARE(reqCols.toInt(0, "state"), 0);
+            QCOMPARE(reqCols.text(0, "patName"), QString("张三"));
             // The telephone is stored enciphered.
-            QVERIFY(req->text(0, "tel") != "13800001111");
-            QCOMPARE(inst->dm().cipher().DeCrypt(req->text(0, "tel")), QString("13800001111"));
+            QVERIFY(reqCols.text(0, "tel") != "13800001111");
+            QCOMPARE(inst->dm().cipher().DeCrypt(reqCols.text(0, "tel")), QString("13800001111"));
         }
         QCOMPARE(items->rowCount(), r + 2);
-        QCOMPARE(items->text(r, "itemName"), QString("当归"));
-        QCOMPARE(items->toDouble(r, "itemNum"), D * 10.0);
-        QCOMPARE(items->toDouble(r, "itemPrice"), 0.28);
-        QCOMPARE(items->toDouble(r, "itemRecPrice"), 0.28);
-        QCOMPARE(items->toDouble(r, "itemSum"), Rounding::round(D * 10 * 0.28, 1));
-        QCOMPARE(items->toInt(r, "days"), D);
-        QCOMPARE(items->text(r, "grpName"), QString("中药"));
-        QCOMPARE(items->toInt(r, "grpNo"), 1);
-        QCOMPARE(items->toInt(r, "prType"), 1);
-        QCOMPARE(items->text(r + 1, "itemName"), QString("黄芪"));
-        QCOMPARE(items->toDouble(r + 1, "itemNum"), D * 15.0);
-        QCOMPARE(items->toDouble(r + 1, "itemSum"), Rounding::round(D * 15 * 0.12, 1));
+        QCOMPARE(itemsCols.text(r, "itemName"), QString("当归"));
+        QCOMPARE(itemsCols.toDouble(r, "itemNum"), D * 10.0);
+        QCOMPARE(itemsCols.toDouble(r, "itemPrice"), 0.28);
+        QCOMPARE(itemsCols.toDouble(r, "itemRecPrice"), 0.28);
+        QCOMPARE(itemsCols.toDouble(r, "itemSum"), Rounding::round(D * 10 * 0.28, 1));
+        QCOMPARE(itemsCols.toInt(r, "days"), D);
+        QCOMPARE(itemsCols.text(r, "grpName"), QString("中药"));
+        QCOMPARE(itemsCols.toInt(r, "grpNo"), 1);
+        QCOMPARE(itemsCols.toInt(r, "prType"), 1);
+        QCOMPARE(itemsCols.text(r + 1, "itemName"), QString("黄芪"));
+        QCOMPARE(itemsCols.toDouble(r + 1, "itemNum"), D * 15.0);
+        QCOMPARE(itemsCols.toDouble(r + 1, "itemSum"), Rounding::round(D * 15 * 0.12, 1));
         if (D == 5) {
-            QCOMPARE(items->toDouble(r, "itemNum"), 50.0);
-            QCOMPARE(items->toDouble(r + 1, "itemNum"), 75.0);
-            QCOMPARE(items->toDouble(r, "itemSum"), 14.0);
-            QCOMPARE(items->toDouble(r + 1, "itemSum"), 9.0);
+            QCOMPARE(itemsCols.toDouble(r, "itemNum"), 50.0);
+            QCOMPARE(itemsCols.toDouble(r + 1, "itemNum"), 75.0);
+            QCOMPARE(itemsCols.toDouble(r, "itemSum"), 14.0);
+            QCOMPARE(itemsCols.toDouble(r + 1, "itemSum"), 9.0);
         }
 
         // Saved and unchanged: the next save writes nothing.
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
     }
 
     // The second page writes its own group and number; a stored remark follows the name.
@@ -234,28 +238,30 @@ private slots:
         QVERIFY(run(first.GetSQL("1", 1, visit())));
         auto ids = inst->query("tcm", "SELECT id, itemId, prNo, itemNum, itemPrice FROM his_item ORDER BY id");
         QCOMPARE(ids->rowCount(), 2);
-        QCOMPARE(ids->toDouble(0, "itemNum"), 42.0);
+        const DbColumns idsCols(*ids);
+        QCOMPARE(idsCols.toDouble(0, "itemNum"), 42.0);
 
         HerbPrescription page(dict);
         for (int i = 0; i < 2; ++i)
-            page.SetHerb(stored(ids->value(i, "id").toLongLong(), ids->text(i, "prNo"), ids->text(i, "itemId"),
-                                i ? "黄芪" : "当归", i ? "15" : "6", ids->toDouble(i, "itemNum"),
-                                ids->toDouble(i, "itemPrice")));
+            page.SetHerb(stored(idsCols.value(i, "id").toLongLong(), idsCols.text(i, "prNo"), idsCols.text(i, "itemId"),
+                                i ? "黄芪" : "当归", i ? "15" : "6", idsCols.toDouble(i, "itemNum"),
+                                idsCols.toDouble(i, "itemPrice")));
         QCOMPARE(page.day, QString("7")); // 42 / 6
         QCOMPARE(page.prNo, QString("240315_00012143021"));
         page.day = "5";
         page.SetUpt();
-        const auto list = page.GetSQL("1", 1, visit(1));
+        const auto list = page.GetSQL("1", 1, visit(SaveState::Stored));
         QCOMPARE(list.size(), 3);
         QVERIFY(list[0].sql.startsWith("UPDATE his_reg SET feeState = 0"));
         QVERIFY(list[1].sql.startsWith("UPDATE his_item"));
         QVERIFY(list[2].sql.startsWith("UPDATE his_item"));
         QVERIFY(run(list));
         auto after = inst->query("tcm", "SELECT itemNum, itemSum, days FROM his_item ORDER BY id");
-        QCOMPARE(after->toDouble(0, "itemNum"), 30.0);
-        QCOMPARE(after->toDouble(0, "itemSum"), 8.4);
-        QCOMPARE(after->toDouble(1, "itemNum"), 75.0);
-        QCOMPARE(after->toDouble(1, "itemSum"), 9.0);
+        const DbColumns afterCols(*after);
+        QCOMPARE(afterCols.toDouble(0, "itemNum"), 30.0);
+        QCOMPARE(afterCols.toDouble(0, "itemSum"), 8.4);
+        QCOMPARE(afterCols.toDouble(1, "itemNum"), 75.0);
+        QCOMPARE(afterCols.toDouble(1, "itemSum"), 9.0);
         QCOMPARE(count("SELECT feeState FROM his_reg"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 1);
     }
@@ -263,14 +269,14 @@ private slots:
     // A herb added to a stored visit reopens it; on a new visit the insert comes alone.
     void addToStoredVisit_data()
     {
-        QTest::addColumn<int>("saveFlag");
+        QTest::addColumn<SaveState>("saveFlag");
         QTest::addColumn<int>("statements");
-        QTest::newRow("stored visit") << 1 << 2;
-        QTest::newRow("new visit") << 0 << 1;
+        QTest::newRow("stored visit") << SaveState::Stored << 2;
+        QTest::newRow("new visit") << SaveState::New << 1;
     }
     void addToStoredVisit()
     {
-        QFETCH(int, saveFlag);
+        QFETCH(SaveState, saveFlag);
         QFETCH(int, statements);
         HerbPrescription page(dict);
         page.SetHerb(stored(1, "240315_00012143021", kDG, "当归", "6", 42, 0.28));
@@ -291,10 +297,11 @@ private slots:
         first.day = "7";
         QVERIFY(run(first.GetSQL("1", 1, visit())));
         auto ids = inst->query("tcm", "SELECT id, itemId, prNo FROM his_item ORDER BY id");
+        const DbColumns idsCols(*ids);
 
         HerbPrescription page(dict);
         for (int i = 0; i < 2; ++i)
-            page.SetHerb(stored(ids->value(i, "id").toLongLong(), ids->text(i, "prNo"), ids->text(i, "itemId"),
+            page.SetHerb(stored(idsCols.value(i, "id").toLongLong(), idsCols.text(i, "prNo"), idsCols.text(i, "itemId"),
                                 i ? "黄芪" : "当归", i ? "15" : "6", 42, 0.28));
         const PreM::EditOutcome o = page.deleteCell(0);
         QVERIFY(o.cleared);
@@ -307,13 +314,13 @@ private slots:
 
         // Reloaded, deleted and saved: the one row goes, named by visit, prescription, row and feeState.
         for (int i = 0; i < 2; ++i)
-            page.SetHerb(stored(ids->value(i, "id").toLongLong(), ids->text(i, "prNo"), ids->text(i, "itemId"),
+            page.SetHerb(stored(idsCols.value(i, "id").toLongLong(), idsCols.text(i, "prNo"), idsCols.text(i, "itemId"),
                                 i ? "黄芪" : "当归", i ? "15" : "6", 42, 0.28));
         // Typing a different character in a stored name removes the herb too.
         const PreM::EditOutcome typed = page.nameEdited(0, "当x");
         QVERIFY(typed.cleared);
         QVERIFY(typed.search);
-        const auto list = page.GetSQL("1", 1, visit(1));
+        const auto list = page.GetSQL("1", 1, visit(SaveState::Stored));
         QCOMPARE(list.size(), 1);
         QVERIFY(list[0].sql.startsWith("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND id = ?"));
         QVERIFY(list[0].sql.endsWith("feeState = 0"));
@@ -354,7 +361,7 @@ private slots:
         page.day = "5";
         page.SetUpt();
         QCOMPARE(page.pendingDeletes(), 0);
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
     }
 
     // A failed save followed by a successful one stores exactly one header with its items.
@@ -374,7 +381,7 @@ private slots:
 
         QVERIFY(run(page.GetSQL("1", 1, visit())));
         page.SetSaveTag(SaveTag::Saved);
-        QVERIFY(page.GetSQL("1", 1, visit(1)).isEmpty());
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 1);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 3);
@@ -414,7 +421,7 @@ private slots:
         QVERIFY(!page.cells[0].aid.isEmpty());
         QVERIFY(page.deleteCell(0).cleared);
         QVERIFY(page.hasPendingChanges());
-        QVERIFY(run(page.GetSQL("1", 1, visit(1))));
+        QVERIFY(run(page.GetSQL("1", 1, visit(SaveState::Stored))));
         page.SetSaveTag(SaveTag::Saved);
         QVERIFY(page.prNo.isEmpty());
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);

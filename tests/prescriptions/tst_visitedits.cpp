@@ -82,7 +82,7 @@ class TestVisitEdits : public QObject, public DemoFixture {
         h->SetHerbPre(dict->LstAliases.object(formula)->ids, QStringLiteral("1"));
         h->cbbDay->setCurrentText(QStringLiteral("7"));
         save(f);
-        QCOMPARE(f.Visit.saveFlag, 1);
+        QCOMPARE(f.Visit.saveFlag, SaveState::Stored);
     }
 
     // One kind of edit as the user makes it.
@@ -199,10 +199,10 @@ private slots:
         firstSave(*f);
         const QString before = text(sql);
         const QString total = child<QLineEdit>(*f, "edtPrice")->text();
-        QCOMPARE(f->Visit.uptFlag, 0);
+        QVERIFY(!f->Visit.uptFlag);
 
         edit(*f, kind);
-        QCOMPARE(f->Visit.uptFlag, 1);
+        QVERIFY(f->Visit.uptFlag);
         if (money)
             QVERIFY2(child<QLineEdit>(*f, "edtPrice")->text() != total, qPrintable(child<QLineEdit>(*f, "edtPrice")->text()));
         else
@@ -223,7 +223,7 @@ private slots:
         const QString record = text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?"));
         f.reset();
         auto g = form();
-        QCOMPARE(g->Visit.saveFlag, 1);
+        QCOMPARE(g->Visit.saveFlag, SaveState::Stored);
         QCOMPARE(child<QLineEdit>(*g, "edtPrice")->text(), shown);
         rec().clear();
         testsupport::click(child<TPanel>(*g, "pnlSave"));
@@ -265,7 +265,7 @@ private slots:
         rec().clear();
         testsupport::click(child<TPanel>(*f, "pnlSave"));
         QCOMPARE(rec().messages(), QStringList{message});
-        QCOMPARE(f->Visit.saveFlag, 0);
+        QCOMPARE(f->Visit.saveFlag, SaveState::New);
         QCOMPARE(text("SELECT COUNT(*) FROM pat_med WHERE outpatNum = ?"), QStringLiteral("0"));
         QCOMPARE(text("SELECT COUNT(*) FROM his_item WHERE outpatNum = ?"), QStringLiteral("0"));
         QCOMPARE(text("SELECT COUNT(*) FROM his_item_lst WHERE outpatNum = ?"), QStringLiteral("0"));

@@ -1,6 +1,7 @@
 // vorn-setup: the installation it lays out, its refusals, and the SQL handling behind it.
 #include "Installer.h"
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/Settings.h"
@@ -216,14 +217,16 @@ void TstSetup::firstAccount()
 
         const auto shop = dm.GetDB("SELECT name, tel, contactName FROM shop WHERE id = ?", {user.shopId.toLongLong()});
         QVERIFY(shop && shop->rowCount() == 1);
-        QCOMPARE(shop->text(0, "name"), kClinic);
-        QCOMPARE(shop->text(0, "tel"), kPhone);
-        QCOMPARE(shop->text(0, "contactName"), kManager);
+        const DbColumns shopCols(*shop);
+        QCOMPARE(shopCols.text(0, "name"), kClinic);
+        QCOMPARE(shopCols.text(0, "tel"), kPhone);
+        QCOMPARE(shopCols.text(0, "contactName"), kManager);
         const auto pwd = dm.GetDB("SELECT pwd FROM \"user\" WHERE userid = ?", {kPhone});
         QVERIFY(pwd && pwd->rowCount() == 1);
-        QVERIFY(PasswordHash::isHash(pwd->text(0, "pwd")));
-        QVERIFY(!PasswordHash::needsRehash(pwd->text(0, "pwd")));
-        QVERIFY(!pwd->text(0, "pwd").contains(kPassword));
+        const DbColumns pwdCols(*pwd);
+        QVERIFY(PasswordHash::isHash(pwdCols.text(0, "pwd")));
+        QVERIFY(!PasswordHash::needsRehash(pwdCols.text(0, "pwd")));
+        QVERIFY(!pwdCols.text(0, "pwd").contains(kPassword));
         QVERIFY2(rec->log.isEmpty(), qPrintable(rec->messages().join('|')));
     }
     if (engine == "postgres")
@@ -339,22 +342,25 @@ void TstSetup::ownData()
 
     const auto u = dm.GetDB("SELECT id, name, pwd, wrDate, fee FROM \"user\"");
     QVERIFY(u && u->rowCount() == 1);
-    QCOMPARE(u->text(0, "name"), QString("enc('not me')"));  // a literal that only looks like enc() stays
-    QCOMPARE(u->text(0, "pwd"), dm.cipher().EnCrypt("it's; secret"));
-    QCOMPARE(dm.cipher().DeCrypt(u->text(0, "pwd")), QString("it's; secret"));
-    QCOMPARE(u->text(0, "wrDate"), QString("2024-02-29 08:00:00"));
-    QCOMPARE(u->toDouble(0, "fee"), 12345.67);
+    const DbColumns uCols(*u);
+    QCOMPARE(uCols.text(0, "name"), QString("enc('not me')"));  // a literal that only looks like enc() stays
+    QCOMPARE(uCols.text(0, "pwd"), dm.cipher().EnCrypt("it's; secret"));
+    QCOMPARE(dm.cipher().DeCrypt(uCols.text(0, "pwd")), QString("it's; secret"));
+    QCOMPARE(uCols.text(0, "wrDate"), QString("2024-02-29 08:00:00"));
+    QCOMPARE(uCols.toDouble(0, "fee"), 12345.67);
 
     // Keys continue after the demo's explicit ids; a default with a semicolon survived the split.
     QVERIFY(dm.ExecMSSql("INSERT INTO \"user\" (name, pic) VALUES (?, ?)", {"新", QByteArray("\x00\xff\x01", 3)}));
     QVERIFY(dm.ExecMSSql("INSERT INTO shop DEFAULT VALUES"));
     const auto n = dm.GetDB("SELECT id, pic FROM \"user\" WHERE name = ?", {"新"});
     QVERIFY(n && n->rowCount() == 1);
-    QCOMPARE(n->toInt(0, "id"), 8);
-    QCOMPARE(n->value(0, "pic").toByteArray(), QByteArray("\x00\xff\x01", 3));
+    const DbColumns nCols(*n);
+    QCOMPARE(nCols.toInt(0, "id"), 8);
+    QCOMPARE(nCols.value(0, "pic").toByteArray(), QByteArray("\x00\xff\x01", 3));
     const auto shop = dm.GetDB("SELECT ID, name FROM shop ORDER BY ID DESC");
-    QCOMPARE(shop->toInt(0, "id"), 4);
-    QCOMPARE(shop->text(0, "name"), QString("a;b"));
+    const DbColumns shopCols(*shop);
+    QCOMPARE(shopCols.toInt(0, "id"), 4);
+    QCOMPARE(shopCols.text(0, "name"), QString("a;b"));
 }
 
 void TstSetup::demoInstallation()
@@ -372,7 +378,7 @@ void TstSetup::demoInstallation()
                                {"13800000002", dm.cipher().EnCrypt("ys123456")});
     QVERIFY(user);
     QCOMPARE(user->rowCount(), 1);
-    QCOMPARE(user->text(0, "role"), QString("中医师"));
+    QCOMPARE(DbColumns(*user).text(0, "role"), QString("中医师"));
 
     QVERIFY(dm.LoadData());
     QVERIFY(dm.MaxId > 0);
