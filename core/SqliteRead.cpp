@@ -11,6 +11,10 @@
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace SqliteRead {
@@ -639,21 +643,87 @@ Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql,
     Places places;
     if (!places.read(db, rd.order.p, error))
         return rd.finish(Outcome::Failed);
-    std::vector<bool> seen(size_t(places.count()), false);
     QStringList columns = columnsOf(rd.rows.p);
     columns.removeFirst();
-    const Row row(rd.rows.p, std::move(columns), 1);
+    const int colCount = sqlite3_column_count(rd.rows.p);
+
+    // SQLite steps on a thread of its own, copying the rows in batches, while this thread hands the
+    // batches before them on: a bulk load costs about the longer of the two, not their sum. Nothing else
+    // uses the connection meanwhile; this thread waits for the stepping to end before it goes on.
+    constexpr int kBatchRows = 512;
+    struct Batch {
+        RowArena rows = RowArena(size_t(kBatchRows));
+        std::vector<int> placeOf;
+    };
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::unique_ptr<Batch>> queue;
+    bool ended = false;
+    bool failed = false;
+    QString stepError;
+    std::thread stepper([&] {
+        std::vector<bool> seen(size_t(places.count()), false);
+        auto batch = std::make_unique<Batch>();
+        const auto hand = [&](bool last) {
+            std::lock_guard<std::mutex> g(lock);
+            if (batch && batch->rows.rowCount() > 0)
+                queue.push_back(std::move(batch));
+            ended = last;
+            ready.notify_one();
+        };
+        for (;;) {
+            QString e;
+            const Step st = step(db, rd.rows.p, &e);
+            if (st == Step::Failed) {
+                std::lock_guard<std::mutex> g(lock);
+                failed = true;
+                stepError = e;
+            }
+            if (st != Step::Row)
+                break;
+            const int place = places.of(sqlite3_column_int64(rd.rows.p, 0));
+            if (place < 0 || seen[size_t(place)])
+                continue;
+            seen[size_t(place)] = true;
+            batch->rows.addRow(rd.rows.p, 1, colCount);
+            batch->placeOf.push_back(place);
+            if (batch->rows.rowCount() == kBatchRows) {
+                hand(false);
+                batch = std::make_unique<Batch>();
+            }
+        }
+        hand(true);
+    });
+    // The stepping thread ends before anything here returns, also when onRow throws.
+    struct Join {
+        std::thread &t;
+        ~Join()
+        {
+            if (t.joinable())
+                t.join();
+        }
+    } join{stepper};
+
+    ArenaRow row(std::move(columns));
     for (;;) {
-        const Step s = step(db, rd.rows.p, error);
-        if (s == Step::End)
-            break;
-        if (s == Step::Failed)
-            return rd.finish(Outcome::Failed);
-        const int place = places.of(sqlite3_column_int64(rd.rows.p, 0));
-        if (place < 0 || seen[size_t(place)])
-            continue;
-        seen[size_t(place)] = true;
-        onRow(row, place);
+        std::unique_ptr<Batch> batch;
+        {
+            std::unique_lock<std::mutex> g(lock);
+            ready.wait(g, [&] { return ended || !queue.empty(); });
+            if (queue.empty())
+                break;
+            batch = std::move(queue.front());
+            queue.pop_front();
+        }
+        for (int i = 0; i < batch->rows.rowCount(); ++i) {
+            row.point(batch->rows.row(i));
+            onRow(row, batch->placeOf[size_t(i)]);
+        }
+    }
+    stepper.join();
+    if (failed) {
+        *error = stepError;
+        return rd.finish(Outcome::Failed);
     }
     return rd.finish(Outcome::Done);
 }

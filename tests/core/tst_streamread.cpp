@@ -110,6 +110,8 @@ private slots:
     void aliasReadFailingHalfway();
     void orderedScanSameAsOneStatement_data();
     void orderedScanSameAsOneStatement();
+    void placedReadInBatches_data();
+    void placedReadInBatches();
 };
 
 void TstStreamRead::remoteSameAsResult_data()
@@ -301,6 +303,47 @@ void TstStreamRead::orderedScanSameAsOneStatement()
     }));
     QCOMPARE(expectedRows.size(), 4);
     QCOMPARE(actualRows, expectedRows);
+}
+
+// The placed read of a table larger than the batches it is stepped in: every row with its place, in
+// the table's order; a row that cannot be read ends it as a failure after the rows before it.
+void TstStreamRead::placedReadInBatches_data()
+{
+    QTest::addColumn<int>("badId"); // 0: none
+    QTest::newRow("whole") << 0;
+    QTest::newRow("fails in the third batch") << 1200;
+}
+
+void TstStreamRead::placedReadInBatches()
+{
+    QFETCH(int, badId);
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, doc TEXT)"));
+    QVERIFY(inst.exec("loc", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1500) "
+                             "INSERT INTO t (id, doc) SELECT x, CASE WHEN x = ? THEN '{bad' ELSE x END FROM c",
+                      {badId}));
+    inst.recorder().clear();
+    QList<int> ids, places;
+    QStringList mismatched;
+    const bool ok = inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id DESC"),
+                                                  QStringLiteral("SELECT rowid, id, json(doc) AS v FROM t"),
+                                                  QStringLiteral("SELECT id, json(doc) AS v FROM t ORDER BY id DESC"),
+                                                  true, [&](const DbRow &row, int place) {
+                                                      ids << row.value(0).toInt();
+                                                      places << place;
+                                                      if (row.text(1) != row.text(0))
+                                                          mismatched << row.text(0);
+                                                  });
+    QCOMPARE(ok, badId == 0);
+    QCOMPARE(mismatched, QStringList());
+    const int handed = badId == 0 ? 1500 : badId - 1;
+    QCOMPARE(ids.size(), handed);
+    for (int i = 0; i < ids.size(); ++i) {
+        QCOMPARE(ids[i], i + 1);
+        QCOMPARE(places[i], 1500 - ids[i]);
+    }
+    QCOMPARE(inst.recorder().messages().size(), badId == 0 ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(TstStreamRead)
