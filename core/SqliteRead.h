@@ -38,8 +38,9 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
 
 // The rows of rowsSql (first column the rowid, not handed on) as one scan of the table gives them, each
 // with its place in the order in which orderSql gives rowids; a row orderSql does not give is passed
-// over. The caller puts them in order: no copy of the rows is kept. A failure halfway gives Failed
-// after onRow has seen the rows before it. Otherwise as eachInOrder.
+// over. The caller puts them in order. SQLite steps on a thread of its own meanwhile, so onRow must not
+// use db (nor anything on its connection) while it runs. A failure halfway gives Failed after onRow has
+// seen the rows before it. Otherwise as eachInOrder.
 Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbPlacedRowFn &onRow,
                    QString *error);
 

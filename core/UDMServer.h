@@ -99,8 +99,9 @@ public:
     bool GetDB_LocEachInOrder(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                               bool webSql, const DbRowFn &onRow);
     // The same read handing each row with its place in that order, as one pass over the table gives it
-    // (SqliteRead::eachPlaced): no copy of the rows is kept; the caller orders them. A failure halfway
-    // gives false after onRow saw the rows before it.
+    // (SqliteRead::eachPlaced): the caller orders them. onRow must not read or write through this data
+    // module while it runs (the file is being stepped on another thread). A failure halfway gives false
+    // after onRow saw the rows before it.
     bool GetDB_LocEachPlaced(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                              bool webSql, const DbPlacedRowFn &onRow);
 
