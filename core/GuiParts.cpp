@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 
 namespace Gui {
@@ -54,7 +56,67 @@ protected:
 private:
     QWidget *m_window;
 };
+// Sees the grid's Tab keys, and those of its cell editors.
+class GridTabExit : public QObject {
+public:
+    GridTabExit(QTableWidget *grid, int firstRow) : QObject(grid), m_grid(grid), m_firstRow(firstRow) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_grid && e->type() == QEvent::FocusIn) {
+            m_grid->setTabKeyNavigation(true);
+            return false;
+        }
+        if (o == m_grid->viewport() && e->type() == QEvent::ChildAdded) {
+            if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
+                editor->installEventFilter(this);
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress || !o->isWidgetType()
+            || (o != m_grid && static_cast<QWidget *>(o)->parentWidget() != m_grid->viewport()))
+            return false;
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab)
+            return false;
+        const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
+        int first = -1, last = -1;
+        for (int c = 0; c < m_grid->columnCount(); ++c)
+            if (!m_grid->isColumnHidden(c)) {
+                if (first < 0)
+                    first = c;
+                last = c;
+            }
+        const QModelIndex at = m_grid->currentIndex();
+        const bool end = !at.isValid()
+            || (forward ? at.row() >= m_grid->rowCount() - 1 && at.column() >= last
+                        : at.row() <= m_firstRow && at.column() <= first);
+        if (!end)
+            return false;
+        // Its names back in view: Tab through the cells took the grid sideways.
+        m_grid->horizontalScrollBar()->setValue(0);
+        if (o != m_grid) // from the editor: it keeps what was typed, and the grid passes the key on
+            m_grid->setFocus(Qt::OtherFocusReason);
+        m_grid->setTabKeyNavigation(false); // this press leaves the grid; back on when it comes back
+        if (o == m_grid)
+            return false;
+        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers());
+        QCoreApplication::sendEvent(m_grid, &again);
+        return true;
+    }
+
+private:
+    QTableWidget *m_grid;
+    int m_firstRow;
+};
 } // namespace
+
+void tabLeavesGrid(QTableWidget *grid, int firstRow)
+{
+    auto *f = new GridTabExit(grid, firstRow);
+    grid->installEventFilter(f);
+    grid->viewport()->installEventFilter(f);
+}
 
 void ownWindow(QWidget *w, QWidget *owner)
 {

@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QObject;
+class QTableWidget;
 class QWidget;
 class TPanel;
 
@@ -30,6 +31,11 @@ void ownWindow(QWidget *w, QWidget *owner);
 // Scrolls every scroll area around w so that w shows whole, as far as they can (a popup of a page that
 // sits lower in a scrolled form).
 void revealInScrollAreas(QWidget *w);
+
+// Tab walks the grid's cells (from firstRow on) once: from its last cell (Shift+Tab: its first), also from
+// an open cell editor, it goes on to the next control instead of round the grid again, so what lies
+// below stays in the keyboard's reach; the grid then shows its first column again.
+void tabLeavesGrid(QTableWidget *grid, int firstRow = 0);
 
 // Runs step on a later turn of the event loop, after the input, painting and timers already due, unless
 // context is gone by then. A posted call (QTimer::singleShot(0, ...)) runs before those, so a chain of

@@ -80,6 +80,8 @@ void TCFFrm::build()
     sgFmu->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     sgFmu->setItemDelegate(new CFNameDelegate(this));
+    // Row 0 holds the captions.
+    Gui::tabLeavesGrid(sgFmu, 1);
     QFont f12 = font();
     f12.setPointSize(12);
     sgFmu->setFont(f12);

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -10,7 +11,6 @@
 #include "knowledge/AcuPlan.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -153,8 +153,8 @@ TOpe_MModFra::TOpe_MModFra(int idx, QWidget *parent) : QWidget(parent), OpeIdx(i
     for (int c = 0; c < ColUseway; ++c)
         sgItem->setColumnWidth(c, widths[c]);
     mid->addWidget(sgItem, 2);
-    sgItem->installEventFilter(this);
-    sgItem->viewport()->installEventFilter(this);
+    // Row 0 holds the captions.
+    Gui::tabLeavesGrid(sgItem, 1);
 
     pnlOper = new QWidget(this);
     pnlOper->setObjectName(QStringLiteral("pnlOper"));
@@ -232,50 +232,6 @@ void TOpe_MModFra::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     place();
-}
-
-bool TOpe_MModFra::eventFilter(QObject *o, QEvent *e)
-{
-    if (o == sgItem && e->type() == QEvent::FocusIn) {
-        sgItem->setTabKeyNavigation(true);
-    } else if (o == sgItem->viewport() && e->type() == QEvent::ChildAdded) {
-        // A cell's editor: Tab in it moves on to the next cell.
-        if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
-            editor->installEventFilter(this);
-    } else if (e->type() == QEvent::KeyPress && o->isWidgetType()
-               && (o == sgItem || static_cast<QWidget *>(o)->parentWidget() == sgItem->viewport())) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        const bool forward = k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier);
-        if (!forward && k->key() != Qt::Key_Backtab && k->key() != Qt::Key_Tab)
-            return false;
-        int first = -1, last = -1;
-        for (int c = 0; c < sgItem->columnCount(); ++c)
-            if (!sgItem->isColumnHidden(c)) {
-                if (first < 0)
-                    first = c;
-                last = c;
-            }
-        // Row 0 holds the captions.
-        const QModelIndex at = sgItem->currentIndex();
-        const bool end = !at.isValid()
-            || (forward ? at.row() >= sgItem->rowCount() - 1 && at.column() >= last
-                        : at.row() <= 1 && at.column() <= first);
-        if (!end)
-            return false;
-        // Its names back in view: Tab through the cells took the grid sideways.
-        sgItem->horizontalScrollBar()->setValue(0);
-        if (o == sgItem) {
-            sgItem->setTabKeyNavigation(false); // this press leaves the grid; back on when it returns
-            return false;
-        }
-        // From the editor: it keeps what was typed, and the grid passes the key on.
-        sgItem->setFocus(Qt::OtherFocusReason);
-        sgItem->setTabKeyNavigation(false);
-        QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers());
-        QCoreApplication::sendEvent(sgItem, &again);
-        return true;
-    }
-    return QWidget::eventFilter(o, e);
 }
 
 void TOpe_MModFra::place()

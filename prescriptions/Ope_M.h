@@ -54,9 +54,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
-    // Tab walks the grid's cells once: from its last cell (Shift+Tab: its first) it goes on to the next
-    // box instead of round again, so the groups below stay in the keyboard's reach.
-    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QWidget *m_bar = nullptr;

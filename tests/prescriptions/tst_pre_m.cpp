@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QDialog>
@@ -300,6 +301,28 @@ private slots:
         QVERIFY(!cf.pnlHerb->isVisible());
         QVERIFY(first.startsWith(cf.sgFmu->item(1, CF::ColName)->text().section(QLatin1Char(' '), 0, 0)));
         QCOMPARE(cf.sgFmu->item(1, CF::ColNo)->text(), QString("1"));
+    }
+
+    // Tab from the grid's last cell goes on to the next control instead of round the grid again.
+    void patentTabLeavesTheGrid()
+    {
+        QWidget window;
+        auto *cf = new TCFFrm(host, *dict);
+        auto *next = new QLineEdit;
+        auto *lay = new QVBoxLayout(&window);
+        lay->addWidget(cf);
+        lay->addWidget(next);
+        window.resize(900, 480);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        cf->sgFmu->setFocus();
+        int last = CF::ColCount - 1;
+        while (cf->sgFmu->isColumnHidden(last))
+            --last;
+        cf->sgFmu->setCurrentCell(cf->sgFmu->rowCount() - 1, last);
+        QTest::keyClick(cf->sgFmu, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
     }
 
     // A drug typed but not picked in row 2 is refused by row number.
