@@ -99,7 +99,7 @@ public:
         QString name;
         // Opens the page or dialog and returns the widget to check (a window, or a page in the main window).
         std::function<QWidget *()> open;
-        enum Kind { Page, Window, Dialog } kind = Dialog; // in the main window; own window; one Esc closes
+        enum Kind { Page, Dialog } kind = Dialog; // in the main window; a window one Esc closes
     };
     QList<Row> m_rows;
     std::unique_ptr<TMainWinFrm> win;

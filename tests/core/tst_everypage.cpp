@@ -94,10 +94,6 @@ private slots:
             }
             tabs->setCurrentIndex(shown);
         }
-        if (r.kind == Row::Window) {
-            w->close();
-            return;
-        }
         // Esc closes the dialog from wherever the keyboard is in it.
         w->activateWindow();
         QApplication::setActiveWindow(w);
