@@ -73,6 +73,11 @@ TPanel *titleButton(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new TPanel(QString::fromLatin1(name), parent, caption);
     Gui::makeBlueButton(b);
+    // The consultation's button size, set here: a group made before the page is in the consultation
+    // would keep the program's smaller font.
+    QFont f = b->font();
+    f.setPointSize(11);
+    b->setFont(f);
     b->resize(100, 30);
     return b;
 }

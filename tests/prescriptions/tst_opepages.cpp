@@ -180,6 +180,19 @@ private slots:
 
     // Tab walks a group's grid once and goes on, through every group, to the last group's usage box, and
     // the page scrolls it into view; Shift+Tab from a grid's first cell goes back to the group's title.
+    // The first group, made with the page, looks as the groups added later do.
+    void groupsLookAlike()
+    {
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        f->pnlPr4Click();
+        demovisit::addThreeTherapyGroups(*page);
+        for (TPanel *TOpe_MModFra::*b : {&TOpe_MModFra::pnlAcuLst, &TOpe_MModFra::pnlBGQZ, &TOpe_MModFra::pnlAdd})
+            QCOMPARE(QFontInfo((page->groupFrame(1)->*b)->font()).pixelSize(),
+                     QFontInfo((page->groupFrame(3)->*b)->font()).pixelSize());
+    }
+
     void tabReachesTheLastGroup_data()
     {
         QTest::addColumn<bool>("editing");
