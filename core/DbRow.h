@@ -40,5 +40,6 @@ public:
 };
 
 using DbRowFn = std::function<void(const DbRow &)>;
-// A row with its place in the order of the read (places ascend in that order, each is given once).
-using DbPlacedRowFn = std::function<void(const DbRow &, int place)>;
+// A row with its place in the order of the read (places ascend in that order, each is given once), and
+// which of the reader's threads hands it on (0 unless the read says it uses more than one).
+using DbPlacedRowFn = std::function<void(const DbRow &, int place, int worker)>;

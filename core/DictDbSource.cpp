@@ -120,12 +120,12 @@ bool DictDbSource::eachKnowledgeAlias(const DictRowFn &onRow)
     return d && d->GetDB_LocEachInOrder(knowledgeOrderSql(), knowledgeRowsSql(), knowledgeAliasesSql(), true, adapt(onRow));
 }
 
-bool DictDbSource::eachKnowledgeAliasPlaced(const DictPlacedRowFn &onRow)
+bool DictDbSource::eachKnowledgeAliasPlaced(int workers, const DictPlacedRowFn &onRow)
 {
     TDMServer *d = dm();
     return d
-        && d->GetDB_LocEachPlaced(knowledgeOrderSql(), knowledgeRowsSql(), knowledgeAliasesSql(), true,
-                                  [&onRow](const DbRow &r, int place) { onRow(RowOfDb(r), place); });
+        && d->GetDB_LocEachPlaced(knowledgeOrderSql(), knowledgeRowsSql(), knowledgeAliasesSql(), true, workers,
+                                  [&onRow](const DbRow &r, int place, int worker) { onRow(RowOfDb(r), place, worker); });
 }
 
 std::unique_ptr<DictRowSource> DictDbSource::readHerbHints()

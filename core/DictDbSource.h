@@ -14,7 +14,7 @@ public:
     std::unique_ptr<DictRowSource> readKnowledgeAliases() override;
     bool eachClinicAlias(const DictRowFn &onRow) override;
     bool eachKnowledgeAlias(const DictRowFn &onRow) override;
-    bool eachKnowledgeAliasPlaced(const DictPlacedRowFn &onRow) override;
+    bool eachKnowledgeAliasPlaced(int workers, const DictPlacedRowFn &onRow) override;
     std::unique_ptr<DictRowSource> readHerbHints() override;
     std::unique_ptr<DictRowSource> readPriceList() override;
     std::unique_ptr<DictRowSource> readStaff(const QString &shopId) override;

@@ -20,7 +20,7 @@ public:
     T *object(int i) const { return items_[size_t(i)].obj.get(); }
     std::shared_ptr<T> shared(int i) const { return items_[size_t(i)].obj; }
 
-    void add(const QString &key, std::shared_ptr<T> obj) { items_.push_back({key, std::move(obj)}); }
+    void add(QString key, std::shared_ptr<T> obj) { items_.push_back({std::move(key), std::move(obj)}); }
     void add(const QString &key, T value) { add(key, std::make_shared<T>(std::move(value))); }
     void clear() { items_.clear(); }
     void reserve(int n) { items_.reserve(size_t(n)); }

@@ -53,7 +53,8 @@ int requiredColumn(const DictRow &row, const char *name);
 
 using DictRowFn = std::function<void(const DictRow &)>;
 // A row with its place in the read's order: rows may come in any order, places ascend in that order.
-using DictPlacedRowFn = std::function<void(const DictRow &, int place)>;
+// worker says which of the read's threads hands it on (0 unless the read uses more than one).
+using DictPlacedRowFn = std::function<void(const DictRow &, int place, int worker)>;
 
 // Row `row` of a row source as a DictRow.
 class DictRowAt : public DictRow {

@@ -24,11 +24,13 @@ public:
     virtual bool eachClinicAlias(const DictRowFn &onRow) { return each(readClinicAliases(), onRow); }
     virtual bool eachKnowledgeAlias(const DictRowFn &onRow) { return each(readKnowledgeAliases(), onRow); }
     // The knowledge read once more, each row with its place in that order, in whatever order the rows
-    // come cheapest (the loader sorts them). By default in order, through eachKnowledgeAlias.
-    virtual bool eachKnowledgeAliasPlaced(const DictPlacedRowFn &onRow)
+    // come cheapest (the loader puts them in order); onRow may run on up to `workers` threads at once.
+    // By default in order on this thread, through eachKnowledgeAlias.
+    virtual bool eachKnowledgeAliasPlaced(int workers, const DictPlacedRowFn &onRow)
     {
+        Q_UNUSED(workers);
         int place = 0;
-        return eachKnowledgeAlias([&](const DictRow &row) { onRow(row, place++); });
+        return eachKnowledgeAlias([&](const DictRow &row) { onRow(row, place++, 0); });
     }
     // herb_hint rows (herbid1, herbname1, herbid2, herbname2).
     virtual std::unique_ptr<DictRowSource> readHerbHints() = 0;

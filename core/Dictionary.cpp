@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -365,6 +366,12 @@ private:
     int used = kBlock;
     bool dirty = false;
 };
+
+// Threads that convert knowledge rows at a load, besides the one stepping SQLite.
+int loadThreads()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
+}
 } // namespace
 
 bool TDictionary::GetAliases()
@@ -410,26 +417,52 @@ bool TDictionary::GetAliases()
         ok = false;
     }
 
-    // The knowledge rows come as the table holds them, each with its place in the load order.
-    cols.reset();
-    const int badBeforeKnowledge = badAliasNames;
-    std::vector<std::pair<int, std::shared_ptr<TAliease>>> placed;
-    placed.reserve(size_t(std::max(0, expected - LstAliases.count())));
-    const bool knowledgeRead = src->eachKnowledgeAliasPlaced([&](const DictRow &row, int place) {
-        if (convert(row, DictConvert::AliasOrigin::Knowledge))
-            placed.emplace_back(place, blocks.take());
+    // The knowledge rows come as the table holds them, each with its place in the load order, and are
+    // converted on several threads at once: each keeps its own entries, put in order afterwards.
+    struct Placed {
+        int place;
+        QString key;
+        std::shared_ptr<TAliease> entry;
+    };
+    struct alignas(64) Worker {
+        EntryBlocks blocks;
+        std::optional<DictConvert::AliasColumns> cols;
+        int bad = 0;
+        std::vector<Placed> placed;
+    };
+    std::vector<Worker> workers(static_cast<size_t>(loadThreads()));
+    const bool knowledgeRead = src->eachKnowledgeAliasPlaced(int(workers.size()), [&](const DictRow &row, int place,
+                                                                                       int worker) {
+        Worker &w = workers[size_t(worker)];
+        if (!w.cols)
+            w.cols.emplace(row);
+        bool nameOk = true;
+        TAliease &a = w.blocks.slot();
+        DictConvert::fillAlias(a, row, *w.cols, DictConvert::AliasOrigin::Knowledge, cipher, &nameOk);
+        if (!nameOk) {
+            ++w.bad;
+            return;
+        }
+        w.placed.push_back({place, a.name, w.blocks.take()});
     });
     if (knowledgeRead) {
-        const auto byPlace = [](const auto &a, const auto &b) { return a.first < b.first; };
-        if (!std::is_sorted(placed.begin(), placed.end(), byPlace))
-            std::sort(placed.begin(), placed.end(), byPlace);
-        LstAliases.reserve(LstAliases.count() + int(placed.size()));
-        for (auto &p : placed) {
-            const QString key = p.second->name;
-            LstAliases.add(key, std::move(p.second));
+        int last = -1;
+        size_t count = 0;
+        for (const Worker &w : workers) {
+            badAliasNames += w.bad;
+            count += w.placed.size();
+            for (const Placed &p : w.placed)
+                last = std::max(last, p.place);
         }
+        std::vector<Placed *> inOrder(size_t(last + 1), nullptr);
+        for (Worker &w : workers)
+            for (Placed &p : w.placed)
+                inOrder[size_t(p.place)] = &p;
+        LstAliases.reserve(LstAliases.count() + int(count));
+        for (Placed *p : inOrder)
+            if (p)
+                LstAliases.add(std::move(p->key), std::move(p->entry));
     } else {
-        badAliasNames = badBeforeKnowledge;
         ok = false;
     }
 

@@ -11,7 +11,11 @@
 #include <cstring>
 #include <memory>
 #include <sqlite3.h>
+#include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <limits>
+#include <system_error>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -543,6 +547,14 @@ public:
         return true;
     }
     int count() const { return int(wanted.size()); }
+    // The rowid with as many wanted rowids below it as above.
+    qint64 medianRowid() const
+    {
+        std::vector<qint64> ids = wanted;
+        auto mid = ids.begin() + ptrdiff_t(ids.size() / 2);
+        std::nth_element(ids.begin(), mid, ids.end());
+        return ids.empty() ? 0 : *mid;
+    }
     // -1 for a rowid the order does not give.
     int of(qint64 id) const
     {
@@ -557,12 +569,33 @@ private:
     QHash<qint64, int> placeHash;
 };
 
+// BEGIN IMMEDIATE without waiting for another writer: false (nothing begun) when the lock is taken or
+// the file cannot be written.
+bool beginImmediateAtOnce(sqlite3 *db)
+{
+    int timeout = 0;
+    {
+        Stmt q;
+        if (sqlite3_prepare_v2(db, "PRAGMA busy_timeout", -1, &q.p, nullptr) == SQLITE_OK
+            && sqlite3_step(q.p) == SQLITE_ROW)
+            timeout = sqlite3_column_int(q.p, 0);
+    }
+    sqlite3_busy_timeout(db, 0);
+    const bool begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_timeout(db, timeout);
+    return begun;
+}
+
 // Prepares the two statements of an ordered read and opens its read transaction.
 struct OrderedRead {
     Stmt order, rows;
     sqlite3 *db = nullptr;
     bool own = false;
-    Outcome open(sqlite3 *handle, const QString &orderSql, const QString &rowsSql, QString *error)
+    // gated: the read also holds the file's write lock if it can have it at once, so that other
+    // connections opened during the read see the same snapshot (no commit can come between).
+    bool gated = false;
+    Outcome open(sqlite3 *handle, const QString &orderSql, const QString &rowsSql, QString *error,
+                 bool wantGate = false)
     {
         db = handle;
         Outcome o = prepare(db, orderSql, {}, &order, error);
@@ -575,12 +608,24 @@ struct OrderedRead {
             return Outcome::NotHandled;
         // One snapshot for both statements, unless the caller's transaction already gives one.
         own = sqlite3_get_autocommit(db) != 0;
-        if (own && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (own && wantGate)
+            gated = beginImmediateAtOnce(db);
+        if (own && !gated && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
             own = false;
             *error = errorOf(db);
             return Outcome::Failed;
         }
         return Outcome::Done;
+    }
+    ~OrderedRead()
+    {
+        // Left early (a handler threw): the read transaction ends with the statements.
+        if (own) {
+            sqlite3_finalize(rows.p);
+            sqlite3_finalize(order.p);
+            rows.p = order.p = nullptr;
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
     }
     Outcome finish(Outcome result)
     {
@@ -633,23 +678,99 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
     return Outcome::Done;
 }
 
-Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbPlacedRowFn &onRow,
-                   QString *error)
+namespace {
+
+// A second connection to the file behind db, for reading only; nullptr when there is none to be had.
+sqlite3 *openReader(sqlite3 *db)
+{
+    const char *file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return nullptr;  // in memory or temporary: no other connection sees it
+    sqlite3 *reader = nullptr;
+    if (sqlite3_open_v2(file, &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(reader);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(reader, 10000);
+    return reader;
+}
+
+// rowsSql limited to rowids lo..hi, or nullptr when it cannot be.
+sqlite3_stmt *rangeOf(sqlite3 *db, const QString &rowsSql, const QString &rowidColumn, qint64 lo, qint64 hi)
+{
+    QString quoted = rowidColumn;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    const QString text = QStringLiteral("SELECT * FROM (%1) WHERE \"%2\" BETWEEN ?1 AND ?2").arg(rowsSql, quoted);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare16_v2(db, text.utf16(), int(text.size() * sizeof(QChar)), &st, nullptr) != SQLITE_OK || !st
+        || sqlite3_bind_int64(st, 1, lo) != SQLITE_OK || sqlite3_bind_int64(st, 2, hi) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
+} // namespace
+
+Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
+                   const DbPlacedRowFn &onRow, QString *error)
 {
     OrderedRead rd;
-    const Outcome o = rd.open(db, orderSql, rowsSql, error);
+    const Outcome o = rd.open(db, orderSql, rowsSql, error, workers > 1);
     if (o != Outcome::Done)
         return o;
     Places places;
     if (!places.read(db, rd.order.p, error))
         return rd.finish(Outcome::Failed);
     QStringList columns = columnsOf(rd.rows.p);
-    columns.removeFirst();
+    const QString rowidColumn = columns.takeFirst();
     const int colCount = sqlite3_column_count(rd.rows.p);
 
-    // SQLite steps on a thread of its own, copying the rows in batches, while this thread hands the
-    // batches before them on: a bulk load costs about the longer of the two, not their sum. Nothing else
-    // uses the connection meanwhile; this thread waits for the stepping to end before it goes on.
+    // Who steps which rows: the connection's own statement all of them, or, for a large read that may
+    // use several threads, ranges of rowids split among this connection and a second one. The second
+    // sees what this one sees: it starts its read while this one holds the write lock.
+    struct Part {
+        sqlite3 *db;
+        sqlite3_stmt *st;
+        bool ownStatement = false;
+        bool ownDb = false;
+    };
+    std::vector<Part> parts;
+    struct CloseParts {
+        std::vector<Part> &parts;
+        ~CloseParts()
+        {
+            for (Part &p : parts) {
+                if (p.ownStatement)
+                    sqlite3_finalize(p.st);
+                if (p.ownDb)
+                    sqlite3_close(p.db);
+            }
+        }
+    } closeParts{parts};
+    constexpr int kSplitFrom = 8192;
+    if (rd.gated && places.count() >= kSplitFrom) {
+        const qint64 mid = places.medianRowid();
+        sqlite3 *reader = openReader(db);
+        sqlite3_stmt *low = reader ? rangeOf(db, rowsSql, rowidColumn, std::numeric_limits<qint64>::min(), mid - 1)
+                                   : nullptr;
+        sqlite3_stmt *high = low ? rangeOf(reader, rowsSql, rowidColumn, mid, std::numeric_limits<qint64>::max())
+                                 : nullptr;
+        if (high) {
+            parts.push_back({db, low, true, false});
+            parts.push_back({reader, high, true, true});
+        } else {
+            sqlite3_finalize(low);
+            sqlite3_close(reader);
+        }
+    }
+    if (parts.empty())
+        parts.push_back({db, rd.rows.p});
+
+    // SQLite steps on threads of their own, copying the rows in batches, while this thread and up to
+    // workers - 1 more hand the batches before them on: a bulk load costs about the longest of these,
+    // not their sum. Nothing else uses the connection meanwhile; every thread started here ends
+    // before this returns, also when onRow throws (the first exception is thrown on from here).
     constexpr int kBatchRows = 512;
     struct Batch {
         RowArena rows = RowArena(size_t(kBatchRows));
@@ -658,34 +779,42 @@ Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql,
     std::mutex lock;
     std::condition_variable ready;
     std::deque<std::unique_ptr<Batch>> queue;
-    bool ended = false;
+    size_t partsEnded = 0;
     bool failed = false;
+    std::atomic<bool> stop{false};
+    std::exception_ptr thrown;
     QString stepError;
-    std::thread stepper([&] {
+
+    const auto stepPart = [&](const Part &part) {
+        // A rowid falls in one part only, so each part keeps its own record of the places it gave.
         std::vector<bool> seen(size_t(places.count()), false);
         auto batch = std::make_unique<Batch>();
         const auto hand = [&](bool last) {
             std::lock_guard<std::mutex> g(lock);
             if (batch && batch->rows.rowCount() > 0)
                 queue.push_back(std::move(batch));
-            ended = last;
-            ready.notify_one();
+            if (last && ++partsEnded == parts.size())
+                ready.notify_all();
+            else
+                ready.notify_one();
         };
-        for (;;) {
+        while (!stop.load(std::memory_order_relaxed)) {
             QString e;
-            const Step st = step(db, rd.rows.p, &e);
+            const Step st = step(part.db, part.st, &e);
             if (st == Step::Failed) {
                 std::lock_guard<std::mutex> g(lock);
+                if (!failed)
+                    stepError = e;
                 failed = true;
-                stepError = e;
+                stop = true;
             }
             if (st != Step::Row)
                 break;
-            const int place = places.of(sqlite3_column_int64(rd.rows.p, 0));
+            const int place = places.of(sqlite3_column_int64(part.st, 0));
             if (place < 0 || seen[size_t(place)])
                 continue;
             seen[size_t(place)] = true;
-            batch->rows.addRow(rd.rows.p, 1, colCount);
+            batch->rows.addRow(part.st, 1, colCount);
             batch->placeOf.push_back(place);
             if (batch->rows.rowCount() == kBatchRows) {
                 hand(false);
@@ -693,34 +822,70 @@ Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql,
             }
         }
         hand(true);
-    });
-    // The stepping thread ends before anything here returns, also when onRow throws.
-    struct Join {
-        std::thread &t;
-        ~Join()
-        {
-            if (t.joinable())
-                t.join();
+    };
+    const auto handOn = [&](int worker) {
+        try {
+            ArenaRow row(columns);
+            for (;;) {
+                std::unique_ptr<Batch> batch;
+                {
+                    std::unique_lock<std::mutex> g(lock);
+                    ready.wait(g, [&] { return partsEnded == parts.size() || thrown || !queue.empty(); });
+                    if (queue.empty() || thrown)
+                        return;
+                    batch = std::move(queue.front());
+                    queue.pop_front();
+                }
+                for (int i = 0; i < batch->rows.rowCount(); ++i) {
+                    row.point(batch->rows.row(i));
+                    onRow(row, batch->placeOf[size_t(i)], worker);
+                }
+            }
+        } catch (...) {
+            std::lock_guard<std::mutex> g(lock);
+            if (!thrown)
+                thrown = std::current_exception();
+            stop = true;
+            ready.notify_all();
         }
-    } join{stepper};
+    };
 
-    ArenaRow row(std::move(columns));
-    for (;;) {
-        std::unique_ptr<Batch> batch;
+    std::vector<std::thread> threads;
+    // Ends every thread started here, however this function is left.
+    struct JoinAll {
+        std::vector<std::thread> &threads;
+        std::atomic<bool> &stop;
+        std::mutex &lock;
+        std::condition_variable &ready;
+        ~JoinAll()
         {
-            std::unique_lock<std::mutex> g(lock);
-            ready.wait(g, [&] { return ended || !queue.empty(); });
-            if (queue.empty())
-                break;
-            batch = std::move(queue.front());
-            queue.pop_front();
+            {
+                std::lock_guard<std::mutex> g(lock);
+                if (std::uncaught_exceptions() > 0)
+                    stop = true;
+                ready.notify_all();
+            }
+            for (auto &t : threads)
+                if (t.joinable())
+                    t.join();
         }
-        for (int i = 0; i < batch->rows.rowCount(); ++i) {
-            row.point(batch->rows.row(i));
-            onRow(row, batch->placeOf[size_t(i)]);
-        }
+    } joinAll{threads, stop, lock, ready};
+    size_t partsStarted = 0;
+    try {
+        for (; partsStarted < parts.size(); ++partsStarted)
+            threads.emplace_back(stepPart, std::cref(parts[partsStarted]));
+        for (int w = 1; w < std::max(1, workers); ++w)
+            threads.emplace_back(handOn, w);
+    } catch (const std::system_error &) {
+        // No more threads to be had: what was started carries on, parts not started are stepped here.
+        for (; partsStarted < parts.size(); ++partsStarted)
+            stepPart(parts[partsStarted]);
     }
-    stepper.join();
+    handOn(0);
+    for (auto &t : threads)
+        t.join();
+    if (thrown)
+        std::rethrow_exception(thrown);
     if (failed) {
         *error = stepError;
         return rd.finish(Outcome::Failed);

@@ -39,9 +39,10 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
 // The rows of rowsSql (first column the rowid, not handed on) as one scan of the table gives them, each
 // with its place in the order in which orderSql gives rowids; a row orderSql does not give is passed
 // over. The caller puts them in order. SQLite steps on a thread of its own meanwhile, so onRow must not
-// use db (nor anything on its connection) while it runs. A failure halfway gives Failed after onRow has
-// seen the rows before it. Otherwise as eachInOrder.
-Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, const DbPlacedRowFn &onRow,
-                   QString *error);
+// use db (nor anything on its connection) while it runs. onRow runs on this thread and on up to
+// workers - 1 others at once, each call naming its worker (0 is this thread); every row is handed on
+// once. A failure halfway gives Failed after onRow has seen the rows before it. Otherwise as eachInOrder.
+Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
+                   const DbPlacedRowFn &onRow, QString *error);
 
 } // namespace SqliteRead

@@ -441,7 +441,7 @@ bool TDMServer::readOrdered(Db db, const QString &fallbackSql,
     if (!all)
         return false;
     for (int r = 0; r < all->rowCount(); ++r)
-        onFallbackRow(DbResultRow(*all, r), r);
+        onFallbackRow(DbResultRow(*all, r), r, 0);
     return true;
 }
 
@@ -451,16 +451,16 @@ bool TDMServer::readEachInOrder(Db db, const QString &orderSql, const QString &r
     return readOrdered(
         db, fallbackSql,
         [&](sqlite3 *h, QString *e) { return SqliteRead::eachInOrder(h, orderSql, rowsSql, onRow, e); },
-        [&](const DbRow &row, int) { onRow(row); }, error);
+        [&](const DbRow &row, int, int) { onRow(row); }, error);
 }
 
 bool TDMServer::readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
-                               const DbPlacedRowFn &onRow, QString *error)
+                               int workers, const DbPlacedRowFn &onRow, QString *error)
 {
     return readOrdered(
         db, fallbackSql,
-        [&](sqlite3 *h, QString *e) { return SqliteRead::eachPlaced(h, orderSql, rowsSql, onRow, e); }, onRow,
-        error);
+        [&](sqlite3 *h, QString *e) { return SqliteRead::eachPlaced(h, orderSql, rowsSql, workers, onRow, e); },
+        onRow, error);
 }
 
 bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QString *error)
@@ -609,10 +609,10 @@ bool TDMServer::GetDB_LocEachInOrder(const QString &orderSql, const QString &row
 }
 
 bool TDMServer::GetDB_LocEachPlaced(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
-                                    bool webSql, const DbPlacedRowFn &onRow)
+                                    bool webSql, int workers, const DbPlacedRowFn &onRow)
 {
     QString error;
-    if (readEachPlaced(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
+    if (readEachPlaced(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, workers, onRow, &error))
         return true;
     Interaction::current().standardMessage(error);
     return false;

@@ -100,10 +100,10 @@ public:
                               bool webSql, const DbRowFn &onRow);
     // The same read handing each row with its place in that order, as one pass over the table gives it
     // (SqliteRead::eachPlaced): the caller orders them. onRow must not read or write through this data
-    // module while it runs (the file is being stepped on another thread). A failure halfway gives false
-    // after onRow saw the rows before it.
+    // module while it runs (the file is being stepped on another thread), and may run on up to workers
+    // threads at once. A failure halfway gives false after onRow saw the rows before it.
     bool GetDB_LocEachPlaced(const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
-                             bool webSql, const DbPlacedRowFn &onRow);
+                             bool webSql, int workers, const DbPlacedRowFn &onRow);
 
     // --- writes (false on any error, no message) -------------------------------------------------
     // webSql true: remote tcm, false: loc.mdb.
@@ -173,7 +173,7 @@ private:
     bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                          const DbRowFn &onRow, QString *error);
     bool readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
-                        const DbPlacedRowFn &onRow, QString *error);
+                        int workers, const DbPlacedRowFn &onRow, QString *error);
     bool write(Db db, const QString &sql, const QVariantList &values, QString *error = nullptr);
     std::optional<DbResult> readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect);
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);

@@ -161,7 +161,7 @@ BENCH("dictionary")
             DictDbSource dbs(&fresh);
             readMs.push_back(median(1, [&] {
                 dbs.eachClinicAlias(touchAll);
-                dbs.eachKnowledgeAliasPlaced([&](const DictRow &row, int) { touchAll(row); });
+                dbs.eachKnowledgeAliasPlaced(1, [&](const DictRow &row, int, int) { touchAll(row); });
                 dbs.readHerbHints();
             }));
         }

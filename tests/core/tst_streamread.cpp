@@ -6,6 +6,11 @@
 #include "core/Dictionary.h"
 
 #include <QtTest>
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <sqlite3.h>
 
 namespace {
 
@@ -112,6 +117,8 @@ private slots:
     void orderedScanSameAsOneStatement();
     void placedReadInBatches_data();
     void placedReadInBatches();
+    void placedReadHandlerThrows();
+    void placedReadSeesOneState();
 };
 
 void TstStreamRead::remoteSameAsResult_data()
@@ -305,18 +312,23 @@ void TstStreamRead::orderedScanSameAsOneStatement()
     QCOMPARE(actualRows, expectedRows);
 }
 
-// The placed read of a table larger than the batches it is stepped in: every row with its place, in
-// the table's order; a row that cannot be read ends it as a failure after the rows before it.
+// The placed read of a table larger than the batches it is stepped in, handed on by one thread or by
+// several at once: every row once with its place; a row that cannot be read ends it as a failure after
+// the rows before it.
 void TstStreamRead::placedReadInBatches_data()
 {
     QTest::addColumn<int>("badId"); // 0: none
-    QTest::newRow("whole") << 0;
-    QTest::newRow("fails in the third batch") << 1200;
+    QTest::addColumn<int>("workers");
+    QTest::newRow("whole") << 0 << 1;
+    QTest::newRow("fails in the third batch") << 1200 << 1;
+    QTest::newRow("whole, three threads") << 0 << 3;
+    QTest::newRow("fails in the third batch, three threads") << 1200 << 3;
 }
 
 void TstStreamRead::placedReadInBatches()
 {
     QFETCH(int, badId);
+    QFETCH(int, workers);
     TestInstall inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, doc TEXT)"));
@@ -324,26 +336,132 @@ void TstStreamRead::placedReadInBatches()
                              "INSERT INTO t (id, doc) SELECT x, CASE WHEN x = ? THEN '{bad' ELSE x END FROM c",
                       {badId}));
     inst.recorder().clear();
-    QList<int> ids, places;
+    std::mutex lock;
+    QMap<int, int> placeOf; // id -> place
+    int handedTwice = 0, badWorker = 0;
+    QSet<int> workersSeen;
     QStringList mismatched;
     const bool ok = inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id DESC"),
                                                   QStringLiteral("SELECT rowid, id, json(doc) AS v FROM t"),
                                                   QStringLiteral("SELECT id, json(doc) AS v FROM t ORDER BY id DESC"),
-                                                  true, [&](const DbRow &row, int place) {
-                                                      ids << row.value(0).toInt();
-                                                      places << place;
-                                                      if (row.text(1) != row.text(0))
+                                                  true, workers, [&](const DbRow &row, int place, int worker) {
+                                                      const int id = row.value(0).toInt();
+                                                      const bool same = row.text(1) == row.text(0);
+                                                      std::lock_guard<std::mutex> g(lock);
+                                                      handedTwice += placeOf.contains(id);
+                                                      placeOf[id] = place;
+                                                      workersSeen << worker;
+                                                      badWorker += worker < 0 || worker >= workers;
+                                                      if (!same)
                                                           mismatched << row.text(0);
                                                   });
     QCOMPARE(ok, badId == 0);
     QCOMPARE(mismatched, QStringList());
+    QCOMPARE(handedTwice, 0);
+    QCOMPARE(badWorker, 0);
     const int handed = badId == 0 ? 1500 : badId - 1;
-    QCOMPARE(ids.size(), handed);
-    for (int i = 0; i < ids.size(); ++i) {
-        QCOMPARE(ids[i], i + 1);
-        QCOMPARE(places[i], 1500 - ids[i]);
-    }
+    QCOMPARE(placeOf.size(), handed);
+    QCOMPARE(placeOf.firstKey(), 1);
+    QCOMPARE(placeOf.lastKey(), handed);
+    for (auto it = placeOf.cbegin(); it != placeOf.cend(); ++it)
+        QCOMPARE(it.value(), 1500 - it.key());
     QCOMPARE(inst.recorder().messages().size(), badId == 0 ? 0 : 1);
+    if (workers == 1)
+        QCOMPARE(workersSeen, QSet<int>{0});
+}
+
+// A handler that throws on another thread: the read stops, the exception reaches the caller, no
+// thread is left running and the connection ends its read (the next write goes through).
+void TstStreamRead::placedReadHandlerThrows()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, doc TEXT)"));
+    QVERIFY(inst.exec("loc", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+                             "INSERT INTO t (id, doc) SELECT x, x FROM c"));
+    std::atomic<int> seen{0};
+    bool threw = false;
+    try {
+        inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id"),
+                                      QStringLiteral("SELECT rowid, id FROM t"), QStringLiteral("SELECT id FROM t"), true,
+                                      3, [&](const DbRow &row, int, int) {
+                                          ++seen;
+                                          if (row.value(0).toInt() == 1700)
+                                              throw std::runtime_error("row 1700");
+                                      });
+    } catch (const std::runtime_error &e) {
+        threw = QByteArray(e.what()) == "row 1700";
+    }
+    QVERIFY(threw);
+    QVERIFY(seen.load() < 3000);
+    // Through the same connection: a read left open would swallow the write into it, unseen by others.
+    QVERIFY(inst.dm().ExecSql_Loc(QStringLiteral("INSERT INTO t (id, doc) VALUES (5000, 'after')")));
+    const auto count = inst.query("loc", "SELECT count(*) FROM t");
+    QVERIFY(count);
+    QCOMPARE(count->value(0, 0).toInt(), 3001);
+}
+
+// A large placed read split among several connections sees one state of the file: a writer that keeps
+// exactly one row flagged, moving it all over the table, never shows none or two.
+void TstStreamRead::placedReadSeesOneState()
+{
+    TestInstall inst;
+    QVERIFY2(inst.ok(), qPrintable(inst.error()));
+    constexpr int kRows = 20000;
+    QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, flag INTEGER, doc TEXT)"));
+    QVERIFY(inst.exec("loc", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < ?) "
+                             "INSERT INTO t (id, flag, doc) SELECT x, x = 1, x FROM c",
+                      {kRows}));
+    std::atomic<bool> done{false};
+    std::atomic<int> commits{0};
+    std::thread writer([&] {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(inst.dataDir() + QStringLiteral("/loc.mdb")).constData(), &db,
+                            SQLITE_OPEN_READWRITE, nullptr)
+            != SQLITE_OK)
+            return;
+        sqlite3_busy_timeout(db, 10000);
+        sqlite3_exec(db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        sqlite3_stmt *move = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE t SET flag = (id = ?)  WHERE flag = 1 OR id = ?", -1, &move, nullptr);
+        for (int i = 0; !done; ++i) {
+            // Back and forth between the low and the high rowids.
+            const int to = i % 2 ? 1 + (i * 7919) % (kRows / 2) : kRows / 2 + 1 + (i * 104729) % (kRows / 2);
+            sqlite3_bind_int(move, 1, to);
+            sqlite3_bind_int(move, 2, to);
+            const int rc = sqlite3_step(move);
+            if (rc == SQLITE_DONE)
+                ++commits;
+            else
+                qWarning("writer: %d %s", rc, sqlite3_errmsg(db));
+            sqlite3_reset(move);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        sqlite3_finalize(move);
+        sqlite3_close(db);
+    });
+    QTRY_VERIFY(commits.load() > 0);
+    QList<int> flaggedPerRead;
+    int rowsShort = 0;
+    // Enough reads to meet the writer many times over.
+    for (int read = 0; read < 40 || (commits.load() < 400 && read < 1000); ++read) {
+        std::atomic<int> flagged{0}, rows{0};
+        QVERIFY(inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id"),
+                                              QStringLiteral("SELECT rowid, id, flag FROM t"),
+                                              QStringLiteral("SELECT id, flag FROM t ORDER BY id"), true, 3,
+                                              [&](const DbRow &row, int, int) {
+                                                  ++rows;
+                                                  flagged += row.value(1).toInt();
+                                              }));
+        flaggedPerRead << flagged.load();
+        rowsShort += rows.load() != kRows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // room for the writer
+    }
+    done = true;
+    writer.join();
+    QVERIFY2(commits.load() >= 400, qPrintable(QString::number(commits.load())));
+    QCOMPARE(rowsShort, 0);
+    QCOMPARE(flaggedPerRead, QList<int>(flaggedPerRead.size(), 1));
 }
 
 QTEST_GUILESS_MAIN(TstStreamRead)
