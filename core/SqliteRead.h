@@ -41,7 +41,11 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
 // over. The caller puts them in order. SQLite steps on a thread of its own meanwhile, so onRow must not
 // use db (nor anything on its connection) while it runs. onRow runs on this thread and on up to
 // workers - 1 others at once, each call naming its worker (0 is this thread); every row is handed on
-// once. A failure halfway gives Failed after onRow has seen the rows before it. Otherwise as eachInOrder.
+// once. With more than one worker a large read may also step part of the table on a second, read-only
+// connection to the file; it then holds the file's write lock while it reads (only when it can take it
+// at once), so that both connections see one state of the file. A failure halfway gives Failed after
+// onRow has seen the rows before it (in a split read, perhaps some of the other part's too). Otherwise
+// as eachInOrder.
 Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
                    const DbPlacedRowFn &onRow, QString *error);
 
