@@ -173,11 +173,11 @@ BENCH("dictionary")
             d->setSource(&dbs);
             timespec a0{}, b0{};
             rusage ra{}, rb{};
-            getrusage(RUSAGE_THREAD, &ra);
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a0);
+            getrusage(RUSAGE_SELF, &ra);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a0);
             loadMs.push_back(median(1, [&] { d->GetAliases(); }));
-            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b0);
-            getrusage(RUSAGE_THREAD, &rb);
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b0);
+            getrusage(RUSAGE_SELF, &rb);
             cpu.push_back((b0.tv_sec - a0.tv_sec) * 1e3 + (b0.tv_nsec - a0.tv_nsec) / 1e6);
             faults.push_back(rb.ru_minflt - ra.ru_minflt);
             entries = d->LstAliases.count();
@@ -194,7 +194,7 @@ BENCH("dictionary")
                       .arg(kLoadGoal),
                   load, QStringLiteral("ms"));
     bench::report(QStringLiteral("  the very first of this process"), loadMs.front(), QStringLiteral("ms"));
-    bench::report(QStringLiteral("  its processor time"), mid(cpu), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  its processor time, all threads"), mid(cpu), QStringLiteral("ms"));
     std::sort(faults.begin(), faults.end());
     bench::report(QStringLiteral("  new memory it wrote (page faults x 4 KiB)"),
                   double(faults[faults.size() / 2]) * 4096 / (1024 * 1024), QStringLiteral("MiB"));
