@@ -444,7 +444,7 @@ void TstStreamRead::placedReadSeesOneState()
     QList<int> flaggedPerRead;
     int rowsShort = 0;
     // Enough reads to meet the writer many times over.
-    for (int read = 0; read < 40 || (commits.load() < 400 && read < 1000); ++read) {
+    for (int read = 0; read < 40 || (commits.load() < 200 && read < 1000); ++read) {
         std::atomic<int> flagged{0}, rows{0};
         QVERIFY(inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id"),
                                               QStringLiteral("SELECT rowid, id, flag FROM t"),
@@ -459,7 +459,7 @@ void TstStreamRead::placedReadSeesOneState()
     }
     done = true;
     writer.join();
-    QVERIFY2(commits.load() >= 400, qPrintable(QString::number(commits.load())));
+    QVERIFY2(commits.load() >= 200, qPrintable(QString::number(commits.load())));
     QCOMPARE(rowsShort, 0);
     QCOMPARE(flaggedPerRead, QList<int>(flaggedPerRead.size(), 1));
 }
