@@ -68,7 +68,7 @@ void TCPFrm::build()
     pnlPro->setColors(Gui::winColor(Gui::kBlue), Qt::white);
     pnlPro->hide();
     connect(pnlPro, &TPanel::clicked, this, [this] {
-        if (pnlPro->text() == QStringLiteral("[刷新]"))
+        if (m_readFailed)
             GetShopCP();
     });
 
@@ -167,6 +167,7 @@ void TCPFrm::GetShopCP()
     pnlPro->raise();
     TDMServer *dm = TDMServer::current();
     const auto rows = dm ? CPLogic::list(*dm, ShopId) : std::nullopt;
+    m_readFailed = !rows;
     if (!rows) {
         pnlPro->setText(QStringLiteral("[刷新]"));
         return;

@@ -54,6 +54,8 @@ public:
 
     // The supplier being changed (empty for a new one).
     QString editedId() const { return m_editedId; }
+    // The last read failed: pnlPro offers "[刷新]" and its click reads again.
+    bool readFailed() const { return m_readFailed; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -64,4 +66,5 @@ private:
     void build();
     void layoutContent();
     QString m_editedId;
+    bool m_readFailed = false;
 };

@@ -578,9 +578,10 @@ void TpharmacyFrm::pgChange(int index)
 // ---------------------------------------------------------------------------------------------
 // 处方发药
 
-void TpharmacyFrm::setAction(const QString &caption, bool visible)
+void TpharmacyFrm::setAction(SaveAction action, bool visible)
 {
-    pnlSave->setText(caption);
+    m_saveAction = action;
+    pnlSave->setText(action == SaveAction::FinishDecoction ? kFinishDecoction : kDispense);
     pnlSave->setEnabled(visible);
     pnlSave->setVisible(visible);
 }
@@ -596,7 +597,7 @@ void TpharmacyFrm::GetItemLst(QTableWidget *sg, const QString &, const QDate &dt
     clear(sg);
     // The items shown belong to no row of the new list.
     clear(sgItem);
-    setAction(kDispense, false);
+    setAction(SaveAction::Dispense, false);
     TDMServer *dm = dmOrNull();
     if (!dm)
         return;
@@ -654,7 +655,7 @@ void TpharmacyFrm::sgFeeNoClick()
 {
     clear(sgItem);
     const int r = currentRow(sgFeeNo);
-    setAction(kDispense, r >= 0 && cell(sgFeeNo, r, FeeState) != PharmacyLogic::kStateDone);
+    setAction(SaveAction::Dispense, r >= 0 && cell(sgFeeNo, r, FeeState) != PharmacyLogic::kStateDone);
     const QString prNo = r >= 0 ? cell(sgFeeNo, r, FeeNoPrNo) : QString();
     if (!prNo.isEmpty())
         getItem(prNo);
@@ -668,14 +669,15 @@ void TpharmacyFrm::sgDecoctionRoomClick()
     const QString prNo = r >= 0 ? cell(sgDecoctionRoom, r, DecPrNo) : QString();
     if (!prNo.isEmpty())
         getItem(prNo);
-    setAction(kFinishDecoction, r >= 0 && cell(sgDecoctionRoom, r, DecState) == PharmacyLogic::kDecoctionOpen);
+    setAction(SaveAction::FinishDecoction,
+              r >= 0 && cell(sgDecoctionRoom, r, DecState) == PharmacyLogic::kDecoctionOpen);
 }
 
 void TpharmacyFrm::pnlSaveClick()
 {
     TDMServer *dm = dmOrNull();
     Interaction &ui = Interaction::current();
-    if (pnlSave->text() == kFinishDecoction) {
+    if (m_saveAction == SaveAction::FinishDecoction) {
         const int r = currentRow(sgDecoctionRoom);
         const QString prNo = r >= 0 ? cell(sgDecoctionRoom, r, DecPrNo) : QString();
         if (prNo.isEmpty()) {
@@ -687,7 +689,7 @@ void TpharmacyFrm::pnlSaveClick()
         const PharmacyLogic::Decoction out = PharmacyLogic::finishDecoction(*dm, ShopId, prNo);
         if (out == PharmacyLogic::Decoction::Done || out == PharmacyLogic::Decoction::AlreadyDone) {
             setCell(sgDecoctionRoom, r, DecState, PharmacyLogic::kDecoctionDone);
-            setAction(kFinishDecoction, false);
+            setAction(SaveAction::FinishDecoction, false);
         } else {
             ui.showMessage(PharmacyLogic::kMsgDecoctionFailed);
         }
@@ -709,7 +711,7 @@ void TpharmacyFrm::pnlSaveClick()
         setCell(sgFeeNo, r, FeeState, PharmacyLogic::kStateDone);
         if (out == PharmacyLogic::Dispense::Done)
             setCell(sgFeeNo, r, FeeNoFeeState, QStringLiteral("1"));
-        setAction(kDispense, false);
+        setAction(SaveAction::Dispense, false);
     }
     const QString text = PharmacyLogic::message(out);
     if (!text.isEmpty())

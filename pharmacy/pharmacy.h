@@ -39,6 +39,9 @@ public:
     void sgDecoctionRoomClick();
     void getItem(const QString &prno);
     void pnlSaveClick();
+    // What the foot button does: dispense the selected prescription or finish the selected decoction order.
+    enum class SaveAction { Dispense, FinishDecoction };
+    SaveAction saveAction() const { return m_saveAction; }
     // 库存
     void pnlkCClick();
     // 采购计划单
@@ -159,9 +162,10 @@ private:
     void buildPurchasePanel(QWidget *ts);
     void buildCountPanel(QWidget *ts);
     void centrePanels();
-    void setAction(const QString &caption, bool visible);
+    void setAction(SaveAction action, bool visible);
 
     bool m_shown = false;
+    SaveAction m_saveAction = SaveAction::Dispense;
     TAddGoodsFrm *m_addGoods = nullptr;
     TCPFrm *m_cp = nullptr;
     TStockInOdFrm *m_stockIn = nullptr;

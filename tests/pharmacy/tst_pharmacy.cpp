@@ -259,8 +259,10 @@ void TestPharmacy::decoctionOrder()
     f.pnlDJClick();
     QVERIFY(cellText(f.sgDecoctionRoom, 0, 0).isEmpty());
     // No order selected: the button's handler says so.
+    // The button keeps its action, not its caption: a changed caption does not make it dispense.
     f.sgDecoctionRoom->setCurrentCell(-1, -1);
-    f.pnlSave->setText(QStringLiteral("完成代煎"));
+    QCOMPARE(f.saveAction(), TpharmacyFrm::SaveAction::FinishDecoction);
+    f.pnlSave->setText(QStringLiteral("处方发药"));
     f.pnlSaveClick();
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("未选择代煎处方")});
 }
@@ -617,6 +619,17 @@ void TestPharmacy::suppliersAndPick()
     // "×" forgets the change: the next save adds.
     cp->Panel56Click();
     QVERIFY(cp->editedId().isEmpty());
+    // A failed read offers "[刷新]", whose click reads again.
+    QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("ALTER TABLE shop_cp RENAME TO shop_cp_away")));
+    cp->GetShopCP();
+    QVERIFY(cp->readFailed());
+    QCOMPARE(cp->pnlPro->text(), QStringLiteral("[刷新]"));
+    QVERIFY(cellText(cp->sgCP, 0, 0).isEmpty());
+    QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("ALTER TABLE shop_cp_away RENAME TO shop_cp")));
+    rec().clear();
+    click(cp->pnlPro);
+    QVERIFY(!cp->readFailed());
+    QCOMPARE(cellText(cp->sgCP, 0, 0), QStringLiteral("同仁堂"));
     cp->imgCloseClick();
 
     // The pick from the plan panel's "供货商" column.
