@@ -114,9 +114,10 @@ void TDiseaseTreeFrm::build()
     clearGrid();
 }
 
-bool TDiseaseTreeFrm::maintenance() const
+void TDiseaseTreeFrm::setMaintenance(bool on)
 {
-    return pnlSave->text() == kSaveCaption;
+    m_maintenance = on;
+    pnlSave->setText(on ? kSaveCaption : kPrescribeCaption);
 }
 
 int TDiseaseTreeFrm::keyOf(const QTreeWidgetItem *node)
@@ -221,7 +222,6 @@ void TDiseaseTreeFrm::GetPR(QTreeWidgetItem *node)
         return;
     const auto f = ReadFormula(*dm, keyOf(node), kindOf(node));
     SelfType = kindOf(node) != Master && kindOf(node) != MainFormula;
-    edtPr->setProperty("Tag", SelfType ? 2 : 1);
     if (!f)
         return;
     edtPr->setPlainText(f->text);

@@ -1,10 +1,10 @@
 #pragma once
 // The formula tree TDiseaseTreeFrm ("经验方"): the master formulas of the knowledge base by disease
 // department, famous-doctor class and main symptom, and the clinic's own formulas, in folders; the
-// formula on show with its explanation and herbs. Two modes, told by the caption of pnlSave: "生成处方"
+// formula on show with its explanation and herbs. Two modes, each with its caption of pnlSave: "生成处方"
 // (from the consultation's "名医验方") opens the formula composition window with the chosen formula;
 // "保存" (menu "知识库维护" > "名医验方维护", the manager's maintenance) stores the edited herbs and text.
-// Created once; the openers set the caption and call GetDiseaseTree.
+// Created once; the openers set the mode and call GetDiseaseTree.
 //
 // The paste and the save refuse herbs the dictionary does not know; a save is one transaction.
 #include "core/base.h"
@@ -39,7 +39,9 @@ public:
     void N1Click(); // "添加一行"
     void N3Click(); // "粘贴处方"
     void N5Click(); // "删除"
-    bool maintenance() const;
+    // The mode sets pnlSave's caption; the caption decides nothing.
+    void setMaintenance(bool on);
+    bool maintenance() const { return m_maintenance; }
 
     bool SelfType = false; // the node is the clinic's own formula
     int gridKey() const { return m_gridKey; }
@@ -68,6 +70,7 @@ private:
     TDictionary *m_dict;
     QPointer<TSearchFrm> m_search;
     int m_gridKey = 0;
+    bool m_maintenance = false;
 };
 
 // The program's one formula tree; null before its first opening.

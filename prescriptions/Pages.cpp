@@ -10,7 +10,6 @@
 #include "knowledge/KnowledgeHooks.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/DiseaseTree.h"
-#include "prescriptions/DiseaseTreeLogic.h"
 #include "prescriptions/Pre.h"
 #include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/OpeRcd.h"
@@ -66,7 +65,7 @@ void openFormulaWindow(const PreLogic::OpenRequest &request)
 void openFormulaTree(bool maintenance)
 {
     TDiseaseTreeFrm *t = formulaTree();
-    t->pnlSave->setText(maintenance ? DiseaseTreeLogic::kSaveCaption : DiseaseTreeLogic::kPrescribeCaption);
+    t->setMaintenance(maintenance);
     t->show();
     t->raise();
     if (MainWinFrm) {

@@ -467,7 +467,8 @@ private slots:
     void formulaTree()
     {
         auto f = form();
-        tree->pnlSave->setText(QStringLiteral("生成处方"));
+        tree->setMaintenance(false);
+        QCOMPARE(tree->pnlSave->text(), QStringLiteral("生成处方"));
         tree->show();
         tree->GetDiseaseTree();
         QTreeWidget *tv = tree->tvDisease;
@@ -533,7 +534,8 @@ private slots:
         win->imgCloseClick();
 
         // Maintenance: the paste refuses unknown herbs, the save writes the composition enciphered.
-        tree->pnlSave->setText(QStringLiteral("保存"));
+        tree->setMaintenance(true);
+        QCOMPARE(tree->pnlSave->text(), QStringLiteral("保存"));
         tv->setCurrentItem(leaf);
         tree->tvDiseaseClick();
         QApplication::clipboard()->setText(QStringLiteral("天麻 9克，不知草5g"));
