@@ -169,6 +169,7 @@ void TAppListFrm::GetLst()
         card->lblType->setText(a.type);
         card->lblDr->setText(a.appDr);
         card->lblState->setText(a.state);
+        card->Done = a.received;
         card->patId = a.patId;
         card->appDrid = a.appDrId;
         card->id = a.id;
@@ -183,7 +184,7 @@ void TAppListFrm::pnlProClick()
 
 void TAppListFrm::AppModFra1pnlViewClick(TAppModFra *card)
 {
-    if (card->lblState->text() == Appointments::kStateReceived) {
+    if (card->Done) {
         TMainWinFrm::ShowMessage(Appointments::kStateReceived);
         return;
     }

@@ -29,6 +29,8 @@ public:
     QString patId;
     QString appDrid;
     QString id;
+    // The appointment is received, the return visit made: pnlView has nothing left to do (lblState shows it).
+    bool Done = false;
 
 signals:
     void viewClicked(TAppModFra *card);

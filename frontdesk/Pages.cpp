@@ -59,8 +59,8 @@ void registerFrontdeskPages()
         if (TRegListFrm *list = TRegListFrm::current()) {
             for (TPatModFra *c : list->cards())
                 if (c->isVisible() && c->OutpatNum == outpatNum) {
-                    card.patName = c->lblName->text();
-                    card.tel = c->lblTel->text();
+                    card.patName = c->PatName;
+                    card.tel = c->Tel;
                     break;
                 }
         }

@@ -153,6 +153,14 @@ bool TPatModFra::badgeShown() const
     return !spState->isHidden();
 }
 
+void TPatModFra::setAction(Action action)
+{
+    m_action = action;
+    lblZL->setText(action == Action::Consult   ? QStringLiteral("诊疗")
+                   : action == Action::Therapy ? QStringLiteral("理疗")
+                                               : QStringLiteral("查看"));
+}
+
 void TPatModFra::paintColors(bool hover)
 {
     const bool open = Selected;

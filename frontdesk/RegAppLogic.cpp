@@ -106,7 +106,8 @@ std::optional<QList<Card>> readList(TDMServer &dm, const QString &shopId, const 
         c.appDrId = col.text(i, "appDrid");
         c.appDr = col.text(i, "appDr");
         c.date = FrontdeskData::dayText(col.text(i, "appDate")) + QLatin1Char(' ') + col.text(i, "apptime");
-        c.state = col.toInt(i, "flag") == 1 ? kStateReceived : kStateOpen;
+        c.received = col.toInt(i, "flag") == 1;
+        c.state = c.received ? kStateReceived : kStateOpen;
         out << c;
     }
     return out;

@@ -66,7 +66,8 @@ struct Card {
     QString appDrId;
     QString appDr;
     QString date; // day, a blank and the time
-    QString state;
+    bool received = false;
+    QString state; // "已接诊"/"待接诊"
 };
 // The clinic's appointments from today on, at most 30, by day and time booked; nullopt when the read failed.
 std::optional<QList<Card>> readList(TDMServer &dm, const QString &shopId, const QDate &today);

@@ -546,6 +546,8 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
         card->Day = r.day;
         card->TherapyCourse = course;
         card->lblDate->setText(r.day.toString(QStringLiteral("yyyy-MM-dd")));
+        card->PatName = r.name;
+        card->Tel = r.tel;
         card->lblName->setText(r.name);
         card->lblGender->setText(r.gender);
         card->lblAge->setText(r.age + QStringLiteral("岁"));
@@ -556,19 +558,20 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
         card->RtnDate = r.rtndate;
         card->lblSyn->setText(QStringLiteral("诊断：") + r.tcmDisease);
         card->lblClinicTimes->setText(r.clinicTimes);
+        card->FirstVisit = r.firstVisit();
         card->pnlBL->show();
         if (r.day != q.today) {
-            card->lblZL->setText(QStringLiteral("查看"));
+            card->setAction(TPatModFra::Action::View);
         } else {
-            card->lblZL->setText(QStringLiteral("诊疗"));
+            card->setAction(TPatModFra::Action::Consult);
             if (therapist()) {
-                card->lblZL->setText(QStringLiteral("理疗"));
+                card->setAction(TPatModFra::Action::Therapy);
                 card->lblSyn->setText(QStringLiteral("[理疗]"));
             } else if (doctor()) {
                 card->clinicState = r.clinicState;
                 if (r.clinicState == ClinicState::Done) {
                     card->showBadge(true);
-                    card->lblZL->setText(QStringLiteral("查看"));
+                    card->setAction(TPatModFra::Action::View);
                 }
             }
         }
@@ -580,11 +583,11 @@ void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QLis
         card->pnlBL->setText(course ? QStringLiteral("理疗记录") : QStringLiteral("历史记录"));
         if (course) {
             card->lblredt->setText(QStringLiteral("开始日期: ") + r.day.toString(QStringLiteral("yyyy-MM-dd")));
-            card->lblZL->setText(QStringLiteral("查看"));
+            card->setAction(TPatModFra::Action::View);
             card->showBadge(false);
         } else if (due) {
             card->lblredt->setText(QStringLiteral("复诊日期: ") + r.redate);
-            card->lblZL->setText(QStringLiteral("查看"));
+            card->setAction(TPatModFra::Action::View);
             card->showBadge(false);
         }
         card->Init();
@@ -809,7 +812,7 @@ VisitContext visitOf(const TPatModFra *card)
     v.outpatNum = card->OutpatNum;
     v.outpatNumP = card->outpatNumP;
     v.prNo = card->PrNo;
-    v.telNo = card->lblTel->text();
+    v.telNo = card->Tel;
     v.patId = card->PatId;
     return v;
 }
@@ -828,7 +831,7 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
     TAiMainFrm *f = consultation();
     if (TherapyEditor *therapy = f->therapyEditor())
         therapy->setSaveFlag(SaveState::New);
-    f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
+    f->OpenVisit(visitOf(card), card->PatName, card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
 }
 
@@ -839,7 +842,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
     pg->setCurrentWidget(tsAI);
     if (TherapyEditor *therapy = f->therapyEditor())
         therapy->setSaveFlag(SaveState::New);
-    f->OpenVisit(visitOf(card), card->lblName->text(), card->lblGender->text(), card->Age);
+    f->OpenVisit(visitOf(card), card->PatName, card->lblGender->text(), card->Age);
     showTongue(*f, card->PatId);
     f->focusSearchBox();
     const bool today = card->Day == Clock::today();
@@ -860,7 +863,7 @@ void TRegListFrm::pnlBLClick(TPatModFra *card)
             TMainWinFrm::ShowMessage(kMissing);
         return;
     }
-    if (card->lblClinicTimes->text() != QStringLiteral("初诊")) {
+    if (!card->FirstVisit) {
         lblClinicTimesClick(card);
         return;
     }
@@ -887,7 +890,7 @@ void TRegListFrm::lblClinicTimesClick(TPatModFra *card)
 
 static bool matches(const TPatModFra *card, const QString &name, const QString &tel)
 {
-    return !card->isHidden() && card->lblName->text() == name && card->lblTel->text() == tel;
+    return !card->isHidden() && card->PatName == name && card->Tel == tel;
 }
 
 void TRegListFrm::GetCurr(const QString &patName, const QString &tel)
@@ -942,14 +945,14 @@ void TRegListFrm::GetCurr_2(const QString &patName, const QString &tel, const QS
     if (deferWhileLoading([this, patName, tel, fee, syn] { GetCurr_2(patName, tel, fee, syn); }))
         return;
     for (TPatModFra *card : cards()) {
-        if (!matches(card, patName, tel) || card->lblZL->text() != QStringLiteral("诊疗"))
+        if (!matches(card, patName, tel) || card->action() != TPatModFra::Action::Consult)
             continue;
         card->lblSyn->setText(QStringLiteral("诊断：") + syn);
         card->clinicState = ClinicState::Done;
         card->showBadge(true);
         // The fee as the list shows it after a load: whole yuan.
         card->lblFee->setText(WorkList::feeLine(fee.toDouble()));
-        card->lblZL->setText(QStringLiteral("查看"));
+        card->setAction(TPatModFra::Action::View);
         card->Init();
         layoutCards();
         return;

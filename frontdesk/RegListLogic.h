@@ -59,6 +59,9 @@ struct CardRow {
     double fee = 0;
     QString redate;        // "yyyy-MM-dd", empty when none
     QString rtndate;
+
+    // The registration is the patient's first visit ("初诊").
+    bool firstVisit() const { return clinicTimes == QStringLiteral("初诊"); }
 };
 
 // "费用：" + the fee rounded to whole yuan + "元".

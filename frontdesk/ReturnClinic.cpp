@@ -48,12 +48,13 @@ void TReturnClinicFrm::layoutCard(TAppModFra *card)
 void TReturnClinicFrm::showState(TAppModFra *card, const Reminders::Due &due)
 {
     card->lblState->setText(due.state);
+    card->Done = due.done;
     card->pnlView->setVisible(!due.done);
 }
 
 void TReturnClinicFrm::AppModFra1pnlViewClick(TAppModFra *card)
 {
-    if (card->lblState->text() == Reminders::kStateReturned) {
+    if (card->Done) {
         TMainWinFrm::ShowMessage(Reminders::kStateReturned);
         return;
     }
@@ -73,6 +74,7 @@ void TReturnClinicFrm::SetRCState(const QString &id)
         if (card->isHidden() || card->id != id)
             continue;
         card->pnlView->hide();
+        card->Done = true;
         card->lblState->setText(Reminders::kStateReturned);
     }
 }

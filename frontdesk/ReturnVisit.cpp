@@ -41,6 +41,7 @@ void TReturnVisitFrm::layoutCard(TAppModFra *card)
 void TReturnVisitFrm::showState(TAppModFra *card, const Reminders::Due &due)
 {
     card->lblState->setText(due.state);
+    card->Done = due.done;
     card->pnlView->setVisible(!due.done);
 }
 

@@ -179,6 +179,7 @@ private slots:
         QCOMPARE(first->lblState->text(), QStringLiteral("已接诊"));
         QCOMPARE(first->lblTel->text(), QStringLiteral("13900005678"));
         QCOMPARE(f->arrAppMod[1]->lblState->text(), QStringLiteral("待接诊"));
+        QVERIFY(first->Done && !f->arrAppMod[1]->Done);
         QCOMPARE(f->arrAppMod[1]->lblTel->text(), QStringLiteral("13900005678"));
         for (TAppModFra *c : f->arrAppMod)
             QVERIFY(c->lblName->text() != QStringLiteral("别家"));

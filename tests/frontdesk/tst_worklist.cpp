@@ -279,6 +279,8 @@ private slots:
         QCOMPARE(card->lblTel->text(), QStringLiteral("13911112222"));
         QCOMPARE(card->lblDate->text(), kToday);
         QCOMPARE(card->lblClinicTimes->text(), QStringLiteral("初诊"));
+        QVERIFY(card->FirstVisit);
+        QCOMPARE(card->action(), TPatModFra::Action::Consult);
         QCOMPARE(card->pnlBL->text(), QStringLiteral("历史记录"));
         QCOMPARE(list->activeTab(), TRegListFrm::Tab::Today);
         QVERIFY(list->lblre->isVisible());
@@ -302,6 +304,7 @@ private slots:
                                        QStringLiteral("56.5"));
         QCOMPARE(card->lblFee->text(), QStringLiteral("费用：57元"));
         QCOMPARE(card->lblZL->text(), QStringLiteral("查看"));
+        QCOMPARE(card->action(), TPatModFra::Action::View);
         QVERIFY(card->badgeShown());
         QCOMPARE(list->GetCurrPatMod(QStringLiteral("张伟"), QStringLiteral("13911112222")), card);
         list->SetCurrComplete(QStringLiteral("李娜"), QStringLiteral("13822223333"));
@@ -855,6 +858,7 @@ private slots:
         QCOMPARE(due->visibleCards(), 1);
         TAppModFra *card = due->arrAppMod[0];
         QCOMPARE(card->lblState->text(), QStringLiteral("未复诊"));
+        QVERIFY(!card->Done);
         QCOMPARE(card->lblTel->text(), QStringLiteral("13911112222"));
         click(card->pnlView);
         TRegAddFrm *regDlg = TRegAddFrm::instance();
@@ -867,6 +871,7 @@ private slots:
         click(regDlg->pnlSave);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE flag = 1"), 1);
         QCOMPARE(card->lblState->text(), QStringLiteral("已复诊"));
+        QVERIFY(card->Done);
         QVERIFY(card->pnlView->isHidden());
         fx.rec().clear();
         due->AppModFra1pnlViewClick(card);
