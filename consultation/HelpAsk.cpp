@@ -39,7 +39,6 @@ THelpAskFrm::THelpAskFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("辅
     const QStringList classes = OptionLogic::classes();
     for (int i = 0; i < 9; ++i) {
         auto *t = new TPanel(QStringLiteral("pnlTit%1").arg(i + 1), pnlOptionTitle, classes.at(i));
-        t->Tag = i + 1;
         t->setCursor(Qt::PointingHandCursor);
         t->setColors(Qt::white, kPlain);
         QFont f = t->font();

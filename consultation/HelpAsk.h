@@ -15,7 +15,7 @@ class TPanel;
 class TSymOptionFrm;
 class TOptionSelSymFra;
 
-// The option pages in the order of their titles (the titles' Tag is the number).
+// The option pages in the order of their titles (pnlTit1 to pnlTit9).
 enum class AskPage { ZhuSu = 1, Look, Listen, Inquiry, Tongue, Pulse, Gynaecology, Lab, Minor };
 
 class THelpAskFrm : public TBaseFrm {

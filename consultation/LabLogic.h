@@ -16,7 +16,7 @@ class TDMServer;
 
 namespace LabLogic {
 
-// The group buttons in order (Tag 1 to 6).
+// The group buttons in order (pnlTest1 to pnlTest6).
 const QStringList &groups();
 extern const QString kBloodPressure; // "血压"
 

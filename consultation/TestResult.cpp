@@ -113,7 +113,6 @@ TTestResultFrm::TTestResultFrm(QWidget *parent) : TBaseFrm(parent, QStringLitera
     const QStringList groups = LabLogic::groups();
     for (int i = 0; i < 6; ++i) {
         auto *b = new TPanel(QStringLiteral("pnlTest%1").arg(i + 1), pnlTestLst, groups.at(i));
-        b->Tag = i + 1;
         b->setCursor(Qt::PointingHandCursor);
         b->setColors(kNormal, Gui::winColor(2038038));
         QFont f = b->font();

@@ -164,7 +164,7 @@ void TMainWinFrm::buildTop()
     pnlTop = new TPanel(QStringLiteral("pnlTop"), this);
     pnlTop->setColors(Gui::winColor(kTopColor), Qt::white);
     connect(pnlTop, &TPanel::pressed, this, [this](const QPoint &pos) {
-        if (pnlMAx->Tag == 2)
+        if (m_windowSize == WindowSize::Smaller)
             Gui::startDrag(pnlTop, pos);
     });
 
@@ -275,7 +275,6 @@ void TMainWinFrm::buildPages()
     for (int i = 0; i < 6; ++i) {
         ArrBar[size_t(i)] = new TAIBarFra(QString::fromLatin1(tiles[i].name), QString::fromUtf8(tiles[i].caption),
                                           tiles[i].icon, tsHome);
-        ArrBar[size_t(i)]->Tag = i + 1;
     }
     connect(ArrBar[0], &TAIBarFra::clicked, this, &TMainWinFrm::AIBarFra0Click);
     connect(ArrBar[1], &TAIBarFra::clicked, this, &TMainWinFrm::AIBarFra1Click);
@@ -511,8 +510,7 @@ void TMainWinFrm::resizeEvent(QResizeEvent *e)
 void TMainWinFrm::fillWorkArea()
 {
     setGeometry(workArea());
-    Tag = 1;
-    pnlMAx->Tag = 1;
+    m_windowSize = WindowSize::Filled;
     imgMax->hide();
     imgNoraml->show();
 }
@@ -1197,13 +1195,12 @@ void TMainWinFrm::pnlMinClick()
 
 void TMainWinFrm::pnlMAxClick()
 {
-    if (Tag == 1) {
+    if (m_windowSize == WindowSize::Filled) {
         const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->geometry() : workArea();
         const int w = screen.width() * 8 / 10;
         const int h = screen.height() * 8 / 10;
         setGeometry(screen.x() + (screen.width() - w) / 2, screen.y() + (screen.height() - h) / 2, w, h);
-        pnlMAx->Tag = 2;
-        Tag = 0;
+        m_windowSize = WindowSize::Smaller;
         imgNoraml->hide();
         imgMax->show();
     } else {

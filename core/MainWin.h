@@ -40,7 +40,6 @@ public:
     QLabel *imgMember = nullptr;
     QLabel *imgMember1 = nullptr;
     QLabel *lblMember = nullptr;
-    int Tag = 0;
 
 signals:
     void clicked();
@@ -107,7 +106,9 @@ public:
 
     std::array<TAIBarFra *, 6> ArrBar{};
     std::array<TSearchModFra *, 10> ArrSearchMod{};
-    int Tag = 0; // 1 while the window fills the work area
+    // The size button's state: the window fills the work area, or it is the smaller window that pnlTop drags.
+    enum class WindowSize { Unset, Filled, Smaller };
+    WindowSize windowSize() const { return m_windowSize; }
 
     // ---- shared helpers (need no main window) ----
     static void ShowMessage(const QString &msg);
@@ -258,6 +259,7 @@ private:
     void buildMenu();
     void layoutTop();
     void fillWorkArea();
+    WindowSize m_windowSize = WindowSize::Unset;
     // The line of a start-up step, and running it with its line's texts and retry state.
     enum class StepResult { Loaded, NotLoaded, Failed };
     TPanel *stepLabel(Step s) const;

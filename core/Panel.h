@@ -16,10 +16,8 @@ public:
     QColor background() const { return m_bg; }
     QColor foreground() const { return m_fg; }
 
-    // A free number the owner keeps on the panel: the place of a button in its row (the lab groups,
-    // the option classes) and the main window's size button (1 filling the work area, 2 a smaller
-    // window). Views, retry states and save paths are the forms' own members, never kept here.
-    int Tag = 0;
+    // A panel keeps no state of its owner's: views, retry states, save paths and places in a row are
+    // the forms' own members.
 
 signals:
     void clicked();

@@ -539,8 +539,7 @@ private slots:
             std::unique_ptr<QWidget> buyVip(gridPage({QStringLiteral("sgPackage"), QStringLiteral("sgPackageSel")}, 2));
             w.noteForm(QStringLiteral("TBuyVipFrm"), buyVip.get());
             w.pnlMAxClick(); // restored, then closed: written all the same
-            QCOMPARE(w.Tag, 0);
-            QCOMPARE(w.pnlMAx->Tag, 2);
+            QCOMPARE(w.windowSize(), TMainWinFrm::WindowSize::Smaller);
             click(w.pnlClose);
             QVERIFY(quitRequested);
         }
@@ -577,16 +576,15 @@ private slots:
         w.show();
         const QRect work = QApplication::primaryScreen()->availableGeometry();
         QCOMPARE(w.geometry(), work);
-        QCOMPARE(w.Tag, 1);
-        QCOMPARE(w.pnlMAx->Tag, 1);
+        QCOMPARE(w.windowSize(), TMainWinFrm::WindowSize::Filled);
         QVERIFY(w.imgNoraml->isVisibleTo(&w));
         click(w.pnlMAx);
-        QCOMPARE(w.pnlMAx->Tag, 2);
+        QCOMPARE(w.windowSize(), TMainWinFrm::WindowSize::Smaller);
         QCOMPARE(w.width(), QApplication::primaryScreen()->geometry().width() * 8 / 10);
         QVERIFY(w.imgMax->isVisibleTo(&w));
         click(w.pnlMAx);
         QCOMPARE(w.geometry(), work);
-        QCOMPARE(w.Tag, 1);
+        QCOMPARE(w.windowSize(), TMainWinFrm::WindowSize::Filled);
         // The window buttons show drawn pictures, no characters.
         for (TPanel *b : {w.pnlMin, w.pnlClose, w.pnlLoadClose, w.Panel2}) {
             QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
