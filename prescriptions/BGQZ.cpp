@@ -144,14 +144,12 @@ TBGQZFrm::TBGQZFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("八卦脐
         a->setGeometry(d.area);
         a->setToolTip(QString::fromUtf8(d.name));
         a->setCursor(Qt::PointingHandCursor);
-        a->setProperty("Tag", d.id);
         a->installEventFilter(this);
         areas[i] = a;
         auto *t = new QLabel(c);
         t->setObjectName(QStringLiteral("tick%1").arg(d.id));
         t->setPixmap(tick);
         t->setGeometry(QRect(d.tick, QSize(32, 32)));
-        t->setProperty("Tag", d.id);
         t->setCursor(Qt::PointingHandCursor);
         t->installEventFilter(this);
         t->hide();
@@ -171,14 +169,13 @@ void TBGQZFrm::open(TOpe_MFrm *page, int opeIdx)
         move(s->geometry().width() - 800, (s->geometry().height() - 660) / 2);
     // Points the group holds already are ticked, so a second click removes them instead of adding a copy.
     for (size_t i = 0; i < 8; ++i)
-        ticks[i]->setVisible(page && opeIdx >= 1 && opeIdx <= OpeM::kGroups &&
-                             [&] {
-                                 const OpeM::Group &g = page->model.group(opeIdx);
-                                 for (int r = 1; r < g.rows.size(); ++r)
-                                     if (g.rows[r][OpeM::ColItemId] == QString::number(directions()[i].id))
-                                         return true;
-                                 return false;
-                             }());
+        setTicked(i, page && opeIdx >= 1 && opeIdx <= OpeM::kGroups && [&] {
+            const OpeM::Group &g = page->model.group(opeIdx);
+            for (int r = 1; r < g.rows.size(); ++r)
+                if (g.rows[r][OpeM::ColItemId] == QString::number(directions()[i].id))
+                    return true;
+            return false;
+        }());
     show();
     raise();
 }
@@ -187,8 +184,14 @@ bool TBGQZFrm::ticked(int id) const
 {
     for (size_t i = 0; i < 8; ++i)
         if (directions()[i].id == id)
-            return !ticks[i]->isHidden();
+            return m_ticked[i];
     return false;
+}
+
+void TBGQZFrm::setTicked(size_t k, bool on)
+{
+    m_ticked[k] = on;
+    ticks[k]->setVisible(on);
 }
 
 void TBGQZFrm::areaClick(int id)
@@ -201,13 +204,13 @@ void TBGQZFrm::areaClick(int id)
     if (k == 8)
         return;
     const QString sid = QString::number(id);
-    if (!ticks[k]->isHidden()) {
+    if (m_ticked[k]) {
         m_page->model.removeItem(OpeIdx, sid);
-        ticks[k]->hide();
+        setTicked(k, false);
     } else {
         m_page->model.addNavel(OpeIdx, sid, QString::fromUtf8(directions()[k].name),
                                m_page->dict().GetHerbPriceById(sid, QStringLiteral("3")));
-        ticks[k]->show();
+        setTicked(k, true);
     }
     m_page->syncAll();
     m_page->edited();
@@ -215,16 +218,20 @@ void TBGQZFrm::areaClick(int id)
 
 bool TBGQZFrm::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::MouseButtonRelease && o->property("Tag").isValid()) {
-        areaClick(o->property("Tag").toInt());
-        return true;
+    if (e->type() == QEvent::MouseButtonRelease) {
+        // A direction's area or its tick: the point of that direction.
+        for (size_t i = 0; i < 8; ++i)
+            if (o == areas[i] || o == ticks[i]) {
+                areaClick(directions()[i].id);
+                return true;
+            }
     }
     return TBaseFrm::eventFilter(o, e);
 }
 
 void TBGQZFrm::closeEvent(QCloseEvent *e)
 {
-    for (QLabel *t : ticks)
-        t->hide();
+    for (size_t i = 0; i < 8; ++i)
+        setTicked(i, false);
     TBaseFrm::closeEvent(e);
 }

@@ -39,5 +39,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void setTicked(size_t k, bool on);
+
     TOpe_MFrm *m_page = nullptr;
+    std::array<bool, 8> m_ticked{}; // the ticks show it
 };

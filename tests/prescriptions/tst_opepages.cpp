@@ -406,6 +406,12 @@ private slots:
         QVERIFY(page->model.chk(QStringLiteral("2286")));
         QVERIFY(b->ticked(2286));
         testsupport::grabIfAsked(b, QStringLiteral("therapy_navel"));
+        // A click on the tick is a click on its direction: the point goes, and a click on the area brings it back.
+        QTest::mouseClick(b->ticks[6], Qt::LeftButton);
+        QVERIFY(!page->model.chk(QStringLiteral("2286")));
+        QVERIFY(!b->ticked(2286));
+        QTest::mouseClick(b->areas[6], Qt::LeftButton);
+        QVERIFY(page->model.chk(QStringLiteral("2286")) && b->ticked(2286));
         b->areaClick(2286);
         QVERIFY(!page->model.chk(QStringLiteral("2286")));
 
