@@ -50,7 +50,7 @@ QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &ge
     };
     auto examine = [&](int pos, bool prefixPass) {
         const TAliease *a = m_list.object(pos);
-        if (!a || a->types != QLatin1String("1"))
+        if (!a || a->types != EntryType::Symptom)
             return;
         if (filter != QLatin1String("0") && a->classId != filter)
             return;
@@ -91,8 +91,8 @@ QList<Row> Searcher::diagnoses(const QString &text, int boxTag)
     const QString key = text.trimmed().toUpper();
     if (key.isEmpty())
         return rows;
-    const QString type = boxTag == 10 ? QStringLiteral("2") : boxTag == 9 ? QStringLiteral("8") : QStringLiteral("1");
-    const bool diseasesOnly = type == QLatin1String("1");
+    const EntryType type = boxTag == 10 ? EntryType::Syndrome : boxTag == 9 ? EntryType::Term : EntryType::Symptom;
+    const bool diseasesOnly = type == EntryType::Symptom;
 
     if (const QVector<int> *cand = candidates(key)) {
         for (int pos : *cand) {

@@ -3,7 +3,37 @@
 #include "ShortText.h"
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
+
+// What an entry of the names dictionary is (aliases.type: 1 symptom, class "7" a disease; 2 syndrome;
+// 4 acupoint; 5 herb name; 6 formula; 8 TCM term). The numbers are stored and shipped in the knowledge
+// file, so they never change; a stored value is turned into the enum where a row is read.
+enum class EntryType : quint8 { None = 0, Symptom = 1, Syndrome = 2, Acupoint = 4, Herb = 5, Formula = 6, Term = 8,
+                                Other = 255 };
+
+// The stored number: the listed ones give their type, any other Other.
+inline EntryType entryTypeOf(qint64 stored)
+{
+    switch (stored) {
+    case 0: case 1: case 2: case 4: case 5: case 6: case 8:
+        return EntryType(stored);
+    default:
+        return EntryType::Other;
+    }
+}
+// The stored text: exactly "0".."8" of the listed numbers, any other text (empty, "01", "3") Other.
+inline EntryType entryTypeOf(QStringView stored)
+{
+    if (stored.size() != 1 || stored[0] < u'0' || stored[0] > u'9')
+        return EntryType::Other;
+    return entryTypeOf(qint64(stored[0].unicode() - u'0'));
+}
+// The stored text of a type; empty for Other.
+inline QString storedText(EntryType t)
+{
+    return t == EntryType::Other ? QString() : QString::number(int(t));
+}
 
 // One entry of the names dictionary, the price list or the herb-pair list. Fifty thousand of them are
 // loaded at start-up, so the flags and the texts only the price list fills are short texts.
@@ -14,7 +44,7 @@ public:
     QString name;
     QString ids;
     double price = 0;
-    ShortText types = "0";
+    EntryType types = EntryType::None;
     ShortText classId = "0";
     ShortText mutex;
     ShortText gender;

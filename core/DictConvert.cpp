@@ -69,6 +69,18 @@ qint32 intAt(const DictRow &r, int col)
     return smallInt(r.text(col));
 }
 
+EntryType entryTypeAt(const DictRow &r, int col)
+{
+    qint64 v = 0;
+    if (r.integer(col, &v))
+        return entryTypeOf(v);
+    QByteArrayView stored;
+    if (r.utf8(col, &stored))
+        return stored.size() == 1 && stored[0] >= '0' && stored[0] <= '9' ? entryTypeOf(qint64(stored[0] - '0'))
+                                                                            : EntryType::Other;
+    return entryTypeOf(QStringView(r.text(col)));
+}
+
 QString decipherAt(const FieldCipher &cipher, const DictRow &r, int col, bool *ok)
 {
     QByteArrayView stored;
@@ -130,7 +142,7 @@ void fillAlias(TAliease &a, const DictRow &r, const AliasColumns &c, AliasOrigin
     a.stdTag = r.text(c.stdTag);
     a.gender = r.text(c.gender);
     a.childTag = r.text(c.childTag);
-    a.types = r.text(c.type);
+    a.types = entryTypeAt(r, c.type);
     a.exTag = r.text(c.exTag);
     a.PrimaryTag = r.text(c.primaryTag);
     a.dosage = r.text(c.dosage);

@@ -42,14 +42,14 @@ enum PriceIdx { P_HerbNameById, P_UsewayById, P_PriceById, P_PriceByName, P_Coun
 
 // Name lookups never match an entry whose name is empty (a name that did not decipher).
 const Spec aliasSpecs[A_Count] = {
-    {+[](const TAliease &a) { return is(a.types, "1") && !a.name.isEmpty() && is(a.stdTag, "1"); }, byId},
-    {+[](const TAliease &a) { return is(a.types, "2") && !a.name.isEmpty(); }, byId},
-    {+[](const TAliease &a) { return is(a.types, "1") && !a.name.isEmpty() && is(a.classId, "7"); }, byId},
-    {+[](const TAliease &a) { return is(a.types, "8") && !a.name.isEmpty(); }, byIds},
-    {+[](const TAliease &a) { return is(a.types, "1"); }, byId},
-    {+[](const TAliease &a) { return is(a.types, "1") && is(a.stdTag, "1") && !a.name.isEmpty(); }, byName},
-    {+[](const TAliease &a) { return is(a.types, "1") && !a.name.isEmpty(); }, byName},
-    {+[](const TAliease &a) { return is(a.types, "5") && !a.name.isEmpty(); }, byName},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty() && is(a.stdTag, "1"); }, byId},
+    {+[](const TAliease &a) { return a.types == EntryType::Syndrome && !a.name.isEmpty(); }, byId},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty() && is(a.classId, "7"); }, byId},
+    {+[](const TAliease &a) { return a.types == EntryType::Term && !a.name.isEmpty(); }, byIds},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom; }, byId},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom && is(a.stdTag, "1") && !a.name.isEmpty(); }, byName},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty(); }, byName},
+    {+[](const TAliease &a) { return a.types == EntryType::Herb && !a.name.isEmpty(); }, byName},
 };
 
 const Spec priceSpecs[P_Count] = {
@@ -61,7 +61,9 @@ const Spec priceSpecs[P_Count] = {
 
 bool quickCandidate(const TAliease &a)
 {
-    return (is(a.types, "1") || is(a.types, "2") || is(a.types, "5") || is(a.types, "6")) && !a.name.isEmpty()
+    const EntryType t = a.types;
+    return (t == EntryType::Symptom || t == EntryType::Syndrome || t == EntryType::Herb || t == EntryType::Formula)
+        && !a.name.isEmpty()
         && (is(a.exTag, "1") || a.mdTag == 1) && !a.name.contains(QStringLiteral("汤证"))
         && !a.name.contains(QStringLiteral("丸证"));
 }
@@ -141,7 +143,10 @@ QStringList complaintPieces(const QString &cleaned)
 
 QString pageUrl(const QString &site, const TAliease &a)
 {
-    const char *folder = is(a.types, "2") ? "/syn/" : is(a.types, "5") ? "/herb/" : is(a.types, "6") ? "/pre/" : nullptr;
+    const char *folder = a.types == EntryType::Syndrome ? "/syn/"
+                         : a.types == EntryType::Herb   ? "/herb/"
+                         : a.types == EntryType::Formula ? "/pre/"
+                                                        : nullptr;
     if (!folder)
         return QString();
     return site + QLatin1String(folder) + a.id + QStringLiteral(".html");
@@ -157,7 +162,7 @@ struct RowChooser {
     bool take(const TAliease &a)
     {
         ++res.matches;
-        const QString key = a.types + kSep + a.id;
+        const QString key = QString::number(int(a.types)) + kSep + a.id;
         if (res.rows.size() < 10 && !shown.contains(key)) {
             shown.insert(key);
             QuickSearchRow r;
@@ -811,7 +816,7 @@ QString TDictionary::symIdsWalk(const QString &sym, QString &id, QString &childT
         for (int i = LstAliases.count() - 1; i >= 0; --i) {
             const TAliease *a = LstAliases.object(i);
             // An empty name would "occur" in every piece.
-            if (!a || !is(a->types, "1") || a->name.isEmpty() || !piece.contains(a->name))
+            if (!a || a->types != EntryType::Symptom || a->name.isEmpty() || !piece.contains(a->name))
                 continue;
             piece.remove(piece.indexOf(a->name), a->name.size());
             if (id == QLatin1String("0")) {
@@ -842,7 +847,7 @@ QString TDictionary::GetSymIds(const QString &sym, QString &id, QString &childTa
     stale(LstAliases, sn);
     for (int i = sn.covered; i < LstAliases.count(); ++i) {
         const TAliease *a = LstAliases.object(i);
-        if (a && is(a->types, "1") && !a->name.isEmpty()) {
+        if (a && a->types == EntryType::Symptom && !a->name.isEmpty()) {
             sn.map[a->name].append(i);
             sn.maxLen = std::max<int>(sn.maxLen, int(a->name.size()));
         }

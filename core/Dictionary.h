@@ -24,7 +24,7 @@ class DictDataSource;
 struct QuickSearchRow {
     QString name;
     QString id;
-    QString types;
+    EntryType types = EntryType::None;
     qint32 mdTag = 0;
     QString url;     // empty when the row has no page (mdTag 1, or a symptom)
     QString caption; // "查看医案" or "查看"

@@ -40,7 +40,7 @@ void TSearchModFra::Init()
     pnlView->setMask(Gui::roundRegion(0, 0, pnlView->width(), pnlView->height(), 5));
 }
 
-void TSearchModFra::setRow(const QString &name, const QString &rowId, const QString &rowTypes, qint32 tag,
+void TSearchModFra::setRow(const QString &name, const QString &rowId, EntryType rowTypes, qint32 tag,
                            const QString &rowUrl, const QString &caption)
 {
     lblName->setText(name);
@@ -64,7 +64,7 @@ void TSearchModFra::pnlViewClick()
         return;
     }
     // Syndromes, herbs and formulas have pages: only the missing site address keeps them closed.
-    const bool hasPage = types == QLatin1String("2") || types == QLatin1String("5") || types == QLatin1String("6");
+    const bool hasPage = types == EntryType::Syndrome || types == EntryType::Herb || types == EntryType::Formula;
     Interaction::current().showMessage(hasPage ? QuickSearch::kMsgNoSite : QuickSearch::kMsgNoPage);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // One result row of the main window's quick search: name and a button to the entry's page.
+#include "core/ClassUnit.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -20,7 +22,7 @@ public:
     explicit TSearchModFra(const QString &name, QWidget *parent = nullptr);
     void Init();
     // url is empty when the entry has no page, or no knowledge site is set (types tells which).
-    void setRow(const QString &name, const QString &id, const QString &types, qint32 mdTag, const QString &url,
+    void setRow(const QString &name, const QString &id, EntryType types, qint32 mdTag, const QString &url,
                 const QString &caption);
     void pnlViewClick();
     // The row chosen with the arrow keys is coloured as under the mouse.
@@ -30,7 +32,7 @@ public:
     QLabel *lblName = nullptr;
     TPanel *pnlView = nullptr;
     QString id;
-    QString types;
+    EntryType types = EntryType::None;
     QString url;
     qint32 mdTag = 0;
 

@@ -30,7 +30,7 @@ QList<Line> Search(const TDictionary &dict, const QString &typed, const QString 
         return out;
     QSet<const TAliease *> taken;
     const auto &lst = dict.LstAliases;
-    auto wanted = [&](const TAliease *a) { return a && a->ids.isEmpty() && a->types == hint && !taken.contains(a); };
+    auto wanted = [&](const TAliease *a) { return a && a->ids.isEmpty() && a->types == entryTypeOf(QStringView(hint)) && !taken.contains(a); };
     auto add = [&](const TAliease *a, bool formula) {
         Line l;
         l.entry.id = a->id;
@@ -59,7 +59,7 @@ QList<Line> Search(const TDictionary &dict, const QString &typed, const QString 
     if (gridName.contains(QLatin1String("sgHerb")))
         for (int i = 0; i < lst.count() && out.size() <= 20; ++i) {
             const TAliease *a = lst.object(i);
-            if (a && a->types == QLatin1String("6") && !taken.contains(a)
+            if (a && a->types == EntryType::Formula && !taken.contains(a)
                 && (a->pinyin.contains(t) || a->name.contains(t)))
                 add(a, true);
         }

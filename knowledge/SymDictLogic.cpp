@@ -60,7 +60,7 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
 
     TAliease a;
     a.id = r.id;
-    a.types = QStringLiteral("1");
+    a.types = EntryType::Symptom;
     a.name = name;
     a.pinyin = pinyin.toUpper();
     a.classId = QStringLiteral("0");

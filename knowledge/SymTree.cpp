@@ -582,7 +582,7 @@ void TSymTreeFrm::edtNameChange()
     int n = 0;
     for (int i = 0; i < lst.count() && n < 16; ++i) {
         const TAliease *a = lst.object(i);
-        if (!a || a->types != QLatin1String("1") || !a->ids.isEmpty())
+        if (!a || a->types != EntryType::Symptom || !a->ids.isEmpty())
             continue;
         if (!a->pinyin.startsWith(t, Qt::CaseInsensitive) && !a->name.startsWith(t))
             continue;

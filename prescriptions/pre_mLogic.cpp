@@ -8,8 +8,6 @@
 namespace PreM {
 
 namespace {
-const QString kHerbType = QStringLiteral("5");
-const QString kFormulaType = QStringLiteral("6");
 
 QString searchKey(const QString &text)
 {
@@ -121,7 +119,7 @@ bool SearchList::SearchHerb(const TObjList<TAliease> &aliases, const QString &te
     auto pass = [&](auto test) {
         for (int i = 0; i < aliases.count() && counter <= 5; ++i) {
             const TAliease *a = aliases.object(i);
-            if (!a || a->types != kHerbType || !test(*a))
+            if (!a || a->types != EntryType::Herb || !test(*a))
                 continue;
             lines.append({a->name, herbHit(*a)});
             ++counter;
@@ -152,7 +150,7 @@ void SearchList::SearchPr(const TObjList<TAliease> &aliases, const QString &text
     auto pass = [&](auto test) {
         for (int i = 0; i < aliases.count() && counter <= 5; ++i) {
             const TAliease *a = aliases.object(i);
-            if (!a || a->types != kFormulaType || hasName(a->name) || !test(*a))
+            if (!a || a->types != EntryType::Formula || hasName(a->name) || !test(*a))
                 continue;
             lines.append({a->name, formulaHit(*a)});
             ++counter;

@@ -48,7 +48,7 @@ BENCH("consultation.search")
         a.id = QString::number(i + 1);
         a.name = pick(rng, kHan, 2, 6);
         a.pinyin = pick(rng, kLetters, 2, 6);
-        a.types = types[rng.bounded(int(types.size()))];
+        a.types = entryTypeOf(QStringView(types[rng.bounded(int(types.size()))]));
         a.classId = classes[rng.bounded(int(classes.size()))];
         a.gender = genders[rng.bounded(int(genders.size()))];
         dict.add(a.name, std::move(a));

@@ -16,7 +16,7 @@ SymSearch::Row row(const QString &id, const QString &name, const QString &classI
     e->classId = classId;
     e->ids = ids;
     e->gender = QStringLiteral("3");
-    e->types = QStringLiteral("1");
+    e->types = EntryType::Symptom;
     return SymSearch::Row{name, e};
 }
 

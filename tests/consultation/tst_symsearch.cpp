@@ -16,7 +16,7 @@ TAliease entry(const QString &id, const QString &name, const QString &pinyin, co
     a.pinyin = pinyin;
     a.gender = gender;
     a.classId = classId;
-    a.types = types;
+    a.types = entryTypeOf(QStringView(types));
     return a;
 }
 
@@ -84,7 +84,7 @@ private slots:
         // Diagnosis entries carry id and name only.
         const auto syn = s.diagnoses(QStringLiteral("TZ"), 10);
         QCOMPARE(syn[0].entry->id, QStringLiteral("8"));
-        QCOMPARE(syn[0].entry->types, QStringLiteral("0"));
+        QCOMPARE(syn[0].entry->types, EntryType::None);
     }
 
     void caps()

@@ -14,7 +14,7 @@ QString rowsText(const QuickSearchResult &r)
 {
     QStringList out;
     for (const QuickSearchRow &row : r.rows)
-        out << QStringList{row.types, row.id, row.name, QString::number(row.mdTag), row.url, row.caption}.join('/');
+        out << QStringList{storedText(row.types), row.id, row.name, QString::number(row.mdTag), row.url, row.caption}.join('/');
     return QString::number(r.matches) + ':' + out.join(';');
 }
 } // namespace
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(d.GetSymNameById("5"), QString());
         TAliease a;
         a.id = "5";
-        a.types = "1";
+        a.types = EntryType::Symptom;
         a.stdTag = "1";
         a.name = "口苦";
         d.LstAliases.add(a.name, a);
@@ -176,7 +176,7 @@ private slots:
             TAliease a;
             a.id = QString::number(rng.bounded(300));
             a.ids = rng.bounded(4) == 0 ? QString() : (rng.bounded(2) ? a.id + ",9" : "0" + a.id);
-            a.types = any({"1", "1", "1", "2", "5", "6", "8"});
+            a.types = entryTypeOf(QStringView(any({"1", "1", "1", "2", "5", "6", "8"})));
             a.name = rng.bounded(40) == 0 ? QString() : pick(nameChars, 4);
             a.pinyin = pick(pyChars, 4);
             a.stdTag = any({"1", "1", "0", ""});

@@ -58,7 +58,7 @@ TAliease alias(const QString &id, const QString &types, const QString &name, con
 {
     TAliease a;
     a.id = id;
-    a.types = types;
+    a.types = entryTypeOf(QStringView(types));
     a.name = name;
     a.pinyin = pinyin;
     a.exTag = exTag;

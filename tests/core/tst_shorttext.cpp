@@ -98,7 +98,7 @@ private slots:
         QVERIFY(sizeof(ShortText) == sizeof(void *));
         QVERIFY(sizeof(TAliease) <= 320);
         TAliease a;
-        QCOMPARE(a.types.toString(), QStringLiteral("0"));
+        QCOMPARE(a.types, EntryType::None);
         QCOMPARE(a.classId, QLatin1String("0"));
         QVERIFY(a.dosage.isNull());
         a.dosage = QStringLiteral("3-9克，先煎");

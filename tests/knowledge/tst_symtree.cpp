@@ -40,7 +40,7 @@ void addAlias(TDictionary &d, const QString &id, const QString &type, const QStr
 {
     TAliease a;
     a.id = id;
-    a.types = type;
+    a.types = entryTypeOf(QStringView(type));
     a.name = name;
     a.pinyin = pinyin;
     a.dosage = dosage;
@@ -365,7 +365,7 @@ void TestSymTree::lookupWritesByGrid()
     // In the herb grid: herbs by initials, the default dosage, "g"; formulas too.
     TAliease formula;
     formula.id = "9001";
-    formula.types = "6";
+    formula.types = EntryType::Formula;
     formula.name = "黄芪当归汤";
     formula.pinyin = "HQDGT";
     dict.LstAliases.add(formula.name, formula);

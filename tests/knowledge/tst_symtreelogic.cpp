@@ -20,7 +20,7 @@ void addAlias(TDictionary &d, const QString &id, const QString &type, const QStr
 {
     TAliease a;
     a.id = id;
-    a.types = type;
+    a.types = entryTypeOf(QStringView(type));
     a.name = name;
     a.stdTag = QStringLiteral("1");
     d.LstAliases.add(name, std::move(a));

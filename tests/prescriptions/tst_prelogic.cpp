@@ -90,7 +90,7 @@ public:
         for (const QString &id : {QStringLiteral("12"), QStringLiteral("34"), QStringLiteral("56")}) {
             TAliease a;
             a.id = id;
-            a.types = QStringLiteral("1");
+            a.types = EntryType::Symptom;
             a.stdTag = QStringLiteral("1");
             a.name = "S" + id;
             d.LstAliases.add(a.name, a);

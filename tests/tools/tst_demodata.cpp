@@ -811,7 +811,7 @@ private slots:
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2, pinyin, gender, classid FROM aliases WHERE type = 1"))) {
             TAliease a;
             a.id = r.value(0).toString();
-            a.types = QStringLiteral("1");
+            a.types = EntryType::Symptom;
             a.name = dec(r.value(1));
             a.pinyin = r.value(2).toString();
             a.gender = r.value(3).toString();
