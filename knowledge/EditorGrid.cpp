@@ -30,9 +30,26 @@ namespace EditorGrid {
 namespace {
 const QColor kFixed(0xF0, 0xF0, 0xF0);
 
+// A grid made here knows whether its column 0 is fixed; grids made elsewhere have none.
+class EditorTable final : public QTableWidget {
+public:
+    EditorTable(int rows, int columns, QWidget *parent, bool fixedCol)
+        : QTableWidget(rows, columns, parent)
+        , fixedCol(fixedCol)
+    {
+    }
+    const bool fixedCol;
+};
+
+bool hasFixedCol(const QTableWidget *sg)
+{
+    const auto *t = dynamic_cast<const EditorTable *>(sg);
+    return t && t->fixedCol;
+}
+
 bool isFixed(const QTableWidget *sg, int r, int c)
 {
-    return r == 0 || (c == 0 && sg->property("fixedCol").toBool());
+    return r == 0 || (c == 0 && hasFixedCol(sg));
 }
 
 QTableWidgetItem *item(QTableWidget *sg, int r, int c)
@@ -146,9 +163,8 @@ void stretchLast(QTableWidget *sg)
 
 QTableWidget *make(QWidget *parent, const QString &name, int rows, const QList<int> &widths, bool fixedCol)
 {
-    auto *sg = new QTableWidget(rows, int(widths.size()), parent);
+    auto *sg = new EditorTable(rows, int(widths.size()), parent, fixedCol);
     sg->setObjectName(name);
-    sg->setProperty("fixedCol", fixedCol);
     sg->horizontalHeader()->hide();
     sg->verticalHeader()->hide();
     sg->verticalHeader()->setDefaultSectionSize(24);
@@ -169,7 +185,7 @@ QTableWidget *make(QWidget *parent, const QString &name, int rows, const QList<i
 void setRowCount(QTableWidget *sg, int rows)
 {
     sg->setRowCount(rows);
-    if (sg->property("fixedCol").toBool())
+    if (hasFixedCol(sg))
         for (int r = 1; r < rows; ++r)
             item(sg, r, 0);
 }
@@ -291,26 +307,6 @@ void setAcuRows(QTableWidget *sg, const QList<AcuRow> &rows)
     }
 }
 
-void setHint(QTableWidget *sg, const QString &h)
-{
-    sg->setProperty("Hint", h);
-}
-
-QString hint(const QTableWidget *sg)
-{
-    return sg->property("Hint").toString();
-}
-
-void setTag(QTableWidget *sg, int t)
-{
-    sg->setProperty("Tag", t);
-}
-
-int tag(const QTableWidget *sg)
-{
-    return sg->property("Tag").toInt();
-}
-
 } // namespace EditorGrid
 
 // ---- FormulaEditorCore ------------------------------------------------------------------------------
@@ -375,14 +371,7 @@ void FormulaEditorCore::install()
         hook(g, pmSym);
     for (QTableWidget *g : herbGrids())
         hook(g, pmHerb);
-    if (sgSyms) {
-        EditorGrid::setTag(sgSyms, 99);
-        EditorGrid::setHint(sgSyms, QStringLiteral("1"));
-    }
-    if (sgTaboo)
-        EditorGrid::setHint(sgTaboo, QStringLiteral("1"));
     if (sgAcu) {
-        EditorGrid::setHint(sgAcu, QStringLiteral("4"));
         // An acupoint written into a row gives the row its first cell, which the stored list needs.
         connect(sgAcu, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *it) {
             if (it->column() >= 1 && it->row() >= 1 && !it->text().trimmed().isEmpty()
@@ -390,9 +379,6 @@ void FormulaEditorCore::install()
                 EditorGrid::setText(sgAcu, it->row(), 0, QStringLiteral("1"));
         });
     }
-    for (QTableWidget *g : {sgHerb, sgHerbSub})
-        if (g)
-            EditorGrid::setHint(g, QStringLiteral("5"));
 }
 
 TSearchFrm *FormulaEditorCore::search()
@@ -402,12 +388,12 @@ TSearchFrm *FormulaEditorCore::search()
     return m_search;
 }
 
-void FormulaEditorCore::openLookup(QTableWidget *grid, const QString &hint, const QString &typed)
+void FormulaEditorCore::openLookup(QTableWidget *grid, SearchLogic::Grid kind, const QString &typed)
 {
     TSearchFrm *s = search();
     const QPoint at = grid->mapToGlobal(QPoint(grid->width() + 20, 30));
     s->move(at);
-    s->openFor(grid, hint, typed);
+    s->openFor(grid, kind, typed);
 }
 
 void FormulaEditorCore::selectCell(QTableWidget *grid, int row, int col)
@@ -427,25 +413,25 @@ bool FormulaEditorCore::keyTyped(QTableWidget *grid, const QString &text, int ke
     if (grid == sgSyms) {
         const bool letter = key >= Qt::Key_A && key <= Qt::Key_Z;
         if (letterKeysOnRule && letter) {
-            openLookup(grid, QStringLiteral("1"), text.toUpper());
+            openLookup(grid, SearchLogic::Grid::Rule, text.toUpper());
             return true;
         }
         if (col >= 1 && col <= kSymCols) {
-            openLookup(grid, QStringLiteral("1"), text);
+            openLookup(grid, SearchLogic::Grid::Rule, text);
             return true;
         }
         return false;
     }
     if (grid == sgTaboo && col == 0) {
-        openLookup(grid, QStringLiteral("1"), text);
+        openLookup(grid, SearchLogic::Grid::Taboo, text);
         return true;
     }
     if (grid == sgAcu && col == acuLookupCol) {
-        openLookup(grid, QStringLiteral("4"), text);
+        openLookup(grid, SearchLogic::Grid::Acupoints, text);
         return true;
     }
     if ((grid == sgHerb || grid == sgHerbSub) && col == 1) {
-        openLookup(grid, QStringLiteral("5"), text);
+        openLookup(grid, SearchLogic::Grid::Herbs, text);
         return true;
     }
     return false;

@@ -4,6 +4,7 @@
 // the text formats of KnowledgeFormats. Also the behaviour the experience formula editor and the
 // personal plan window share: pastes, row editing, lookup keys and cell dragging.
 #include "knowledge/KnowledgeFormats.h"
+#include "knowledge/SearchLogic.h"
 
 #include "core/SaveState.h"
 
@@ -72,12 +73,6 @@ QWidget *tabooPage(QTableWidget *&sgTaboo, const QString &hint);
 // with its caption, or the field hidden.
 QWidget *acuPage(QTableWidget *&sgAcu, QLineEdit *&edtacuUseway, bool showUseway);
 
-// The grid's dictionary type for the lookup ("1", "4", "5") and its tag (99: a rule grid).
-void setHint(QTableWidget *sg, const QString &hint);
-QString hint(const QTableWidget *sg);
-void setTag(QTableWidget *sg, int tag);
-int tag(const QTableWidget *sg);
-
 } // namespace EditorGrid
 
 // The grids of an experience formula and what the two windows that edit one do with them alike.
@@ -141,7 +136,7 @@ public:
     // The lookup popup, created once.
     TSearchFrm *search();
     // Opens the lookup aimed at grid with the typed text; beside the grid for herb grids.
-    void openLookup(QTableWidget *grid, const QString &hint, const QString &typed);
+    void openLookup(QTableWidget *grid, SearchLogic::Grid kind, const QString &typed);
 
     // The fields the save reads beside the grids; one a window lacks stays null and reads empty.
     QLineEdit *edtName = nullptr;

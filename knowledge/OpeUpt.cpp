@@ -389,7 +389,7 @@ bool TOpeUptFrm::eventFilter(QObject *o, QEvent *e)
             if (!m_search)
                 m_search = new TSearchFrm(&m_dict, this);
             m_search->move(sgAcu->mapToGlobal(QPoint(sgAcu->width() / 2, 30)));
-            m_search->openFor(sgAcu, QStringLiteral("4"), typed);
+            m_search->openFor(sgAcu, SearchLogic::Grid::Acupoints, typed);
             return true;
         }
     }

@@ -13,12 +13,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-bool sameName(const QTableWidget *g, const char *name)
-{
-    return g->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
-}
-} // namespace
+using SearchLogic::Grid;
 
 TSearchFrm::TSearchFrm(TDictionary *dict, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -69,10 +64,10 @@ TSearchFrm::TSearchFrm(TDictionary *dict, QWidget *parent)
     lstSym->installEventFilter(this);
 }
 
-void TSearchFrm::openFor(QTableWidget *grid, const QString &hint, const QString &typed)
+void TSearchFrm::openFor(QTableWidget *grid, Grid kind, const QString &typed)
 {
     SGTmp = grid;
-    EditorGrid::setHint(grid, hint);
+    m_kind = kind;
     show();
     raise();
     edtName->blockSignals(true);
@@ -96,7 +91,7 @@ void TSearchFrm::edtNameChange()
     clearList();
     if (!m_dict || !SGTmp)
         return;
-    m_lines = SearchLogic::Search(*m_dict, edtName->text(), EditorGrid::hint(SGTmp), SGTmp->objectName());
+    m_lines = SearchLogic::Search(*m_dict, edtName->text(), m_kind);
     for (const SearchLogic::Line &l : m_lines) {
         auto *it = new QListWidgetItem(l.formula() ? l.entry.name + QStringLiteral("（方剂）") : l.entry.name, lstSym);
         it->setSizeHint(QSize(0, 30));
@@ -110,14 +105,8 @@ void TSearchFrm::lstSymClick()
     if (!SGTmp || i < 0 || i >= m_lines.size())
         return;
     const TAliease &e = m_lines.at(i).entry;
-    if (!SGTmp->objectName().contains(QLatin1String("sgHerb"))) {
-        if (sameName(SGTmp, "ope_sgSym")) {
-            EditorGrid::setText(SGTmp, SGTmp->currentRow(), SGTmp->currentColumn(), e.name);
-            if (QTableWidgetItem *it = SGTmp->item(SGTmp->currentRow(), SGTmp->currentColumn()))
-                it->setData(Qt::UserRole, e.id);
-        }
+    if (!SearchLogic::listsFormulas(m_kind))
         return;
-    }
     // A herb line shows its default dosage for the pick; a herb without one takes no dosage (never the
     // one of the line before).
     edtDosage->setText(e.dosage);
@@ -172,27 +161,30 @@ void TSearchFrm::pick()
     const TAliease e = m_lines.at(i).entry;
     const int row = g->currentRow();
     const int col = g->currentColumn();
-    if (m_lines.at(i).formula() && g->objectName().contains(QLatin1String("sgHerb"))) {
+    if (m_lines.at(i).formula() && SearchLogic::listsFormulas(m_kind)) {
         if (writeFormula(e))
             emit picked(g, g->currentRow());
         return;
     }
-    if (sameName(g, "sgSyms")) {
+    switch (m_kind) {
+    case Grid::Rule:
         if (row < 1 || col < 0)
             return;
         EditorGrid::setText(g, row, col, e.name);
         if (col + 1 < g->columnCount() - 1)
             g->setCurrentCell(row, col + 1);
-        if (EditorGrid::tag(g) == 99 && EditorGrid::text(g, row, 0).trimmed().isEmpty())
+        if (EditorGrid::text(g, row, 0).trimmed().isEmpty())
             EditorGrid::setText(g, row, 0, QStringLiteral("1"));
-    } else if (sameName(g, "sgtaboo")) {
+        break;
+    case Grid::Taboo:
         if (row < 1)
             return;
         EditorGrid::setText(g, row, 0, e.name);
         EditorGrid::setText(g, row, 5, e.id);
         if (row + 1 < g->rowCount() - 1)
             g->setCurrentCell(row + 1, 0);
-    } else if (sameName(g, "sgAcu")) {
+        break;
+    case Grid::Acupoints:
         if (row < 1 || col < 0)
             return;
         for (int c = 2; c < g->columnCount(); ++c)
@@ -203,7 +195,8 @@ void TSearchFrm::pick()
             it->setData(Qt::UserRole, e.id);
         if (col < 14 && col + 1 < g->columnCount())
             g->setCurrentCell(row, col + 1);
-    } else if (sameName(g, "sgherb") || sameName(g, "sgHerbSub")) {
+        break;
+    case Grid::Herbs: {
         if (row < 1)
             return;
         const QString dosage = !pnlSetDosage->isHidden() ? edtDosage->text() : e.dosage.toString();
@@ -213,7 +206,9 @@ void TSearchFrm::pick()
         EditorGrid::setText(g, row, 3, QStringLiteral("g"));
         if (row + 1 < g->rowCount() - 1)
             g->setCurrentCell(row + 1, 1);
-    } else if (sameName(g, "sgHerbDel1")) {
+        break;
+    }
+    case Grid::HerbsTakeOut:
         // The take-out grid of the adjustment editor takes single herbs too (id and name).
         if (row < 1)
             return;
@@ -221,8 +216,7 @@ void TSearchFrm::pick()
         EditorGrid::setText(g, row, 1, e.name);
         if (row + 1 < g->rowCount() - 1)
             g->setCurrentCell(row + 1, 1);
-    } else {
-        return;
+        break;
     }
     emit picked(g, row);
     afterPick();

@@ -1,8 +1,8 @@
 #pragma once
 // The lookup popup of the editor grids ("查询窗口"): the knowledge editors and the formula tree open it
 // with the character typed into a grid cell; it lists matching dictionary entries (and, in herb grids,
-// formulas) and a pick writes the entry into the calling grid by the grid's name. It stays on top and
-// stays open after a pick.
+// formulas) and a pick writes the entry into the calling grid as the grid's kind says. It stays on top
+// and stays open after a pick.
 #include "knowledge/SearchLogic.h"
 
 #include <QPointer>
@@ -20,9 +20,9 @@ class TSearchFrm : public QWidget {
 public:
     explicit TSearchFrm(TDictionary *dict, QWidget *parent = nullptr);
 
-    // Aims the popup at a grid: its hint becomes the wanted type, the typed text starts the search and
-    // the search field takes the focus with the caret at its end.
-    void openFor(QTableWidget *grid, const QString &hint, const QString &typed);
+    // Aims the popup at a grid of the given kind: the typed text starts the search and the search field
+    // takes the focus with the caret at its end.
+    void openFor(QTableWidget *grid, SearchLogic::Grid kind, const QString &typed);
 
     void edtNameChange();
     void lstSymClick();
@@ -32,6 +32,7 @@ public:
     void pick();
 
     QPointer<QTableWidget> SGTmp;
+    SearchLogic::Grid kind() const { return m_kind; }
     QLineEdit *edtName = nullptr;
     QListWidget *lstSym = nullptr;
     QWidget *pnlSetDosage = nullptr;
@@ -56,5 +57,6 @@ private:
     bool writeFormula(const TAliease &entry);
 
     TDictionary *m_dict;
+    SearchLogic::Grid m_kind = SearchLogic::Grid::Rule;
     QList<SearchLogic::Line> m_lines;
 };

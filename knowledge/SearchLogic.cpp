@@ -22,15 +22,36 @@ QString searchText(const QString &typed)
 }
 } // namespace
 
-QList<Line> Search(const TDictionary &dict, const QString &typed, const QString &hint, const QString &gridName)
+EntryType entryType(Grid g)
 {
+    switch (g) {
+    case Grid::Rule:
+    case Grid::Taboo:
+        return EntryType::Symptom;
+    case Grid::Acupoints:
+        return EntryType::Acupoint;
+    case Grid::Herbs:
+    case Grid::HerbsTakeOut:
+        break;
+    }
+    return EntryType::Herb;
+}
+
+bool listsFormulas(Grid g)
+{
+    return g == Grid::Herbs || g == Grid::HerbsTakeOut;
+}
+
+QList<Line> Search(const TDictionary &dict, const QString &typed, Grid grid)
+{
+    const EntryType type = entryType(grid);
     QList<Line> out;
     const QString t = searchText(typed);
     if (t.isEmpty())
         return out;
     QSet<const TAliease *> taken;
     const auto &lst = dict.LstAliases;
-    auto wanted = [&](const TAliease *a) { return a && a->ids.isEmpty() && a->types == entryTypeOf(QStringView(hint)) && !taken.contains(a); };
+    auto wanted = [&](const TAliease *a) { return a && a->ids.isEmpty() && a->types == type && !taken.contains(a); };
     auto add = [&](const TAliease *a, bool formula) {
         Line l;
         l.entry.id = a->id;
@@ -56,7 +77,7 @@ QList<Line> Search(const TDictionary &dict, const QString &typed, const QString 
             if (wanted(a) && (a->pinyin.indexOf(t) > 0 || a->name.indexOf(t) > 0))
                 add(a, false);
         }
-    if (gridName.contains(QLatin1String("sgHerb")))
+    if (listsFormulas(grid))
         for (int i = 0; i < lst.count() && out.size() <= 20; ++i) {
             const TAliease *a = lst.object(i);
             if (a && a->types == EntryType::Formula && !taken.contains(a)

@@ -17,7 +17,20 @@ struct Line {
     bool formula() const { return entry.classId == QLatin1String("6"); }
 };
 
-// text as typed; hint the grid's dictionary type ("1", "2", "4", "5"); gridName decides the formula pass.
-QList<Line> Search(const TDictionary &dict, const QString &text, const QString &hint, const QString &gridName);
+// What the grid a lookup writes into holds: it decides the entries listed and how a pick is written.
+enum class Grid {
+    Rule,        // the rule grid: symptoms, a pick into a row without a count gives it the count 1
+    Taboo,       // symptoms
+    Acupoints,   // acupoints
+    Herbs,       // herbs, and formulas whose herbs a pick writes
+    HerbsTakeOut // the adjustment's herbs to take out: herbs and formulas, id and name only
+};
+// The dictionary type a grid lists.
+EntryType entryType(Grid g);
+// Herb grids list formulas too.
+bool listsFormulas(Grid g);
+
+// text as typed.
+QList<Line> Search(const TDictionary &dict, const QString &text, Grid grid);
 
 }

@@ -153,8 +153,6 @@ void TSymMMFrm::build()
     core->letterKeysOnRule = false;
     core->acuFirstCellOnDrop = true;
     core->install();
-    for (int i = 0; i < 3; ++i)
-        EditorGrid::setTag(core->sgherbN[i], i + 1);
 }
 
 void TSymMMFrm::showEvent(QShowEvent *e)

@@ -97,8 +97,6 @@ void TSymTreeFrm::build()
     core->mmo = mmo;
     core->pgPre = pgPre;
     core->install();
-    for (int i = 0; i < 3; ++i)
-        EditorGrid::setTag(core->sgherbN[i], i + 1);
 
     // The add-symptom panel and the main-symptom pick list float in front.
     pnlAddSym = new QFrame(this);

@@ -132,16 +132,12 @@ void TTjPrFrmSelf::build()
     rl->addWidget(sectionLabel(QStringLiteral("辩证依据(可填写)"), right));
     sgSyms = EditorGrid::make(right, QStringLiteral("sgSyms"), 10, {88, 87, 84, 81, 80, 64, 74, 76, 82, 60});
     sgSyms->setFixedHeight(10 * 24 + 4);
-    EditorGrid::setTag(sgSyms, 99);
-    EditorGrid::setHint(sgSyms, QStringLiteral("1"));
     rl->addWidget(sgSyms);
 
     rl->addWidget(sectionLabel(QStringLiteral("中药"), right));
     auto *herbs = new QHBoxLayout;
     sgHerb = EditorGrid::make(right, QStringLiteral("sgHerb"), 16, {46, 162, 118, 118}, true);
     sgHerbDel1 = EditorGrid::make(right, QStringLiteral("sgHerbDel1"), 16, {4, 368}, true);
-    EditorGrid::setHint(sgHerb, QStringLiteral("5"));
-    EditorGrid::setHint(sgHerbDel1, QStringLiteral("5"));
     sgHerb->setMinimumWidth(46 + 162 + 118 + 118 + 20);
     EditorGrid::stretchLast(sgHerbDel1);
     herbs->addWidget(sgHerb);
@@ -380,12 +376,12 @@ void TTjPrFrmSelf::N6Click()
     EditorGrid::clearRows(sgHerb);
 }
 
-void TTjPrFrmSelf::openLookup(QTableWidget *grid, const QString &hint, const QString &typed)
+void TTjPrFrmSelf::openLookup(QTableWidget *grid, SearchLogic::Grid kind, const QString &typed)
 {
     if (!m_search)
         m_search = new TSearchFrm(m_dict, this);
     m_search->move(grid->mapToGlobal(QPoint(grid->width() + 20, 30)));
-    m_search->openFor(grid, hint, typed);
+    m_search->openFor(grid, kind, typed);
 }
 
 bool TTjPrFrmSelf::eventFilter(QObject *o, QEvent *e)
@@ -398,11 +394,11 @@ bool TTjPrFrmSelf::eventFilter(QObject *o, QEvent *e)
             && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             const int col = grid->currentColumn();
             if ((grid == sgHerb || grid == sgHerbDel1) && col == 1) {
-                openLookup(grid, QStringLiteral("5"), t);
+                openLookup(grid, grid == sgHerb ? SearchLogic::Grid::Herbs : SearchLogic::Grid::HerbsTakeOut, t);
                 return true;
             }
             if (grid == sgSyms && col >= 1 && col <= kSymCols) {
-                openLookup(grid, QStringLiteral("1"), t);
+                openLookup(grid, SearchLogic::Grid::Rule, t);
                 return true;
             }
         }

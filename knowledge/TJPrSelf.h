@@ -2,6 +2,8 @@
 // The adjustment editor "治疗方案" of one experience formula (TTjPrFrmSelf): which symptoms must be
 // present, which herbs to add and which to take out, optionally a shared base formula. Opened only by
 // "方剂加减" of the experience formula editor, which sets SynId and starts Timer1.
+#include "knowledge/SearchLogic.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -61,7 +63,7 @@ protected:
 
 private:
     void build();
-    void openLookup(QTableWidget *grid, const QString &hint, const QString &typed);
+    void openLookup(QTableWidget *grid, SearchLogic::Grid kind, const QString &typed);
 
     TDictionary *m_dict;
     TSearchFrm *m_search = nullptr;

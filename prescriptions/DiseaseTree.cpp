@@ -71,7 +71,6 @@ void TDiseaseTreeFrm::build()
     sgHerb = EditorGrid::make(center(), QStringLiteral("sgHerb"), 2, {56, 159, 118, 118}, true);
     sgHerb->verticalHeader()->setDefaultSectionSize(30);
     sgHerb->setFont(f12);
-    EditorGrid::setHint(sgHerb, QStringLiteral("5"));
     sgHerb->installEventFilter(this);
     right->addWidget(sgHerb, 1);
     body->addLayout(right, 1);
@@ -310,7 +309,7 @@ bool TDiseaseTreeFrm::eventFilter(QObject *o, QEvent *e)
         if (sgHerb->currentColumn() == 1 && sgHerb->currentRow() >= 1 && !t.isEmpty() && t.at(0).isPrint()) {
             if (!m_search)
                 m_search = new TSearchFrm(m_dict, this);
-            m_search->openFor(sgHerb, QStringLiteral("5"), t);
+            m_search->openFor(sgHerb, SearchLogic::Grid::Herbs, t);
             return true;
         }
     }

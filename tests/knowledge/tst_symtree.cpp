@@ -373,6 +373,7 @@ void TestSymTree::lookupWritesByGrid()
     f.sgHerb->setCurrentCell(1, 1);
     QTest::keyClick(f.sgHerb, Qt::Key_H, Qt::NoModifier);
     QCOMPARE(s->edtName->text(), QStringLiteral("h"));
+    QCOMPARE(s->kind(), SearchLogic::Grid::Herbs); // the editor names the grid's kind, not its name or a property
     QCOMPARE(s->lines().size(), 2);
     QVERIFY(s->lines().at(1).formula());
     s->lstSym->setCurrentRow(0);
@@ -395,13 +396,13 @@ void TestSymTree::lookupWritesByGrid()
     QCOMPARE(text(f.sgHerb, 2, 2), QString());
 
     // Taboo grid and acupuncture grid.
-    s->openFor(f.sgTaboo, "1", "B");
+    s->openFor(f.sgTaboo, SearchLogic::Grid::Taboo, "B");
     f.sgTaboo->setCurrentCell(1, 0);
     s->lstSym->setCurrentRow(0);
     s->pick();
     QCOMPARE(text(f.sgTaboo, 1, 0), QStringLiteral("便溏"));
     f.sgAcu->setCurrentCell(1, 1);
-    s->openFor(f.sgAcu, "4", "百");
+    s->openFor(f.sgAcu, SearchLogic::Grid::Acupoints, "百");
     s->lstSym->setCurrentRow(0);
     s->pick();
     QCOMPARE(text(f.sgAcu, 1, 1), QStringLiteral("百会"));
