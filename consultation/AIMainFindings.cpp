@@ -497,7 +497,7 @@ bool TAiMainFrm::eventFilter(QObject *o, QEvent *e)
         auto *box = static_cast<QLineEdit *>(o);
         const int key = static_cast<QKeyEvent *>(e)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && !pnlSearch->isHidden() && LstSym->count() > 0 && LstSym->item(0)->text() == box->text()) {
+        if (enter && !pnlSearch->isHidden() && !m_rows.isEmpty() && m_rows.first().name == box->text()) {
             LstSym->setCurrentRow(0);
             LstSymDblClick();
             return true;

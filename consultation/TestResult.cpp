@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 const QColor kSelected = Gui::winColor(13684944);
@@ -120,12 +121,12 @@ TTestResultFrm::TTestResultFrm(QWidget *parent) : TBaseFrm(parent, QStringLitera
         b->setFont(f);
         b->setGeometry(10, 10 + i * 35, 180, 30);
         connect(b, &TPanel::clicked, this, [this, b] { pnlTest1Click(b); });
-        connect(b, &TPanel::mouseEntered, this, [b] {
-            if (b->background() != kSelected)
+        connect(b, &TPanel::mouseEntered, this, [this, b] {
+            if (b != m_selBar)
                 b->setColors(kHover);
         });
-        connect(b, &TPanel::mouseLeft, this, [b] {
-            if (b->background() != kSelected)
+        connect(b, &TPanel::mouseLeft, this, [this, b] {
+            if (b != m_selBar)
                 b->setColors(kNormal);
         });
         arrPnlTest[size_t(i)] = b;
@@ -153,23 +154,27 @@ void TTestResultFrm::Init()
 
 void TTestResultFrm::SetSelBar(const QString &testName)
 {
-    for (TPanel *b : arrPnlTest)
-        if (!b->isHidden() && b->text() == testName) {
-            pnlTest1Click(b);
-            return;
-        }
+    // The group's place in the list, not a button's caption, names its button.
+    const int i = int(LabLogic::groups().indexOf(testName));
+    if (i >= 0 && i < int(arrPnlTest.size()) && !arrPnlTest[size_t(i)]->isHidden())
+        pnlTest1Click(arrPnlTest[size_t(i)]);
 }
 
 void TTestResultFrm::pnlTest1Click(TPanel *button)
 {
+    const auto at = std::find(arrPnlTest.cbegin(), arrPnlTest.cend(), button);
+    if (at == arrPnlTest.cend())
+        return;
+    m_selBar = button;
     for (TPanel *b : arrPnlTest) {
         b->setColors(b == button ? kSelected : kNormal);
         QFont f = b->font();
         f.setBold(b == button);
         b->setFont(f);
     }
-    GetTest(button->text());
-    setTitle(button->text());
+    const QString group = LabLogic::groups().at(at - arrPnlTest.cbegin());
+    GetTest(group);
+    setTitle(group);
 }
 
 void TTestResultFrm::Clear()

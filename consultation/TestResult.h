@@ -66,4 +66,5 @@ public:
 
 private:
     QString m_group;
+    TPanel *m_selBar = nullptr; // the group button shown selected
 };

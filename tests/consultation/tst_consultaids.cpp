@@ -269,6 +269,8 @@ private slots:
         TTestResultFrm *w = consultationAids(*f)->TestResultFrm;
         QVERIFY(w && w->isVisible());
         QCOMPARE(w->title(), QStringLiteral("血脂"));
+        QCOMPARE(w->group(), QStringLiteral("血脂"));
+        QCOMPARE(w->arrPnlTest[size_t(LabLogic::groups().indexOf(QStringLiteral("血脂")))]->font().bold(), true);
         TTestModFra *tc = nullptr;
         for (TTestModFra *r : w->arrTestModFra)
             if (!r->isHidden() && r->lblName->text() == QStringLiteral("总胆固醇"))
