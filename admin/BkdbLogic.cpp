@@ -2,6 +2,7 @@
 
 #include "core/DbColumns.h"
 #include "core/Clock.h"
+#include "core/Roles.h"
 #include "core/Settings.h"
 #include "core/UDMServer.h"
 
@@ -143,7 +144,7 @@ bool copyDatabase(const QString &source, const QString &target, QString *error, 
 
 QString prepare(TDMServer &dm, const QString &folder, const QString &role, Job *job)
 {
-    if (role != kManager)
+    if (role != Roles::kManager)
         return kMsgDenied;
     job->day = Clock::today();
     job->folder = folder;

@@ -18,7 +18,6 @@ inline const QString kMsgExists = QStringLiteral("文件已备份");
 inline const QString kMsgDone = QStringLiteral("备份成功");
 inline const QString kMsgFailed = QStringLiteral("备份失败");
 inline const QString kMsgDenied = QStringLiteral("无此模块权限");
-inline const QString kManager = QStringLiteral("管理");
 
 // "tcm_" + yyyyMMdd + ".mdb".
 QString fileName(const QDate &day);

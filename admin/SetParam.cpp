@@ -13,6 +13,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
+#include "core/Roles.h"
 #include "core/Texts.h"
 #include "core/UDMServer.h"
 
@@ -139,7 +140,7 @@ QWidget *TSetParamFrm::buildStaffTab()
     edtFee->setText(QStringLiteral("0"));
     caption(grpFee, QStringLiteral("元"), QRect(190, 28, 20, 28), Qt::AlignLeft | Qt::AlignVCenter);
     auto *grpRole = group(ts, QStringLiteral("角色"), QRect(x + 250, 258, 240, 70));
-    cbbRole = choice(grpRole, "cbbRole", SetParamLogic::roles(), QStringLiteral("前台"), true, QRect(15, 28, 170, 28));
+    cbbRole = choice(grpRole, "cbbRole", SetParamLogic::roles(), Roles::kFrontDesk, true, QRect(15, 28, 170, 28));
 
     auto *grpPer = group(ts, QStringLiteral("业绩提成比例设置"), QRect(x, 334, 490, 200));
     sgPer = grid(grpPer, "sgPer", {QStringLiteral("业绩范围1(元)"), QStringLiteral("业绩范围2(元)"),

@@ -4,6 +4,7 @@
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
 #include "core/PowerList.h"
+#include "core/Roles.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 
@@ -19,9 +20,7 @@ const QStringList &rightCaptions()
 
 const QStringList &roles()
 {
-    static const QStringList r = {QStringLiteral("前台"), QStringLiteral("药房"), QStringLiteral("中医师"),
-                                  QStringLiteral("理疗师"), QStringLiteral("管理")};
-    return r;
+    return Roles::all();
 }
 
 QString powerList(const QList<bool> &ticked)

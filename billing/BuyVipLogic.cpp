@@ -2,6 +2,7 @@
 
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
+#include "core/Roles.h"
 #include "core/Rounding.h"
 
 namespace BuyVip {
@@ -68,9 +69,9 @@ std::optional<QList<TOpeAndHerb>> readShopItems(TDMServer &dm, const QString &sh
     return out;
 }
 
-int visitTag(const QString &role)
+VisitKind visitKind(const QString &role)
 {
-    return role == QStringLiteral("中医师") ? 1 : 2;
+    return role == Roles::kDoctor ? VisitKind::Consultation : VisitKind::Therapy;
 }
 
 std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p)
@@ -78,7 +79,7 @@ std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p)
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT outpatNum, feeState FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
                        "AND wrdate >= ? AND feeState <> -1 ORDER BY wrdate DESC, id DESC LIMIT 1"),
-        {p.patId, p.shopId.toInt(), visitTag(p.role), FeeLogic::isoTime(p.now.date().startOfDay())});
+        {p.patId, p.shopId.toInt(), stored(visitKind(p.role)), FeeLogic::isoTime(p.now.date().startOfDay())});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);
@@ -101,7 +102,7 @@ QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit)
         l << SqlStatement{QStringLiteral("INSERT INTO his_reg (outpatNum, PrNo, shopId, patId, clinicTimes, drId, regDrId, "
                                          "Tag, wrdate) VALUES (?, ?, ?, ?, '1', ?, ?, ?, ?)"),
                           {outpatNum, p.prNo3, p.shopId.toInt(), p.patId, p.userId.toInt(), p.userId.toInt(),
-                           visitTag(p.role), now},
+                           stored(visitKind(p.role)), now},
                           SqlStatement::ExactlyOne};
     } else {
         // The new items reopen a settled visit; a visit refunded in between stops the purchase.

@@ -12,6 +12,7 @@
 #include "core/ClassUnit.h"
 #include "core/DocNumbers.h"
 #include "core/FeeState.h"
+#include "core/RegCodes.h"
 #include "core/UDMServer.h"
 #include "core/Texts.h"
 
@@ -56,8 +57,8 @@ std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId);
 // The items of one class the clinic sells (remote catalog tcm), in the order stored.
 std::optional<QList<TOpeAndHerb>> readShopItems(TDMServer &dm, const QString &shopId, const QString &cls);
 
-// Visit kind of the purchase's visit: a doctor's 1, everyone else's 2.
-int visitTag(const QString &role);
+// Visit kind of the purchase's visit: a doctor's a consultation, everyone else's a therapy.
+VisitKind visitKind(const QString &role);
 
 // One package chosen for purchase.
 struct Choice {

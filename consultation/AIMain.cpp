@@ -14,6 +14,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Roles.h"
 #include "core/Settings.h"
 #include "core/UDMServer.h"
 
@@ -675,12 +676,12 @@ void TAiMainFrm::ensureEditors()
 
 bool TAiMainFrm::therapyRole() const
 {
-    return Visit.role == VisitSave::kRoleTherapist;
+    return Visit.role == Roles::kTherapist;
 }
 
 bool TAiMainFrm::doctorRole() const
 {
-    return Visit.role == VisitSave::kRoleDoctor;
+    return Visit.role == Roles::kDoctor;
 }
 
 bool TAiMainFrm::todayView() const

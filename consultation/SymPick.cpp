@@ -1,4 +1,5 @@
 #include "consultation/SymPick.h"
+#include "core/Roles.h"
 
 namespace SymPick {
 
@@ -103,7 +104,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         p.childTag = childTag;
         p.depId = depId;
     }
-    const bool doctor = in.role == QStringLiteral("中医师");
+    const bool doctor = in.role == Roles::kDoctor;
     if (!doctor)
         p.childTag = QStringLiteral("0");
 

@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/Roles.h"
 #include "core/UDMServer.h"
 
 namespace VisitSave {
@@ -118,7 +119,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     Outcome o;
     if (r.texts.symList.isEmpty()) {
         o.kind = Outcome::Refused;
-        o.message = v.role == kRoleTherapist ? kMsgNoChipsTherapist : kMsgNoChips;
+        o.message = v.role == Roles::kTherapist ? kMsgNoChipsTherapist : kMsgNoChips;
         return o;
     }
     QList<SqlStatement> list;

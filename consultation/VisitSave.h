@@ -27,8 +27,6 @@ inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录�
 inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgCourseFailed = QStringLiteral("数据保存失败");
 inline const QString kMsgNoOpenCourse = QStringLiteral("没有未结束的疗程");
-inline const QString kRoleDoctor = QStringLiteral("中医师");
-inline const QString kRoleTherapist = QStringLiteral("理疗师");
 
 // The editors that take part in a save: each one that exists and whose tab button is visible
 // (null otherwise), in the order the save visits them.

@@ -8,6 +8,7 @@
 #include "Interaction.h"
 #include "KeyCheck.h"
 #include "PasswordHash.h"
+#include "Roles.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -104,13 +105,13 @@ Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user
 
 Landing landingFor(const QString &role)
 {
-    if (role == QStringLiteral("前台"))
+    if (role == Roles::kFrontDesk)
         return Landing::Customer;
-    if (role == QStringLiteral("药房"))
+    if (role == Roles::kPharmacy)
         return Landing::Pharmacy;
-    if (role == QStringLiteral("中医师") || role == QStringLiteral("理疗师"))
+    if (role == Roles::kDoctor || role == Roles::kTherapist)
         return Landing::WorkList;
-    if (role == QStringLiteral("管理"))
+    if (role == Roles::kManager)
         return Landing::Home;
     return Landing::None;
 }

@@ -44,6 +44,7 @@
 #include <exception>
 
 #include "UDMServer.h"
+#include "core/Roles.h"
 #include "core/Texts.h"
 
 TMainWinFrm *MainWinFrm = nullptr;
@@ -53,7 +54,6 @@ const quint32 kWinColor = 5129798;   // 70, 70, 78
 const quint32 kTopColor = 10374410;  // 10, 77, 158
 const quint32 kHoverGrey = 13027272; // 200, 199, 198
 const QString kDenied = QStringLiteral("无此模块权限");
-const QString kManagerRole = QStringLiteral("管理");
 
 
 
@@ -362,7 +362,7 @@ void TMainWinFrm::buildSearchPanel()
         ArrSearchMod[size_t(i)] = row;
         connect(row, &TSearchModFra::personalFormulas, this, [this](const QString &id, const QString &name) {
             // Only a doctor with the consultation open sees the clinic's own formulas.
-            if (role != QStringLiteral("中医师"))
+            if (role != Roles::kDoctor)
                 return;
             if (auto hook = MainWinPages::personalFormulaHook())
                 hook(*this, id, name);
@@ -559,7 +559,7 @@ void TMainWinFrm::setUser(const SignedInUser &u)
     UserId = u.id;
     Power = u.power;
     role = u.role;
-    N27->setVisible(role == kManagerRole);
+    N27->setVisible(role == Roles::kManager);
 }
 
 void TMainWinFrm::GetDrInfo()
@@ -849,7 +849,7 @@ void TMainWinFrm::nAcuUptClick() { openKnowledgeEditor(MainWinPages::Entry::Acup
 // The knowledge editors of the "知识库维护" menu are the manager's alone.
 void TMainWinFrm::openKnowledgeEditor(MainWinPages::Entry e, QObject *obj)
 {
-    if (role != kManagerRole) {
+    if (role != Roles::kManager) {
         ShowMessage(kDenied);
         return;
     }
@@ -1067,7 +1067,7 @@ void TMainWinFrm::tmr1Timer()
     lblVersion->adjustSize();
     if (settings.mdTag() == QStringLiteral("0") && Dict.UptMdTag())
         settings.setMdTag(QStringLiteral("1"));
-    if (role == QStringLiteral("中医师"))
+    if (role == Roles::kDoctor)
         loadStep(Step::BaseData);
     loadStep(Step::Herb);
     loadStep(Step::AI);
@@ -1124,7 +1124,7 @@ void TMainWinFrm::edtSChange()
             return;
         }
         if (!LstAliases.count())
-            lblSNote->setText(role == QStringLiteral("中医师") ? QuickSearch::kMsgNotLoaded
+            lblSNote->setText(role == Roles::kDoctor ? QuickSearch::kMsgNotLoaded
                                                                : QuickSearch::kMsgNotForRole);
         else
             lblSNote->setText(QuickSearch::kMsgNoMatch);

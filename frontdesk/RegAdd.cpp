@@ -4,6 +4,7 @@
 #include "core/Icons.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Roles.h"
 #include "core/UDMServer.h"
 #include "frontdesk/Customer.h"
 #include "frontdesk/FrontdeskLinks.h"
@@ -25,7 +26,6 @@ const int kLabelX = 40;
 const int kEditX = 150;
 const int kEditW = 340;
 const int kRowH = 32;
-const QString kFrontDesk = QStringLiteral("前台");
 }
 
 TRegAddFrm *TRegAddFrm::instance()
@@ -201,7 +201,7 @@ void TRegAddFrm::showEvent(QShowEvent *e)
     TBaseFrm::showEvent(e);
     TMainWinFrm::SetPnlRgn(pnlSave);
     // Kind and staff are the front desk's choices; other roles keep the defaults.
-    const bool desk = role() == kFrontDesk;
+    const bool desk = role() == Roles::kFrontDesk;
     chkJZ->setVisible(desk);
     chkLL->setVisible(desk);
     lblDr->setVisible(desk);

@@ -5,6 +5,7 @@
 #include "core/DbColumns.h"
 #include "core/FieldCipher.h"
 #include "core/Helpers.h"
+#include "core/Roles.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskData.h"
@@ -20,8 +21,6 @@ bool digitsOnly(const QString &s)
     return !s.isEmpty();
 }
 
-const QString kDoctor = QStringLiteral("中医师");
-const QString kTherapist = QStringLiteral("理疗师");
 }
 
 QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out)
@@ -79,21 +78,21 @@ QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientD
 
 VisitKind visitKind(const QString &role, bool therapyTicked)
 {
-    if (role == kDoctor)
+    if (role == Roles::kDoctor)
         return VisitKind::Consultation;
-    if (role == kTherapist)
+    if (role == Roles::kTherapist)
         return VisitKind::Therapy;
     return therapyTicked ? VisitKind::Therapy : VisitKind::Consultation;
 }
 
 QString firstLabel(const QString &role)
 {
-    return role == kDoctor ? DocNumbers::VisitOrdinal(1) : QString();
+    return role == Roles::kDoctor ? DocNumbers::VisitOrdinal(1) : QString();
 }
 
 int servingStaff(const QString &role, int chosenStaff, int userId)
 {
-    if (role == kDoctor || role == kTherapist)
+    if (role == Roles::kDoctor || role == Roles::kTherapist)
         return userId;
     return chosenStaff;
 }

@@ -10,6 +10,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
+#include "core/Roles.h"
 #include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "frontdesk/FrontdeskLinks.h"
@@ -84,12 +85,12 @@ TRegListFrm::~TRegListFrm()
 
 bool TRegListFrm::doctor() const
 {
-    return m_main.role == WorkList::kRoleDoctor;
+    return m_main.role == Roles::kDoctor;
 }
 
 bool TRegListFrm::therapist() const
 {
-    return m_main.role == WorkList::kRoleTherapist;
+    return m_main.role == Roles::kTherapist;
 }
 
 void TRegListFrm::build()

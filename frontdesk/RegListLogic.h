@@ -19,8 +19,6 @@ class TDMServer;
 namespace WorkList {
 
 inline const QString kMsgRange = QStringLiteral("后面日期不能小于前面日期");
-inline const QString kRoleDoctor = QStringLiteral("中医师");
-inline const QString kRoleTherapist = QStringLiteral("理疗师");
 constexpr int kCards = 100;
 
 enum class View {

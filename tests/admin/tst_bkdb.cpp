@@ -8,6 +8,7 @@
 #include "core/Clock.h"
 #include "core/DbColumns.h"
 #include "core/Panel.h"
+#include "core/Roles.h"
 #include "core/Settings.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ private slots:
         // The whole backup while the data module keeps the file open.
         const QMap<QString, int> committed = rowCounts(tcm());
         QCOMPARE(committed.value(QStringLiteral("pat")), before.value(QStringLiteral("pat")) + 1);
-        QCOMPARE(backup(inst->dm(), dir->path(), kManager, QStringLiteral("陈建国")), kMsgDone);
+        QCOMPARE(backup(inst->dm(), dir->path(), Roles::kManager, QStringLiteral("陈建国")), kMsgDone);
         const QString copy = dir->filePath(QStringLiteral("tcm_20260310.mdb"));
         QVERIFY(QFileInfo::exists(copy));
         QString integrity;
@@ -140,11 +141,11 @@ private slots:
         QCOMPARE(Settings(inst->dir()).backupPath(), dir->path());
 
         // The same day again: refused, nothing logged.
-        QCOMPARE(backup(inst->dm(), dir->path(), kManager, QStringLiteral("陈建国")), kMsgExists);
+        QCOMPARE(backup(inst->dm(), dir->path(), Roles::kManager, QStringLiteral("陈建国")), kMsgExists);
         QCOMPARE(logRows(), 1);
         // Another folder the same day is a backup of its own.
         QTemporaryDir second;
-        QCOMPARE(backup(inst->dm(), second.path() + QStringLiteral("/"), kManager, QStringLiteral("陈建国")), kMsgDone);
+        QCOMPARE(backup(inst->dm(), second.path() + QStringLiteral("/"), Roles::kManager, QStringLiteral("陈建国")), kMsgDone);
         QVERIFY(QFileInfo::exists(second.filePath(QStringLiteral("tcm_20260310.mdb"))));
         QCOMPARE(logRows(), 2);
     }
@@ -154,7 +155,7 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("role");
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing folder") << "无此文件夹" << kManager << kMsgFailed;
+        QTest::newRow("missing folder") << "无此文件夹" << Roles::kManager << kMsgFailed;
         QTest::newRow("front desk") << "" << "前台" << kMsgDenied;
         QTest::newRow("doctor") << "" << "中医师" << kMsgDenied;
     }
@@ -195,7 +196,7 @@ private slots:
     void dialogCopyFails()
     {
         TBkdbFrm f;
-        f.role = kManager;
+        f.role = Roles::kManager;
         f.UserName = QStringLiteral("陈建国");
         f.show();
         f.edtPath->setText(dir->filePath(QStringLiteral("无此文件夹")));
@@ -222,7 +223,7 @@ private slots:
     void dialog()
     {
         TBkdbFrm f;
-        f.role = kManager;
+        f.role = Roles::kManager;
         f.UserName = QStringLiteral("陈建国");
         f.show();
         // No DBPATH yet: the folder beside the program.

@@ -7,6 +7,7 @@
 #include "consultation/SymSearch.h"
 #include "consultation/VisitSave.h"
 #include "core/Dictionary.h"
+#include "core/Roles.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
@@ -158,7 +159,7 @@ BENCH("consultation.save")
         v.patId = 1 + i * 997 % 100000;
         v.shopId = 1;
         v.drId = 7;
-        v.role = VisitSave::kRoleDoctor;
+        v.role = Roles::kDoctor;
         QElapsedTimer t;
         t.start();
         const auto o = VisitSave::Save(dm, v, r, {});

@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "consultation/VisitSave.h"
 #include "core/Clock.h"
+#include "core/Roles.h"
 
 #include <QtTest>
 
@@ -67,7 +68,7 @@ private slots:
         v.patId = 1;
         v.shopId = 1;
         v.drId = 2;
-        v.role = VisitSave::kRoleDoctor;
+        v.role = Roles::kDoctor;
         chips.clear();
         chips.add(Group::ZhuSu, chip("17", "头痛"));
         chips.add(Group::SelSym, chip("40", "口苦"));

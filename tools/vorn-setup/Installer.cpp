@@ -8,6 +8,7 @@
 #include "core/KeyCheck.h"
 #include "core/LoginLogic.h"
 #include "core/PasswordHash.h"
+#include "core/Roles.h"
 #include "core/ServerSettings.h"
 
 #include <QDir>
@@ -884,7 +885,7 @@ bool createFirstAccount(const QString &installDir, const FirstAccount &a, QStrin
                 user.prepare(QStringLiteral("INSERT INTO \"user\" (shopId, shopName, userid, pwd, name, gender, fee, power, "
                                             "address, per, \"role\") VALUES (?, ?, ?, ?, ?, '', 0, ?, '', '', ?)"));
                 for (const QVariant &v : {id.value(0), QVariant(clinic), QVariant(a.phone), QVariant(hash), QVariant(name),
-                                          QVariant(managerRights()), QVariant(kManagerRole)})
+                                          QVariant(managerRights()), QVariant(Roles::kManager)})
                     user.addBindValue(v);
                 if (!user.exec())
                     return fail(user);

@@ -62,7 +62,6 @@ bool createInstallation(const Options &options, QString *error);
 QString checkAccount(const FirstAccount &account);
 
 // The role and the rights of the first account.
-inline const QString kManagerRole = QStringLiteral("管理");
 QString managerRights();
 
 // Where the updater finds the update publisher's public key, inside the installation.
