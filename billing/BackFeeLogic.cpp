@@ -103,7 +103,7 @@ QList<SqlStatement> memberStatements(const Input &in, double amount, const Membe
     QList<SqlStatement> l;
     l << itemRow(in, amount);
     // Both balances are emptied (the gift is forfeited), only while they are still what the cashier saw.
-    BalanceLogic::Move m{in.shopId, in.patId, int(FeeLogic::BalanceRefund), in.prNo, in.userId, FeeLogic::isoTime(in.now)};
+    BalanceLogic::Move m{in.shopId, in.patId, BalanceLogic::Kind::BalanceRefund, in.prNo, in.userId, FeeLogic::isoTime(in.now)};
     m.pay = {QStringLiteral("-pay"), {}};
     m.payAdd = {QStringLiteral("-payAdd"), {}};
     m.guard = {QStringLiteral(" AND pay = ? AND payAdd = ? AND pay >= ?"), {seen.pay, seen.payAdd, amount}};

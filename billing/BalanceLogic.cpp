@@ -30,7 +30,7 @@ QList<SqlStatement> statements(const Move &m)
     log.values << m.shopId << m.pay.values;
     if (gift)
         log.values << m.payAdd.values;
-    log.values << m.kind << m.ref << m.employeeId << m.wrDate << m.patId << guard.values << m.logOnlyIf.values;
+    log.values << stored(m.kind) << m.ref << m.employeeId << m.wrDate << m.patId << guard.values << m.logOnlyIf.values;
     log.guard = m.logCheck;
 
     SqlStatement balance;

@@ -11,6 +11,10 @@
 
 namespace BalanceLogic {
 
+// What a row of pat_balance_log records. The numbers are stored, so they never change.
+enum class Kind { TopUp = 1, CardPayment = 2, CardRefund = 3, BalanceRefund = 4, TopUpRefund = 5 };
+inline int stored(Kind k) { return int(k); }
+
 // A piece of SQL and the values its placeholders bind, in order.
 struct Sql {
     QString text;
@@ -18,13 +22,13 @@ struct Sql {
 };
 
 struct Move {
-    Move(QVariant shopId, QVariant patId, int kind, QVariant ref, QVariant employeeId, QVariant wrDate)
+    Move(QVariant shopId, QVariant patId, Kind kind, QVariant ref, QVariant employeeId, QVariant wrDate)
         : shopId(std::move(shopId)), patId(std::move(patId)), kind(kind), ref(std::move(ref)),
           employeeId(std::move(employeeId)), wrDate(std::move(wrDate))
     {
     }
     QVariant shopId, patId;
-    int kind = 0; // FeeLogic::BalanceKind
+    Kind kind;
     QVariant ref, employeeId, wrDate;
     // Signed changes of the principal and the gift, over the patient's stored row; an empty gift
     // change leaves the gift alone (its history row records 0).

@@ -358,7 +358,7 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
                                          "SELECT ?, patId, ") + p + QStringLiteral(", ? - ") + p +
                               QStringLiteral(", 1, ? FROM pat WHERE patId = ?"),
                           {v.outpatNum, vip, vip, vip, now, v.patId}, SqlStatement::ExactlyOne};
-        BalanceLogic::Move m{in.open.shopId, v.patId, int(CardPayment), v.outpatNum, in.open.userId, now};
+        BalanceLogic::Move m{in.open.shopId, v.patId, BalanceLogic::Kind::CardPayment, v.outpatNum, in.open.userId, now};
         m.pay = {QStringLiteral("-") + p, {vip}};
         m.payAdd = {QStringLiteral("-(? - ") + p + QStringLiteral(")"), {vip, vip}};
         l << BalanceLogic::statements(m);
@@ -559,7 +559,7 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
     // The card shares of the visit go back where they came from.
     const QString share = QStringLiteral(
         "(SELECT COALESCE(SUM(%1), 0) FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1)");
-    BalanceLogic::Move back{in.open.shopId, v.patId, int(CardRefund), v.outpatNum, in.open.userId, now};
+    BalanceLogic::Move back{in.open.shopId, v.patId, BalanceLogic::Kind::CardRefund, v.outpatNum, in.open.userId, now};
     back.pay = {share.arg(QStringLiteral("pay")), {v.outpatNum, v.patId}};
     back.payAdd = {share.arg(QStringLiteral("payAdd")), {v.outpatNum, v.patId}};
     back.logOnlyIf = {QStringLiteral(" AND EXISTS (SELECT 1 FROM his_fee_vip WHERE outpatNum = ? AND patid = ? AND feeState = 1)"),
@@ -593,7 +593,7 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
         }
         if (it.name == kTopUpName) {
             const double amount = Rounding::round(it.amount, 2);
-            BalanceLogic::Move m{in.open.shopId, v.patId, int(TopUpRefund), it.prNo, in.open.userId, now};
+            BalanceLogic::Move m{in.open.shopId, v.patId, BalanceLogic::Kind::TopUpRefund, it.prNo, in.open.userId, now};
             m.pay = {QStringLiteral("?"), {-amount}};
             l << BalanceLogic::statements(m);
         }

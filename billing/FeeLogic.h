@@ -48,9 +48,6 @@ inline const QString kTopUpName = QStringLiteral("会员充值");
 inline const QString kPackageBuy = QStringLiteral("购买服务套餐");
 inline const QString kPackagePaid = QStringLiteral("套餐支付");
 
-// Kinds of pat_balance_log rows.
-enum BalanceKind { TopUp = 1, CardPayment = 2, CardRefund = 3, BalanceRefund = 4, TopUpRefund = 5 };
-
 // A text read as a number; an unreadable text reads as 0.
 double num(const QString &text);
 // A text that is a number (blanks around it allowed) within the money bound (Money::kMaxAmount).

@@ -43,7 +43,7 @@ QList<SqlStatement> statements(const Input &in)
     const QString now = FeeLogic::isoTime(in.now);
     const bool alipay = in.payType == kAlipay;
     QList<SqlStatement> l;
-    BalanceLogic::Move m{in.shopId, in.patId, int(FeeLogic::TopUp), in.prNo3, in.userId, now};
+    BalanceLogic::Move m{in.shopId, in.patId, BalanceLogic::Kind::TopUp, in.prNo3, in.userId, now};
     m.pay = {QStringLiteral("?"), {amount}};
     m.payAdd = {QStringLiteral("?"), {gift}};
     l << BalanceLogic::statements(m);

@@ -9,6 +9,8 @@
 #include <QtTest>
 #include <memory>
 
+using BalanceLogic::Kind;
+
 using namespace feedata;
 
 class TestBalanceLogic : public QObject, public InstallFixture {
@@ -81,7 +83,7 @@ private slots:
         const int pat = addPat(*inst, QStringLiteral("王芳"), pay0, payAdd0);
         const int other = addPat(*inst, QStringLiteral("李明"), pay0, payAdd0);
         QVERIFY(pat > 0 && other > 0);
-        BalanceLogic::Move m{1, pat, int(FeeLogic::TopUp), QStringLiteral("R1"), 7, QStringLiteral("2026-01-05 09:00:00")};
+        BalanceLogic::Move m{1, pat, Kind::TopUp, QStringLiteral("R1"), 7, QStringLiteral("2026-01-05 09:00:00")};
         m.pay = {payExpr, payArgs};
         m.payAdd = {payAddExpr, payAddArgs};
         m.guard = {guard, guardArgs};
@@ -115,7 +117,7 @@ private slots:
     {
         QTest::addColumn<double>("pay0");
         QTest::addColumn<double>("payAdd0");
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<Kind>("kind");
         QTest::addColumn<QString>("payExpr");
         QTest::addColumn<QVariantList>("payArgs");
         QTest::addColumn<QString>("payAddExpr");
@@ -125,25 +127,25 @@ private slots:
         QTest::addColumn<double>("payAdd");
 
         const QString share = QStringLiteral("MAX(0, MIN(pay, ?))");
-        QTest::newRow("top-up") << 100.0 << 10.0 << int(FeeLogic::TopUp) << "?" << QVariantList{300} << "?"
+        QTest::newRow("top-up") << 100.0 << 10.0 << Kind::TopUp << "?" << QVariantList{300} << "?"
                                 << QVariantList{30} << true << 400.0 << 40.0;
-        QTest::newRow("card payment within") << 100.0 << 10.0 << int(FeeLogic::CardPayment) << "-" + share
+        QTest::newRow("card payment within") << 100.0 << 10.0 << Kind::CardPayment << "-" + share
                                              << QVariantList{105} << "-(? - " + share + ")" << QVariantList{105, 105}
                                              << true << 0.0 << 5.0;
-        QTest::newRow("card payment above the balance") << 100.0 << 10.0 << int(FeeLogic::CardPayment) << "-" + share
+        QTest::newRow("card payment above the balance") << 100.0 << 10.0 << Kind::CardPayment << "-" + share
                                                         << QVariantList{150} << "-(? - " + share + ")"
                                                         << QVariantList{150, 150} << false << 100.0 << 10.0;
-        QTest::newRow("card refund") << 0.0 << 0.0 << int(FeeLogic::CardRefund) << "?" << QVariantList{50} << "?"
+        QTest::newRow("card refund") << 0.0 << 0.0 << Kind::CardRefund << "?" << QVariantList{50} << "?"
                                      << QVariantList{5} << true << 50.0 << 5.0;
-        QTest::newRow("card refund taking back") << 20.0 << 0.0 << int(FeeLogic::CardRefund) << "?" << QVariantList{-50}
+        QTest::newRow("card refund taking back") << 20.0 << 0.0 << Kind::CardRefund << "?" << QVariantList{-50}
                                                  << "?" << QVariantList{0} << false << 20.0 << 0.0;
-        QTest::newRow("balance refund") << 379.5 << 100.0 << int(FeeLogic::BalanceRefund) << "-pay" << QVariantList{}
+        QTest::newRow("balance refund") << 379.5 << 100.0 << Kind::BalanceRefund << "-pay" << QVariantList{}
                                         << "-payAdd" << QVariantList{} << true << 0.0 << 0.0;
-        QTest::newRow("balance refund, float residue") << 0.1 + 0.2 << 0.0 << int(FeeLogic::BalanceRefund) << "?"
+        QTest::newRow("balance refund, float residue") << 0.1 + 0.2 << 0.0 << Kind::BalanceRefund << "?"
                                                        << QVariantList{-0.3} << "" << QVariantList{} << true << 0.0 << 0.0;
-        QTest::newRow("top-up reversal within") << 300.0 << 10.0 << int(FeeLogic::TopUpRefund) << "?"
+        QTest::newRow("top-up reversal within") << 300.0 << 10.0 << Kind::TopUpRefund << "?"
                                                 << QVariantList{-300} << "" << QVariantList{} << true << 0.0 << 10.0;
-        QTest::newRow("top-up reversal of a spent top-up") << 100.0 << 10.0 << int(FeeLogic::TopUpRefund) << "?"
+        QTest::newRow("top-up reversal of a spent top-up") << 100.0 << 10.0 << Kind::TopUpRefund << "?"
                                                            << QVariantList{-300} << "" << QVariantList{} << false << 100.0
                                                            << 10.0;
     }
@@ -151,7 +153,7 @@ private slots:
     {
         QFETCH(double, pay0);
         QFETCH(double, payAdd0);
-        QFETCH(int, kind);
+        QFETCH(Kind, kind);
         QFETCH(QString, payExpr);
         QFETCH(QVariantList, payArgs);
         QFETCH(QString, payAddExpr);
