@@ -351,7 +351,7 @@ void TFeeFrm::sgFeeNoClick()
     }
     const int row = sgFeeNo->currentRow();
     ClearSg(sgItem, 1, 0);
-    SaveState = false;
+    Settled = false;
     m_spread.clear();
     pnlPay->setEnabled(true);
     pnlJS->setEnabled(true);
@@ -535,7 +535,7 @@ void TFeeFrm::settle()
     in.yhk = edtYHK->text();
     in.xj = edtXJ->text();
     in.spreadRows = m_spread;
-    in.saveState = SaveState;
+    in.saveState = Settled;
     in.now = Clock::now();
     const auto ran = run(checkSettle(in), [&in](TDMServer &dm) { return FeeLogic::settle(dm, in); });
     if (!ran)
@@ -548,7 +548,7 @@ void TFeeFrm::settle()
         setMode(PayMode::Refund);
         if (o == Outcome::Ok)
             GetPay(m_open.visit.patId);
-        SaveState = true;
+        Settled = true;
     } else if (o == Outcome::AlreadyRefunded) {
         m_open.visit.feeState = stored(FeeState::Refunded);
         setRowState(m_open.visit.outpatNum, FeeState::Refunded);
@@ -563,7 +563,7 @@ void TFeeFrm::refund()
     in.open = openFor();
     in.recText = edtRecFee->text();
     in.vip = edtVIP->text();
-    in.saveState = SaveState;
+    in.saveState = Settled;
     in.now = Clock::now();
     const QString bad = checkRefund(in);
     // Money goes out: ask first, with the amount that goes back.

@@ -44,7 +44,7 @@ public:
     double payFee = 0;
     double payAddFee = 0;
     // From a successful settlement until another visit is opened.
-    bool SaveState = false;
+    bool Settled = false;
 
     // What pnlJS does for the open visit; its caption only shows it.
     enum class PayMode { Settle, Refund, Refunded };
