@@ -51,9 +51,9 @@ class TSelSymFra;
 // What the consultation asks of the work list hosting it; the work list sets these. Unset: today's view
 // is active and nothing is called back.
 struct WorkListLink {
-    std::function<bool()> todayView;   // lblToday has tag 10
-    std::function<bool()> therapyView; // lblLL has tag 10
-    std::function<bool()> returnView;  // lblre has tag 10
+    std::function<bool()> todayView;   // the work list's active tab is "今日客户"
+    std::function<bool()> therapyView; // ... is "理疗"
+    std::function<bool()> returnView;  // ... is "待复诊"
     std::function<void()> showToday;   // lblTodayClick
     std::function<void(const QString &outpatNum)> highlight; // GetCurr_1
     // GetCurr_2: the open card's name, telephone, syndromes and fee.
