@@ -25,7 +25,6 @@ inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字"
 inline const QString kMsgNoName = QStringLiteral("名称没有填写");
 inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString &kMsgFailed = Texts::kSaveFailed;
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 
 // "中药", "成药", "耗材": class id = position + 1.
 const QStringList &herbClasses();

@@ -580,7 +580,7 @@ void TSetParamFrm::N3Click()
     if (!Interaction::current().question(QStringLiteral("确定删除“%1”吗？").arg(name)))
         return;
     if (!PriceLogic::withdrawHerb(*dm(), ShopId, num->data(RoleHerbId).toLongLong())) {
-        say(PriceLogic::kMsgDeleteFailed);
+        say(Texts::kDeleteFailed);
         return;
     }
     m_loadingHerbs = true;
@@ -784,7 +784,7 @@ void TSetParamFrm::N1Click()
         return;
     const qlonglong aid = rec->id;
     if (!PriceLogic::deleteOpe(*dm(), ShopId, aid)) {
-        say(PriceLogic::kMsgDeleteFailed);
+        say(Texts::kDeleteFailed);
         return;
     }
     m_records.remove(node);

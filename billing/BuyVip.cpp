@@ -12,6 +12,7 @@
 #include "core/Panel.h"
 #include "core/PowerList.h"
 #include "core/Rounding.h"
+#include "core/Texts.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -289,7 +290,7 @@ void TBuyVipFrm::N1Click()
         Interaction::current().showMessage(kMsgPaid);
         return;
     case DeleteOutcome::Failed:
-        Interaction::current().showMessage(kMsgDeleteFailed);
+        Interaction::current().showMessage(Texts::kDeleteFailed);
         return;
     }
 }

@@ -29,7 +29,6 @@ inline const QString kRemark = QStringLiteral("购买服务套餐");
 inline const QString kMsgPaid = QStringLiteral("已付费，不能删除");
 inline const QString &kMsgReadFailed = Texts::kSaveFailedRetry;
 inline const QString &kMsgFailed = Texts::kSaveFailed;
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 inline const QString kBusyRead = QStringLiteral("正在读取数据");
 inline const QString kBusySave = QStringLiteral("正在保存数据");
 

@@ -9,6 +9,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/Rounding.h"
+#include "core/Texts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -289,7 +290,7 @@ void TOpePackageFra::N2Click()
     if (!dm)
         return;
     if (!remove(*dm, ShopId, name->data(kIdRole).toLongLong())) {
-        Interaction::current().showMessage(kMsgDeleteFailed);
+        Interaction::current().showMessage(Texts::kDeleteFailed);
         return;
     }
     for (int c = 0; c < sgPackage->columnCount(); ++c)

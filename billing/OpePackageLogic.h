@@ -29,7 +29,6 @@ inline const QString kMsgTimesMax = QStringLiteral("服务次数太大");
 inline const QString kMsgTimesMin = QStringLiteral("服务次数不能小于0");
 inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString &kMsgFailed = Texts::kSaveFailed;
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 
 inline constexpr int kMaxFee = 20000;
 inline constexpr int kMaxTimes = 20;

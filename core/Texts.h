@@ -8,4 +8,6 @@ inline const QString kSaveFailed = QStringLiteral("保存失败");
 inline const QString kSaveFailedRetry = QStringLiteral("保存失败，重新保存");
 inline const QString kSaveFailedPleaseRetry = QStringLiteral("保存失败，请重新保存");
 inline const QString kNotInstalled = QStringLiteral("该功能模块未安装");
+inline const QString kDeleteFailed = QStringLiteral("删除失败");
+inline const QString kDeleteFailedRetry = QStringLiteral("删除失败，重新删除");
 }

@@ -3,6 +3,7 @@
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/Panel.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "knowledge/AcuUptLogic.h"
 #include "knowledge/EditorTree.h"
@@ -258,7 +259,7 @@ void TAcuUptFrm::N5Click()
     TDMServer *dm = TDMServer::current();
     if (dm && sel->text(0) == edtName->text() && !edtId->text().isEmpty()) {
         if (!AcuUpt::Delete(*dm, edtId->text().toInt())) {
-            say(AcuUpt::kMsgDeleteFailed);
+            say(Texts::kDeleteFailedRetry);
             return;
         }
     }

@@ -16,7 +16,6 @@ namespace AcuUpt {
 inline const QString kMsgExists = QStringLiteral("名称重新");
 inline const QString kMsgDuplicate = QStringLiteral("名称重复");
 inline const QString &kMsgSaveFailed = Texts::kSaveFailedRetry;
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败，重新删除");
 inline const QString kMsgBadName = QStringLiteral("名称含有无法保存的字符");
 inline const QString kMsgEmptyName = QStringLiteral("名称不能为空");
 inline const QString kMsgBadPicture = QStringLiteral("图片名称只能是文件名");

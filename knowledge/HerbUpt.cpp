@@ -400,7 +400,7 @@ void THerbUptFrm::N3Click()
         return;
     if (node->text(0) == edtName->text() && !edtId->text().isEmpty()) {
         if (!HerbUptLogic::remove(*dm(), edtId->text())) {
-            say(HerbUptLogic::kMsgDeleteFailed);
+            say(Texts::kDeleteFailedRetry);
             return;
         }
         clearFields();

@@ -16,7 +16,6 @@ inline const QString kMsgDuplicate = QStringLiteral("名称重复");
 inline const QString kMsgPriceNumber = QStringLiteral("价格只能填写数字");
 inline const QString &kMsgAddFailed = Texts::kSaveFailedRetry;
 inline const QString &kMsgQueryFailed = Texts::kSaveFailed;
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败，重新删除");
 
 struct Herb {
     QString id;

@@ -304,7 +304,7 @@ void TTjPrFrmSelf::N11Click()
     if (id.isEmpty() || !dm())
         return;
     if (!TJPrSelfLogic::DeleteAdjust(*dm(), id)) {
-        Interaction::current().standardMessage(QStringLiteral("删除失败"));
+        Interaction::current().standardMessage(Texts::kDeleteFailed);
         return;
     }
     EditorGrid::setText(sgSym, row, 0, QString());

@@ -3,6 +3,7 @@
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
 #include "core/Rounding.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
 
@@ -141,7 +142,7 @@ QString remove(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
         return kMsgDeleted;
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT count(*) AS n FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo});
-    return r && DbColumns(*r).toInt(0, "n") > 0 ? kMsgNotDeletable : kMsgDeleteFailed;
+    return r && DbColumns(*r).toInt(0, "n") > 0 ? kMsgNotDeletable : Texts::kDeleteFailed;
 }
 
 } // namespace PurchaseLogic

@@ -23,7 +23,6 @@ inline const QString kMsgNoData = QStringLiteral("没有采购单数据");
 inline const QString kMsgDeleteAsk = QStringLiteral("确定删除该采购计划单吗？");
 inline const QString kMsgDeleted = QStringLiteral("删除成功");
 inline const QString kMsgNotDeletable = QStringLiteral("已入库的采购计划单不能删除");
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 inline const QString kStateOpen = QStringLiteral("未入库");
 inline const QString kStatePartial = QStringLiteral("部分入库");
 inline const QString kStateDone = QStringLiteral("已入库");

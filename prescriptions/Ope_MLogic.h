@@ -36,7 +36,6 @@ inline const QString kUnit = QStringLiteral("次");
 inline const QString kMsgNotFound = QStringLiteral("查询数据出错或暂时缺少数据");
 inline const QString kMsgNoGroup = QStringLiteral("未选择一组方案");
 inline const QString kMsgPaidRow = QStringLiteral("不能删除已收费项");
-inline const QString kMsgDeleteFailed = QStringLiteral("删除失败");
 inline const QString kMsgAdded = QStringLiteral("本组方案已添加");
 inline const QString kMsgDays = QStringLiteral("天数只能是数字");
 inline const QString kMsgNum = QStringLiteral("数量只能填写数字");
