@@ -18,6 +18,7 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/PasswordHash.h"
+#include "core/Roles.h"
 #include "core/Settings.h"
 #include "core/UDMServer.h"
 #include "core/login.h"
@@ -406,7 +407,7 @@ BENCH("backup")
     }
 
     TBkdbFrm f;
-    f.role = BkdbLogic::kManager;
+    f.role = Roles::kManager;
     f.UserName = QStringLiteral("基准");
     f.show();
     QList<double> plainMs, dialogMs, stalls;

@@ -4,6 +4,7 @@
 #include "admin/BkdbLogic.h"
 #include "common/TestInstall.h"
 #include "core/DataWorker.h"
+#include "core/Roles.h"
 #include "frontdesk/RegAddLogic.h"
 
 #include <QDir>
@@ -53,7 +54,7 @@ int runWorkstation(const QString &dir, const QString &role)
     }
     const QString backups = QDir(dir).filePath(QStringLiteral("备份"));
     QDir().mkpath(backups);
-    if (BkdbLogic::backup(dm, backups, BkdbLogic::kManager, QStringLiteral("管理员")) != BkdbLogic::kMsgDone)
+    if (BkdbLogic::backup(dm, backups, Roles::kManager, QStringLiteral("管理员")) != BkdbLogic::kMsgDone)
         return fail(QStringLiteral("backup"));
     out << "ready" << Qt::endl;
 
