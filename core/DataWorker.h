@@ -2,6 +2,7 @@
 // Reads that can take long on a large clinic run off the window thread: each job gets a data module of
 // its own (own connections, closed when the job ends) and hands its result back to the thread of a
 // context object, which keeps painting and taking input meanwhile.
+#include "Guarded.h"
 #include "UDMServer.h"
 
 #include <QFuture>
@@ -15,7 +16,8 @@
 namespace DataWorker {
 
 // Runs work(dm) on a worker thread with a data module opened on programDir, then done(result) on the
-// thread of context; the result is nullopt when work threw. Nothing reaches a context that is gone.
+// thread of context; the result is nullopt when work threw, and the log says why. Nothing reaches a
+// context that is gone.
 // The job must touch nothing of the window: whatever it needs travels in the captured values.
 // The future lets an owner wait for the job before it goes.
 template <class T>
@@ -29,12 +31,10 @@ QFuture<std::optional<T>> run(QObject *context, const QString &programDir, std::
     });
     const QFuture<std::optional<T>> future =
         QtConcurrent::run([programDir, work = std::move(work)]() -> std::optional<T> {
-            try {
+            return Guarded::run("A worker's read", [&] {
                 TDMServer dm(programDir);
                 return work(dm);
-            } catch (...) {
-                return std::nullopt;
-            }
+            });
         });
     watcher->setFuture(future);
     return future;

@@ -41,8 +41,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <exception>
 
+#include "Guarded.h"
 #include "UDMServer.h"
 #include "core/Roles.h"
 #include "core/Texts.h"
@@ -930,12 +930,9 @@ bool TMainWinFrm::runStep(Step s)
 TMainWinFrm::StepResult TMainWinFrm::guardedStep(Step s)
 {
     // A loader that throws (a broken file, a failed allocation) leaves its line offering a retry; the
-    // line's "读取失败" is what the user is told.
-    try {
-        return runStep(s) ? StepResult::Loaded : StepResult::NotLoaded;
-    } catch (const std::exception &) {
-        return StepResult::Failed;
-    }
+    // line's "读取失败" is what the user is told, the log why.
+    const std::optional<bool> loaded = Guarded::run("A start-up load", [&] { return runStep(s); });
+    return !loaded ? StepResult::Failed : *loaded ? StepResult::Loaded : StepResult::NotLoaded;
 }
 
 TPanel *TMainWinFrm::stepLabel(Step s) const
