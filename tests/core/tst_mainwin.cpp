@@ -307,7 +307,7 @@ private slots:
         QTest::newRow("doctor, all loaded") << "中医师" << 1 << 1 << 1
             << QStringList{"基础数据  √", "中药数据  √", "AI数据  √"} << false << 1;
         QTest::newRow("doctor, base false") << "中医师" << 0 << 1 << 1
-            << QStringList{"读取基础词条", "中药数据  √", "AI数据  √"} << true << 1;
+            << QStringList{"基础数据读取失败[重新读取]", "中药数据  √", "AI数据  √"} << true << 1;
         QTest::newRow("doctor, herb throws") << "中医师" << 1 << -1 << 1
             << QStringList{"基础数据  √", "中药数据读取失败[重新读取]", "AI数据  √"} << true << 1;
         QTest::newRow("doctor, ai throws") << "中医师" << 1 << 1 << -1
