@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace Upt {
@@ -84,12 +85,28 @@ void TUptLogic::FormShow()
     afterProcessWait();
 }
 
+QString TUptLogic::dataFolderHeld() const
+{
+    // The knowledge file's folder holds the clinic file and the embedded catalogs beside it: a
+    // workstation of this installation has some of them open, whichever program file it was started
+    // from (a copy elsewhere pointed here by VORN_HOME), and so has any tool working on them.
+    const auto dbName = safeRelativePath(m_settings.fdb);
+    const QString folder = QFileInfo(QDir(m_programDir).filePath(dbName ? *dbName : QStringLiteral("数据/loc.mdb"))).absolutePath();
+    const QList<Holder> holders = FolderHolders(folder);
+    if (holders.isEmpty())
+        return QString();
+    QList<Holder> named = holders;
+    const QString rel = QDir(m_programDir).relativeFilePath(folder);
+    for (Holder &h : named)
+        for (QString &f : h.files)
+            f = rel + QLatin1Char('/') + f;
+    return kMsgCloseHolders.arg(describeHolders(named));
+}
+
 void TUptLogic::afterProcessWait()
 {
-    // The settings were checked when read; a bad path here is not waited on.
-    const auto dbName = safeRelativePath(m_settings.fdb);
-    if (dbName && FileInUse(QDir(m_programDir).filePath(*dbName)))
-        emit message(kMsgCloseDb);
+    if (const QString held = dataFolderHeld(); !held.isEmpty())
+        emit message(held);
 }
 
 bool TUptLogic::btn1Click()
@@ -102,6 +119,10 @@ bool TUptLogic::btn1Click()
         return false;
     if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    if (const QString held = dataFolderHeld(); !held.isEmpty()) {
+        emit message(held);
         return false;
     }
     emit busyChanged(true);
@@ -129,9 +150,14 @@ bool TUptLogic::install()
         emit message(kMsgConfig);
         return false;
     }
-    // Files of a running workstation are not replaced under it.
+    // Files of a running workstation are not replaced under it, nor the knowledge file under any
+    // program that has the data folder's files open.
     if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    if (const QString held = dataFolderHeld(); !held.isEmpty()) {
+        emit message(held);
         return false;
     }
     const PackageCheck check = checkPackage(packagePath(), expected());
