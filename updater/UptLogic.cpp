@@ -26,7 +26,9 @@ TUptLogic::TUptLogic(const QString &programDir, QObject *parent)
     m_wait.setInterval(kWaitStep);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         m_waited += kWaitStep;
-        if (!workstationRunning()) {
+        if (!workstationRunning() && dataFolderHeld().isEmpty()) {
+            m_wait.stop();
+        } else if (!workstationRunning() && m_waited >= m_graceMs) {
             m_wait.stop();
             afterProcessWait();
         } else if (m_waited >= m_graceMs) {
@@ -72,17 +74,20 @@ void TUptLogic::FormShow()
         emit message(kMsgConfig);
         return;
     }
-    if (workstationRunning()) {
+    // The workstation that started us, from whatever program file, may still be closing its files.
+    const bool running = workstationRunning();
+    if (running || !dataFolderHeld().isEmpty()) {
         m_waited = 0;
         if (m_graceMs > 0) {
             m_wait.start();
-        } else {
+        } else if (running) {
             emit message(kMsgClose + m_settings.fExe);
             emit programRunning();
+        } else {
+            afterProcessWait();
         }
         return;
     }
-    afterProcessWait();
 }
 
 QString TUptLogic::dataFolderHeld() const
