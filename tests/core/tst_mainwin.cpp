@@ -978,7 +978,7 @@ private slots:
         GuiInteraction gui;
         Interaction::install(&gui);
         TBaseFrm owner(nullptr, QStringLiteral("窗口"));
-        owner.setGeometry(430, 170, 700, 500);
+        owner.setGeometry(60, 40, 600, 450);  // inside the screen, off its centre
         owner.show();
         QApplication::setActiveWindow(&owner);
         QVERIFY(QTest::qWaitForWindowActive(&owner));
