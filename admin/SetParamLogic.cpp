@@ -113,7 +113,8 @@ QString checkAccount(const Account &a)
         if (a.id == 0)
             return kMsgNoPwd;
     } else {
-        if (a.password.size() < 6)
+        // Counted as the sign-in sees it, trimmed: six blanks would be an account nobody can enter.
+        if (a.password.trimmed().size() < 6)
             return kMsgShortPwd;
         if (!PasswordChange::storable(a.password))
             return kMsgBadPwd;

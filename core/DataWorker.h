@@ -32,7 +32,7 @@ QFuture<std::optional<T>> run(QObject *context, const QString &programDir, std::
     const QFuture<std::optional<T>> future =
         QtConcurrent::run([programDir, work = std::move(work)]() -> std::optional<T> {
             return Guarded::run("A worker's read", [&] {
-                TDMServer dm(programDir);
+                TDMServer dm(programDir, TDMServer::Role::Worker);
                 return work(dm);
             });
         });

@@ -10,7 +10,16 @@
 
 void GuiInteraction::showMessage(const QString &text)
 {
-    msgBoxInstance()->showModal(text);
+    // A message that comes while another is still on screen (from a worker, a timer) gets a box of its
+    // own above it: reusing the one box would put the new text over the unread one.
+    TMsgBoxFrm *shared = msgBoxInstance();
+    if (!shared->isVisible()) {
+        shared->showModal(text);
+        return;
+    }
+    QPointer<TMsgBoxFrm> box = new TMsgBoxFrm;
+    box->showModal(text);
+    delete box.data();
 }
 
 void GuiInteraction::standardMessage(const QString &text)

@@ -59,22 +59,27 @@ private:
 // Sees the grid's Tab keys, and those of its cell editors.
 class GridTabExit : public QObject {
 public:
-    GridTabExit(QTableWidget *grid, int firstRow) : QObject(grid), m_grid(grid), m_firstRow(firstRow) {}
+    GridTabExit(QTableWidget *grid, int firstRow)
+        : QObject(grid), m_grid(grid), m_gridObject(grid), m_viewport(grid->viewport()), m_firstRow(firstRow) {}
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
+        // While the grid is being destroyed its viewport and editors still send events; the grid is no
+        // table any more then and must not be called.
+        if (!qobject_cast<QTableWidget *>(m_gridObject))
+            return false;
         if (o == m_grid && e->type() == QEvent::FocusIn) {
             m_grid->setTabKeyNavigation(true);
             return false;
         }
-        if (o == m_grid->viewport() && e->type() == QEvent::ChildAdded) {
+        if (o == m_viewport && e->type() == QEvent::ChildAdded) {
             if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(e)->child()))
                 editor->installEventFilter(this);
             return false;
         }
         if (e->type() != QEvent::KeyPress || !o->isWidgetType()
-            || (o != m_grid && static_cast<QWidget *>(o)->parentWidget() != m_grid->viewport()))
+            || (o != m_grid && static_cast<QWidget *>(o)->parentWidget() != m_viewport))
             return false;
         auto *k = static_cast<QKeyEvent *>(e);
         if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab)
@@ -107,6 +112,8 @@ protected:
 
 private:
     QTableWidget *m_grid;
+    QObject *m_gridObject;  // the same, looked at without calling into a grid being destroyed
+    QWidget *m_viewport;
     int m_firstRow;
 };
 } // namespace

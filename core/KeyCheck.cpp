@@ -49,12 +49,24 @@ QString verify(TDMServer &dm)
         return QString();
     const QString checkTable = QStringLiteral("cipher_check");
     if (hasTable(dm, false, checkTable)) {
+        // A table without its columns would end the read below in the database's own words.
+        const auto cols = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('cipher_check') "
+                                                      "WHERE name IN ('id', 'probe')"),
+                                       false);
+        if (!cols)
+            return QString();
+        if (cols->toInt(0, 0) != 2)
+            return kMsgDamaged;
         const auto r = dm.GetDB_Loc(QStringLiteral("SELECT probe FROM cipher_check WHERE id = 1"), false);
         if (!r)
             return QString();
         if (r->rowCount() > 0) {
+            // Only cipher text can speak about the key; anything else was damaged after it was written.
+            const QString stored = r->text(0, 0);
+            if (!isCipherText(stored))
+                return kMsgDamaged;
             bool ok = false;
-            const QString plain = cipher.DeCrypt(r->text(0, 0), &ok);
+            const QString plain = cipher.DeCrypt(stored, &ok);
             return ok && plain == kProbe ? QString() : kMsgMismatch;
         }
     }

@@ -15,10 +15,12 @@ class TDMServer;
 namespace KeyCheck {
 
 inline const QString kMsgMismatch = QStringLiteral("数据密钥不符，请与服务商联系");
+// The check value (or its table) is there but no cipher text: it says nothing about the key.
+inline const QString kMsgDamaged = QStringLiteral("数据/tcm.mdb 中的数据密钥校验值已损坏，请与服务商联系");
 
 // Empty when the key fits, or when there is nothing to judge it by (no key, no clinic file: the data
 // module reports those itself; no check value and no enciphered value yet); kMsgMismatch when it does
-// not fit. Writes only the check value of a file that has none, and only when its enciphered values
+// not fit; kMsgDamaged when the check value cannot be read as one. Writes only the check value of a file that has none, and only when its enciphered values
 // decipher under the key.
 QString verify(TDMServer &dm);
 

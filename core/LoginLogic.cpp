@@ -40,8 +40,8 @@ Outcome lookUp(const QString &name, const QString &pwd, Account *account)
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
-    if (!KeyCheck::verify(*dm).isEmpty())
-        return Outcome::KeyMismatch;
+    if (const QString key = KeyCheck::verify(*dm); !key.isEmpty())
+        return key == KeyCheck::kMsgDamaged ? Outcome::KeyDamaged : Outcome::KeyMismatch;
     // The account by its login name (unique); the password is checked apart, not in the statement, as
     // a salted hash cannot be looked up.
     const auto res = dm->GetDB(QStringLiteral("SELECT id, shopId, shopName, name, power, role, pwd FROM \"user\" "

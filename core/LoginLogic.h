@@ -25,7 +25,8 @@ QString checkInput(const QString &name, const QString &pwd);
 
 // FileError: the embedded account catalog's file cannot be used (the data module named it).
 // KeyMismatch: the key of server.ini is not the clinic file's (KeyCheck); nothing was read or written.
-enum class Outcome { Ok, NetworkError, WrongCredentials, FileError, KeyMismatch };
+// KeyDamaged: the clinic file's check value cannot be read as one; nothing was read or written.
+enum class Outcome { Ok, NetworkError, WrongCredentials, FileError, KeyMismatch, KeyDamaged };
 // Checks the key first, then looks the account up by the name (untrimmed, bound) and checks the typed password (untrimmed) against
 // its stored value; an older row's cipher text is replaced by a hash on success.
 Outcome authenticate(const QString &name, const QString &pwd, SignedInUser *user);

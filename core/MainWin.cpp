@@ -1013,8 +1013,7 @@ bool TMainWinFrm::loadStepInWorker(Step s)
         }
         showStepResult(s, !r ? StepResult::Failed : r->loaded ? StepResult::Loaded : StepResult::NotLoaded);
         if (--m_pendingLoads == 0) {
-            if (loadPanelDone())
-                pnlLoadData->hide();
+            startupLoadsBack();
             emit startupLoaded();
         }
     };
@@ -1030,10 +1029,19 @@ void TMainWinFrm::showStepResult(Step s, StepResult result)
         lbl->setText(stepName(s) + QStringLiteral("  √"));
         setStepPending(s, false);
     } else {
-        if (result == StepResult::Failed)
-            lbl->setText(stepName(s) + QStringLiteral("读取失败[重新读取]"));
+        // A load that failed, by an error or by a read the data module refused, offers its retry: the
+        // line must not look as if it were still loading.
+        lbl->setText(stepName(s) + QStringLiteral("读取失败[重新读取]"));
         setStepPending(s, true);
     }
+}
+
+void TMainWinFrm::startupLoadsBack()
+{
+    if (loadPanelDone())
+        pnlLoadData->hide();
+    else
+        lblProUpt->setText(QStringLiteral("读取未完成，点击失败的一行重新读取"));
 }
 
 bool TMainWinFrm::loadPanelDone() const
@@ -1069,8 +1077,8 @@ void TMainWinFrm::tmr1Timer()
     loadStep(Step::Herb);
     loadStep(Step::AI);
     // Loads in workers close the panel when the last one is back.
-    if (m_pendingLoads == 0 && loadPanelDone())
-        pnlLoadData->hide();
+    if (m_pendingLoads == 0)
+        startupLoadsBack();
 }
 
 void TMainWinFrm::retryStep(Step s)
@@ -1082,8 +1090,8 @@ void TMainWinFrm::retryStep(Step s)
     if (guardedStep(s) == StepResult::Loaded) {
         stepLabel(s)->setText(stepName(s) + QStringLiteral("  √"));
         setStepPending(s, false);
-        if (loadPanelDone())
-            pnlLoadData->hide();
+        if (m_pendingLoads == 0)
+            startupLoadsBack();
     }
 }
 

@@ -194,6 +194,8 @@ public:
     // A step whose line offers "[重新读取]": it failed or loaded nothing.
     bool stepPending(Step s) const { return m_stepPending[size_t(s)]; }
     void setStepPending(Step s, bool pending) { m_stepPending[size_t(s)] = pending; }
+    // Every start-up load is back: the panel closes, or says what is left to retry.
+    void startupLoadsBack();
     // Start-up loads still running in workers (each with a data module of its own); startupLoaded()
     // follows the last one.
     bool loading() const { return m_pendingLoads > 0; }

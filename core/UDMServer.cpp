@@ -92,7 +92,7 @@ struct TDMServer::Conn {
     QString path;  // SQLite file
 };
 
-TDMServer::TDMServer(const QString &programDir) : m_programDir(QDir(programDir).absolutePath())
+TDMServer::TDMServer(const QString &programDir, Role role) : m_role(role), m_programDir(QDir(programDir).absolutePath())
 {
     const int instance = ++g_instances;
     m_settings = ServerSettings::load(QDir(dataDir()).filePath(QStringLiteral("server.ini")));
@@ -121,13 +121,65 @@ TDMServer::TDMServer(const QString &programDir) : m_programDir(QDir(programDir).
         m_conns.append(c);
     }
 
-    // The local files are checked once at start; a missing one is reported and never created.
+    // The local files are checked once at start; a missing one is reported and never created. A
+    // worker's data module would only repeat what the window's one said.
+    if (m_role == Role::Worker)
+        return;
     if (!localBound(Db::Loc))
-        Interaction::current().showMessage(QStringLiteral("缺少loc.mdb文件，请与服务商联系"));
+        showProblem(conn(Db::Loc).path, QStringLiteral("缺少loc.mdb文件，请与服务商联系"), true);
     if (!localBound(Db::Tcm))
-        Interaction::current().showMessage(QStringLiteral("tcm.mdb文件，请与服务商联系"));
+        showProblem(conn(Db::Tcm).path, QStringLiteral("tcm.mdb文件，请与服务商联系"), true);
     if (!m_settings.ok())
-        Interaction::current().showMessage(m_settings.error());
+        showProblem(QDir(dataDir()).filePath(QStringLiteral("server.ini")), m_settings.error(), true);
+}
+
+void TDMServer::showProblem(const QString &path, const QString &text, bool ownBox)
+{
+    if (!m_told.contains(path))
+        m_told << path;
+    if (ownBox)
+        Interaction::current().showMessage(text);
+    else
+        Interaction::current().standardMessage(text);
+}
+
+void TDMServer::reportInstallationProblem(const QString &path, const QString &text, bool ownBox)
+{
+    if (!m_told.contains(path))
+        showProblem(path, text, ownBox);
+}
+
+void TDMServer::reportFailure(const QString &text, bool ownBox)
+{
+    if (!m_fileProblem) {
+        if (ownBox)
+            Interaction::current().showMessage(text);
+        else
+            Interaction::current().standardMessage(text);
+        return;
+    }
+    if (m_role == Role::Window) {
+        showProblem(m_problemPath, text, ownBox);
+        return;
+    }
+    // Several workers meet the same file: the window's data module says it once.
+    const QString path = m_problemPath;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        Interaction::current().standardMessage(text);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [path, text, ownBox] {
+            if (TDMServer *dm = TDMServer::current())
+                dm->reportInstallationProblem(path, text, ownBox);
+            else if (ownBox)
+                Interaction::current().showMessage(text);
+            else
+                Interaction::current().standardMessage(text);
+        },
+        Qt::QueuedConnection);
 }
 
 TDMServer::~TDMServer()
@@ -213,8 +265,11 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
         return true;
     const bool remoteDb = c.db != Db::Loc && c.db != Db::Tcm;
     if (remoteDb && !m_settings.ok()) {
-        // Without a usable server.ini the remote side is unknown: no guess at a driver.
+        // Without a usable server.ini the remote side is unknown: no guess at a driver. That is the
+        // configuration's fault, not the network's.
         *error = m_settings.error();
+        m_fileProblem = true;
+        m_problemPath = QDir(dataDir()).filePath(QStringLiteral("server.ini"));
         return false;
     }
     if (c.sqlite) {
@@ -226,6 +281,7 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
             // An embedded remote catalog that is gone stands for a server out of reach, and is reported
             // as one; a local file is always named.
             m_fileProblem = !remoteDb || QFileInfo(c.path).isFile();
+            m_problemPath = c.path;
             return false;
         }
         db.setDatabaseName(sqliteUri(c.path));
@@ -234,6 +290,8 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
             *error = errorText(db.lastError());
             return false;
         }
+        // A problem told about before is told again should the file fail anew.
+        m_told.removeAll(c.path);
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (c.db == Db::Tcm)
@@ -495,7 +553,7 @@ std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, c
     auto r = read(db, sql, values, &error);
     if (!r) {
         // A file of the installation that cannot be used is no network failure: say which one.
-        Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
+        reportFailure(m_fileProblem ? error : kNetFail, true);
     }
     return r;
 }
@@ -507,7 +565,7 @@ std::optional<DbResult> TDMServer::readAi(const QString &sql, const QVariantList
     if (!r) {
         // The next read connects anew.
         closeConn(conn(Db::RemoteAi));
-        Interaction::current().standardMessage(m_fileProblem ? error : kNetFail);
+        reportFailure(m_fileProblem ? error : kNetFail, false);
     }
     return r;
 }
@@ -517,7 +575,7 @@ std::optional<DbResult> TDMServer::readLocal(Db db, const QString &sql, const QV
     QString error;
     auto r = read(db, sql, values, &error);
     if (!r)
-        Interaction::current().standardMessage(error);
+        reportFailure(error, false);
     return r;
 }
 
@@ -585,7 +643,7 @@ bool TDMServer::GetDBEach(const QString &sql, const QVariantList &values, bool w
     QString error;
     if (readEach(db, sql, values, onRow, &error))
         return true;
-    Interaction::current().showMessage(m_fileProblem ? error : kNetFail);
+    reportFailure(m_fileProblem ? error : kNetFail, true);
     return false;
 }
 
@@ -594,7 +652,7 @@ bool TDMServer::GetDB_LocEach(const QString &sql, const QVariantList &values, bo
     QString error;
     if (readEach(webSql ? Db::Loc : Db::Tcm, sql, values, onRow, &error))
         return true;
-    Interaction::current().standardMessage(error);
+    reportFailure(error, false);
     return false;
 }
 
@@ -604,7 +662,7 @@ bool TDMServer::GetDB_LocEachInOrder(const QString &orderSql, const QString &row
     QString error;
     if (readEachInOrder(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, onRow, &error))
         return true;
-    Interaction::current().standardMessage(error);
+    reportFailure(error, false);
     return false;
 }
 
@@ -614,7 +672,7 @@ bool TDMServer::GetDB_LocEachPlaced(const QString &orderSql, const QString &rows
     QString error;
     if (readEachPlaced(webSql ? Db::Loc : Db::Tcm, orderSql, rowsSql, fallbackSql, workers, onRow, &error))
         return true;
-    Interaction::current().standardMessage(error);
+    reportFailure(error, false);
     return false;
 }
 

@@ -19,6 +19,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -44,8 +45,12 @@ class TDMServer {
 public:
     enum class Db { Loc, Tcm, RemoteTcm, RemoteAi, RemoteImg };
 
+    // Window: the program's own data module; it tells the user what is wrong with the installation.
+    // Worker: a job's own data module (start-up loads, reports); it leaves that to the window's one.
+    enum class Role { Window, Worker };
+
     // programDir: the installation folder (the one holding "数据").
-    explicit TDMServer(const QString &programDir);
+    explicit TDMServer(const QString &programDir, Role role = Role::Window);
     ~TDMServer();
     TDMServer(const TDMServer &) = delete;
     TDMServer &operator=(const TDMServer &) = delete;
@@ -145,6 +150,10 @@ public:
     // Why an SQLite file of the installation cannot be used (missing, no database, read-only file or
     // folder), naming it; empty when it can.
     QString fileProblem(const QString &path) const;
+    // A problem of the installation's file path (a database file, server.ini) found by a worker's data
+    // module: shown in the own box (else the standard dialog) unless this data module has told it
+    // already and the file has not opened since.
+    void reportInstallationProblem(const QString &path, const QString &text, bool ownBox);
 
     // --- syndrome rules --------------------------------------------------------------------------
     QVector<TDisease> DiseaseStuc;
@@ -179,7 +188,12 @@ private:
     std::optional<DbResult> readAi(const QString &sql, const QVariantList &values);
     std::optional<DbResult> readLocal(Db db, const QString &sql, const QVariantList &values);
     std::optional<QVector<TDisease>> queryRules();
+    // A failed read's message: in the own box or the standard dialog; a worker hands an installation
+    // problem to the window's data module instead.
+    void reportFailure(const QString &text, bool ownBox);
+    void showProblem(const QString &path, const QString &text, bool ownBox);
 
+    Role m_role;
     QString m_programDir;
     ServerSettings m_settings;
     FieldCipher m_cipher;
@@ -187,7 +201,9 @@ private:
     int m_lastRows = 0;
     QVariant m_lastInsertId;
     QString m_lastError;
-    bool m_fileProblem = false;  // the last ensureOpen failed on the file itself
+    bool m_fileProblem = false;  // the last ensureOpen failed on the file itself (or on server.ini)
+    QString m_problemPath;       // that file
+    QStringList m_told;          // files whose problem this data module has shown since they last opened
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;

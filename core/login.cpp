@@ -371,6 +371,8 @@ void TLoginFrm::failed(SignIn::Outcome outcome)
     // A file of the installation that cannot be used has been named already: no network talk.
     if (outcome == SignIn::Outcome::KeyMismatch)
         TMainWinFrm::ShowMessage(KeyCheck::kMsgMismatch);
+    else if (outcome == SignIn::Outcome::KeyDamaged)
+        TMainWinFrm::ShowMessage(KeyCheck::kMsgDamaged);
     else if (outcome != SignIn::Outcome::FileError)
         TMainWinFrm::ShowMessage(outcome == SignIn::Outcome::NetworkError ? SignIn::kMsgNetwork : SignIn::kMsgWrong);
 }

@@ -79,12 +79,16 @@ void TMsgBoxFrm::keyPressEvent(QKeyEvent *e)
 QWidget *TMsgBoxFrm::ownerWindow()
 {
     // The window the user works in: a modal dialog first, else the active window, else the window of
-    // the keyboard focus; never a message box itself.
+    // the keyboard focus; never a message box itself, but the window that box stands over (a message
+    // that comes while another is read opens over the same window).
     QWidget *candidates[] = {QApplication::activeModalWidget(), QApplication::activeWindow(),
                              QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr};
-    for (QWidget *w : candidates)
-        if (w && !qobject_cast<TMsgBoxFrm *>(w) && w->isVisible())
+    for (QWidget *w : candidates) {
+        while (w && qobject_cast<TMsgBoxFrm *>(w->window()))
+            w = w->window()->parentWidget();
+        if (w && w->isVisible())
             return w->window();
+    }
     return nullptr;
 }
 

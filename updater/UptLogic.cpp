@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace Upt {
@@ -25,7 +26,9 @@ TUptLogic::TUptLogic(const QString &programDir, QObject *parent)
     m_wait.setInterval(kWaitStep);
     connect(&m_wait, &QTimer::timeout, this, [this] {
         m_waited += kWaitStep;
-        if (!workstationRunning()) {
+        if (!workstationRunning() && dataFolderHeld().isEmpty()) {
+            m_wait.stop();
+        } else if (!workstationRunning() && m_waited >= m_graceMs) {
             m_wait.stop();
             afterProcessWait();
         } else if (m_waited >= m_graceMs) {
@@ -71,25 +74,44 @@ void TUptLogic::FormShow()
         emit message(kMsgConfig);
         return;
     }
-    if (workstationRunning()) {
+    // The workstation that started us, from whatever program file, may still be closing its files.
+    const bool running = workstationRunning();
+    if (running || !dataFolderHeld().isEmpty()) {
         m_waited = 0;
         if (m_graceMs > 0) {
             m_wait.start();
-        } else {
+        } else if (running) {
             emit message(kMsgClose + m_settings.fExe);
             emit programRunning();
+        } else {
+            afterProcessWait();
         }
         return;
     }
-    afterProcessWait();
+}
+
+QString TUptLogic::dataFolderHeld() const
+{
+    // The knowledge file's folder holds the clinic file and the embedded catalogs beside it: a
+    // workstation of this installation has some of them open, whichever program file it was started
+    // from (a copy elsewhere pointed here by VORN_HOME), and so has any tool working on them.
+    const auto dbName = safeRelativePath(m_settings.fdb);
+    const QString folder = QFileInfo(QDir(m_programDir).filePath(dbName ? *dbName : QStringLiteral("数据/loc.mdb"))).absolutePath();
+    const QList<Holder> holders = FolderHolders(folder);
+    if (holders.isEmpty())
+        return QString();
+    QList<Holder> named = holders;
+    const QString rel = QDir(m_programDir).relativeFilePath(folder);
+    for (Holder &h : named)
+        for (QString &f : h.files)
+            f = rel + QLatin1Char('/') + f;
+    return kMsgCloseHolders.arg(describeHolders(named));
 }
 
 void TUptLogic::afterProcessWait()
 {
-    // The settings were checked when read; a bad path here is not waited on.
-    const auto dbName = safeRelativePath(m_settings.fdb);
-    if (dbName && FileInUse(QDir(m_programDir).filePath(*dbName)))
-        emit message(kMsgCloseDb);
+    if (const QString held = dataFolderHeld(); !held.isEmpty())
+        emit message(held);
 }
 
 bool TUptLogic::btn1Click()
@@ -102,6 +124,10 @@ bool TUptLogic::btn1Click()
         return false;
     if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    if (const QString held = dataFolderHeld(); !held.isEmpty()) {
+        emit message(held);
         return false;
     }
     emit busyChanged(true);
@@ -129,9 +155,14 @@ bool TUptLogic::install()
         emit message(kMsgConfig);
         return false;
     }
-    // Files of a running workstation are not replaced under it.
+    // Files of a running workstation are not replaced under it, nor the knowledge file under any
+    // program that has the data folder's files open.
     if (workstationRunning()) {
         emit message(kMsgClose + m_settings.exTit);
+        return false;
+    }
+    if (const QString held = dataFolderHeld(); !held.isEmpty()) {
+        emit message(held);
         return false;
     }
     const PackageCheck check = checkPackage(packagePath(), expected());

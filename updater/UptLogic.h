@@ -16,7 +16,8 @@ namespace Upt {
 
 inline const QString kMsgConfig = QStringLiteral("配置文件错误，不能更新");
 inline const QString kMsgClose = QStringLiteral("请先关闭");
-inline const QString kMsgCloseDb = QStringLiteral("请先关闭loc.mdb文件");
+// Files of the installation's data folder open in other processes, whatever they run: "%1" names them.
+inline const QString kMsgCloseHolders = QStringLiteral("请先关闭正在使用安装数据文件的程序：%1");
 inline const QString kMsgDone = QStringLiteral("软件更新完成！");
 inline const QString kMsgStartFailed = QStringLiteral("无法启动%1，请手动启动");
 // The folder, beside the programs, into which a package is unpacked before its files are put in place.
@@ -69,6 +70,8 @@ signals:
 private:
     void afterProcessWait();
     bool workstationRunning() const;
+    // The message naming the processes that hold files of the data folder open; empty when none does.
+    QString dataFolderHeld() const;
     Expected expected() const;
 
     QString m_programDir;

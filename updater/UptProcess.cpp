@@ -84,4 +84,47 @@ bool FileInUse(const QString &path)
     return false;
 }
 
+QList<Holder> FolderHolders(const QString &folder)
+{
+    QList<Holder> out;
+    const QFileInfo fi(folder);
+    if (!fi.isDir())
+        return out;
+    const QDir base(fi.canonicalFilePath());
+    const QString prefix = base.path() + QLatin1Char('/');
+    for (const QString &pid : otherProcesses()) {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        const QStringList entries = fds.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        Holder h;
+        for (const QString &fd : entries) {
+            const QString target = linkTarget(fds.filePath(fd));
+            if (target.startsWith(prefix) && !h.files.contains(base.relativeFilePath(target)))
+                h.files << base.relativeFilePath(target);
+        }
+        if (h.files.isEmpty())
+            continue;
+        h.pid = pid.toLongLong();
+        QString exe = linkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        if (exe.isEmpty())
+            exe = commandProgram(pid);
+        h.program = QFileInfo(exe).fileName();
+        if (h.program.isEmpty()) {
+            QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+            if (comm.open(QIODevice::ReadOnly))
+                h.program = QString::fromUtf8(comm.readAll()).trimmed();
+        }
+        h.files.sort();
+        out << h;
+    }
+    return out;
+}
+
+QString describeHolders(const QList<Holder> &holders)
+{
+    QStringList parts;
+    for (const Holder &h : holders)
+        parts << QStringLiteral("%1（进程 %2：%3）").arg(h.program).arg(h.pid).arg(h.files.join(QStringLiteral("、")));
+    return parts.join(QStringLiteral("，"));
+}
+
 }

@@ -60,7 +60,8 @@ private slots:
 
         testsupport::click(f.btnAdd);
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
-        const IniFile &ini = settings().file();
+        const Settings saved = settings();
+        const IniFile &ini = saved.file();
         QCOMPARE(ini.keys(QStringLiteral("PRTFONTSIZE")).size(), 8);
         for (const char *p : {"MFont", "CFont", "HerbFont", "DosgeFont"}) {
             QCOMPARE(ini.readString("PRTFONTSIZE", QLatin1String(p) + QStringLiteral("_Name")), QStringLiteral("宋体"));

@@ -163,6 +163,8 @@ private slots:
         QTest::newRow("stored keeps its password") << 3 << "" << 5LL << "";
         QTest::newRow("five characters") << 3 << "12345" << 0LL << kMsgShortPwd;
         QTest::newRow("five characters, stored") << 3 << "12345" << 5LL << kMsgShortPwd;
+        QTest::newRow("six blanks") << 3 << "      " << 0LL << kMsgShortPwd;
+        QTest::newRow("five characters padded") << 3 << " 12345  " << 5LL << kMsgShortPwd;
         QTest::newRow("fee -5") << 4 << "-5" << 0LL << kMsgFee;
         QTest::newRow("fee 1.5") << 4 << "1.5" << 0LL << kMsgFee;
         QTest::newRow("fee empty") << 4 << "" << 0LL << kMsgFee;

@@ -369,8 +369,12 @@ void TstDmServer::serverIniTooOpen()
     QVERIFY2(msg.contains("server.ini") && msg.contains("chmod 600"), qPrintable(msg));
     QVERIFY(!msg.contains(TestInstall::Key));
     QVERIFY(!dm.cipher().hasKey());
+    // A read of the remote side names the configuration again: no talk of the network.
     QVERIFY(!dm.GetDB("SELECT 1"));
-    QCOMPARE(inst.recorder().lastMessage(), kNetFail);
+    QCOMPARE(inst.recorder().lastMessage(), msg);
+    QVERIFY(!dm.GetDBAPI("SELECT 1"));
+    QCOMPARE(inst.recorder().lastMessage(), msg);
+    QVERIFY(dm.lastFailureWasFile());
 }
 
 void TstDmServer::programFolder()

@@ -114,23 +114,50 @@ private slots:
         QVERIFY(hasCheckValue(inst));
     }
 
-    // A check value that does not decipher under the key, or deciphers to another text, is a wrong key.
+    // A check value that does not decipher under the key, or deciphers to another text, is a wrong key;
+    // one that is no cipher text at all, or a check table without its columns, is damaged and said so,
+    // never in the database's words. Nobody signs in either way.
     void foreignCheckValue_data()
     {
+        QTest::addColumn<QString>("table");  // the check table made anew; empty: the setup's
         QTest::addColumn<QString>("probe");
-        QTest::newRow("another key's") << FieldCipher(kOtherKey).EnCrypt(KeyCheck::kProbe);
-        QTest::newRow("another text") << FieldCipher(QString::fromLatin1(TestInstall::Key)).EnCrypt(QStringLiteral("别的文字"));
-        QTest::newRow("no cipher text") << QStringLiteral("VORN");
+        QTest::addColumn<QString>("message");
+        const QString right = FieldCipher(QString::fromLatin1(TestInstall::Key)).EnCrypt(KeyCheck::kProbe);
+        QTest::newRow("another key's") << QString() << FieldCipher(kOtherKey).EnCrypt(KeyCheck::kProbe) << KeyCheck::kMsgMismatch;
+        QTest::newRow("another text") << QString()
+                                      << FieldCipher(QString::fromLatin1(TestInstall::Key)).EnCrypt(QStringLiteral("别的文字"))
+                                      << KeyCheck::kMsgMismatch;
+        QTest::newRow("no cipher text") << QString() << QStringLiteral("VORN") << KeyCheck::kMsgDamaged;
+        QTest::newRow("cut short") << QString() << right.left(right.size() - 1) << KeyCheck::kMsgDamaged;
+        QTest::newRow("empty") << QStringLiteral("id INTEGER PRIMARY KEY, probe TEXT") << QString() << KeyCheck::kMsgDamaged;
+        QTest::newRow("no probe column") << QStringLiteral("id INTEGER PRIMARY KEY, value TEXT") << QString()
+                                         << KeyCheck::kMsgDamaged;
     }
 
     void foreignCheckValue()
     {
+        QFETCH(QString, table);
         QFETCH(QString, probe);
+        QFETCH(QString, message);
         TestInstall inst;
         QVERIFY2(inst.ok(), qPrintable(inst.error()));
-        QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("UPDATE cipher_check SET probe = ? WHERE id = 1"), {probe}));
-        QCOMPARE(KeyCheck::verify(inst.dm()), KeyCheck::kMsgMismatch);
-        QCOMPARE(inst.text(QStringLiteral("SELECT probe FROM cipher_check")), probe);
+        QVERIFY(inst.exec(QStringLiteral("remote_tcm"),
+                          QStringLiteral("INSERT INTO \"user\" (shopId, shopName, userid, pwd, name, power, role) "
+                                         "VALUES (1, '仁心堂', ?, ?, '张医生', '', '管理')"),
+                          {kPhone, PasswordHash::hash(kPwd)}));
+        if (!table.isEmpty()) {
+            QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("DROP TABLE cipher_check")));
+            QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("CREATE TABLE cipher_check (%1)").arg(table)));
+            QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("INSERT INTO cipher_check (id) VALUES (1)")));
+        } else {
+            QVERIFY(inst.exec(QStringLiteral("tcm"), QStringLiteral("UPDATE cipher_check SET probe = ? WHERE id = 1"), {probe}));
+        }
+        QCOMPARE(KeyCheck::verify(inst.dm()), message);
+        QCOMPARE(SignIn::authenticate(kPhone, kPwd, nullptr),
+                 message == KeyCheck::kMsgDamaged ? SignIn::Outcome::KeyDamaged : SignIn::Outcome::KeyMismatch);
+        QVERIFY2(inst.recorder().messages().isEmpty(), qPrintable(inst.recorder().messages().join(u'|')));
+        if (table.isEmpty())
+            QCOMPARE(inst.text(QStringLiteral("SELECT probe FROM cipher_check")), probe);
     }
 };
 

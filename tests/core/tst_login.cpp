@@ -372,6 +372,25 @@ private slots:
         QVERIFY(login.signedIn());
     }
 
+    // server.ini without its key: the sign-in names the configuration, no talk of the network.
+    void emptyKey()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        rec().clear();
+        QVERIFY(!inst->setKey(QString()));
+        const QString says = QStringLiteral("数据/server.ini 中缺少加密密钥，请与服务商联系");
+        QCOMPARE(rec().messages(), QStringList{says});
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QCOMPARE(rec().messages(), QStringList{says});
+        QVERIFY(!login.signedIn());
+        QVERIFY(inst->setKey(QString::fromLatin1(TestInstall::Key)));
+    }
+
     void rememberedPassword()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
@@ -711,6 +730,70 @@ private slots:
         QVERIFY(!demo.dm().DiseaseStuc.isEmpty());
         QCOMPARE(Settings(demo.dir()).mdTag(), QStringLiteral("1"));
         QVERIFY(demo.recorder().messages().isEmpty());
+    }
+
+    // The real start-up on a knowledge file that is missing or read-only: the installation's problem is
+    // told once (the missing file before the sign-in, by the window's data module; the start-up workers
+    // do not repeat it), and the line of the load that failed offers its retry, which works once the
+    // file is back.
+    void brokenKnowledgeFile_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QStringList>("before");  // told before the sign-in
+        QTest::addColumn<QStringList>("after");   // told from the sign-in until the loads are back
+        const QString readOnly = QStringLiteral("数据库文件数据/loc.mdb或其所在文件夹是只读的，无法使用；请检查文件权限");
+        QTest::newRow("missing") << true << QStringList{QStringLiteral("缺少loc.mdb文件，请与服务商联系")} << QStringList();
+        QTest::newRow("read-only") << false << QStringList() << QStringList{readOnly};
+    }
+
+    void brokenKnowledgeFile()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        addUser(kPhone, kPwd, QStringLiteral("中医师"), QString());
+        quietVersion();
+        const QString loc = inst->dataDir() + QStringLiteral("/loc.mdb");
+        const QString aside = inst->dataDir() + QStringLiteral("/loc.aside");
+        const auto perms = QFile::permissions(loc);
+        if (missing)
+            QVERIFY(QFile::rename(loc, aside));
+        else
+            QVERIFY(QFile::setPermissions(loc, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        rec().clear();
+        inst->restart();
+        QCOMPARE(rec().messages(), before);
+
+        rec().clear();
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+        QTRY_VERIFY(!main.tmr1->isActive() && !main.loading());
+        QCoreApplication::processEvents();
+        QCOMPARE(rec().messages(), after);
+        QVERIFY(main.pnlLoadData->isVisible());
+        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据读取失败[重新读取]"));
+        QVERIFY(main.stepPending(TMainWinFrm::Step::BaseData));
+        QCOMPARE(main.lblAI->text(), QStringLiteral("AI数据  √"));
+        QVERIFY(!main.lblProUpt->text().startsWith(QStringLiteral("读取【")));
+
+        // A retry is the user's own action: its failure is told.
+        rec().clear();
+        click(main.lblReBaseData);
+        QCOMPARE(rec().messages().size(), 1);
+        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据读取失败[重新读取]"));
+
+        if (missing)
+            QVERIFY(QFile::rename(aside, loc));
+        else
+            QVERIFY(QFile::setPermissions(loc, perms));
+        rec().clear();
+        click(main.lblReBaseData);
+        QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
+        QVERIFY(!main.stepPending(TMainWinFrm::Step::BaseData));
+        QVERIFY(rec().messages().isEmpty());
     }
 
     void demoAccountsLandByRole_data()

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
@@ -307,7 +308,7 @@ private slots:
         QTest::newRow("doctor, all loaded") << "中医师" << 1 << 1 << 1
             << QStringList{"基础数据  √", "中药数据  √", "AI数据  √"} << false << 1;
         QTest::newRow("doctor, base false") << "中医师" << 0 << 1 << 1
-            << QStringList{"读取基础词条", "中药数据  √", "AI数据  √"} << true << 1;
+            << QStringList{"基础数据读取失败[重新读取]", "中药数据  √", "AI数据  √"} << true << 1;
         QTest::newRow("doctor, herb throws") << "中医师" << 1 << -1 << 1
             << QStringList{"基础数据  √", "中药数据读取失败[重新读取]", "AI数据  √"} << true << 1;
         QTest::newRow("doctor, ai throws") << "中医师" << 1 << 1 << -1
@@ -921,6 +922,115 @@ private slots:
         Interaction::install(&inst->recorder());
         QCOMPARE(seen, (QStringList{QStringLiteral("tcm.mdb文件，请与服务商联系"), QStringLiteral("第二条")}));
         QCOMPARE(msgBoxInstance()->size(), QSize(435, 234));
+    }
+
+    // A message that comes while another is on screen (a worker's, a timer's) gets a box of its own
+    // over it: both are read, the first not replaced, and no dialog is run twice.
+    void messageWhileAnotherShows()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive")));
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        QStringList seen;
+        std::function<void()> step;
+        int round = 0;
+        step = [&] {
+            auto *box = qobject_cast<TMsgBoxFrm *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) {
+                QTimer::singleShot(10, step);
+                return;
+            }
+            seen << box->lblMsg->text();
+            if (round++ == 0) {
+                // The second message arrives while the first waits, as a worker's would.
+                QMetaObject::invokeMethod(qApp, [] { Interaction::current().showMessage(QStringLiteral("第二条")); },
+                                          Qt::QueuedConnection);
+                QTimer::singleShot(30, step);
+                return;
+            }
+            click(box->pnlViewMore);
+            if (round < 4)
+                QTimer::singleShot(10, step);
+        };
+        QTimer::singleShot(10, step);
+        TMainWinFrm::ShowMessage(QStringLiteral("第一条"));
+        Interaction::install(&inst->recorder());
+        // The first, then the second over it, then the first again, untouched.
+        QCOMPARE(seen, (QStringList{QStringLiteral("第一条"), QStringLiteral("第二条"), QStringLiteral("第一条")}));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Each kind of box opens centred over the window it belongs to, wherever that window is.
+    void boxesCentredOverTheirWindow_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("message") << "message";
+        QTest::newRow("second message") << "second";
+        QTest::newRow("question") << "question";
+        QTest::newRow("standard") << "standard";
+    }
+
+    void boxesCentredOverTheirWindow()
+    {
+        QFETCH(QString, kind);
+        GuiInteraction gui;
+        Interaction::install(&gui);
+        TBaseFrm owner(nullptr, QStringLiteral("窗口"));
+        owner.setGeometry(60, 40, 600, 450);  // inside the screen, off its centre
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        const QRect ownerRect = owner.frameGeometry();
+        QList<QRect> boxes;
+        QPointer<QWidget> first;
+        std::function<void()> look, lookAgain;
+        look = [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) {
+                QTimer::singleShot(10, look);
+                return;
+            }
+            boxes << box->frameGeometry();
+            if (kind == QLatin1String("second")) {
+                // Another message while this one waits.
+                first = box;
+                QMetaObject::invokeMethod(qApp, [] { Interaction::current().showMessage(QStringLiteral("又一条")); },
+                                          Qt::QueuedConnection);
+                QTimer::singleShot(10, lookAgain);
+                return;
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+        };
+        lookAgain = [&] {
+            QWidget *top = QApplication::activeModalWidget();
+            if (!top || top == first || !top->isVisible()) {
+                QTimer::singleShot(10, lookAgain);
+                return;
+            }
+            boxes << top->frameGeometry();
+            QTest::keyClick(top, Qt::Key_Escape);
+            QTimer::singleShot(10, [&] {
+                if (first)
+                    QTest::keyClick(first, Qt::Key_Escape);
+            });
+        };
+        QTimer::singleShot(10, look);
+        if (kind == QLatin1String("question"))
+            Interaction::current().question(QStringLiteral("是否继续"));
+        else if (kind == QLatin1String("standard"))
+            Interaction::current().standardMessage(QStringLiteral("标准对话框"));
+        else
+            Interaction::current().showMessage(QStringLiteral("一条消息"));
+        Interaction::install(&inst->recorder());
+        QVERIFY(!boxes.isEmpty());
+        QCOMPARE(boxes.size(), kind == QLatin1String("second") ? 2 : 1);
+        for (const QRect &b : boxes) {
+            const QPoint off = b.center() - ownerRect.center();
+            QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+                     qPrintable(QStringLiteral("box %1,%2 %3x%4 over %5,%6 %7x%8").arg(b.x()).arg(b.y()).arg(b.width())
+                                    .arg(b.height()).arg(ownerRect.x()).arg(ownerRect.y()).arg(ownerRect.width())
+                                    .arg(ownerRect.height())));
+        }
     }
 
     void qtTextsInChinese()

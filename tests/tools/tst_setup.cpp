@@ -274,11 +274,17 @@ void TstSetup::refusals_data()
                                                               "@DIR"} << 2 << "标准输入只能提供一项";
     QTest::newRow("short password") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
                                                    "--password-file", "@SHORTPW", "@DIR"} << 1 << "密码长度不能小于6位";
+    // Blank once trimmed, as the sign-in trims it: nobody could sign in with it.
+    QTest::newRow("blank password") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
+                                                   "--password-file", "@BLANKPW", "@DIR"} << 1 << "密码没有填写";
+    QTest::newRow("short once trimmed") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
+                                                       "--password-file", "@PADDEDPW", "@DIR"} << 1 << "密码长度不能小于6位";
     // The phone is the sign-in name: a mobile number.
-    for (const char *phone : {"139-1234-5678", "1391234567", "139123456789", "23912345678", "1391234567a"})
+    for (const char *phone : {"139-1234-5678", "1391234567", "139123456789", "23912345678", "1391234567a", "12912345678",
+                              "10912345678"})
         QTest::addRow("phone %s", phone) << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", phone,
                                                         "--password-file", "@PWFILE", "@DIR"}
-                                         << 1 << "手机号码应为以1开头的11位数字";
+                                         << 1 << "手机号码应为以13～19开头的11位数字";
     QTest::newRow("blank clinic") << QStringList{"--clinic", " ", "--manager", "李青禾", "--phone", "13912345678",
                                                  "--password-file", "@PWFILE", "@DIR"} << 2 << "--clinic";
     QTest::newRow("update key missing") << QStringList{"@ACCOUNT", "--update-key", "@DIR/none.pub", "@DIR"} << 2
@@ -299,6 +305,8 @@ void TstSetup::refusals()
     QVERIFY(writeFile(keyFile, " Padded-Key-000000000001 \n"));
     QVERIFY(writeFile(tmp.filePath("pw.txt"), kPassword + "\n"));
     QVERIFY(writeFile(tmp.filePath("short.txt"), "Se-12\n"));
+    QVERIFY(writeFile(tmp.filePath("blank.txt"), "      \n"));
+    QVERIFY(writeFile(tmp.filePath("padded.txt"), "  Se-12   \n"));
     QStringList expanded;
     for (const QString &a : args)
         expanded += a == "@ACCOUNT" ? accountArgs("@PWFILE") : QStringList{a};
@@ -306,7 +314,8 @@ void TstSetup::refusals()
     for (QString &a : args)
         a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full)
             .replace("@KEYFILE", keyFile).replace("@PWFILE", tmp.filePath("pw.txt"))
-            .replace("@SHORTPW", tmp.filePath("short.txt"));
+            .replace("@SHORTPW", tmp.filePath("short.txt")).replace("@BLANKPW", tmp.filePath("blank.txt"))
+            .replace("@PADDEDPW", tmp.filePath("padded.txt"));
 
     const Run r = runSetup(args);
     QCOMPARE(r.code, code);

@@ -205,17 +205,80 @@ private slots:
         ws.waitForFinished();
     }
 
-    void knowledgeFileInUse()
+    // Any process with files of the data folder open stops the update and is named, whatever program
+    // it runs: a workstation started from a program file outside the installation (VORN_HOME pointing
+    // here), a database tool. The knowledge file is never replaced under it.
+    void dataFilesHeld_data()
     {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("outside"); // the workstation's file name from another folder, else sleep
+        QTest::newRow("knowledge file, workstation outside") << "数据/loc.mdb" << true;
+        QTest::newRow("knowledge file, a tool") << "数据/loc.mdb" << false;
+        QTest::newRow("clinic file's journal") << "数据/tcm.mdb-wal" << true;
+    }
+
+    void dataFilesHeld()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, outside);
+        publish(zipBytes(goodEntries()));
+        const QString path = inst->dir() + "/" + file;
+        if (!QFile::exists(path))
+            QVERIFY(writeFile(path, "journal"));
+        QTemporaryDir other;
+        const QString program = outside ? other.filePath(inst->fExe) : QStringLiteral("/bin/sleep");
+        if (outside)
+            QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), program));
+        QProcess holder;
+        holder.start("/bin/sh", {"-c", "exec 3<\"$0\"; exec \"$1\" 30", path, program});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(Upt::FileInUse(path) && Upt::ProgramRunning(program));
+        QVERIFY(!Upt::ProgramRunning(inst->program()));
+        const QString says = Upt::kMsgCloseHolders.arg(
+            QStringLiteral("%1（进程 %2：%3）").arg(QFileInfo(program).fileName()).arg(holder.processId()).arg(file));
+        const auto before = inst->snapshot();
+
+        auto f = openForm();
+        QCOMPARE(messages, QStringList{says});
+        testsupportClick(f->btn1);
+        QCOMPARE(messages, (QStringList{says, says}));
+        // The installation step refuses as well, a package at hand or not.
+        QVERIFY(!f->logic().install());
+        QCOMPARE(messages.last(), says);
+        QTest::qWait(50);
+        QVERIFY(server->requests.isEmpty());
+        QCOMPARE(inst->snapshot(), before);
+        holder.kill();
+        holder.waitForFinished();
+        QVERIFY(!Upt::FileInUse(path));
+    }
+
+    // A program that opens the knowledge file while the package downloads: the installation step
+    // after the download stops, and nothing is replaced.
+    void dataFileHeldWhileDownloading()
+    {
+        const QByteArray package = zipBytes(goodEntries() + QList<Entry>{{"大文件.bin", QByteArray(40000, 'z'), true}});
+        server->route(kDigestPath, {Kind::Full, sha256(package).toLatin1()});
+        server->route(kSignaturePath, {Kind::Full, signatureFile(sha256(package))});
+        server->route(kPackagePath, {Kind::Slow, package, -1, package.size() / 2});
+        auto f = openForm();
+        testsupportClick(f->btn1);
+        QTRY_VERIFY_WITH_TIMEOUT(f->pb->value() >= package.size() / 2, 10000);
         QProcess holder;
         holder.start("/bin/sh", {"-c", "exec 3<\"$0\"; exec sleep 30", inst->knowledge()});
         QVERIFY(holder.waitForStarted());
         QTRY_VERIFY(Upt::FileInUse(inst->knowledge()));
-        auto f = openForm();
-        QCOMPARE(messages, QStringList{"请先关闭loc.mdb文件"});
+        const QByteArray knowledge = readAll(inst->knowledge()), programBytes = readAll(inst->program());
+        server->release();
+        QTRY_COMPARE_WITH_TIMEOUT(messages.size(), 1, 20000);
+        QVERIFY2(messages.first().startsWith(Upt::kMsgCloseHolders.arg(QString())), qPrintable(messages.first()));
+        QVERIFY(messages.first().contains(QStringLiteral("数据/loc.mdb")));
+        QCOMPARE(readAll(inst->knowledge()), knowledge);
+        QCOMPARE(readAll(inst->program()), programBytes);
+        QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
+        QVERIFY(f->isVisible());
         holder.kill();
         holder.waitForFinished();
-        QVERIFY(!Upt::FileInUse(inst->knowledge()));
     }
 
     void goodPackageInstalls()

@@ -806,15 +806,17 @@ QString checkAccount(const FirstAccount &a)
         return SetParamLogic::kMsgNoName;
     if (a.phone.isEmpty())
         return SetParamLogic::kMsgNoPhone;
-    // The phone is the sign-in name: a mobile number, 11 digits beginning with 1.
-    bool digits = a.phone.size() == 11 && a.phone.front() == QLatin1Char('1');
+    // The phone is the sign-in name: a mobile number, 11 digits beginning with 13 to 19.
+    bool digits = a.phone.size() == 11 && a.phone.front() == QLatin1Char('1') && a.phone.at(1) >= QLatin1Char('3');
     for (QChar c : a.phone)
         digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
     if (!digits)
-        return QStringLiteral("手机号码应为以1开头的11位数字（登录时用手机号码作为用户名）：%1").arg(a.phone);
-    if (a.password.isEmpty())
+        return QStringLiteral("手机号码应为以13～19开头的11位数字（登录时用手机号码作为用户名）：%1").arg(a.phone);
+    // The sign-in refuses a password that is blank once trimmed, and the password change one shorter
+    // than six once trimmed: such a password would lock the only account out.
+    if (a.password.trimmed().isEmpty())
         return SetParamLogic::kMsgNoPwd;
-    if (a.password.size() < 6)
+    if (a.password.trimmed().size() < 6)
         return SetParamLogic::kMsgShortPwd;
     if (!PasswordChange::storable(a.password))
         return SetParamLogic::kMsgBadPwd;
