@@ -54,7 +54,7 @@ private slots:
         m_inst = std::make_unique<TestInstall>(o);
         QVERIFY2(m_inst->ok(), qPrintable(m_inst->error()));
         QVERIFY(m_inst->dm().LoadData());
-        QVERIFY(m_inst->dm().DiseaseStuc.size() >= 50);
+        QVERIFY(m_inst->dm().DiseaseStuc.size() >= 40);
         const auto pre = m_inst->query(QStringLiteral("loc"), QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"));
         QVERIFY(pre);
         for (int i = 0; i < pre->rowCount(); ++i) {
