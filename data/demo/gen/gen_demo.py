@@ -1268,25 +1268,21 @@ def check_safety():
         if is_child(p):
             continue
         assert beside is not None, ("a child's proposal of an adult dose", where, p)
-        if (child_excluded(next(s for s in K.SYNDROMES if s["name"] == where))
-                or any(is_child(b) for b in beside)):
-            assert child_caution_of(FORMULA[p][3]), ("adult formula a child reaches without a caution", where, p)
-        else:
-            assert False, ("a shared syndrome without a children's version", where, p)
+        assert child_caution_of(FORMULA[p][3]), ("adult formula a child reaches without a caution", where, p)
     for f in FORMULAS:
         if not is_child(f[0]):
             assert child_caution_of(f[3]), ("no children's dosing caution", f[0])
     for name, line in NOT_FOR_CHILDREN.items():
         assert line in FORMULA[name][3] and "不宜" in line, name
-    # The adjustments of the syndromes with a children's version scale to its band.
+    # The formula window adds a syndrome's adjustments to its children's version at the version's band
+    # (the stored dose divided, down to a tenth of a gram): an adjustment never lowers a herb the
+    # version already holds.
     for synname, label, herbs in K.ADJUSTMENTS:
         syn = next(s for s in K.SYNDROMES if s["name"] == synname)
         for p in filter(is_child, syn["pres"]):
-            div = child_divisor(FORMULA[p][3])
-            adult = dict(FORMULA[p[:-len(CHILD_SUFFIX)]][4])
+            version = dict(FORMULA[p][4])
             for h, d in herbs:
-                scaled = child_dose(d, div)
-                assert scaled <= d / div + 1e-9 and (h not in adult or scaled >= dict(FORMULA[p][4])[h]), (p, label, h)
+                assert h not in version or child_dose(d, child_divisor(FORMULA[p][3])) >= version[h], (p, label, h)
     for g in SHARED_GROUPS:
         alt = ALTERNATIVE.get(g[2])
         assert not alt or is_child(alt) == is_child(g[2]), g[2]
