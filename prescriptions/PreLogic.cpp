@@ -7,6 +7,8 @@
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace PreLogic {
@@ -55,6 +57,27 @@ QString HerbNames(const QString &herIds)
             names << f[1];
     }
     return names.join(QLatin1Char(','));
+}
+
+int ChildDoseDivisor(const QString &caution)
+{
+    static const QRegularExpression band(QStringLiteral("此为小儿用量（约成人量的1/(\\d+)"));
+    const int n = band.match(caution).captured(1).toInt();
+    return n > 1 ? n : 1;
+}
+
+QString ScaleHerbList(const QString &list, int divisor)
+{
+    if (divisor <= 1)
+        return list;
+    QList<HerbEntry> entries = ParseHerbList(list);
+    for (HerbEntry &e : entries) {
+        bool ok = false;
+        const double d = e.dosage.trimmed().toDouble(&ok);
+        if (ok && std::isfinite(d) && d > 0)
+            e.dosage = QString::number(std::floor(d / divisor * 10 + 1e-9) / 10, 'g', 6);
+    }
+    return JoinHerbList(entries);
 }
 
 bool IsDosage(const QString &text)
@@ -274,6 +297,8 @@ void AdjustPanel::clear(Clear what)
         else
             l.applied = false;
     }
+    if (what == Clear::Lines)
+        divisor = 1;
     pjAddTimes = 0;
     preNameTmp.clear();
 }
@@ -332,7 +357,7 @@ QString AdjustPanel::toggle(int i, ChipSet &chips, const QString &baseHerbIds,
             return kMsgMaxAdjust;
         preNameTmp.clear();
         if (!l.combining()) {
-            chips.SetPreItem(l.adjustHerIds, l.delHerb);
+            chips.SetPreItem(ScaleHerbList(l.adjustHerIds, divisor), l.delHerb);
         } else {
             chips.ClearArrHerb();
             preNameTmp = l.preName;
@@ -662,6 +687,7 @@ void Composer::selectLink(int i)
     preName = links[i].caption;
     taboo.clear();
     const QString t = m_src ? m_src->taboo(links[i].preId) : QString();
+    adjust.divisor = ChildDoseDivisor(t);
     if (!t.isEmpty())
         taboo = QStringLiteral("【注意事项】\n") + preName + QLatin1Char('\n') + t;
 }
@@ -687,9 +713,13 @@ void Composer::GetPreHerb()
         bool read = true;
         switch (FromType) {
         case FormulaFrom::Knowledge:
-            if (m_src)
-                for (const auto &f : m_src->knowledgeFormulas(preId.split(QLatin1Char(','))))
+            if (m_src) {
+                const QStringList ids = preId.split(QLatin1Char(','));
+                for (const auto &f : m_src->knowledgeFormulas(ids))
                     found << f.first;
+                if (ids.size() == 1)
+                    adjust.divisor = ChildDoseDivisor(m_src->taboo(preId));
+            }
             break;
         case FormulaFrom::Master:
             if (m_src)

@@ -58,6 +58,11 @@ QStringList HerbIdsOf(const QString &list);
 QString HerbNames(const QString &herIds);
 // A dosage that is a positive number.
 bool IsDosage(const QString &text);
+// The band of a children's version: the divisor of the adult dose its caution names ("此为小儿用量（约成人
+// 量的1/2，…"); 1 for every other formula.
+int ChildDoseDivisor(const QString &caution);
+// The list with every dose that is a number divided by `divisor`, down to a tenth of a gram.
+QString ScaleHerbList(const QString &list, int divisor);
 
 // ---- names ---------------------------------------------------------------------------------------
 
@@ -156,6 +161,9 @@ public:
     std::array<AdjustLine, kLines> lines;
     int pjAddTimes = 0;
     QString preNameTmp;
+    // The band of the formula on the chips: a children's version's lines add their herbs at its fraction
+    // of the adult dose the knowledge stores.
+    int divisor = 1;
 
     // ClearPreItem: the lines hidden and emptied, or only their buttons reset.
     enum class Clear { Lines, Buttons };

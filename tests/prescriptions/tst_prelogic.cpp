@@ -611,6 +611,89 @@ private slots:
         QCOMPARE(p.message, message);
     }
 
+    // The adjustments of a syndrome that lists a children's version add their herbs at the version's
+    // fraction of the stored adult dose, from the syndrome's reference list and from a card's link, on
+    // the shipped knowledge; an adult formula's lines keep the stored dose.
+    void childrensVersionScalesItsAdjustments()
+    {
+        TestInstall::Options o;
+        o.knowledge = true;
+        TestInstall inst(o);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        TDictionary dict;
+        QVERIFY(dict.GetAliases() && dict.GetHerbPriceList());
+        DbSource src(inst.dm(), dict);
+        const auto doses = [](const ChipSet &set) {
+            std::map<QString, double> out;
+            for (const HerbEntry &e : set.shownEntries())
+                out[e.name] = e.dosage.toDouble();
+            return out;
+        };
+        const auto syn = inst.query("remote_ai_tcm", "SELECT ID, Name FROM syn");
+        QVERIFY(syn);
+        int versions = 0, lines = 0;
+        for (int s = 0; s < syn->rowCount(); ++s) {
+            Composer c(&src);
+            OpenRequest r;
+            r.PreType = OpenKind::SyndromeRefs;
+            r.SynId = syn->text(s, 0);
+            c.open(r);
+            c.load();
+            for (int i = 0; i < c.links.size(); ++i) {
+                c.selectLink(i);
+                const int div = ChildDoseDivisor(src.taboo(c.links[i].preId));
+                QCOMPARE(c.adjust.divisor, div);
+                versions += div > 1 ? 1 : 0;
+                const auto base = doses(c.herbs);
+                for (int l = 0; l < AdjustPanel::kLines; ++l) {
+                    if (!c.adjust.lines[size_t(l)].shown)
+                        continue;
+                    ++lines;
+                    QVERIFY(c.toggleAdjust(l).isEmpty());
+                    const auto now = doses(c.herbs);
+                    for (const HerbEntry &e : ParseHerbList(c.adjust.lines[size_t(l)].adjustHerIds)) {
+                        const QString where = syn->text(s, 1) + QLatin1Char(' ') + c.links[i].caption + QLatin1Char(' ') + e.name;
+                        const double band = e.dosage.toDouble() / div;
+                        QVERIFY2(now.count(e.name) && now.at(e.name) <= std::max(band, base.count(e.name) ? base.at(e.name) : 0.0) + 1e-9,
+                                 qPrintable(where));
+                        QVERIFY2(now.at(e.name) >= band - 0.1, qPrintable(where));
+                    }
+                    QVERIFY(c.toggleAdjust(l).isEmpty());
+                }
+            }
+        }
+        QVERIFY(versions >= 5 && lines >= 10);
+
+        // A card's link opens the version itself: 头痛身痛甚 adds 白芷 and raises 羌活 to the band's dose.
+        const auto formula = [&](const QString &name) {
+            return inst.query("remote_ai_tcm", "SELECT preid FROM pre WHERE prename = ?", {name})->text(0, 0);
+        };
+        Composer c(&src);
+        OpenRequest r;
+        r.FromType = FormulaFrom::Knowledge;
+        r.SynId = inst.query("remote_ai_tcm", "SELECT ID FROM syn WHERE Name = ?", {QStringLiteral("风寒束表证")})->text(0, 0);
+        r.preId = formula(QStringLiteral("荆防败毒散（小儿）"));
+        c.open(r);
+        c.load();
+        QCOMPARE(c.adjust.divisor, 2);
+        QCOMPARE(doses(c.herbs).at(QStringLiteral("羌活")), 3.0);
+        int line = -1;
+        for (int l = 0; l < AdjustPanel::kLines; ++l)
+            if (c.adjust.lines[size_t(l)].shown && c.adjust.lines[size_t(l)].symText == QStringLiteral("头痛身痛甚"))
+                line = l;
+        QVERIFY(line >= 0);
+        QVERIFY(c.toggleAdjust(line).isEmpty());
+        QCOMPARE(doses(c.herbs).at(QStringLiteral("羌活")), 5.0);
+        QCOMPARE(doses(c.herbs).at(QStringLiteral("白芷")), 5.0);
+        // The adult formula's line adds the stored dose.
+        r.preId = formula(QStringLiteral("荆防败毒散"));
+        c.open(r);
+        c.load();
+        QCOMPARE(c.adjust.divisor, 1);
+        QVERIFY(c.toggleAdjust(line).isEmpty());
+        QCOMPARE(doses(c.herbs).at(QStringLiteral("白芷")), 10.0);
+    }
+
     void treeSave()
     {
         TestInstall inst;

@@ -209,7 +209,7 @@ QStringList pregnancyItems()
 {
     return u8list({"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "大黄", "桃仁", "红花", "制川乌", "制草乌",
                    "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "枳实", "枳壳", "牡丹皮", "薏苡仁", "蒲黄",
-                   "没药", "天花粉", "瞿麦", "芒硝", "制硫黄", "桂枝", "厚朴"});
+                   "没药", "天花粉", "瞿麦", "芒硝", "制硫黄", "桂枝", "厚朴", "川木通"});
 }
 
 const QString kChild = QStringLiteral("（小儿）");
@@ -751,9 +751,8 @@ private slots:
             named << n;
         QSet<int> cautioned;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
+            // Children's versions too: an adult may reach one.
             const QString name = r.value(1).toString();
-            if (name.endsWith(QStringLiteral("（小儿）")))
-                continue;
             bool holds = named.contains(name);
             for (const auto &h : herbsOf(dec(r.value(2))))
                 holds = holds || herbs.contains(h.first);
@@ -907,10 +906,12 @@ private slots:
         QCOMPARE(doses.value(QStringLiteral("保和丸")).value(QStringLiteral("法半夏")), 9.0);
     }
 
-    // Every way a child's findings can take reaches children's doses: a syndrome a child's age does not
-    // lower lists a children's version (its adult formulas say how a child is dosed, the paediatric ones
-    // list children's versions only); a proposal that does not leave both children's ages out proposes
-    // children's versions, and leaves adults out.
+    // Every way a child's findings can take reaches children's doses or says how a child is dosed. A
+    // child's age only lowers the score of the adult syndromes, so a child reaches every syndrome: the
+    // paediatric ones list children's versions only, those children share with adults a children's
+    // version beside the adult ones, and every adult formula names the age fractions of a child's dose
+    // (or that a child should not take it); a proposal that does not leave both children's ages out
+    // proposes children's versions, and leaves adults out.
     void childrenReachChildrensDoses()
     {
         QMap<int, QString> names, caution;
@@ -918,28 +919,33 @@ private slots:
             names[r.value(0).toInt()] = r.value(1).toString();
             caution[r.value(0).toInt()] = r.value(2).toString();
         }
-        int reachable = 0;
+        static const QRegularExpression fractions(QStringLiteral("小儿[^；|]*成人量的1/\\d|小儿不宜"));
+        int reachable = 0, lowered = 0;
         for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre, Dep1, Dep2, DecWeightSymIdStr FROM syn"))) {
             const QString syn = r.value(0).toString();
-            bool lowered = false;
+            bool lower = false;
             for (const QString &rule : r.value(4).toString().split(QLatin1Char('&'), Qt::SkipEmptyParts))
-                lowered = lowered || (rule.contains(kChildAges[0]) && rule.contains(kChildAges[1]));
+                lower = lower || (rule.contains(kChildAges[0]) && rule.contains(kChildAges[1]));
             const auto pres = synPreRecords(r.value(1).toString());
             const bool paediatric = r.value(2).toString() == QStringLiteral("5");
-            QVERIFY2(paediatric || r.value(3).toString() == QStringLiteral("5") || lowered, qPrintable(syn));
-            if (lowered)
-                continue;
+            const bool shared = r.value(3).toString() == QStringLiteral("5");
+            QVERIFY2(paediatric || shared || lower, qPrintable(syn));
             ++reachable;
+            lowered += lower ? 1 : 0;
             bool version = false;
             for (const auto &[id, taboo] : pres) {
                 const bool child = names.value(id).endsWith(kChild);
                 version = version || child;
-                QVERIFY2(child || !paediatric, qPrintable(syn + QLatin1Char(' ') + names.value(id)));
-                QVERIFY2(taboo.contains(QStringLiteral("小儿")), qPrintable(syn + QLatin1Char(' ') + names.value(id)));
+                const QString where = syn + QLatin1Char(' ') + names.value(id);
+                QVERIFY2(child || !paediatric, qPrintable(where));
+                QVERIFY2(taboo.contains(QStringLiteral("小儿")), qPrintable(where));
+                QVERIFY2(child || fractions.match(taboo).hasMatch(), qPrintable(where));
+                QVERIFY2(child || fractions.match(caution.value(id)).hasMatch(), qPrintable(where));
             }
-            QVERIFY2(version, qPrintable(syn));
+            QVERIFY2(version || lower, qPrintable(syn));
         }
-        QVERIFY(reachable >= 10);
+        QVERIFY(reachable >= 40 && lowered >= 30);
+        QVERIFY(caution.value(m_preNames.key(QStringLiteral("乌头汤"))).contains(QStringLiteral("小儿不宜")));
         int childProposals = 0;
         for (const QString &base : {QStringLiteral("remote_ai_tcm"), QStringLiteral("tcm")}) {
             for (const auto &r : db(base).rows(QStringLiteral("SELECT pre, preSub, taboo FROM pre_herb_grp"))) {
@@ -993,9 +999,22 @@ private slots:
         QMap<int, QStringList> plansOfSyn;
         for (const auto &r : tcm.rows(QStringLiteral("SELECT DISTINCT Opeid, synid FROM ope_acu")))
             plansOfSyn[r.value(0).toInt()] << synNames.value(r.value(1).toInt());
-        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, name2, ids, content1 FROM ope WHERE class = '疾病针灸'"))) {
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT opeId, name2, ids, content1, adjust FROM ope WHERE class = '疾病针灸'"))) {
             const QString plan = dec(r.value(1));
             const QStringList syns = plansOfSyn.value(r.value(0).toInt());
+            // The description names every point of the plan pregnancy forbids or calls for care with,
+            // those its adjustments add included.
+            QStringList all;
+            for (const QString &g : dec(r.value(2)).split(QLatin1Char('&')))
+                for (const QString &item : g.split(QLatin1Char('|')))
+                    if (item.section(QLatin1Char(','), 0, 0).toInt() > 0)
+                        all << item.section(QLatin1Char(','), 1);
+            for (const QString &line : r.value(4).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                all << line.section(QLatin1Char('|'), 1, 1).split(QRegularExpression(QStringLiteral("[，、,]")));
+            for (const QString &p : std::as_const(all))
+                QVERIFY2(!oper.value(p).contains(QStringLiteral("孕妇"))
+                             || (dec(r.value(3)).contains(QStringLiteral("孕妇")) && dec(r.value(3)).contains(p)),
+                         qPrintable(plan + QLatin1Char(' ') + p));
             bool pregnancy = false;
             for (const QString &g : dec(r.value(2)).split(QLatin1Char('&'))) {
                 QStringList points;

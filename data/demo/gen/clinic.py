@@ -393,7 +393,7 @@ PREGNANCY_BANNED = ["三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大�
 PREGNANCY_CAUTION = {"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "大黄", "桃仁", "红花", "制川乌",
                      "制草乌", "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花",
                      "枳实", "枳壳", "牡丹皮", "薏苡仁", "蒲黄", "没药", "天花粉", "瞿麦", "芒硝", "制硫黄",
-                     "桂枝", "厚朴"}
+                     "桂枝", "厚朴", "川木通"}
 # Patent medicines whose labels say 孕妇慎用 or 孕妇忌服.
 PREGNANCY_PATENT_CAUTION = ["复方丹参滴丸", "金匮肾气丸"]
 # The label cautions of some patent medicines (the herb editor's text of the item).

@@ -6,6 +6,7 @@ day's amount of the pill ("每服N克，一日M次" adds up to it). A herb note 
 in the usage text. Each formula has one source, and each source one author (SOURCES).
 """
 import math
+import re
 
 FORMULAS = [
     ("天麻钩藤饮", "《中医内科杂病证治新义》", "水煎服，钩藤后下，石决明先煎", "孕妇慎用（含川牛膝、益母草）",
@@ -61,7 +62,7 @@ FORMULAS = [
       ("川木通", 6), ("大黄", 6), ("灯心草", 3)]),
     ("四妙丸", "《成方便读》", "水煎服", "孕妇慎用（含牛膝）",
      [("苍术", 9), ("黄柏", 12), ("牛膝", 12), ("薏苡仁", 30)]),
-    ("龙胆泻肝汤", "《医方集解》", "水煎服，车前子包煎", "脾胃虚寒者慎用\n中病即止",
+    ("龙胆泻肝汤", "《医方集解》", "水煎服，车前子包煎", "脾胃虚寒者慎用\n中病即止\n孕妇慎用（含川木通）",
      [("龙胆", 6), ("黄芩", 9), ("栀子", 9), ("泽泻", 10), ("川木通", 6), ("车前子", 9),
       ("当归", 3), ("生地黄", 9), ("柴胡", 6), ("甘草", 6)]),
     ("杞菊地黄丸", "《医级》", "水煎服", "孕妇慎用（含牡丹皮）",
@@ -164,7 +165,7 @@ FORMULAS = [
     ("桑螵蛸散", "《本草衍义》", "水煎服，龙骨、龟甲先煎", "",
      [("桑螵蛸", 9), ("远志", 6), ("石菖蒲", 6), ("龙骨", 15), ("人参", 6), ("茯神", 9),
       ("当归", 6), ("龟甲", 15)]),
-    ("导赤散", "《小儿药证直诀》", "水煎服", "",
+    ("导赤散", "《小儿药证直诀》", "水煎服", "孕妇慎用（含川木通）",
      [("生地黄", 6), ("川木通", 6), ("甘草", 6), ("淡竹叶", 3)]),
     ("酸枣仁汤", "《金匮要略》", "水煎服", "",
      [("酸枣仁", 15), ("甘草", 3), ("知母", 6), ("茯苓", 6), ("川芎", 6)]),
@@ -179,6 +180,48 @@ FORMULAS = [
      [("猪苓", 10), ("茯苓", 12), ("车前子", 10), ("泽泻", 10), ("茵陈", 12), ("赤芍", 10),
       ("牡丹皮", 10), ("黄柏", 10), ("栀子", 10), ("牛膝", 10)]),
 ]
+# The formulas of the headache syndromes of 《中医内科学》 and of heat bi: added later, after the
+# children's versions below, so that every id stays.
+LATER_FORMULAS = [
+    ("川芎茶调散", "《太平惠民和剂局方》", "水煎服，薄荷后下，饭后清茶送服", "气虚、血虚、肝阳上亢之头痛慎用",
+     [("川芎", 10), ("荆芥", 10), ("白芷", 6), ("羌活", 6), ("甘草", 6), ("细辛", 3), ("防风", 6),
+      ("薄荷", 6)]),
+    ("芎芷石膏汤", "《医宗金鉴》", "水煎服，石膏先煎", "脾胃虚寒者慎用",
+     [("川芎", 10), ("白芷", 10), ("石膏", 30), ("菊花", 10), ("藁本", 6), ("羌活", 6)]),
+    ("加味四物汤", "《金匮翼》", "水煎服", "",
+     [("当归", 10), ("生地黄", 12), ("白芍", 10), ("川芎", 6), ("菊花", 10), ("蔓荆子", 10),
+      ("黄芩", 6), ("甘草", 6)]),
+    ("白虎加桂枝汤", "《金匮要略》", "水煎服，石膏先煎，加粳米一撮同煎，米熟汤成去滓温服",
+     "脾胃虚寒者慎用\n孕妇慎用（含桂枝）",
+     [("知母", 12), ("石膏", 30), ("炙甘草", 6), ("桂枝", 9)]),
+]
+
+# Every formula a child's findings can reach says how a child is dosed: a children's version is dosed for
+# its band; an adult formula names the textbook's age fractions (and its children's version where there is
+# one), or that a child should not take it at any dose.
+CHILD_DOSE = "小儿按年龄减量：新生儿约用成人量的1/6，1岁以下约1/3，1～3岁约1/2，4～13岁约2/3"
+NOT_FOR_CHILDREN = {"乌头汤": "小儿不宜使用（含制川乌，有毒）"}
+# The formulas with a children's version (the paediatric syndromes', then those of the syndromes children
+# share with adults: 感冒, 咳嗽, 泄泻).
+CHILD_VERSIONS = ("保和丸", "枳实导滞丸", "不换金正气散", "异功散", "四君子汤", "缩泉丸", "桑螵蛸散", "导赤散",
+                  "荆防败毒散", "桑菊饮", "止嗽散", "参苓白术散", "葛根芩连汤")
+
+
+def adult_child_line(name):
+    if name in NOT_FOR_CHILDREN:
+        return NOT_FOR_CHILDREN[name]
+    if name in CHILD_VERSIONS:
+        return "小儿用量见%s（小儿），或%s" % (name, CHILD_DOSE[len("小儿"):])
+    return CHILD_DOSE
+
+
+def _with_child_line(formulas):
+    return [(n, src, use, "\n".join([l for l in caution.split("\n") if l and not l.startswith("小儿")]
+                                    + [adult_child_line(n)]), herbs)
+            for n, src, use, caution, herbs in formulas]
+
+
+FORMULAS = _with_child_line(FORMULAS)
 
 # Children's versions of the formulas children reach: the same composition at the paediatrics
 # textbook's fraction of the adult dose for the age band the version serves (newborn about 1/6,
@@ -187,8 +230,8 @@ FORMULAS = [
 # doses; the adult proposals leave children out.
 CHILD_SUFFIX = "（小儿）"
 CHILD_BANDS = {
-    2: ("1/2", "1～3岁幼儿", "1岁以下婴儿约用成人量的1/3，新生儿约1/6；4～12岁可用至成人量的2/3"),
-    3: ("1/3", "1岁以下婴儿", "新生儿约用成人量的1/6；1～3岁可用至成人量的1/2，4～12岁可用至2/3"),
+    2: ("1/2", "1～3岁幼儿", "1岁以下婴儿约用成人量的1/3，新生儿约1/6；4～13岁可用至成人量的2/3"),
+    3: ("1/3", "1岁以下婴儿", "新生儿约用成人量的1/6；1～3岁可用至成人量的1/2，4～13岁可用至2/3"),
 }
 # The band of each children's version (divisor of the adult dose), 1/2 unless named here: 导赤散
 # serves 夜啼, a condition mostly of babies under one.
@@ -204,24 +247,43 @@ def child_caution(name):
     return "此为小儿用量（约成人量的%s，适用于%s）\n%s；按年龄、体重酌定" % (frac, band, others) + CHILD_EXTRA.get(name, "")
 
 
+def child_dose(dose, div, cap=None):
+    """Down to a tenth of a gram, never above the band's fraction (nor the herb's cap)."""
+    d = math.floor(dose / div * 10 + 1e-9) / 10
+    return d if cap is None else min(d, cap)
+
+
 def _child(name):
     f = next(f for f in FORMULAS if f[0] == name)
     div = CHILD_DIVISOR.get(name, 2)
     caps = CHILD_CAPS.get(name, {})
-    # Down to a tenth of a gram, never above the fraction.
-    herbs = [(h, min(math.floor(d / div * 10 + 1e-9) / 10, caps.get(h, d))) for h, d in f[4]]
-    return (name + CHILD_SUFFIX, f[1], f[2], child_caution(name), herbs)
+    herbs = [(h, child_dose(d, div, caps.get(h))) for h, d in f[4]]
+    # An adult may reach a children's version too: it keeps the adult's pregnancy line.
+    pregnancy = [l for l in f[3].split("\n") if "孕妇" in l]
+    return (name + CHILD_SUFFIX, f[1], f[2], "\n".join([child_caution(name)] + pregnancy), herbs)
 
 
-FORMULAS += [_child(n) for n in ("保和丸", "枳实导滞丸", "不换金正气散", "异功散", "四君子汤", "缩泉丸",
-                                  "桑螵蛸散", "导赤散")]
-# Added later: the children's versions of the formulas of the syndromes children share with adults
-# (感冒, 咳嗽, 泄泻).
-FORMULAS += [_child(n) for n in ("荆防败毒散", "桑菊饮", "止嗽散", "参苓白术散", "葛根芩连汤")]
+# The paediatric syndromes' versions first, then (added later) those of the syndromes children share
+# with adults; the ids of the formulas above stay.
+FORMULAS += [_child(n) for n in CHILD_VERSIONS]
+FORMULAS += _with_child_line(LATER_FORMULAS)
 
 
 def is_child(name):
     return name.endswith(CHILD_SUFFIX)
+
+
+CHILD_FRACTIONS = re.compile(r"小儿.*成人量的1/\d")
+
+
+def child_caution_of(caution):
+    """A caution that says how a child is dosed (the age fractions) or that a child should not take it."""
+    return any(CHILD_FRACTIONS.search(l) or l.startswith("小儿不宜") for l in caution.split("\n"))
+
+
+def child_divisor(caution):
+    """The band of a children's version: the divisor of the adult dose its caution names."""
+    return int(re.search(r"此为小儿用量（约成人量的1/(\d+)", caution).group(1))
 
 
 # The author each source is attributed to (the compiling office for the 局方).

@@ -18,7 +18,8 @@ OUT = os.path.dirname(HERE)
 from pinyin import initials  # noqa: E402
 import knowledge as K  # noqa: E402
 import clinic as C  # noqa: E402
-from formulas import FORMULAS, SOURCES, CHILD_SUFFIX, is_child  # noqa: E402
+from formulas import (FORMULAS, SOURCES, CHILD_SUFFIX, NOT_FOR_CHILDREN, is_child, child_caution_of,  # noqa: E402
+                      child_divisor, child_dose)
 import growth  # noqa: E402
 import sales  # noqa: E402
 import engine_model  # noqa: E402
@@ -479,7 +480,7 @@ def proposal_taboo(names, pre, herbs, code=lambda n: str(D.ids[n])):
     return ",".join([code(n) for n in names + pregnancy_taboo(herbs)] + age_taboo(pre))
 
 
-SHARED_GROUPS = K.SHARED_GROUPS + VA.SHARED_GROUPS + K.CHILD_SHARED_GROUPS
+SHARED_GROUPS = K.SHARED_GROUPS + VA.SHARED_GROUPS + K.CHILD_SHARED_GROUPS + K.LATER_SHARED_GROUPS
 
 
 ALTERNATIVE = {"天麻钩藤饮": "镇肝熄风汤", "半夏白术天麻汤": "二陈汤", "八珍汤": "十全大补汤",
@@ -630,6 +631,18 @@ ACU_PLANS += [
     # Added later: the moxibustion plan above serves 寒凝血瘀证; 气滞血瘀证 gets a plan that moves qi.
     ("痛经理气方案", [("主穴", ["中极", "三阴交", "次髎", "地机"], "毫针泻法经前3至5天开始留针30分钟"),
                       ("配穴", ["太冲", "血海", "期门"], "毫针泻法")], ["痛经"], "气滞血瘀证"),
+    # Added later: the headaches by their cause (the local and distal points of the textbook, with the
+    # points of each cause) and heat bi.
+    ("风寒头痛针灸方案", [("主穴", ["百会", "太阳", "风池", "列缺"], "毫针泻法留针30分钟"),
+                          ("配穴", ["风门", "外关"], "毫针泻法风门可加灸或拔罐")], ["头痛"], "风寒头痛证"),
+    ("风热头痛针灸方案", [("主穴", ["百会", "太阳", "风池", "曲池"], "毫针泻法留针20分钟"),
+                          ("配穴", ["大椎", "外关"], "大椎点刺出血外关毫针泻法")], ["头痛"], "风热头痛证"),
+    ("痰浊头痛针灸方案", [("主穴", ["百会", "印堂", "太阳", "风池"], "毫针平补平泻留针30分钟"),
+                          ("配穴", ["中脘", "丰隆", "阴陵泉"], "毫针泻法")], ["头痛"], "痰浊头痛证"),
+    ("血虚头痛针灸方案", [("主穴", ["百会", "风池", "足三里", "三阴交"], "毫针补法可灸留针30分钟"),
+                          ("配穴", ["脾俞", "膈俞", "心俞"], "毫针补法")], ["头痛"], "血虚头痛证"),
+    ("热痹针灸方案", [("主穴", ["大椎", "曲池", "阳陵泉", "阴陵泉"], "毫针泻法大椎可刺络拔罐"),
+                      ("配穴", ["外关", "血海", "委中"], "毫针泻法委中可点刺出血")], ["关节疼痛"], "风湿热痹证"),
 ]
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
@@ -642,6 +655,10 @@ PLAN_ADJUST = {
     "失眠调神方案": ["心悸|内关，心俞|宁心定悸", "健忘|百会|益智"],
     "腰痛针灸方案": ["腿麻|阳陵泉，委中|舒筋通络"],
 }
+
+
+def adjust_points(name):
+    return [p for line in PLAN_ADJUST.get(name, []) for p in re.split("[，、,]", line.split("|")[1])]
 
 
 def adjust_text(name):
@@ -681,7 +698,7 @@ def pregnancy_note(points):
     if care:
         notes.append("孕妇慎用" + "、".join(care))
     if ear:
-        notes.append("有习惯性流产史的孕妇禁用")
+        notes.append("有习惯性流产史的孕妇禁用" + "、".join(ear))
     return "，".join(notes)
 
 
@@ -789,8 +806,9 @@ def formula_text(name, f):
     return text + (" 注意 " + f[3].replace("\n", "；") if f[3] else "")
 
 
-def plan_description(synname, groups):
-    note = pregnancy_note([p for _t, points, _o in groups for p in points])
+def plan_description(name, synname, groups):
+    points = [p for _t, pts, _o in groups for p in pts]
+    note = pregnancy_note(points + [p for p in adjust_points(name) if p not in points])
     return synname + "针灸治疗方案" + ("；" + note if note else "")
 
 
@@ -875,7 +893,7 @@ def write_tcm():
                              pinyin=initials(name), price=0.0, disPrice=0.0, disDt1=None,
                              disDt2=None, **{"class": "疾病针灸"}, ids=Enc(acu_plan(groups)),
                              items=len(groups), strlen=len(name), useway="", times=0,
-                             content1=Enc(plan_description(synname, groups)), adjust=adjust_text(name)))
+                             content1=Enc(plan_description(name, synname, groups)), adjust=adjust_text(name)))
     q.comment("Links of the plans to chief complaints (symid) and syndromes (synid).")
     for i, (name, groups, ccs, synname) in enumerate(ACU_PLANS):
         for cc in ccs:
@@ -1195,12 +1213,11 @@ def child_excluded(s):
 
 def child_paths():
     """Every way a child's findings reach a formula: (where, formula, the syndrome's formulas or None).
-    Syndromes without a child exclusion give their formulas, proposals without both children's age
-    codes in their taboo their formula and its alternative."""
+    Every syndrome gives its formulas (a child's age only lowers the score of those it does not share),
+    proposals without both children's age codes in their taboo their formula and its alternative."""
     for s in K.SYNDROMES:
-        if not child_excluded(s):
-            for p in s["pres"]:
-                yield s["name"], p, s["pres"]
+        for p in s["pres"]:
+            yield s["name"], p, s["pres"]
     for kind, groups in (("shared", SHARED_GROUPS), ("own", OWN_GROUPS)):
         for g in groups:
             pre = g[2] if kind == "shared" else g[1]
@@ -1250,9 +1267,22 @@ def check_safety():
     for where, p, beside in child_paths():
         if is_child(p):
             continue
-        assert beside is not None and p + CHILD_SUFFIX in beside or any(is_child(b) for b in beside or []), \
-            ("a child reaches an adult dose", where, p)
-        assert "小儿" in FORMULA[p][3], ("adult formula a child reaches without a caution", where, p)
+        assert beside is not None, ("a child's proposal of an adult dose", where, p)
+        assert child_caution_of(FORMULA[p][3]), ("adult formula a child reaches without a caution", where, p)
+    for f in FORMULAS:
+        if not is_child(f[0]):
+            assert child_caution_of(f[3]), ("no children's dosing caution", f[0])
+    for name, line in NOT_FOR_CHILDREN.items():
+        assert line in FORMULA[name][3] and "不宜" in line, name
+    # The formula window adds a syndrome's adjustments to its children's version at the version's band
+    # (the stored dose divided, down to a tenth of a gram): an adjustment never lowers a herb the
+    # version already holds.
+    for synname, label, herbs in K.ADJUSTMENTS:
+        syn = next(s for s in K.SYNDROMES if s["name"] == synname)
+        for p in filter(is_child, syn["pres"]):
+            version = dict(FORMULA[p][4])
+            for h, d in herbs:
+                assert h not in version or child_dose(d, child_divisor(FORMULA[p][3])) >= version[h], (p, label, h)
     for g in SHARED_GROUPS:
         alt = ALTERNATIVE.get(g[2])
         assert not alt or is_child(alt) == is_child(g[2]), g[2]
@@ -1261,7 +1291,7 @@ def check_safety():
             assert set(K.ADULT_AGES) <= set(taboo), g[2]
     caution_words = ("孕妇慎用", "孕妇忌用", "孕妇禁用")
     for f in FORMULAS:
-        if not is_child(f[0]) and any(h in C.PREGNANCY_CAUTION for h, _d in f[4]):
+        if any(h in C.PREGNANCY_CAUTION for h, _d in f[4]):
             assert any(w in f[3] for w in caution_words), ("pregnancy caution", f[0])
     for g in SHARED_GROUPS:
         alt = ALTERNATIVE.get(g[2]) if g[1] != 10 else None
@@ -1278,9 +1308,12 @@ def check_safety():
         assert "孕妇" in C.PATENT_TEXTS.get(name, ""), name
     assert any(PREGNANCY in names and "月经先期" in names for _t, names in OPTION_PAGES["妇科"])
     for name, groups, _cc, synname in ACU_PLANS:
-        points = [p for _t, pts, _o in groups for p in pts]
-        if any("孕妇" in acu_operation(p) for p in points):
-            assert "孕妇" in plan_description(synname, groups), name
+        # The description names every point pregnancy forbids or calls for care with, the points its
+        # adjustments add included.
+        note = plan_description(name, synname, groups)
+        for p in [p for _t, pts, _o in groups for p in pts] + adjust_points(name):
+            if "孕妇" in acu_operation(p):
+                assert "孕妇" in note and p in note, (name, p)
         for _t, pts, op in groups:
             if any("孕妇" in acu_operation(p) for p in pts):
                 assert "孕妇" in acu_plan([(_t, pts, op)]), (name, _t)
