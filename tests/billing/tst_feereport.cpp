@@ -265,7 +265,7 @@ private slots:
         addItem(*inst, QStringLiteral("2024-03-07 10:30:00"), QStringLiteral("疾病针灸"), 10, 3);
         addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("套餐"), 700, 1);
         addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("会员充值"), 1000, 1);
-        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3);
+        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3); // a class of no column
         auto f = page();
         f->pg->setCurrentWidget(f->tsDay);
         query(f.get(), f->pnlDRp);
@@ -282,14 +282,14 @@ private slots:
         const int d8 = dayRow(sg, QStringLiteral("2024-03-08"));
         QCOMPARE(cellText(sg, d8, col(t, "购买套餐")), QStringLiteral("700"));
         QCOMPARE(cellText(sg, d8, col(t, "会员充值")), QStringLiteral("1000"));
-        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1700"));
+        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1780")); // 推拿 counts in the day's total
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-06")), col(t, "合计")), QString());
         // The last day counts; the next month's 1st and the month before do not.
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-31")), col(t, "成药")), QStringLiteral("30"));
         QCOMPARE(cellText(sg, 0, col(t, "中药")), QStringLiteral("100"));
         QCOMPARE(cellText(sg, 0, col(t, "针灸")), QStringLiteral("80"));
         QCOMPARE(cellText(sg, 0, col(t, "护理")), QStringLiteral("0"));
-        QCOMPARE(cellText(sg, 0, col(t, "合计")), QStringLiteral("1910"));
+        QCOMPARE(cellText(sg, 0, col(t, "合计")), QStringLiteral("1990"));
         QCOMPARE(cellText(sg, 0, col(t, "提成")), QString()); // all staff: no commission
 
         const auto bars = f->chartValues();
