@@ -14,6 +14,8 @@ const QString kAcupuncture = QStringLiteral("针灸");
 const QString kDiseaseAcupuncture = QStringLiteral("疾病针灸");
 const QString kPackage = QStringLiteral("套餐");
 const QString kPackageBuy = QStringLiteral("购买套餐");
+const QString kTopUp = QStringLiteral("会员充值");
+const QString kBalanceRefund = QStringLiteral("会员退费");
 const int kFirstReportYear = 2024;
 const int kMaxTiers = 10;
 // The group columns of the yearly report, after the name.
@@ -75,7 +77,7 @@ QList<QStringList> blank(const QStringList &keys, int columns)
 const QStringList &dailyTitles()
 {
     static const QStringList t = QStringList{QStringLiteral("日期")}
-                                 + groupsAnd({kPackageBuy, QStringLiteral("会员充值"), kTotal, QStringLiteral("提成"),
+                                 + groupsAnd({kPackageBuy, kTopUp, kTotal, QStringLiteral("提成"),
                                               QStringLiteral("套餐支付次数"), QStringLiteral("套餐支付金额")});
     return t;
 }
@@ -89,7 +91,7 @@ const QStringList &yearlyTitles()
 const QStringList &refundTitles()
 {
     static const QStringList t = QStringList{QStringLiteral("日期")}
-                                 + groupsAnd({kPackage, QStringLiteral("会员退费"), kTotalRow});
+                                 + groupsAnd({kPackage, kBalanceRefund, kTotalRow});
     return t;
 }
 
@@ -97,6 +99,24 @@ const QStringList &chartBars()
 {
     static const QStringList b = dailyTitles().mid(1, 8);
     return b;
+}
+
+const QStringList &dailyLeftOut()
+{
+    static const QStringList l{kBalanceRefund};
+    return l;
+}
+
+const QStringList &yearlyLeftOut()
+{
+    static const QStringList l{kPackage, kTopUp, kBalanceRefund};
+    return l;
+}
+
+const QStringList &refundLeftOut()
+{
+    static const QStringList l{kTopUp};
+    return l;
 }
 
 double GetPer(const QString &tiers, double amount)
@@ -132,7 +152,8 @@ double GetPer(const QString &tiers, double amount)
 int GetRow(const QStringList &titles, const QString &grpName)
 {
     int c = int(titles.indexOf(grpName, 1));
-    if (c < 0 && grpName == kDiseaseAcupuncture)
+    // Navel-needle points are stored without a class.
+    if (c < 0 && (grpName == kDiseaseAcupuncture || grpName.isEmpty()))
         c = int(titles.indexOf(kAcupuncture, 1));
     if (c < 0 && grpName == kPackage)
         c = int(titles.indexOf(kPackageBuy, 1));
@@ -192,7 +213,7 @@ std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const P
                                    const QString &drId)
 {
     // A session paid from a package carries its remark; its money came in with the package's sale.
-    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS sumKey, grpName, "
+    QString sql = QStringLiteral("SELECT substr(wrDate, 1, 10) AS sumKey, COALESCE(grpName, '') AS grpName, "
                                  "CASE WHEN COALESCE(itemRemark, '') = ? THEN 1 ELSE 0 END AS pkg, "
                                  "SUM(itemSum) AS total, SUM(itemNum) AS uses FROM his_item "
                                  "WHERE shopid = ? AND wrDate >= ? AND wrDate < ? AND feeState = ?");
@@ -202,7 +223,7 @@ std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const P
         sql += QStringLiteral(" AND drId = ?");
         values << drId;
     }
-    sql += QStringLiteral(" GROUP BY sumKey, grpName, pkg ORDER BY sumKey");
+    sql += QStringLiteral(" GROUP BY sumKey, COALESCE(grpName, ''), pkg ORDER BY sumKey");
     return readSums(dm, sql, values);
 }
 
@@ -210,27 +231,52 @@ std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const 
 {
     if (staff.isEmpty())
         return QList<Sum>();
-    // Only the members and groups the report lays out: each pair is then one range of the staff index
-    // (clinic, state, member, group, time), so a year costs its own rows, whatever the file's age.
-    QStringList groups = yearlyTitles().mid(1, kYearlyGroups);
-    if (groups.contains(kAcupuncture))
-        groups << kDiseaseAcupuncture;
-    if (groups.contains(kPackageBuy))
-        groups << kPackage;
-    QVariantList values{shopId};
-    for (const Staff &s : staff)
-        values << s.id;
-    values << QVariantList(groups.cbegin(), groups.cend());
-    values << FeeLogic::isoTime(p.from.startOfDay()) << FeeLogic::isoTime(p.to.startOfDay());
     const auto marks = [](qsizetype n) { return QStringList(n, QStringLiteral("?")).join(u','); };
-    return readSums(dm,
-                    // A member's work, package sessions included, as the commission counts it.
-                    QStringLiteral("SELECT drId AS sumKey, grpName, 0 AS pkg, SUM(itemSum) AS total, "
-                                   "SUM(itemNum) AS uses FROM his_item "
-                                   "WHERE shopid = ? AND feeState = 1 AND drId IN (%1) AND grpName IN (%2) "
-                                   "AND wrDate >= ? AND wrDate < ? GROUP BY drId, grpName")
-                        .arg(marks(staff.size()), marks(groups.size())),
-                    values);
+    // The groups the members have paid items of, whatever their names: one seek of the staff index
+    // (clinic, state, member, group, time) per member and group, never a scan of the members' rows.
+    QStringList seeds;
+    QVariantList seedValues;
+    for (const Staff &s : staff) {
+        seeds << QStringLiteral("SELECT ?, (SELECT MIN(grpName) FROM his_item WHERE shopid = ? AND feeState = 1 AND drId = ?)");
+        seedValues << s.id << shopId << s.id;
+    }
+    const auto found = dm.GetDBSqlLite_Self(
+        QStringLiteral("WITH RECURSIVE g(dr, name) AS (%1 UNION ALL SELECT dr, (SELECT MIN(grpName) FROM his_item "
+                       "WHERE shopid = ? AND feeState = 1 AND drId = g.dr AND grpName > g.name) FROM g "
+                       "WHERE name IS NOT NULL) SELECT DISTINCT name FROM g WHERE name IS NOT NULL")
+            .arg(seeds.join(QStringLiteral(" UNION ALL "))),
+        seedValues + QVariantList{shopId});
+    if (!found)
+        return std::nullopt;
+    QStringList groups;
+    for (int i = 0; i < found->rowCount(); ++i) {
+        const QString g = found->value(i, 0).toString();
+        if (!yearlyLeftOut().contains(g))
+            groups << g;
+    }
+    // Then each pair of member and group is one range of that index, and points stored without a class
+    // one more: a year costs its own rows, whatever the file's age.
+    QVariantList members;
+    for (const Staff &s : staff)
+        members << s.id;
+    const QString period = QStringLiteral("AND wrDate >= ? AND wrDate < ?");
+    const QVariantList periodValues{FeeLogic::isoTime(p.from.startOfDay()), FeeLogic::isoTime(p.to.startOfDay())};
+    QString sql;
+    QVariantList values;
+    if (!groups.isEmpty()) {
+        sql = QStringLiteral("SELECT drId AS sumKey, grpName, 0 AS pkg, SUM(itemSum) AS total, SUM(itemNum) AS uses "
+                             "FROM his_item WHERE shopid = ? AND feeState = 1 AND drId IN (%1) AND grpName IN (%2) %3 "
+                             "GROUP BY drId, grpName UNION ALL ")
+                  .arg(marks(staff.size()), marks(groups.size()), period);
+        values << shopId << members << QVariantList(groups.cbegin(), groups.cend()) << periodValues;
+    }
+    // A member's work, package sessions included, as the commission counts it.
+    sql += QStringLiteral("SELECT drId AS sumKey, '' AS grpName, 0 AS pkg, SUM(itemSum) AS total, SUM(itemNum) AS uses "
+                          "FROM his_item WHERE shopid = ? AND feeState = 1 AND drId IN (%1) AND grpName IS NULL %2 "
+                          "GROUP BY drId")
+               .arg(marks(staff.size()), period);
+    values << shopId << members << periodValues;
+    return readSums(dm, sql, values);
 }
 
 QString Table::text(int row, int col) const
@@ -241,19 +287,24 @@ QString Table::text(int row, int col) const
 }
 
 namespace {
-// Sums laid into rows by key (day or staff id) and into group columns 1..groups; groups with no
-// column, keys with no row and package sessions are left out. Two groups of one column (针灸 and
-// 疾病针灸) add up.
-QList<QList<double>> lay(const QStringList &titles, int groups, const QHash<QString, int> &rowOf,
-                         const QList<Sum> &sums, QList<QList<bool>> *filled)
+// Sums laid into rows by key (day or staff id) and into group columns 1..groups; keys with no row and
+// package sessions are left out. Two groups of one column (针灸 and 疾病针灸) add up. A group with no
+// column still counts in its row's total, under column 0 of the row, unless the report leaves it out.
+QList<QList<double>> lay(const QStringList &titles, int groups, const QStringList &leftOut,
+                         const QHash<QString, int> &rowOf, const QList<Sum> &sums, QList<QList<bool>> *filled)
 {
     QList<QList<double>> v(rowOf.size(), QList<double>(groups + 1, 0.0));
     *filled = QList<QList<bool>>(rowOf.size(), QList<bool>(groups + 1, false));
     for (const Sum &s : sums) {
-        const int c = GetRow(titles, s.grpName);
         const auto r = rowOf.constFind(s.key);
-        if (s.packageUse || c < 1 || c > groups || r == rowOf.constEnd())
+        if (s.packageUse || r == rowOf.constEnd())
             continue;
+        int c = GetRow(titles, s.grpName);
+        if (c < 1 || c > groups) {
+            if (leftOut.contains(s.grpName))
+                continue;
+            c = 0;
+        }
         v[*r][c] += s.sum;
         (*filled)[*r][c] = true;
     }
@@ -282,7 +333,7 @@ Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tie
     const QStringList days = SetDay(year, month);
     const QHash<QString, int> rowOf = indexOf(days);
     QList<QList<bool>> filled;
-    const QList<QList<double>> v = lay(titles, groups, rowOf, sums, &filled);
+    const QList<QList<double>> v = lay(titles, groups, dailyLeftOut(), rowOf, sums, &filled);
     // Package sessions of each day, apart from the money.
     QList<double> uses(days.size(), 0.0);
     QList<double> value(days.size(), 0.0);
@@ -298,7 +349,7 @@ Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tie
     d.table.cells = blank(QStringList{kTotalRow} + days, int(titles.size()));
     d.bars = QList<double>(groups, 0.0);
     for (int r = 0; r < days.size(); ++r) {
-        double rowSum = 0;
+        double rowSum = v.at(r).at(0);
         for (int c = 1; c <= groups; ++c) {
             if (filled.at(r).at(c))
                 d.table.cells[r + 1][c] = whole(v.at(r).at(c));
@@ -342,11 +393,11 @@ Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums)
         names << s.name;
     }
     QList<QList<bool>> filled;
-    const QList<QList<double>> v = lay(t.titles, groups, indexOf(ids), sums, &filled);
+    const QList<QList<double>> v = lay(t.titles, groups, yearlyLeftOut(), indexOf(ids), sums, &filled);
     t.cells = blank(names, int(t.titles.size()));
     double all = 0;
     for (int r = 0; r < staff.size(); ++r) {
-        double rowSum = 0;
+        double rowSum = v.at(r).at(0);
         for (int c = 1; c <= groups; ++c) {
             if (filled.at(r).at(c))
                 t.cells[r][c] = whole(v.at(r).at(c));
@@ -372,11 +423,12 @@ Table buildRefunds(int year, int month, const QList<Sum> &sums)
     const int colTotal = groups + 1;
     const QStringList days = SetDay(year, month);
     QList<QList<bool>> filled;
-    const QList<QList<double>> v = lay(t.titles, groups, indexOf(days), sums, &filled);
+    const QList<QList<double>> v = lay(t.titles, groups, refundLeftOut(), indexOf(days), sums, &filled);
     t.cells = blank(QStringList{kTotalRow} + days, int(t.titles.size()));
     QList<double> cols(groups + 1, 0.0);
     for (int r = 0; r < days.size(); ++r) {
-        double rowSum = 0;
+        double rowSum = v.at(r).at(0);
+        cols[0] += rowSum;
         for (int c = 1; c <= groups; ++c) {
             if (filled.at(r).at(c))
                 t.cells[r + 1][c] = whole(v.at(r).at(c));
@@ -386,7 +438,7 @@ Table buildRefunds(int year, int month, const QList<Sum> &sums)
         if (rowSum > 0)
             t.cells[r + 1][colTotal] = whole(rowSum);
     }
-    double all = 0;
+    double all = cols.at(0);
     for (int c = 1; c <= groups; ++c) {
         t.cells[0][c] = whole(cols.at(c));
         all += cols.at(c);

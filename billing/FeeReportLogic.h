@@ -37,9 +37,17 @@ const QStringList &chartBars();
 // above 0 then pays its whole range (to − from) × percent.
 double GetPer(const QString &tiers, double amount);
 
-// The grid column of an item group among titles (from column 1): its own title, "疾病针灸" under "针灸",
-// "套餐" under "购买套餐"; -1 when the group has no column there.
+// The grid column of an item group among titles (from column 1): its own title, "疾病针灸" and the
+// navel-needle points (stored without a group) under "针灸", "套餐" under "购买套餐"; -1 when the group
+// has no column there.
 int GetRow(const QStringList &titles, const QString &grpName);
+
+// The groups a report leaves out of its totals: a balance refund is no takings, top-ups and package
+// sales are no member's work in the yearly report, top-ups are not paid back. Any other group without
+// a column (a class of an older installation, say) still counts in the row's total and in 合计.
+const QStringList &dailyLeftOut();
+const QStringList &yearlyLeftOut();
+const QStringList &refundLeftOut();
 
 // Year and month of a period choice: "今年" or a year number, and "一月" … "十二月" ("去年十二月": December
 // of the year before). An unreadable year is the current one.
@@ -70,8 +78,8 @@ struct Sum {
     bool packageUse = false;
     double uses = 0;
 };
-// Sums of the clinic's items of one fee state in the period by day, group and package use; of one staff
-// member when drId is not empty. nullopt: the read failed (the data module has reported it).
+// Sums of the clinic's items of one fee state in the period by day, group ("" for none) and package use;
+// of one staff member when drId is not empty. nullopt: the read failed (the data module has reported it).
 std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const Period &p, FeeState state,
                                    const QString &drId = QString());
 struct Staff {
@@ -79,8 +87,8 @@ struct Staff {
     QString name;
     QString tiers;
 };
-// Sums of the clinic's paid items in the period by staff id and group, for these members and the groups
-// the yearly report lays out.
+// Sums of the clinic's paid items in the period by staff id and group, for these members and every
+// group the yearly report counts; items stored without a group come as the group "".
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p, const QList<Staff> &staff);
 
 // A report as the grid shows it: cells[row][column] below the titles; row 0 is the totals row.
@@ -105,9 +113,9 @@ struct Daily {
 };
 Daily buildDaily(int year, int month, const QList<Sum> &sums, const QString &tiers, bool withCommission);
 
-// One staff member of the yearly report, in the order of the staff list.
-// One row per member (group sums, "小计", "提成" also when 0), then the total row ("合计" under "挂号费",
-// the sum of the members' rows under "小计"). Sums of ids not in the list are left out.
+// One row per member in the order of the staff list (group sums, "小计" of every group counted, "提成"
+// also when 0), then the total row ("合计" under "挂号费", the sum of the members' rows under "小计").
+// Sums of ids not in the list are left out.
 Table buildYearly(const QList<Staff> &staff, const QList<Sum> &sums);
 
 // The refund list: row 0 "小计" with the column totals and their sum, then one row per day. Package

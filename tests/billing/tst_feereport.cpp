@@ -1,6 +1,7 @@
 // The fee page's reports: the commission of the tiers, the day rows of a month, the daily report with
 // its chart and commission, the yearly report by staff member, the refund list and the exports.
 #include "FeeData.h"
+#include "admin/PriceLogic.h"
 #include "billing/Fee.h"
 #include "billing/BuyVipLogic.h"
 #include "billing/FeeLogic.h"
@@ -8,9 +9,12 @@
 #include "billing/PayLogic.h"
 #include "common/InstallFixture.h"
 #include "core/Clock.h"
+#include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
+#include "prescriptions/CFLogic.h"
 #include "prescriptions/Ope_MLogic.h"
+#include "prescriptions/pre_mLogic.h"
 
 #include <QChartView>
 #include <QComboBox>
@@ -95,6 +99,88 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(!f->reportLoading(), 20000);
     }
     static int col(const QStringList &titles, const char *title) { return int(titles.indexOf(QString::fromUtf8(title))); }
+
+    // The visit as the fee page opens it, with its items of one state.
+    FeeLogic::Open openVisit(const QString &visit, FeeState state)
+    {
+        TDMServer &dm = inst->dm();
+        FeeLogic::Open o;
+        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), kNow.date()).value_or(QList<FeeLogic::Visit>()))
+            if (v.outpatNum == visit)
+                o.visit = v;
+        o.items = FeeLogic::readItems(dm, visit, state).value_or(QList<FeeLogic::Item>());
+        o.shopId = QStringLiteral("1");
+        o.userId = QStringLiteral("1");
+        return o;
+    }
+    // "结算" of the visit's unpaid items as loaded, with the means given.
+    void settle(const QString &visit, const QString &yhk, const QString &wx, const QString &xj)
+    {
+        FeeLogic::SettleInput in;
+        in.open = openVisit(visit, FeeState::Unpaid);
+        const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
+        in.fee = t.fee;
+        in.recLoaded = t.rec;
+        in.recText = FeeLogic::moneyText(t.rec);
+        in.vip = in.zfb = QStringLiteral("0");
+        in.yhk = yhk;
+        in.wx = wx;
+        in.xj = xj;
+        in.now = kNow;
+        QCOMPARE(FeeLogic::checkSettle(in), QString());
+        QCOMPARE(FeeLogic::settle(inst->dm(), in), FeeLogic::Outcome::Ok);
+    }
+    void settleInCash(const QString &visit)
+    {
+        const FeeLogic::Totals t = FeeLogic::totals(FeeLogic::readItems(inst->dm(), visit, FeeState::Unpaid).value_or(QList<FeeLogic::Item>()));
+        settle(visit, QStringLiteral("0"), QStringLiteral("0"), FeeLogic::moneyText(t.rec));
+    }
+    // "退费" of a paid visit, all of it in the means it was paid with.
+    void refundAll(const QString &visit)
+    {
+        FeeLogic::RefundInput out;
+        out.open = openVisit(visit, FeeState::Paid);
+        out.recText = FeeLogic::moneyText(FeeLogic::totals(out.open.items).rec);
+        out.vip = QStringLiteral("0");
+        out.now = kNow;
+        QCOMPARE(FeeLogic::refund(inst->dm(), out), FeeLogic::Outcome::Ok);
+    }
+    // A registration of the day for a member of staff.
+    VisitContext registerVisit(int patId, int drId)
+    {
+        static int n = 0;
+        VisitContext vc;
+        vc.outpatNum = QStringLiteral("D%1").arg(++n);
+        vc.prNo = QStringLiteral("R%1").arg(n);
+        vc.patId = patId;
+        vc.shopId = 1;
+        vc.drId = drId;
+        vc.patName = QStringLiteral("客户%1").arg(n);
+        inst->exec(QStringLiteral("tcm"),
+                   QStringLiteral("INSERT INTO his_reg (outpatNum, PrNo, shopId, patId, drId, Tag, wrdate, feeState) "
+                                  "VALUES (?, ?, 1, ?, ?, 1, ?, 0)"),
+                   {vc.outpatNum, vc.prNo, patId, drId, FeeLogic::isoTime(kNow.addSecs(-600))});
+        return vc;
+    }
+    // An unpaid row of the visit as no page of this program writes it (a registration fee, a class of an
+    // older installation).
+    void storedRow(const VisitContext &vc, const QString &grp, double amount)
+    {
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, "
+                                          "itemRecPrice, itemSum, feeState, prType, grpNo, drId, wrDate) "
+                                          "VALUES (1, ?, ?, ?, ?, 1, ?, ?, ?, 0, 2, 4, ?, ?)"),
+                           {vc.outpatNum, vc.prNo + QStringLiteral("4"), grp, grp, amount, amount, amount, vc.drId,
+                            FeeLogic::isoTime(kNow.addSecs(-300))}));
+    }
+    // A therapy item of the shipped price list by class and name, as the item tree offers it.
+    static OpeM::TherapyPlan::TreeItem treeItem(TDMServer &dm, const QString &cls, const QString &name)
+    {
+        for (const OpeM::ClassItem &it : OpeM::ReadClassItems(dm, cls).value_or(QList<OpeM::ClassItem>()))
+            if (it.name == name)
+                return {it.name, cls, it.opeId, it.price, it.disPrice, it.disDt2};
+        return {};
+    }
 
 private slots:
     void init()
@@ -265,7 +351,7 @@ private slots:
         addItem(*inst, QStringLiteral("2024-03-07 10:30:00"), QStringLiteral("疾病针灸"), 10, 3);
         addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("套餐"), 700, 1);
         addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("会员充值"), 1000, 1);
-        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3);
+        addItem(*inst, QStringLiteral("2024-03-08 10:00:00"), QStringLiteral("推拿"), 80, 3); // a class of no column
         auto f = page();
         f->pg->setCurrentWidget(f->tsDay);
         query(f.get(), f->pnlDRp);
@@ -282,14 +368,14 @@ private slots:
         const int d8 = dayRow(sg, QStringLiteral("2024-03-08"));
         QCOMPARE(cellText(sg, d8, col(t, "购买套餐")), QStringLiteral("700"));
         QCOMPARE(cellText(sg, d8, col(t, "会员充值")), QStringLiteral("1000"));
-        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1700"));
+        QCOMPARE(cellText(sg, d8, col(t, "合计")), QStringLiteral("1780")); // 推拿 counts in the day's total
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-06")), col(t, "合计")), QString());
         // The last day counts; the next month's 1st and the month before do not.
         QCOMPARE(cellText(sg, dayRow(sg, QStringLiteral("2024-03-31")), col(t, "成药")), QStringLiteral("30"));
         QCOMPARE(cellText(sg, 0, col(t, "中药")), QStringLiteral("100"));
         QCOMPARE(cellText(sg, 0, col(t, "针灸")), QStringLiteral("80"));
         QCOMPARE(cellText(sg, 0, col(t, "护理")), QStringLiteral("0"));
-        QCOMPARE(cellText(sg, 0, col(t, "合计")), QStringLiteral("1910"));
+        QCOMPARE(cellText(sg, 0, col(t, "合计")), QStringLiteral("1990"));
         QCOMPARE(cellText(sg, 0, col(t, "提成")), QString()); // all staff: no commission
 
         const auto bars = f->chartValues();
@@ -354,31 +440,6 @@ private slots:
                                {visit, QStringLiteral("P") + visit + QStringLiteral("1"), grp, grp, qty, price, price,
                                 qty * price, at}));
         };
-        auto open = [&](const QString &visit, FeeState state) {
-            FeeLogic::Open o;
-            for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), kNow.date()).value_or(QList<FeeLogic::Visit>()))
-                if (v.outpatNum == visit)
-                    o.visit = v;
-            o.items = FeeLogic::readItems(dm, visit, state).value_or(QList<FeeLogic::Item>());
-            o.shopId = QStringLiteral("1");
-            o.userId = QStringLiteral("1");
-            return o;
-        };
-        auto settle = [&](const QString &visit, const QString &yhk, const QString &wx, const QString &xj) {
-            FeeLogic::SettleInput in;
-            in.open = open(visit, FeeState::Unpaid);
-            const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
-            in.fee = t.fee;
-            in.recLoaded = t.rec;
-            in.recText = FeeLogic::moneyText(t.rec);
-            in.vip = in.zfb = QStringLiteral("0");
-            in.yhk = yhk;
-            in.wx = wx;
-            in.xj = xj;
-            in.now = kNow;
-            QCOMPARE(FeeLogic::checkSettle(in), QString());
-            QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
-        };
 
         const int cash = addPat(*inst, QStringLiteral("甲"));
         const QString a = addVisit(*inst, cash, kNow.addSecs(-3600));
@@ -436,12 +497,7 @@ private slots:
         const QString r = addVisit(*inst, back, kNow.addSecs(-3100));
         item(r, QStringLiteral("中药"), 1, 100);
         settle(r, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("100"));
-        FeeLogic::RefundInput out;
-        out.open = open(r, FeeState::Paid);
-        out.recText = QStringLiteral("100");
-        out.vip = QStringLiteral("0");
-        out.now = kNow;
-        QCOMPARE(FeeLogic::refund(dm, out), FeeLogic::Outcome::Ok);
+        refundAll(r);
 
         const double received = inst->scalar(QStringLiteral("SELECT SUM(recfee) FROM his_fee WHERE state = 1")).toDouble();
         QCOMPARE(FeeLogic::cents(received), qint64(95430));
@@ -455,6 +511,210 @@ private slots:
         const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(2024, 3), FeeState::Paid);
         QVERIFY(sums);
         QCOMPARE(FeeLogic::cents(FeeReport::buildDaily(2024, 3, *sums, QString(), false).total), FeeLogic::cents(received));
+    }
+
+    // One day of every kind of item the program writes or ships, written by the pages that write them
+    // (the herbal and patent pages, the therapy page with a tree item of each class, a plan and two
+    // navel-needle points, the package purchase and a session drawn from it, the top-up) and the two
+    // rows no page writes (a registration fee, a class of an older installation), settled and one visit
+    // refunded at the desk. Each report shows the worked figures, and its totals are the stored rows'.
+    void everyKindOfItemInTheReports()
+    {
+        TestInstall::Options o;
+        o.knowledge = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        TDMServer &dm = inst->dm();
+        TDictionary dict;
+        QVERIFY(dict.GetAliases() && dict.GetHerbPriceList());
+        const QDate today = kNow.date();
+        auto run = [&dm](const QList<SqlStatement> &l) { return dm.ExecLstSql(l); };
+
+        // 王明中's visit: 党参 12 g and 黄芪 15 g for 7 doses (21 + 12.60), 香砂养胃丸 2 × 19, a fee of 20.
+        const VisitContext herbal = registerVisit(addPat(*inst, QStringLiteral("甲")), 2);
+        PreM::HerbPrescription herbs(dict);
+        herbs.day = QStringLiteral("7");
+        int cell = 0;
+        for (const auto &[name, dose] : {std::pair{"党参", "12"}, std::pair{"黄芪", "15"}}) {
+            const auto herb = dict.GetHerbPriceByName(QString::fromUtf8(name), QStringLiteral("1"));
+            QVERIFY(herb);
+            herbs.cells[cell] = {};
+            herbs.cells[cell].id = herb->id;
+            herbs.cells[cell].name = QString::fromUtf8(name);
+            herbs.cells[cell].dosage = QString::fromUtf8(dose);
+            herbs.cells[cell++].price = herb->price;
+        }
+        QVERIFY(run(herbs.GetSQL(QStringLiteral("1"), 1, PrItems::Visit(herbal, today, &dm.cipher()))));
+        CF::PatentPrescription patent;
+        const QList<TAliease> pills = CF::PatentPrescription::search(dict.LstHerbPrice, QStringLiteral("香砂养胃丸"));
+        QVERIFY(!pills.isEmpty() && patent.pick(1, pills.first()));
+        patent.rows[1].num = QStringLiteral("2");
+        QVERIFY(run(patent.GetSQL(PrItems::Visit(herbal, today, &dm.cipher()))));
+        storedRow(herbal, QStringLiteral("挂号费"), 20);
+        settleInCash(herbal.outpatNum);
+
+        // 赵立伟's therapy visit: 颈肩部推拿 60 (护理), 艾条灸 30, 普通针刺 30, the lumbar plan's four
+        // points (4 × 5, 疾病针灸) and the navel-needle points 坤地 and 艮山 (2 × 10, stored without a class).
+        const VisitContext therapy = registerVisit(addPat(*inst, QStringLiteral("乙")), 3);
+        OpeM::TherapyPlan plan;
+        const auto lumbar = OpeM::ReadPlan(dm, QStringLiteral("腰痛针灸方案"));
+        QVERIFY(lumbar);
+        QHash<QString, double> pointPrice;
+        for (const OpeM::ClassItem &it : OpeM::ReadClassItems(dm, QStringLiteral("针灸")).value_or(QList<OpeM::ClassItem>()))
+            pointPrice.insert(it.opeId, it.price);
+        plan.loadPlan(QStringLiteral("腰痛针灸方案"), lumbar->ids, [&](const QString &id) { return pointPrice.value(id); });
+        for (const auto &[cls, name] : {std::pair{"护理", "颈肩部推拿"}, std::pair{"艾灸", "艾条灸"}, std::pair{"针灸", "普通针刺"}})
+            QVERIFY2(plan.addTreeItem(treeItem(dm, QString::fromUtf8(cls), QString::fromUtf8(name)), std::nullopt, today), name);
+        OpeM::Group *navel = plan.GetOpe_MModFra(true);
+        QVERIFY(navel);
+        plan.addNavel(navel->OpeIdx, QStringLiteral("2280"), QStringLiteral("坤地"), pointPrice.value(QStringLiteral("2280")));
+        plan.addNavel(navel->OpeIdx, QStringLiteral("2281"), QStringLiteral("艮山"), pointPrice.value(QStringLiteral("2281")));
+        QVERIFY(run(plan.GetSql(PrItems::Visit(therapy, today, &dm.cipher()))));
+        settle(therapy.outpatNum, QStringLiteral("0"), QStringLiteral("160"), QStringLiteral("0"));
+
+        // A 推拿 of an older installation's own class, 80, paid by bank card.
+        const VisitContext older = registerVisit(addPat(*inst, QStringLiteral("丙")), 3);
+        storedRow(older, QStringLiteral("推拿"), 80);
+        settle(older.outpatNum, QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("0"));
+
+        // 推拿 80 (护理) and an older 拔罐 30, settled and refunded.
+        const VisitContext back = registerVisit(addPat(*inst, QStringLiteral("丁")), 3);
+        OpeM::TherapyPlan backPlan;
+        QVERIFY(backPlan.addTreeItem(treeItem(dm, QStringLiteral("护理"), QStringLiteral("推拿")), std::nullopt, today));
+        QVERIFY(run(backPlan.GetSql(PrItems::Visit(back, today, &dm.cipher()))));
+        storedRow(back, QStringLiteral("拔罐"), 30);
+        settleInCash(back.outpatNum);
+        refundAll(back.outpatNum);
+
+        // A top-up of 500 (gift 50); 艾条灸 ten uses for 260 bought at the desk and paid, one use drawn (26).
+        const int member = addPat(*inst, QStringLiteral("戊"));
+        PayLogic::Input topUp{member, QStringLiteral("500"), QStringLiteral("50"), PayLogic::kWeChat, true,
+                              QStringLiteral("1"), QStringLiteral("1"), QString(), QString(), kNow};
+        QVERIFY(PayLogic::save(dm, topUp));
+        const OpeM::TherapyPlan::TreeItem moxa = treeItem(dm, QStringLiteral("艾灸"), QStringLiteral("艾条灸"));
+        BuyVip::Purchase buy;
+        buy.patId = member;
+        buy.role = QStringLiteral("前台");
+        buy.shopId = QStringLiteral("1");
+        buy.userId = QStringLiteral("1");
+        buy.choices = {{moxa.name, 260, 10, moxa.opeId.toLongLong(), 1}};
+        buy.now = kNow;
+        const BuyVip::Result bought = BuyVip::buy(dm, buy);
+        QCOMPARE(bought.outcome, BuyVip::Outcome::Ok);
+        settleInCash(bought.outpatNum);
+        VisitContext session = registerVisit(member, 3);
+        OpeM::TherapyPlan sessionPlan;
+        QVERIFY(sessionPlan.addTreeItem(moxa, OpeM::GetPackage(dm, member, moxa.opeId), today));
+        QVERIFY(run(sessionPlan.GetSql(PrItems::Visit(session, today, &dm.cipher()))));
+
+        // The worked figures: report, row (day or staff member), column, cell.
+        const QString day = today.toString(QStringLiteral("yyyy-MM-dd"));
+        struct Cell {
+            int report; // 0 daily, 1 yearly, 2 refunds
+            QString row;
+            const char *column;
+            QString shown;
+        };
+        const QList<Cell> expected{
+            {0, day, "中药", "33.60"}, {0, day, "成药", "38"}, {0, day, "护理", "60"}, {0, day, "艾灸", "30"},
+            {0, day, "针灸", "70"}, {0, day, "挂号费", "20"}, {0, day, "购买套餐", "260"}, {0, day, "会员充值", "500"},
+            // 80 of the older class has no column and still counts.
+            {0, day, "合计", "1091.60"}, {0, day, "套餐支付次数", "1"}, {0, day, "套餐支付金额", "26"},
+            {0, FeeReport::kTotalRow, "合计", "1091.60"},
+            {1, "王明中", "中药", "33.60"}, {1, "王明中", "成药", "38"}, {1, "王明中", "挂号费", "20"},
+            {1, "王明中", "小计", "91.60"},
+            // The member's work: the session drawn from the package in 艾灸, the older class in 小计.
+            {1, "赵立伟", "护理", "60"}, {1, "赵立伟", "艾灸", "56"}, {1, "赵立伟", "针灸", "70"},
+            {1, "赵立伟", "小计", "266"}, {1, "", "小计", "357.60"},
+            {2, day, "护理", "80"}, {2, day, "小计", "110"}, {2, FeeReport::kTotalRow, "小计", "110"},
+        };
+        auto f = page();
+        query(f.get(), f->pnlDRp);
+        query(f.get(), f->pnlYRP);
+        query(f.get(), f->pnlTF);
+        const QList<QPair<QTableWidget *, QStringList>> grids{{f->sgItemDr, FeeReport::dailyTitles()},
+                                                             {f->sgFeeYear, FeeReport::yearlyTitles()},
+                                                             {f->sgBakPayItem, FeeReport::refundTitles()}};
+        for (const Cell &c : expected) {
+            QTableWidget *sg = grids.at(c.report).first;
+            const int r = c.row.isEmpty() ? sg->rowCount() - 1 : dayRow(sg, c.row);
+            QVERIFY2(r >= 0, qPrintable(c.row));
+            QCOMPARE(cellText(sg, r, col(grids.at(c.report).second, c.column)), c.shown);
+        }
+
+        // The totals are the stored rows': the day's payments, the members' paid items the yearly report
+        // counts (package sales and top-ups are no member's work), the refunded items.
+        auto cents = [this](const char *sql) { return FeeLogic::cents(num(QString::fromUtf8(sql))); };
+        QCOMPARE(FeeLogic::cents(FeeLogic::num(cellText(f->sgItemDr, dayRow(f->sgItemDr, day), col(FeeReport::dailyTitles(), "合计")))),
+                 cents("SELECT SUM(recfee) FROM his_fee WHERE state = 1"));
+        QCOMPARE(FeeLogic::cents(FeeLogic::num(cellText(f->sgFeeYear, f->sgFeeYear->rowCount() - 1, col(FeeReport::yearlyTitles(), "小计")))),
+                 cents("SELECT SUM(itemSum) FROM his_item WHERE feeState = 1 AND drId IN (2, 3, 6) "
+                       "AND COALESCE(grpName, '') NOT IN ('套餐', '会员充值')"));
+        QCOMPARE(FeeLogic::cents(FeeLogic::num(cellText(f->sgBakPayItem, 0, col(FeeReport::refundTitles(), "小计")))),
+                 cents("SELECT SUM(itemSum) FROM his_item WHERE feeState = -1"));
+        QCOMPARE(cents("SELECT SUM(itemSum) FROM his_item WHERE feeState = -1"),
+                 cents("SELECT SUM(recfee) FROM his_fee WHERE state = -1"));
+    }
+
+    // The demo installation is written as the program writes it: every therapy item lies in a class of
+    // the price list, every paid item in a class the reports count, every balance is its history, every
+    // paid visit has its payment, every package use its drawn item, and each day's 合计 is the day's
+    // payments.
+    void demoKeepsTheProgramsRules()
+    {
+        Clock::setFixed(QDateTime(QDate(2025, 11, 18), QTime(18, 0)));
+        TestInstall::Options o;
+        o.demo = true;
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        TDMServer &dm = inst->dm();
+
+        int priced = 0;
+        for (const QString &cls : PriceLogic::opeClasses()) {
+            const auto items = PriceLogic::opeList(dm, QStringLiteral("1"), cls);
+            QVERIFY(items && !items->isEmpty());
+            priced += int(items->size());
+        }
+        QCOMPARE(priced, count(QStringLiteral("SELECT COUNT(*) FROM ope WHERE class <> '疾病针灸'")));
+
+        const QStringList &titles = FeeReport::dailyTitles();
+        const auto groups = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT DISTINCT grpName FROM his_item"));
+        QVERIFY(groups);
+        for (int i = 0; i < groups->rowCount(); ++i)
+            QVERIFY2(FeeReport::GetRow(titles, groups->text(i, 0)) > 0, qPrintable(groups->text(i, 0)));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM pat WHERE ROUND(pay + payAdd, 2) <> ROUND((SELECT "
+                                      "COALESCE(SUM(l.pay + l.payAdd), 0) FROM pat_balance_log l WHERE l.patid = pat.patId), 2)")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM pat WHERE pay > 0")) >= 8);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM his_reg r WHERE feeState = 1 AND NOT EXISTS "
+                                      "(SELECT 1 FROM his_fee f WHERE f.outpatNum = r.outpatNum AND f.state = 1)")),
+                 0);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM ope_package_pat p WHERE times - distimes <> (SELECT "
+                                      "COALESCE(SUM(itemNum), 0) FROM his_item i WHERE i.packageId = p.id AND i.feeState = 1 "
+                                      "AND i.itemRemark = '套餐支付')")),
+                 0);
+        QVERIFY(count(QStringLiteral("SELECT COUNT(*) FROM ope_package_pat WHERE distimes < times")) >= 1);
+
+        // Every day of the demo's months: the report's 合计 is what the day's payments received.
+        QHash<QString, qint64> received;
+        const auto paid = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT substr(wrDate, 1, 10), SUM(recfee) "
+                                                                         "FROM his_fee WHERE state = 1 GROUP BY 1"));
+        QVERIFY(paid);
+        for (int i = 0; i < paid->rowCount(); ++i)
+            received.insert(paid->text(i, 0), FeeLogic::cents(paid->toDouble(i, 1)));
+        QVERIFY(received.size() > 60);
+        int days = 0;
+        for (QDate m(2025, 6, 1); m <= Clock::today(); m = m.addMonths(1)) {
+            const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(m.year(), m.month()), FeeState::Paid);
+            QVERIFY(sums);
+            const FeeReport::Daily d = FeeReport::buildDaily(m.year(), m.month(), *sums, QString(), false);
+            for (int r = 1; r < d.table.cells.size(); ++r) {
+                const QString day = d.table.text(r, 0);
+                QVERIFY2(FeeLogic::cents(FeeLogic::num(d.table.text(r, col(titles, "合计")))) == received.value(day), qPrintable(day));
+                days += received.contains(day) ? 1 : 0;
+            }
+        }
+        QCOMPARE(days, int(received.size()));
     }
 
     void chartOfOneDay()

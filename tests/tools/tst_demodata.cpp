@@ -1266,8 +1266,10 @@ private slots:
             QVERIFY(syndromes.contains(r.value(1).toInt()));
             QVERIFY(planIds.contains(r.value(2).toInt()));
         }
-        // Therapy items carry prices; the navel-needle directions exist as items.
-        QVERIFY(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE price > 0 AND class IN ('针灸','艾灸','拔罐','推拿')")).size() >= 4);
+        // Therapy items carry prices; the navel-needle directions exist as items. Every item lies in a class
+        // the price list offers and the reports count (the plans in theirs).
+        QVERIFY(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE price > 0 AND class IN ('针灸','艾灸','护理')")).size() >= 4);
+        QVERIFY(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE class NOT IN ('护理','艾灸','针灸','疾病针灸')")).isEmpty());
         QCOMPARE(tcm.rows(QStringLiteral("SELECT 1 FROM ope WHERE opeId BETWEEN 2280 AND 2287 AND price > 0")).size(), 8);
         for (const char *d : {"代煎汤剂", "代煎颗粒剂", "代煎膏剂"})
             QCOMPARE(tcm.rows(QStringLiteral("SELECT 1 FROM herb WHERE classId = 1 AND price > 0 AND name = '%1'").arg(QString::fromUtf8(d))).size(), 1);

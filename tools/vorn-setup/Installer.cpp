@@ -583,7 +583,8 @@ const QStringList &demoRecordTables()
     static const QStringList tables = {
         QStringLiteral("version"), QStringLiteral("shop"), QStringLiteral("user"), QStringLiteral("pat"),
         QStringLiteral("pat_balance_log"), QStringLiteral("pat_med"), QStringLiteral("his_reg"),
-        QStringLiteral("his_item_lst"), QStringLiteral("his_item"), QStringLiteral("his_fee"), QStringLiteral("pay_lst"),
+        QStringLiteral("his_item_lst"), QStringLiteral("his_item"), QStringLiteral("his_fee"), QStringLiteral("his_fee_vip"),
+        QStringLiteral("pay_lst"),
         QStringLiteral("app"), QStringLiteral("return_clinic"), QStringLiteral("return_visit"),
         QStringLiteral("ope_package"), QStringLiteral("ope_package_pat"), QStringLiteral("ope_rcd"),
         QStringLiteral("shop_cp"),

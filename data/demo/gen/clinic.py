@@ -247,15 +247,18 @@ def acu_price(name):
 
 ACU_EAR = ["耳神门", "耳穴肝", "耳穴肾", "耳背沟", "耳尖", "皮质下"]
 
-# Therapy items: name, class, price per session, minutes.
+# Therapy items: name, class, price per session, minutes. The classes are those the price list and the
+# money reports know: 针灸 (needles), 艾灸 (moxibustion) and 护理 for every other care (cupping, massage,
+# scraping, fumigation ...); 疾病针灸 is the class of the acupuncture plans.
+THERAPY_CLASSES = ("护理", "艾灸", "针灸")
 THERAPY = [
     ("普通针刺", "针灸", 30.0, 30), ("电针", "针灸", 40.0, 30), ("温针灸", "针灸", 50.0, 30),
     ("头针", "针灸", 35.0, 30), ("耳穴压豆", "针灸", 20.0, 10),
     ("艾条灸", "艾灸", 30.0, 20), ("隔姜灸", "艾灸", 40.0, 30), ("雷火灸", "艾灸", 60.0, 30),
     ("督脉灸", "艾灸", 120.0, 60),
-    ("拔罐", "拔罐", 30.0, 15), ("走罐", "拔罐", 40.0, 15), ("刺络拔罐", "拔罐", 50.0, 20),
-    ("推拿", "推拿", 80.0, 30), ("小儿推拿", "推拿", 60.0, 20), ("颈肩部推拿", "推拿", 60.0, 20),
-    ("刮痧", "刮痧", 40.0, 20),
+    ("拔罐", "护理", 30.0, 15), ("走罐", "护理", 40.0, 15), ("刺络拔罐", "护理", 50.0, 20),
+    ("推拿", "护理", 80.0, 30), ("小儿推拿", "护理", 60.0, 20), ("颈肩部推拿", "护理", 60.0, 20),
+    ("刮痧", "护理", 40.0, 20),
     ("穴位贴敷", "护理", 35.0, 20), ("中药熏洗", "护理", 50.0, 30),
     ("中药熏蒸", "护理", 80.0, 30), ("中药足浴", "护理", 50.0, 30),
 ]
@@ -407,7 +410,10 @@ PATENT_TEXTS = {
 # The patient with a package and an open therapy course: customer index, package name, item, uses
 # bought and left; the course is the customer's therapy episode (its first registration's visit), with
 # its items (name, quantity per day, days) and the sessions recorded (days before the installation day).
+# The package was bought at the front desk (its own registration, number PACKAGE_PURCHASE, days before)
+# and the course draws the item's uses from it.
 PACKAGE_PATIENT = (4, "艾条灸", "艾条灸", 10, 6, 260.0)
+PACKAGE_PURCHASE = ("000101_00001230050", 20)
 COURSE = (4, [("颈肩部推拿", 1, 5), ("艾条灸", 1, 4)], [10, 8, 5])
 # The course holds massage and moxibustion, no needles: its way of use names them.
 COURSE_USEWAY = "推拿、艾灸疗法"
@@ -500,7 +506,8 @@ RETURN_VISIT = [(10, 0, 0, ""), (7, 1, 0, ""), (11, 0, 1, "好转"), (15, 4, 0, 
 # Saved records of earlier visits (index into VISITS): entries by chip class ("8" chief complaint, "0"
 # symptom, "5" tongue, "6" pulse, "9" TCM diagnosis, "10" syndrome; the first chief complaint is the
 # primary one), treatment principle, formula name and herbs with their doses, or therapy items.
-# 张伟 and 周敏 have episodes whose complaints and herbs partly recur; 陈静 an open therapy course.
+# 张伟 and 周敏 have episodes whose complaints and herbs partly recur; 陈静 an open therapy course (its
+# items are those of COURSE, written with the course).
 RECORDS = [
     (6, [("8", "失眠"), ("0", "多梦"), ("0", "心悸"), ("0", "健忘"), ("0", "神疲"), ("5", "舌淡"),
          ("6", "脉细弱"), ("9", "不寐"), ("10", "心脾两虚证")], "益气补血，健脾养心", "归脾汤",
@@ -526,8 +533,8 @@ RECORDS = [
           ("6", "脉浮紧"), ("9", "感冒"), ("10", "风寒束表证")],
      "辛温解表", "荆防败毒散", [("荆芥", 10), ("防风", 10), ("羌活", 10), ("柴胡", 10), ("川芎", 6),
                               ("茯苓", 12), ("甘草", 6)], []),
-    (8, [("0", "颈项疼痛"), ("0", "肩背酸痛")], "", "", [], [("颈肩部推拿", 1), ("拔罐", 1)]),
-    (9, [("0", "颈项疼痛"), ("0", "转侧不利")], "", "", [], [("颈肩部推拿", 1)]),
+    (8, [("0", "颈项疼痛"), ("0", "肩背酸痛")], "", "", [], [("颈肩部推拿", 5), ("艾条灸", 4)]),
+    (9, [("0", "颈项疼痛"), ("0", "转侧不利")], "", "", [], [("拔罐", 1)]),
 ]
 
 # Doses of a herbal prescription; every visit with a record was paid and dispensed.
@@ -555,34 +562,67 @@ def visit_numbers():
     return nums
 
 
+def course_visit():
+    """The index into VISITS of the course's visit: the customer's first therapy registration."""
+    cust = COURSE[0]
+    return min((i for i, v in enumerate(VISITS) if v[0] == cust and v[3] == 2 and v[6] is None),
+               key=lambda i: -VISITS[i][1])
+
+
 def write_course(q, Enc, therapy_ids):
-    """The package of one customer and the open therapy course of that customer's episode."""
+    """The package of one customer, bought and paid, and the open therapy course of that customer's
+    episode, which draws its uses. Returns what the course's visit was paid (the uses drawn are not)."""
     c, pkg, item, times, left, price = PACKAGE_PATIENT
-    q.comment("A service package with uses left and an open therapy course with its sessions.")
+    num, days_bought = PACKAGE_PURCHASE
+    bought = _day(days_bought) + " 10:00:00"
+    q.comment("A service package bought and paid at the front desk, with uses left, and an open therapy course\n"
+              "that draws them, with its sessions.")
+    q.insert("his_reg", dict(outpatNumP=num, outpatNum=num, PrNo=num[:-1], shopId=1, patId=c + 1, drId=1, regDrId=1,
+                             Tag=2, clinicTimes="1", wrdate=bought, fee=0.0, feeState=1, clinicState=0, nurseState=0,
+                             tcmDisease=""))
     q.insert("ope_package_pat", dict(id=10, shopid=1, packageid=3, patid=c + 1, itemid=therapy_ids[item], itemname=pkg,
                                      price=price, perPrice=round(price / times), times=times, distimes=left,
-                                     feeState=1, prNo="", wrdate=_day(20) + " 10:00:00"))
+                                     feeState=1, prNo=num[:-1] + "3", wrdate=bought))
+    q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=num[:-1] + "3", grpName="套餐", itemId=0, itemName=pkg,
+                              itemUnit="", itemBigUnit="", itemDosage="1", itemNum=1, itemPrice=price,
+                              itemDisPrice=0.0, itemRecPrice=price, itemSum=price, itemRemark="购买服务套餐",
+                              prType=1, grpNo=6, feeState=1, drId=1, wrDate=bought, packageId=10))
+    q.insert("his_fee", dict(shopid=1, outpatNum=num, prNo=num[:-1], patid=c + 1, sumfee=price, disfee=0.0,
+                             recfee=price, vip=0.0, zfb=0.0, wx=0.0, yhk=0.0, xj=price, drid=1, drfeeid=1, state=1,
+                             wrDate=bought))
     nums = visit_numbers()
     cust, items, sessions = COURSE
-    first = min((i for i, v in enumerate(VISITS) if v[0] == cust and v[3] == 2 and v[6] is None),
-                key=lambda i: -VISITS[i][1])
+    first = course_visit()
     num = nums[first]
     days_ago = VISITS[first][1]
     prno = num[:-1] + "4"
     q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno, patid=cust + 1, feeState=1, drId=3,
                                   prType=2, outState=0, wrDate=_day(days_ago) + " 14:10:00"))
     by_name = {t[0]: t for t in THERAPY}
+    paid, drawn = 0.0, 0
     for k, (name, per_day, days) in enumerate(items):
         _n, cls, p, _m = by_name[name]
-        q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno, grpName=cls, itemId=therapy_ids[name],
-                                  itemName=name, itemUnit="次", itemBigUnit="次", itemNum=per_day * days,
-                                  itemPrice=p, itemDisPrice=0.0, itemRecPrice=p, itemSum=p * per_day * days,
-                                  itemRemark=cls, remark="", prType=2, grpNo=4, grpNo1=k + 1, planName="项痹理疗",
-                                  days=days, fq="一天1次", useway=COURSE_USEWAY, feeState=1, drId=3,
-                                  wrDate=_day(days_ago) + " 14:10:00"))
+        uses = per_day * days
+        row = dict(shopid=1, outpatNum=num, prNo=prno, grpName=cls, itemId=therapy_ids[name],
+                   itemName=name, itemUnit="次", itemBigUnit="次", itemNum=uses,
+                   itemPrice=p, itemDisPrice=0.0, itemRecPrice=p, itemSum=p * uses,
+                   itemRemark=cls, remark="", prType=2, grpNo=4, grpNo1=k + 1, planName="项痹理疗",
+                   days=days, fq="一天1次", useway=COURSE_USEWAY, feeState=1, drId=3,
+                   wrDate=_day(days_ago) + " 14:10:00")
+        if name == item:
+            # Drawn from the package: a use at the package's price of one, no money at the desk.
+            per_use = round(price / times)
+            row.update(itemDisPrice=p - per_use, itemRecPrice=per_use, itemSum=per_use * uses,
+                       itemRemark="套餐支付", packageId=10)
+            drawn += uses
+        else:
+            paid += p * uses
+        q.insert("his_item", row)
+    assert drawn == times - left, "the package's uses taken are the course's"
     for d in sessions:
         q.insert("ope_rcd", dict(shopid=1, OutpatNum=num, exdate=_day(d), exname="赵立伟", drid=3,
                                  wrDate=_day(d) + " 15:00:00"))
+    return paid
 
 
 def write_customers(q, Enc):

@@ -874,6 +874,7 @@ def write_tcm():
               "navel-needle directions, and the disease acupuncture plans.")
     sp_name, sp_price, sp_from, sp_to = C.SPECIAL_PRICE
     for name, cls, price, minutes in C.THERAPY:
+        assert cls in C.THERAPY_CLASSES, "%s: a class the price list and the reports do not know" % name
         special = name == sp_name
         q.insert("ope", dict(shopid=1, opeId=THERAPY_IDS[name], name2=Enc(name), pinyin=initials(name),
                              price=price, disPrice=sp_price if special else 0.0,
@@ -951,7 +952,7 @@ def write_tcm():
     growth.write(q)
     q.blank()
     C.write_customers(q, Enc)
-    C.write_course(q, Enc, THERAPY_IDS)
+    course_paid = C.write_course(q, Enc, THERAPY_IDS)
     q.blank()
     q.comment("The editors trees: acupoints by region, plans by complaint with the classes of therapy items.")
     acu_tree = [(0, "头面颈项")] + [(1, n) for n in ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]]
@@ -966,10 +967,11 @@ def write_tcm():
     for cc in ["头晕", "感冒", "失眠", "胃痛", "痛经", "腰痛"]:
         ope_tree.append((1, cc))
         ope_tree += [(2, p[0]) for p in ACU_PLANS if p[0].startswith(cc[:2]) or cc in p[2]]
-    ope_tree += [(0, "理疗项目")] + [(1, c) for c in ["针灸", "拔罐", "推拿", "刮痧"]]
+    # The therapy items by class: the needles here, the care and moxibustion under the program's own 自定义.
+    ope_tree += [(0, "理疗项目"), (1, "针灸")]
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'acu';" % tree_blob(acu_tree))
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
-    write_records(q)
+    write_records(q, course_paid)
     q.blank()
     write_suppliers(q)
     q.blank()
@@ -978,12 +980,15 @@ def write_tcm():
     q.write("tcm.sql")
 
 
-def write_records(q):
-    """Saved records of earlier visits with their prescriptions (headers and items), as the
-    consultation's save writes them; the herbal ones paid and dispensed, the therapy course open."""
-    q.comment("Saved records of earlier visits: chips, record texts and prescriptions, and the open therapy course of 陈静.")
+def write_records(q, course_paid):
+    """Saved records of earlier visits with their prescriptions (headers and items) and payments, as the
+    consultation's save and the fee page write them; the herbal ones paid and dispensed, the therapy
+    course open (its prescription is written with the course, course_paid is what its visit was paid)."""
+    q.comment("Saved records of earlier visits: chips, record texts, prescriptions and payments, and the open\n"
+              "therapy course of 陈静.")
     nums = C.visit_numbers()
     labels = {"8": "【病史】", "5": "【检查】", "6": "【检查】"}
+    course = C.course_visit()
     for v, chips, tre, prename, herbs, therapy in C.RECORDS:
         c, days, hhmmss, tag, dr, label, episode, disease = C.VISITS[v]
         num = nums[v]
@@ -1011,31 +1016,41 @@ def write_records(q):
                                  pnlSymHeight=40, prTag=1, prType=1, preGrpId=0, prGrpNo=0, wrDate=when,
                                  returnPhone=""))
         prno = num[:-1]
+        paid = 0.0
         if herbs:
             q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno + "1", patid=c + 1, feeState=1,
                                           helpTisane="", drId=dr, prType=1, outState=1, wrDate=when))
             for h, d in herbs:
                 price = next(p for n, p, _d, _u in C.HERBS if n == h)
                 qty = d * C.RECORD_DOSES
-                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "1", grpName=prename,
+                amount = round(price * qty, 2)
+                paid += amount
+                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "1", grpName="中药",
                                           itemId=HERB_IDS[h], itemName=h, itemDosage=str(d), itemUnit="g",
                                           itemBigUnit="g", days=C.RECORD_DOSES, itemNum=float(qty),
-                                          itemPrice=price, itemDisPrice=price, itemRecPrice=price,
-                                          itemSum=round(price * qty, 2), useway="口服", fq="", remark="",
+                                          itemPrice=price, itemDisPrice=0.0, itemRecPrice=price,
+                                          itemSum=amount, useway="口服", fq="", remark="",
                                           itemRemark="", prType=1, grpNo=1, grpNo1=0, planName="",
                                           feeState=1, drId=dr, wrDate=when, packageId=0))
-        if therapy:
+        if therapy and v == course:
+            paid += course_paid
+        elif therapy:
             q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=prno + "4", patid=c + 1, feeState=1,
-                                          helpTisane="", drId=dr, prType=2, outState=0, wrDate=when))
+                                          helpTisane="", drId=dr, prType=2, outState=1, wrDate=when))
             for t, n in therapy:
-                price = next(p for name, _k, p, _m in C.THERAPY if name == t)
-                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "4", grpName="理疗",
+                cls, price = next((k, p) for name, k, p, _m in C.THERAPY if name == t)
+                paid += price * n
+                q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=prno + "4", grpName=cls,
                                           itemId=THERAPY_IDS[t], itemName=t, itemDosage="1", itemUnit="次",
                                           itemBigUnit="次", days=1, itemNum=float(n), itemPrice=price,
-                                          itemDisPrice=price, itemRecPrice=price, itemSum=price * n,
-                                          useway="", fq="", remark="", itemRemark="", prType=2, grpNo=4,
+                                          itemDisPrice=0.0, itemRecPrice=price, itemSum=price * n,
+                                          useway="", fq="", remark="", itemRemark=cls, prType=2, grpNo=4,
                                           grpNo1=1, planName="", feeState=1, drId=dr, wrDate=when,
                                           packageId=0))
+        paid = round(paid, 2)
+        q.insert("his_fee", dict(shopid=1, outpatNum=num, prNo=prno, patid=c + 1, sumfee=paid, disfee=0.0,
+                                 recfee=paid, vip=0.0, zfb=0.0, wx=paid, yhk=0.0, xj=0.0, drid=dr, drfeeid=1,
+                                 state=1, wrDate=when))
 
 
 SUPPLIERS = [

@@ -10,18 +10,20 @@ import clinic as C
 PACKAGES = [("中药熏蒸", 700.0, 10), ("中药熏蒸", 1300.0, 20), ("艾条灸", 260.0, 10), ("隔姜灸", 360.0, 10)]
 # Packages sold and paid, to the customers marked as holding one: customer, package, days before.
 SOLD = [(0, 2, 12), (4, 0, 9), (12, 3, 18), (24, 1, 60)]
-# Top-ups that make up member balances (the amount is the customer's balance): customer, days before.
+# Top-ups that make up member balances: customer, days before, amount (None: the customer's balance).
 # The one of this morning gives the month of the installation day a figure even on its 1st.
-TOPUPS = [(0, 13), (6, 38), (14, 30), (24, 75), (4, 0)]
+TOPUPS = [(0, 13, None), (6, 38, None), (14, 30, None), (24, 75, None), (4, 0, None), (8, 3, None),
+          (11, 12, None), (18, 100, 200.0)]
 DAYS = 90
 FRONT_DESK = 1
 THERAPIST = 3
+# Visits paid from the member card, which leave the balance the customer holds (a top-up is above 100,
+# so a balance below it is what a payment left): customer, days before, therapy items.
+CARD_VISITS = [(18, 95, ["推拿", "走罐", "艾条灸"])]
 DOCTORS = [2, 2, 6]
 REG_FEE = 20.0
 DIAGNOSES = ["感冒(风寒束表证)", "咳嗽(风热犯肺证)", "胃脘痛(脾胃虚寒证)", "不寐(心脾两虚证)", "眩晕(肝阳上亢证)",
              "月经不调(气血两虚证)", "腰痛(肾阳虚证)", "头痛(肝阳上亢证)", "便秘"]
-# The kinds of therapy item that have a column in the reports.
-THERAPY_CLASSES = ("护理", "艾灸", "针灸")
 
 
 def _day(days):
@@ -51,7 +53,7 @@ def write(q, therapy_ids, herb_ids, patent_ids):
     q.comment("Paid visits of the last three months (and two of this morning) with their items, prescription\n"
               "headers and payments, packages sold in therapy visits, and the top-ups behind member balances.")
     herbs = [h for h in C.HERBS if h[1] > 0 and h[2].isdigit()]
-    therapy = [t for t in C.THERAPY if t[1] in THERAPY_CLASSES]
+    therapy = [t for t in C.THERAPY if t[1] in C.THERAPY_CLASSES]
     sold = {days: (c, p) for c, p, days in SOLD}
     for days in range(DAYS, 0, -1):
         count = rng.choice([1, 2, 2, 3])
@@ -127,8 +129,8 @@ def write(q, therapy_ids, herb_ids, patent_ids):
                                                  itemid=therapy_ids[item], itemname=item, price=price,
                                                  perPrice=float(round(price / uses)) if uses else 0.0, times=uses,
                                                  distimes=uses, feeState=1, prNo=pr + "3", wrdate=at))
-    for c, days in TOPUPS:
-        amount = C.CUSTOMERS[c][7]
+    for c, days, amount in TOPUPS:
+        amount = C.CUSTOMERS[c][7] if amount is None else amount
         num = nums.next(15)
         pr = num[:-1] + "3"
         at = _day(days) + (" 08:05:00" if days == 0 else " 11:15:00")
@@ -143,3 +145,38 @@ def write(q, therapy_ids, herb_ids, patent_ids):
                                  wrDate=at))
         q.insert("pat_balance_log", dict(shopid=1, patid=c + 1, pay=amount, payAdd=0.0, kind=1, ref=pr,
                                          employeeId=FRONT_DESK, wrDate=at))
+    for c, days, names in CARD_VISITS:
+        _card_visit(q, nums.next(45), c, days, names, therapy_ids)
+    paid = {}
+    for c, _d, amount in TOPUPS:
+        paid[c] = paid.get(c, 0.0) + (C.CUSTOMERS[c][7] if amount is None else amount)
+    for c, _d, names in CARD_VISITS:
+        paid[c] -= sum(next(t[2] for t in C.THERAPY if t[0] == n) for n in names)
+    for i, customer in enumerate(C.CUSTOMERS):
+        assert paid.get(i, 0.0) == customer[7], "the balance of %s is not its history" % customer[0]
+
+
+def _card_visit(q, num, c, days, names, therapy_ids):
+    """A therapy visit settled from the member card, principal first, as the fee page writes it."""
+    pr = num[:-1]
+    at = _day(days) + " 14:20:00"
+    q.insert("his_reg", dict(outpatNumP=num, outpatNum=num, PrNo=pr, shopId=1, patId=c + 1, drId=THERAPIST,
+                             regDrId=FRONT_DESK, Tag=2, clinicTimes="", wrdate=at, fee=0.0, feeState=1,
+                             clinicState=1, nurseState=0, tcmDisease=""))
+    total = 0.0
+    for k, name in enumerate(names):
+        _n, cls, price, _m = next(t for t in C.THERAPY if t[0] == name)
+        total += price
+        q.insert("his_item", dict(shopid=1, outpatNum=num, prNo=pr + "4", itemId=therapy_ids[name], grpName=cls,
+                                  itemName=name, itemNum=1, itemPrice=price, itemDisPrice=0.0, itemRecPrice=price,
+                                  itemSum=price, itemDosage="", itemUnit="次", itemBigUnit="次", itemRemark=cls,
+                                  days=1, prType=2, grpNo=4, grpNo1=1, planName="理疗", feeState=1, drId=THERAPIST,
+                                  wrDate=at))
+    q.insert("his_item_lst", dict(shopid=1, outpatNum=num, prNo=pr + "4", patid=c + 1, feeState=1, drId=THERAPIST,
+                                  prType=2, outState=1, wrDate=at))
+    q.insert("his_fee", dict(shopid=1, outpatNum=num, prNo=pr, patid=c + 1, sumfee=total, disfee=0.0, recfee=total,
+                             vip=total, zfb=0.0, wx=0.0, yhk=0.0, xj=0.0, drid=THERAPIST, drfeeid=FRONT_DESK, state=1,
+                             wrDate=at))
+    q.insert("his_fee_vip", dict(outpatNum=num, patid=c + 1, pay=total, payAdd=0.0, feeState=1, wrDate=at))
+    q.insert("pat_balance_log", dict(shopid=1, patid=c + 1, pay=-total, payAdd=0.0, kind=2, ref=num,
+                                     employeeId=FRONT_DESK, wrDate=at))
