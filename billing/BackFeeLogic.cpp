@@ -129,18 +129,21 @@ QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &see
 
 namespace {
 // Runs the refund's statements; without numbers in `in` the refund row takes a free visit number and a
-// free prescription number of now or after, checked inside the same transaction.
-bool store(TDMServer &dm, const Input &in, const std::function<QList<SqlStatement>(const Input &)> &statements)
+// free prescription number of now, checked inside the same transaction. Empty when stored, else the
+// message to show.
+QString store(TDMServer &dm, const Input &in, const std::function<QList<SqlStatement>(const Input &)> &statements)
 {
     if (!in.outpatNum.isEmpty() && !in.prNo.isEmpty())
-        return dm.ExecLstSql(statements(in));
+        return dm.ExecLstSql(statements(in)) ? QString() : kMsgFailed;
     Input numbered = in;
     const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, in.shopId, [&](const DocNumbers::VisitNumbers &got) {
         numbered.outpatNum = got.outpatNum;
         numbered.prNo = got.prNo;
         return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered));
     });
-    return !n.outpatNum.isEmpty();
+    if (!n.outpatNum.isEmpty())
+        return QString();
+    return n.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed;
 }
 } // namespace
 
@@ -187,7 +190,8 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
             return res;
         }
         const double amount = FeeLogic::num(amountText);
-        if (store(dm, in, [&](const Input &i) { return memberStatements(i, amount, *m); })) {
+        const QString failed = store(dm, in, [&](const Input &i) { return memberStatements(i, amount, *m); });
+        if (failed.isEmpty()) {
             res.outcome = Outcome::Ok;
             res.message = kMsgDone;
             res.amount = amountText.trimmed();
@@ -195,7 +199,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         }
         if (const auto now = readMember(dm, in.patId))
             res.amount = proposedAmount(*now);
-        res.message = kMsgFailed;
+        res.message = failed;
         return res;
     }
     const auto packages = readPackages(dm, in.patId);
@@ -222,14 +226,15 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         return res;
     }
     const double amount = FeeLogic::num(amountText);
-    if (store(dm, in, [&](const Input &i) { return packageStatements(i, *packages, amount); })) {
+    const QString failed = store(dm, in, [&](const Input &i) { return packageStatements(i, *packages, amount); });
+    if (failed.isEmpty()) {
         res.outcome = Outcome::Ok;
         res.message = kMsgDone;
         return res;
     }
     if (const auto now = readPackages(dm, in.patId))
         res.amount = Rounding::format(packageValue(*now), 0);
-    res.message = kMsgFailed;
+    res.message = failed;
     return res;
 }
 

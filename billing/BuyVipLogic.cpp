@@ -2,6 +2,7 @@
 
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
+#include "core/DocNumbers.h"
 #include "core/Roles.h"
 #include "core/Rounding.h"
 
@@ -155,8 +156,11 @@ Result buy(TDMServer &dm, const Purchase &p)
             numbered.outpatNum = got.outpatNum;
             return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered, *visit));
         });
-        if (n.outpatNum.isEmpty())
+        if (n.outpatNum.isEmpty()) {
+            if (n.usedUp)
+                res.outcome = Outcome::NumbersUsedUp;
             return res;
+        }
     }
     res.outcome = Outcome::Ok;
     res.prNo3 = numbered.prNo3;
@@ -170,6 +174,7 @@ QString message(Outcome o)
     switch (o) {
     case Outcome::ReadFailed: return kMsgReadFailed;
     case Outcome::Failed: return kMsgFailed;
+    case Outcome::NumbersUsedUp: return DocNumbers::kMsgNumbersUsedUp;
     case Outcome::Ok:
     case Outcome::Nothing: break;
     }

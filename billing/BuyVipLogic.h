@@ -88,7 +88,7 @@ std::optional<DayVisit> readDayVisit(TDMServer &dm, const Purchase &p);
 // The purchase's statements into that visit (empty outpatNum: registers p.outpatNum).
 QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit);
 
-enum class Outcome { Ok, Nothing, ReadFailed, Failed };
+enum class Outcome { Ok, Nothing, ReadFailed, Failed, NumbersUsedUp };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString outpatNum; // the visit the purchase went into
@@ -96,7 +96,7 @@ struct Result {
     bool registered = false;
 };
 // Stores the purchase; without numbers in p it takes a free visit number and a free prescription number
-// of now or after (DocNumbers::claimVisit) inside the same transaction.
+// of now (DocNumbers::claimVisit) inside the same transaction.
 Result buy(TDMServer &dm, const Purchase &p);
 QString message(Outcome o);
 

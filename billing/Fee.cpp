@@ -305,28 +305,36 @@ void TFeeFrm::GetItemLst(QTableWidget *sg, const QDate &dt, const QString &patid
         Interaction::current().showMessage(bad);
         return;
     }
+    // The visit open before the reload stays open when it is listed again.
+    const QString wasOpen = sg == sgFeeNo ? m_open.visit.outpatNum : QString();
     ClearSg(sg, 1, 0);
     if (sg == sgFeeNo)
         m_visits.clear();
     TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto visits = readVisits(*dm, ShopId, dt, patid);
-    if (visits && sg == sgFeeNo)
-        m_visits = *visits;
-    if (visits && !visits->isEmpty()) {
-        sg->setRowCount(int(visits->size()));
-        for (int r = 0; r < visits->size(); ++r) {
-            const Visit &v = visits->at(r);
-            const QStringList cells{v.name, v.gender, v.age, v.tel, stateText(v.state()), v.prNo, v.patId, v.outpatNum,
-                                    v.drId};
-            for (int c = 0; c < cells.size(); ++c)
-                setCell(sg, r, c, cells.at(c));
+    if (dm) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto visits = readVisits(*dm, ShopId, dt, patid);
+        if (visits && sg == sgFeeNo)
+            m_visits = *visits;
+        int current = 0;
+        if (visits && !visits->isEmpty()) {
+            sg->setRowCount(int(visits->size()));
+            for (int r = 0; r < visits->size(); ++r) {
+                const Visit &v = visits->at(r);
+                const QStringList cells{v.name, v.gender, v.age, v.tel, stateText(v.state()), v.prNo, v.patId,
+                                        v.outpatNum, v.drId};
+                for (int c = 0; c < cells.size(); ++c)
+                    setCell(sg, r, c, cells.at(c));
+                if (!wasOpen.isEmpty() && v.outpatNum == wasOpen)
+                    current = r;
+            }
+            sg->setCurrentCell(current, 0);
         }
-        sg->setCurrentCell(0, 0);
+        QApplication::restoreOverrideCursor();
     }
-    QApplication::restoreOverrideCursor();
+    // The details always belong to the highlighted row: it is opened, or with no visit listed they clear.
+    if (sg == sgFeeNo)
+        sgFeeNoClick();
 }
 
 void TFeeFrm::pnlSearchFeeClick()
@@ -409,18 +417,21 @@ void TFeeFrm::sgFeeNoClick()
     edtVIP->setEnabled(!m_open.notByCard());
     pnlVIP->setEnabled(!m_open.notByCard());
     GetPay(m_open.visit.patId);
-    if (feeState == FeeState::Paid) {
-        if (const auto p = readPayment(*dm, m_open.visit)) {
+    // A settled visit shows what its payment rows hold (a refunded one what was taken back), not what its
+    // items add up to now: package uses and later package refunds change those, never the payment.
+    if (feeState != FeeState::Unpaid) {
+        const auto p = readPayment(*dm, m_open.visit, feeState);
+        if (p && (p->rows > 0 || feeState == FeeState::Paid)) {
+            edtFee->setText(moneyText(p->sumfee));
+            edtDisFee->setText(moneyText(p->disfee));
+            edtRecFee->setText(moneyText(p->recfee));
             edtVIP->setText(moneyText(p->vip));
             edtZFB->setText(moneyText(p->zfb));
             edtWX->setText(moneyText(p->wx));
             edtYHK->setText(moneyText(p->yhk));
             edtXJ->setText(moneyText(p->xj));
-            edtDisFee->setText(moneyText(Rounding::round(t.fee, 2) - p->sum()));
-            // A package refunded on its own stays received: the field shows what the refund gives back.
-            const auto plan = planRefund(*dm, m_open);
-            m_recLoaded = plan && plan->refusal == Outcome::Ok ? plan->refunded() : p->sum();
-            edtRecFee->setText(moneyText(m_recLoaded));
+            m_fee = p->sumfee;
+            m_recLoaded = p->recfee;
         }
     }
     QApplication::restoreOverrideCursor();
@@ -545,10 +556,12 @@ void TFeeFrm::settle()
     // from the visit opened again).
     if (o == Outcome::Ok || o == Outcome::AlreadyPaid) {
         setRowState(m_open.visit.outpatNum, FeeState::Paid);
-        setMode(PayMode::Refund);
-        if (o == Outcome::Ok)
+        // Opened again as paid: the stored figures, and "退费" refunds as for any paid visit.
+        if (!reopen(m_open.visit.outpatNum)) {
+            setMode(PayMode::Refund);
             GetPay(m_open.visit.patId);
-        Settled = true;
+            Settled = true;
+        }
     } else if (o == Outcome::AlreadyRefunded) {
         m_open.visit.feeState = stored(FeeState::Refunded);
         setRowState(m_open.visit.outpatNum, FeeState::Refunded);
@@ -570,7 +583,7 @@ void TFeeFrm::refund()
     if (TDMServer *dm = TDMServer::current(); bad.isEmpty() && dm) {
         const auto plan = planRefund(*dm, in.open);
         if (plan && plan->refusal == Outcome::Ok
-            && !Interaction::current().question(kAskRefund.arg(moneyText(plan->refunded()))))
+            && !Interaction::current().question(kAskRefund.arg(in.open.visit.name, moneyText(plan->refunded()))))
             return;
     }
     const auto ran = run(bad, [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
@@ -600,6 +613,17 @@ std::optional<Outcome> TFeeFrm::run(const QString &bad, const std::function<Outc
     const Outcome o = transaction(*dm);
     QApplication::restoreOverrideCursor();
     return o;
+}
+
+bool TFeeFrm::reopen(const QString &outpatNum)
+{
+    for (int r = 0; r < m_visits.size(); ++r)
+        if (m_visits[r].outpatNum == outpatNum) {
+            sgFeeNo->setCurrentCell(r, 0);
+            sgFeeNoClick();
+            return true;
+        }
+    return false;
 }
 
 void TFeeFrm::setRowState(const QString &outpatNum, FeeState state)
@@ -1088,10 +1112,6 @@ void TFeeFrm::showPurchase(const QString &patId, const QString &outpatNum)
     pg->setCurrentWidget(tsFee);
     dtp1->setDate(Clock::today());
     GetItemLst(sgFeeNo, Clock::today(), patId);
-    for (int r = 0; r < m_visits.size(); ++r)
-        if (m_visits[r].outpatNum == outpatNum) {
-            sgFeeNo->setCurrentCell(r, 0);
-            sgFeeNoClick();
-            return;
-        }
+    if (m_open.visit.outpatNum != outpatNum)
+        reopen(outpatNum);
 }

@@ -167,6 +167,8 @@ private:
     std::optional<FeeLogic::Outcome> run(const QString &bad,
                                          const std::function<FeeLogic::Outcome(TDMServer &)> &transaction);
     void setRowState(const QString &outpatNum, FeeState state);
+    // Opens the listed visit of that number again, highlighted; false when it is not listed.
+    bool reopen(const QString &outpatNum);
     double field(QLineEdit *e) const;
     FeeLogic::Open openFor() const;
     void setMode(PayMode mode);

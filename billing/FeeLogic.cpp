@@ -167,13 +167,14 @@ std::optional<Balance> readBalance(TDMServer &dm, const QString &patId)
     return b;
 }
 
-std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit)
+std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit, FeeState state)
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT COALESCE(SUM(vip), 0) AS vip, COALESCE(SUM(zfb), 0) AS zfb, COALESCE(SUM(wx), 0) AS wx, "
-                       "COALESCE(SUM(yhk), 0) AS yhk, COALESCE(SUM(xj), 0) AS xj "
-                       "FROM his_fee WHERE prNo = ? AND outpatNum = ? AND patid = ? AND state = 1"),
-        {visit.prNo, visit.outpatNum, visit.patId});
+                       "COALESCE(SUM(yhk), 0) AS yhk, COALESCE(SUM(xj), 0) AS xj, COALESCE(SUM(sumfee), 0) AS sumfee, "
+                       "COALESCE(SUM(disfee), 0) AS disfee, COALESCE(SUM(recfee), 0) AS recfee, COUNT(*) AS n "
+                       "FROM his_fee WHERE prNo = ? AND outpatNum = ? AND patid = ? AND state = ?"),
+        {visit.prNo, visit.outpatNum, visit.patId, stored(state)});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);
@@ -184,6 +185,10 @@ std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit)
         p.wx = c.toDouble(0, "wx");
         p.yhk = c.toDouble(0, "yhk");
         p.xj = c.toDouble(0, "xj");
+        p.sumfee = c.toDouble(0, "sumfee");
+        p.disfee = c.toDouble(0, "disfee");
+        p.recfee = c.toDouble(0, "recfee");
+        p.rows = c.toInt(0, "n");
     }
     return p;
 }

@@ -36,7 +36,8 @@ inline const QString kMsgItemsChanged = QStringLiteral("项目明细已变化，
 inline const QString kMsgCardRecord = QStringLiteral("查询会员卡支付数据出错，重新操作");
 inline const QString kMsgRefundDone = QStringLiteral("退费记录保存成功");
 inline const QString kMsgRefundFailed = QStringLiteral("退费记录保存失败");
-inline const QString kAskRefund = QStringLiteral("确定退费吗？退费金额：%1元");
+// The patient's name and the amount that goes back.
+inline const QString kAskRefund = QStringLiteral("确定为%1退费吗？退费金额：%2元");
 inline const QString kMsgPackageUsed = QStringLiteral("本次购买的套餐已使用，不能随就诊退费，请通过套餐退费退还剩余次数");
 inline const QString kMsgPackageSplit = QStringLiteral("已退套餐的金额含会员卡支付，不能随就诊退费");
 
@@ -104,14 +105,17 @@ struct Balance {
 };
 std::optional<Balance> readBalance(TDMServer &dm, const QString &patId);
 
-// The five payment means in the order of his_fee.
+// The five payment means in the order of his_fee, with the figures stored beside them.
 struct Payment {
     double vip = 0, zfb = 0, wx = 0, yhk = 0, xj = 0;
+    double sumfee = 0, disfee = 0, recfee = 0; // 金额小计, 已优惠, 实收金额 as stored
+    int rows = 0;
     double sum() const { return vip + zfb + wx + yhk + xj; }
 };
-// What a paid visit was paid with: the sums of its active his_fee rows, found by the visit and its
-// patient (a prescription number alone may be shared by documents stored before numbers were unique).
-std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit);
+// What a visit was paid with: the sums of its his_fee rows in a state (the active ones by default, the
+// refunded ones for a refunded visit), found by the visit and its patient (a prescription number alone
+// may be shared by documents stored before numbers were unique).
+std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit, FeeState state = FeeState::Paid);
 
 // Received amount typed against the subtotal as loaded: the discount it gives, or the message when it
 // is above the subtotal.

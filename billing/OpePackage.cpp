@@ -4,6 +4,7 @@
 #include "core/ClearSg.h"
 #include "core/Clock.h"
 #include "core/Grid.h"
+#include "core/GuiParts.h"
 #include "core/Icons.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -33,6 +34,7 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(true);
+    Gui::keepTyped(c);
     c->addItems(items);
     c->setCurrentText(current);
     return c;

@@ -60,6 +60,7 @@ TPayFrm *showPay(int patId, const QString &name, const QString &tel)
     f->outpatNum.clear();
     f->edtPatName->setText(name);
     f->edtTel->setText(tel);
+    f->resetChoices();
     return f;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include "billing/Pages.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
+#include "core/DocNumbers.h"
 #include "core/GuiParts.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
@@ -15,6 +16,11 @@
 #include <QLineEdit>
 
 using Gui::choice;
+
+namespace {
+const QString kDefaultPay = QStringLiteral("1000");
+const QString kDefaultGift = QStringLiteral("0");
+}
 
 TPayFrm::TPayFrm(QWidget *parent)
     : TBaseFrm(parent, QStringLiteral("会员充值"))
@@ -46,9 +52,9 @@ TPayFrm::TPayFrm(QWidget *parent)
     for (int v = 0; v <= 1000; v += 100)
         gifts << QString::number(v);
     row(QStringLiteral("充值金额"), 108);
-    cbbPay = choice(pnlBaseCenter, "cbbPay", pays, QStringLiteral("1000"), true, QRect(110, 108, 230, 30));
+    cbbPay = choice(pnlBaseCenter, "cbbPay", pays, kDefaultPay, true, QRect(110, 108, 230, 30));
     row(QStringLiteral("赠送金额"), 152);
-    cbbPayAdd = choice(pnlBaseCenter, "cbbPayAdd", gifts, QStringLiteral("0"), true, QRect(110, 152, 230, 30));
+    cbbPayAdd = choice(pnlBaseCenter, "cbbPayAdd", gifts, kDefaultGift, true, QRect(110, 152, 230, 30));
     row(QStringLiteral("支付方式"), 196);
     cbbPayType = choice(pnlBaseCenter, "cbbPayType", {PayLogic::kWeChat, PayLogic::kAlipay}, PayLogic::kWeChat, false,
                         QRect(110, 196, 230, 30));
@@ -70,6 +76,13 @@ TPayFrm::TPayFrm(QWidget *parent)
     connect(pnlBackFee, &TPanel::clicked, this, &TPayFrm::pnlBackFeeClick);
     // The close icon also ends the opening: patient, opener, numbers.
     connect(pnlBaseClose, &TPanel::clicked, this, &TPayFrm::imgCloseClick);
+}
+
+void TPayFrm::resetChoices()
+{
+    cbbPay->setCurrentText(kDefaultPay);
+    cbbPayAdd->setCurrentText(kDefaultGift);
+    cbbPayType->setCurrentIndex(0);
 }
 
 void TPayFrm::showEvent(QShowEvent *e)
@@ -106,7 +119,7 @@ void TPayFrm::pnlSaveClick()
     in.now = Clock::now();
     TDMServer *dm = TDMServer::current();
     if (!dm || !PayLogic::save(*dm, in)) {
-        Interaction::current().showMessage(PayLogic::kMsgFailed);
+        Interaction::current().showMessage(in.numbersUsedUp ? DocNumbers::kMsgNumbersUsedUp : PayLogic::kMsgFailed);
         return;
     }
     prNo3 = in.prNo3;

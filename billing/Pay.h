@@ -34,6 +34,8 @@ public:
     void pnlSaveClick();
     void pnlBackFeeClick();
     void imgCloseClick();
+    // Amount, gift and payment type as a new opening shows them.
+    void resetChoices();
 
     QLineEdit *edtTel = nullptr;
     QLineEdit *edtPatName = nullptr;

@@ -82,6 +82,7 @@ bool save(TDMServer &dm, Input &in)
         numbered.outpatNum = got.outpatNum;
         return dm.ExecLstSql(DocNumbers::numbersFree(got) + statements(numbered));
     });
+    in.numbersUsedUp = n.usedUp;
     if (n.outpatNum.isEmpty())
         return false;
     in.prNo3 = numbered.prNo3;

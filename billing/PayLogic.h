@@ -30,13 +30,14 @@ struct Input {
     QString shopId, userId;
     QString prNo3, outpatNum;
     QDateTime now;
+    bool numbersUsedUp = false; // set by a save that failed for want of a free number
 };
 
 // The first failing check; empty when the top-up may be saved.
 QString check(const Input &in);
 QList<SqlStatement> statements(const Input &in);
 // True when stored. Without numbers in `in` the top-up takes a free visit number and a free prescription
-// number of now or after (DocNumbers::claimVisit) inside its transaction, and `in` carries them out.
+// number of now (DocNumbers::claimVisit) inside its transaction, and `in` carries them out.
 bool save(TDMServer &dm, Input &in);
 
 // The customer card's balance label: the principal followed by "[充值]", only "[充值]" when not above 0.

@@ -4,6 +4,7 @@
 
 #include "consultation/AIMainParts.h"
 #include "consultation/ResultColumn.h"
+#include "core/DocNumbers.h"
 #include "consultation/VisitLoad.h"
 #include "consultation/VisitRecord.h"
 #include "consultation/VisitSave.h"
@@ -66,6 +67,9 @@ void TAiMainFrm::pnlCZClick()
     case VisitSave::RegResult::Failed:
         noteMessage(VisitSave::kMsgFailed);
         return;
+    case VisitSave::RegResult::NumbersUsedUp:
+        noteMessage(DocNumbers::kMsgNumbersUsedUp);
+        return;
     case VisitSave::RegResult::Registered:
         bindNewVisit(n);
         if (workList.showToday)
@@ -89,6 +93,9 @@ void TAiMainFrm::saveReturnVisit()
     switch (VisitSave::RegisterReturn(*dm, visit(), n)) {
     case VisitSave::RegResult::Failed:
         noteMessage(VisitSave::kMsgFailed);
+        return;
+    case VisitSave::RegResult::NumbersUsedUp:
+        noteMessage(DocNumbers::kMsgNumbersUsedUp);
         return;
     case VisitSave::RegResult::Reused:
         Visit.prNo = n.prNo;

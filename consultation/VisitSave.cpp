@@ -24,7 +24,7 @@ QVariant text(const QString &s)
 
 // The new visit's registration under numbers no other document of the clinic holds; without an episode
 // number the visit opens its own.
-bool insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
+RegResult insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
 {
     const DocNumbers::VisitNumbers got = DocNumbers::claimVisit(dm, QString::number(v.shopId), [&](const DocNumbers::VisitNumbers &num) {
         QList<SqlStatement> list = DocNumbers::numbersFree(num);
@@ -39,12 +39,12 @@ bool insertRegistration(TDMServer &dm, const VisitContext &v, NewVisit &n)
         return dm.ExecLstSql(list);
     });
     if (got.outpatNum.isEmpty())
-        return false;
+        return got.usedUp ? RegResult::NumbersUsedUp : RegResult::Failed;
     if (n.outpatNumP.isEmpty())
         n.outpatNumP = got.outpatNum;
     n.outpatNum = got.outpatNum;
     n.prNo = got.prNo;
-    return true;
+    return RegResult::Registered;
 }
 
 // The record's columns as a save writes them, in the order of kContentColumns.
@@ -223,10 +223,10 @@ RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out)
         return RegResult::Exists;
     NewVisit n; // a first visit opens its own episode: outpatNumP is its number
     n.clinicTimes = DocNumbers::GetClinicTimes(1);
-    if (!insertRegistration(dm, v, n))
-        return RegResult::Failed;
-    out = n;
-    return RegResult::Registered;
+    const RegResult r = insertRegistration(dm, v, n);
+    if (r == RegResult::Registered)
+        out = n;
+    return r;
 }
 
 RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
@@ -246,10 +246,10 @@ RegResult RegisterReturn(TDMServer &dm, const VisitContext &v, NewVisit &out)
     const auto count = dm.GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE outpatNumP = ?"),
                                             {n.outpatNumP});
     n.clinicTimes = count ? DocNumbers::GetClinicTimes(DbColumns(*count).toInt(0, "n") + 1) : QString();
-    if (!insertRegistration(dm, v, n))
-        return RegResult::Failed;
-    out = n;
-    return RegResult::Registered;
+    const RegResult r = insertRegistration(dm, v, n);
+    if (r == RegResult::Registered)
+        out = n;
+    return r;
 }
 
 std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &outpatNum)

@@ -84,7 +84,7 @@ struct NewVisit {
     QString prNo;
     QString clinicTimes;
 };
-enum class RegResult { Registered, Reused, Exists, Failed };
+enum class RegResult { Registered, Reused, Exists, Failed, NumbersUsedUp };
 
 // "初诊": nothing when the patient has a registration today; else a new visit that starts its episode.
 RegResult RegisterFirst(TDMServer &dm, const VisitContext &v, NewVisit &out);

@@ -20,71 +20,73 @@ QString PrNumberStamp(const QString &shopId, const QDateTime &at, const QString 
     return at.toString(QStringLiteral("yyMMdd_")) + FmtId(shopId) + at.toString(QStringLiteral("HHmmss")).left(5) + suffix;
 }
 
+QString Sequenced(const QString &stamp, int k)
+{
+    return k == 0 ? stamp : stamp + QLatin1Char('-') + QStringLiteral("%1").arg(k, 4, 10, QLatin1Char('0'));
+}
+
 Stamps numberStamps(const QString &shopId)
 {
-    const QDateTime now = Clock::now();
-    return [shopId, now](int step) { return NumberStamp(shopId, now.addSecs(step)); };
+    const QString stamp = NumberStamp(shopId, Clock::now());
+    return [stamp](int k) { return Sequenced(stamp, k); };
 }
 
-Stamps prNumberStamps(const QString &shopId, const QString &suffix)
+Stamps prNumberStamps(const QString &shopId)
 {
-    const QDateTime now = Clock::now();
-    return [shopId, suffix, now](int step) { return PrNumberStamp(shopId, now.addSecs(10 * qint64(step)), suffix); };
+    const QString stamp = PrNumberStamp(shopId, Clock::now());
+    return [stamp](int k) { return Sequenced(stamp, k); };
 }
 
-QString firstFree(const Stamps &stamps, const TakenCheck &taken, int maxSteps)
+namespace {
+// The first number from `from` on that the check finds free, in few checks: the taken ones lie mostly
+// together at the start of the sequence, so the search doubles its step until a free number, then halves
+// the gap. Any number it returns was checked free (a gap left by a deleted document does as well).
+// max + 1 when none was found free.
+int freeFrom(const Stamps &stamps, const TakenCheck &taken, int from, int max)
 {
-    for (int step = 0; step <= maxSteps; ++step) {
-        const QString number = stamps(step);
-        if (!taken || !taken(number))
-            return number;
+    const auto isTaken = [&](int k) { return taken && taken(stamps(k)); };
+    if (from > max || !isTaken(from))
+        return from;
+    int low = from; // taken
+    int high = max + 1; // free, or past the end
+    for (int step = 1; low + step <= max; step *= 2) {
+        if (!isTaken(low + step)) {
+            high = low + step;
+            break;
+        }
+        low += step;
     }
-    return QString();
+    while (high - low > 1) {
+        const int mid = low + (high - low) / 2;
+        if (isTaken(mid))
+            low = mid;
+        else
+            high = mid;
+    }
+    return high;
 }
+} // namespace
 
-QString claim(const Stamps &stamps, const TakenCheck &taken, const Save &save, int maxSteps)
+Claimed claim(const Stamps &stamps, const TakenCheck &taken, const Save &save, int maxSequence)
 {
-    for (int step = 0; step <= maxSteps; ++step) {
-        const QString number = stamps(step);
-        if (taken && taken(number))
-            continue;
+    int from = 0;
+    while (true) {
+        const int k = freeFrom(stamps, taken, from, maxSequence);
+        if (k > maxSequence)
+            return {QString(), true};
+        const QString number = stamps(k);
         if (save(number))
-            return number;
-        // Stored by another desk since the check: the next stamp; else the save itself failed.
+            return {number, false};
+        // Stored by another desk since the check: a later number; else the save itself failed.
         if (!taken || !taken(number))
-            return QString();
+            return {};
+        from = k + 1;
     }
-    return QString();
 }
 
-QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save)
+Claimed claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save)
 {
     return claim(numberStamps(shopId), taken, save);
-}
-
-QString GetOutpatNum(const QString &shopId, const TakenCheck &taken)
-{
-    return firstFree(numberStamps(shopId), taken);
-}
-QString GetPurchaseNum(const QString &shopId, const TakenCheck &taken)
-{
-    return firstFree(numberStamps(shopId), taken);
-}
-QString GetstockInNo(const QString &shopId, const TakenCheck &taken)
-{
-    return firstFree(numberStamps(shopId), taken);
-}
-QString GetStockCountNo(const QString &shopId, const TakenCheck &taken)
-{
-    return firstFree(numberStamps(shopId), taken);
-}
-QString GetFeeNum(const QString &shopId, const TakenCheck &taken)
-{
-    return firstFree(numberStamps(shopId), taken);
-}
-QString GetPrNum(const QString &shopId, const QString &ord, const TakenCheck &taken)
-{
-    return firstFree(prNumberStamps(shopId, ord), taken);
 }
 
 namespace {
@@ -109,7 +111,7 @@ TakenCheck takenBy(TDMServer &dm, const QString &sql, const std::function<QVaria
 {
     return [&dm, sql, values](const QString &number) {
         const auto r = dm.GetDBSqlLite_Self(sql, values(number));
-        // A failed read hands out nothing as free: the check inside the transaction decides.
+        // A failed read takes the number as free: the check inside the transaction that stores it decides.
         return r && !r->isEmpty();
     };
 }
@@ -140,34 +142,32 @@ QList<SqlStatement> numbersFree(const VisitNumbers &numbers)
     return {visitNumberFree(numbers.outpatNum), prNumberFree(numbers.prNo)};
 }
 
-VisitNumbers claimVisit(TDMServer &dm, const QString &shopId, const SaveVisit &save, int maxSteps)
+VisitNumbers claimVisit(TDMServer &dm, const QString &shopId, const SaveVisit &save, int maxSequence)
 {
     const Stamps visits = numberStamps(shopId);
     const Stamps prs = prNumberStamps(shopId);
     const TakenCheck visitTaken = visitNumberTaken(dm);
     const TakenCheck prTaken = prNumberTaken(dm);
-    int v = 0, p = 0;
-    while (v <= maxSteps && p <= maxSteps) {
-        VisitNumbers n{visits(v), prs(p)};
-        if (visitTaken(n.outpatNum)) {
-            ++v;
-            continue;
+    int vFrom = 0, pFrom = 0;
+    while (true) {
+        const int v = freeFrom(visits, visitTaken, vFrom, maxSequence);
+        const int p = freeFrom(prs, prTaken, pFrom, maxSequence);
+        if (v > maxSequence || p > maxSequence) {
+            VisitNumbers none;
+            none.usedUp = true;
+            return none;
         }
-        if (prTaken(n.prNo)) {
-            ++p;
-            continue;
-        }
+        const VisitNumbers n{visits(v), prs(p)};
         if (save(n))
             return n;
         // Another desk stored one of them first: that one gives way; neither taken, the save failed.
         const bool lostVisit = visitTaken(n.outpatNum);
         const bool lostPr = prTaken(n.prNo);
         if (!lostVisit && !lostPr)
-            break;
-        v += lostVisit ? 1 : 0;
-        p += lostPr ? 1 : 0;
+            return {};
+        vFrom = lostVisit ? v + 1 : v;
+        pFrom = lostPr ? p + 1 : p;
     }
-    return {};
 }
 
 QString VisitOrdinal(int n)

@@ -23,36 +23,36 @@ QString PrNumberStamp(const QString &shopId, const QDateTime &at, const QString 
 // Whether a number is already in use; an empty check takes every number as free.
 using TakenCheck = std::function<bool(const QString &number)>;
 
-// The stamps of one reading of the clock: step 0 is the stamp of now, step k the k-th stamp after it
-// (a second on for NumberStamp, ten seconds on for PrNumberStamp).
-using Stamps = std::function<QString(int step)>;
+// The numbers of one reading of the clock: number 0 is the stamp of now, number k (1 to kMaxSequence) the
+// stamp followed by "-" and k in four digits: 240315_00012143025-0001. A burst of documents at one moment
+// shares the stamp and counts on in its sequence, so every number keeps the day and time it was made,
+// never runs ahead of the clock, and sorts after the stamp and before the next one ("-" sorts before the
+// digits). The date, the clinic and a prescription number's page suffix stay where they always were.
+using Stamps = std::function<QString(int k)>;
 Stamps numberStamps(const QString &shopId);
-Stamps prNumberStamps(const QString &shopId, const QString &suffix = QString());
+Stamps prNumberStamps(const QString &shopId);
+QString Sequenced(const QString &stamp, int k);
 
-// How far a number may run ahead of the clock before a desk gives up (never reached but by a fault).
-inline constexpr int kMaxSteps = 600;
+// How many documents one stamp can number after its own: a clinic never makes that many in a second.
+inline constexpr int kMaxSequence = 9999;
 
-// The first stamp that the check does not find taken, without waiting: a taken stamp gives way to the
-// next one, so a number may run a little ahead of the clock. Empty when maxSteps stamps are all taken.
-QString firstFree(const Stamps &stamps, const TakenCheck &taken, int maxSteps = kMaxSteps);
+// What the user is told when every number of the moment is taken.
+inline const QString kMsgNumbersUsedUp =
+    QStringLiteral("单据编号已用尽：同一时刻开出的单据已达上限（每个时刻最多 10000 张），请稍候再保存");
 
-// Stores a document under the first free stamp: save(number) runs the one transaction that stores it
-// and refuses a number taken meanwhile. A number that another desk stored first, between the check and
-// the save, gives way to the next stamp; nobody waits. A save that fails while its number is still free
-// is a real failure and ends at once. The number stored, or empty.
+// Stores a document under a free number of the stamp: save(number) runs the one transaction that stores
+// it and refuses a number taken meanwhile. A number that another desk stored first, between the check
+// and the save, gives way to a later one of the sequence; nobody waits. A save that fails while its
+// number is still free is a real failure and ends at once. Free numbers are found in a few checks
+// (doubling, then halving), not one by one, so a burst stays quick.
+struct Claimed {
+    QString number;      // empty when not stored
+    bool usedUp = false; // not stored because every number of the stamp is taken
+};
 using Save = std::function<bool(const QString &number)>;
-QString claim(const Stamps &stamps, const TakenCheck &taken, const Save &save, int maxSteps = kMaxSteps);
-// claim over the stamps of GetstockInNo / GetPurchaseNum / GetOutpatNum (NumberStamp).
-QString claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save);
-
-// The main window's number helpers: the stamp of now, or the first free one after it.
-QString GetOutpatNum(const QString &shopId, const TakenCheck &taken = {});
-QString GetPurchaseNum(const QString &shopId, const TakenCheck &taken = {});
-QString GetstockInNo(const QString &shopId, const TakenCheck &taken = {});
-QString GetStockCountNo(const QString &shopId, const TakenCheck &taken = {});
-QString GetFeeNum(const QString &shopId, const TakenCheck &taken = {});
-// The suffix ord is appended as given (every caller passes ""; the editors add 1 to 4 when saving).
-QString GetPrNum(const QString &shopId, const QString &ord = QString(), const TakenCheck &taken = {});
+Claimed claim(const Stamps &stamps, const TakenCheck &taken, const Save &save, int maxSequence = kMaxSequence);
+// claim over the visit, purchase and stock-in numbers of now (NumberStamp).
+Claimed claimNumber(const QString &shopId, const TakenCheck &taken, const Save &save);
 
 // ---- the clinic's visit and prescription numbers ----
 // A visit number (NumberStamp) is taken while a registration or an item holds it; a prescription
@@ -69,12 +69,14 @@ SqlStatement prNumberFree(const QString &base);
 struct VisitNumbers {
     QString outpatNum;
     QString prNo; // without a suffix
+    bool usedUp = false; // empty numbers because every number of the moment is taken
 };
-// Stores a document under a free visit number and a free prescription number of now or after: save
+// Stores a document under a free visit number and a free prescription number of now: save
 // runs the one transaction, starting with visitNumberFree and prNumberFree of the numbers it gets. A
 // number that another desk stored first gives way to the next free one. Empty numbers when not stored.
 using SaveVisit = std::function<bool(const VisitNumbers &numbers)>;
-VisitNumbers claimVisit(TDMServer &dm, const QString &shopId, const SaveVisit &save, int maxSteps = kMaxSteps);
+VisitNumbers claimVisit(TDMServer &dm, const QString &shopId, const SaveVisit &save,
+                        int maxSequence = kMaxSequence);
 // The two checks for numbers, to put first in a list.
 QList<SqlStatement> numbersFree(const VisitNumbers &numbers);
 

@@ -149,10 +149,18 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(editable);
+    if (editable)
+        keepTyped(c);
     c->addItems(items);
     c->setCurrentText(current);
     c->setGeometry(geo);
     return c;
+}
+
+void keepTyped(QComboBox *c)
+{
+    c->setCompleter(nullptr);
+    c->setInsertPolicy(QComboBox::NoInsert);
 }
 
 Busy::Busy()

@@ -14,9 +14,14 @@ class TPanel;
 
 namespace Gui {
 
-// A combo box named name at geo with the items, showing current.
+// A combo box named name at geo with the items, showing current; an editable one keeps what is typed.
 QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, const QString &current, bool editable,
                   const QRect &geo);
+
+// An editable combo box stores what is typed: its items are offered in its list but never completed
+// into the typing ("150" in a list holding 1500 stays 150), and Enter adds nothing to the items. Call it
+// after making the box editable (that makes a new completer).
+void keepTyped(QComboBox *c);
 
 // Enter in the dialog presses button (a panel) when the control with the keyboard leaves Enter alone,
 // as a default button does.

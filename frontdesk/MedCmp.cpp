@@ -1,6 +1,7 @@
 #include "frontdesk/MedCmp.h"
 
 #include "consultation/Consultation.h"
+#include "core/DocNumbers.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -170,6 +171,9 @@ void TMedCmpFrm::pnlImportClick(TMedCmpModFra *card)
     switch (RecordCopy::intoConsultation(*f, PatId, outpatNumP, card->outpatNum)) {
     case RecordCopy::Outcome::RegisterFailed:
         TMainWinFrm::ShowMessage(kMsgFailed);
+        break;
+    case RecordCopy::Outcome::NumbersUsedUp:
+        TMainWinFrm::ShowMessage(DocNumbers::kMsgNumbersUsedUp);
         break;
     case RecordCopy::Outcome::NothingToCopy:
     case RecordCopy::Outcome::LoadFailed:

@@ -1,6 +1,7 @@
 #include "frontdesk/MedRcd.h"
 
 #include "consultation/Consultation.h"
+#include "core/DocNumbers.h"
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
@@ -263,6 +264,9 @@ void TPatMedFrm::pnlImportMedClick()
     switch (RecordCopy::intoConsultation(*f, patId, episode, outpatNum)) {
     case RecordCopy::Outcome::RegisterFailed:
         TMainWinFrm::ShowMessage(MedRecords::kMsgFailed);
+        return;
+    case RecordCopy::Outcome::NumbersUsedUp:
+        TMainWinFrm::ShowMessage(DocNumbers::kMsgNumbersUsedUp);
         return;
     case RecordCopy::Outcome::NothingToCopy:
     case RecordCopy::Outcome::LoadFailed:

@@ -104,6 +104,9 @@ Target registerCopy(TDMServer &dm, const VisitContext &ctx)
         t.prNo = n.prNo;
         t.clinicTimes = n.clinicTimes;
         break;
+    case VisitSave::RegResult::NumbersUsedUp:
+        t.numbersUsedUp = true;
+        break;
     case VisitSave::RegResult::Exists:
     case VisitSave::RegResult::Failed:
         break;

@@ -58,6 +58,7 @@ bool hasSomethingToCopy(TDMServer &dm, int patId, const QString &outpatNum);
 struct Target {
     bool ok = false;
     bool registered = false; // a registration was inserted now
+    bool numbersUsedUp = false; // not registered: every number of the moment is taken
     QString outpatNum;
     QString outpatNumP;
     QString prNo;

@@ -19,7 +19,7 @@ Outcome intoConsultation(Consultation &f, int patId, const QString &episode, con
     ctx.outpatNum = source;
     const MedRecords::Target t = MedRecords::registerCopy(*dm, ctx);
     if (!t.ok)
-        return Outcome::RegisterFailed;
+        return t.numbersUsedUp ? Outcome::NumbersUsedUp : Outcome::RegisterFailed;
     f.bindVisit(patId, t.outpatNum, t.outpatNumP, t.prNo);
     f.ClearSym();
     if (!f.GetItems(source))

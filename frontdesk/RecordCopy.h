@@ -15,6 +15,7 @@ enum class Outcome {
     Copied,
     NothingToCopy,  // no record or no item: nothing registered
     RegisterFailed, // the registration could not be stored
+    NumbersUsedUp,  // not registered: every number of the moment is taken
     LoadFailed,     // registered, but the consultation could not load the old visit
 };
 

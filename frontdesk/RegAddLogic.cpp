@@ -147,7 +147,7 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKin
     };
     const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
     if (n.outpatNum.isEmpty()) {
-        res.message = kMsgFailed;
+        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed;
         return res;
     }
     res.ok = true;
@@ -215,7 +215,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
     };
     const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
     if (n.outpatNum.isEmpty()) {
-        res.message = kMsgFailed;
+        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed;
         return res;
     }
     if (episode.isEmpty())

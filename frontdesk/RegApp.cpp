@@ -1,6 +1,7 @@
 #include "frontdesk/RegApp.h"
 
 #include "core/Clock.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -68,12 +69,14 @@ TRegAppFrm::TRegAppFrm(QWidget *parent)
     cbbTime = new QComboBox;
     cbbTime->setObjectName(QStringLiteral("cbbTime"));
     cbbTime->setEditable(true);
+    Gui::keepTyped(cbbTime);
     cbbTime->addItems(Appointments::timeList());
     cbbTime->setCurrentIndex(-1);
     row(QStringLiteral("预约时间"), cbbTime);
     cbbDr = new QComboBox;
     cbbDr->setObjectName(QStringLiteral("cbbDr"));
     cbbDr->setEditable(true);
+    Gui::keepTyped(cbbDr);
     row(QStringLiteral("预约人员"), cbbDr);
     pnlSave = new TPanel(QStringLiteral("pnlSave"), c, QStringLiteral("保存"));
     pnlSave->setGeometry(130 + 90, top + 6, 120, 34);

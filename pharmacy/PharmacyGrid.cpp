@@ -1,5 +1,6 @@
 #include "pharmacy/PharmacyGrid.h"
 
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 
@@ -40,6 +41,8 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &entries,
     auto *c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
     c->setEditable(editable);
+    if (editable)
+        Gui::keepTyped(c);
     c->addItems(entries);
     c->setPlaceholderText(QStringLiteral("请选择"));
     c->setCurrentIndex(current);

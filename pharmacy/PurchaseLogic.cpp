@@ -24,8 +24,7 @@ std::optional<QList<Plan>> plans(TDMServer &dm, const QString &shopId, const QDa
     QVariantList values{shop(shopId)};
     values << StockLogic::dayRange(from, to);
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT l.purchaseNo, l.purchaseEmployee, l.state, l.wrDate, "
-                       "EXISTS (SELECT 1 FROM herb_purchase p WHERE p.purchaseNo = l.purchaseNo AND p.inNum > 0) AS received "
+        QStringLiteral("SELECT l.purchaseNo, l.purchaseEmployee, l.state, l.wrDate "
                        "FROM herb_purchase_lst l WHERE l.shopId = ? AND l.wrDate >= ? AND l.wrDate < ? ORDER BY l.id"),
         values);
     if (!rows)
@@ -33,7 +32,7 @@ std::optional<QList<Plan>> plans(TDMServer &dm, const QString &shopId, const QDa
     const DbColumns c(*rows);
     QList<Plan> out;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString status = c.toInt(r, "state") != 0 ? kStateDone : c.toInt(r, "received") ? kStatePartial : kStateOpen;
+        const QString status = c.toInt(r, "state") != 0 ? kStateDone : kStateOpen;
         out.append({c.text(r, "purchaseNo"), c.text(r, "purchaseEmployee"), status, StockLogic::dateText(c.text(r, "wrDate"))});
     }
     return out;
@@ -110,7 +109,7 @@ Outcome save(TDMServer &dm, const Request &request)
     const QVariant shopValue = shop(request.shopId);
     const QDateTime day = StockLogic::today();
     const auto taken = [&dm](const QString &n) { return planNumberTaken(dm, n); };
-    // Two desks can stamp the same second: the number is unique, and a taken one waits for the next.
+    // Two desks can stamp the same second: the number is unique, and a taken one gives way to the next.
     const auto save = [&](const QString &number) {
         QList<SqlStatement> list;
         for (const Line &l : lines)
@@ -124,10 +123,10 @@ Outcome save(TDMServer &dm, const Request &request)
                      {shopValue, number, request.applicant, txt(request.userName), day}, SqlStatement::ExactlyOne});
         return dm.ExecLstSql(list);
     };
-    const QString number = DocNumbers::claimNumber(request.shopId, taken, save);
-    if (!number.isEmpty())
-        return {true, kMsgSaved, number};
-    return {false, kMsgSaveFailed, {}};
+    const DocNumbers::Claimed got = DocNumbers::claimNumber(request.shopId, taken, save);
+    if (!got.number.isEmpty())
+        return {true, kMsgSaved, got.number};
+    return {false, got.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgSaveFailed, {}};
 }
 
 QString remove(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
@@ -135,7 +134,7 @@ QString remove(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
     const QVariant s = shop(shopId);
     const QList<SqlStatement> list{
         {QStringLiteral("DELETE FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ? AND state = 0 AND NOT EXISTS "
-                        "(SELECT 1 FROM herb_purchase WHERE shopId = ? AND purchaseNo = ? AND (inNum > 0 OR state <> 0))"),
+                        "(SELECT 1 FROM herb_purchase WHERE shopId = ? AND purchaseNo = ? AND state <> 0)"),
          {s, purchaseNo, s, purchaseNo}, SqlStatement::ExactlyOne},
         {QStringLiteral("DELETE FROM herb_purchase WHERE shopId = ? AND purchaseNo = ?"), {s, purchaseNo}}};
     if (dm.ExecLstSql(list))

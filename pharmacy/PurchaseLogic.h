@@ -1,7 +1,7 @@
 #pragma once
 // Purchase plans of the pharmacy page "采购计划单": the plans of a period and their items, the
 // candidates whose stock fell to a threshold, and saving a new plan (plan lines and header in one
-// transaction). A plan is open (0) until stock-in received every planned item (StockInOdLogic).
+// transaction). A plan is open (0) until stock-in books it in (StockInOdLogic).
 #include "core/Texts.h"
 
 #include <QDate>
@@ -24,7 +24,6 @@ inline const QString kMsgDeleteAsk = QStringLiteral("确定删除该采购计划
 inline const QString kMsgDeleted = QStringLiteral("删除成功");
 inline const QString kMsgNotDeletable = QStringLiteral("已入库的采购计划单不能删除");
 inline const QString kStateOpen = QStringLiteral("未入库");
-inline const QString kStatePartial = QStringLiteral("部分入库");
 inline const QString kStateDone = QStringLiteral("已入库");
 // The thresholds offered in the plan panel.
 const QStringList &thresholds();
@@ -32,7 +31,7 @@ const QStringList &thresholds();
 struct Plan {
     QString purchaseNo;
     QString applicant;
-    QString status; // kStateOpen, kStatePartial (some goods received) or kStateDone
+    QString status; // kStateOpen or kStateDone
     QString date;
 };
 // The plans of the clinic dated from `from` to `to` (both included), in the order they were made.

@@ -156,10 +156,8 @@ void TStockInOdFrm::sgStockInLst_1Click()
     for (int i = 0; i < entries->size(); ++i) {
         const StockInOdLogic::Entry &e = entries->at(i);
         setRow(sgStockIn_1, i, {e.name, QString(), e.unit, QString(), e.spec, QString(), QString(), QString(), e.supplier});
-        setRow(sgStockIn_1, i, {e.classId, e.itemId, e.planAid, e.purchaseNo, e.received, e.planned}, ColClass);
-        const double open = e.planned.toDouble() - e.received.toDouble();
-        sgStockIn_1->item(i, ColName)->setToolTip(
-            QStringLiteral("计划采购量 %1，尚未入库 %2").arg(e.planned, QString::number(open)));
+        setRow(sgStockIn_1, i, {e.classId, e.itemId, e.planAid, e.purchaseNo, e.planned}, ColClass);
+        sgStockIn_1->item(i, ColName)->setToolTip(QStringLiteral("计划采购量 %1").arg(e.planned));
     }
 }
 
@@ -187,7 +185,7 @@ void TStockInOdFrm::DrugSrcModFra1lblAddClick(TDrugSrcModFra *row)
            {row->lblName->text(), QString(), row->Bigunit, QString(), row->lblSpec->text()});
     setCell(sgStockIn_1, target, ColSupplier, row->supplier);
     // A found item belongs to no plan.
-    setRow(sgStockIn_1, target, {row->classid, row->DrugId, QString(), QString(), QString(), QString()}, ColClass);
+    setRow(sgStockIn_1, target, {row->classid, row->DrugId, QString(), QString(), QString()}, ColClass);
     search->reset();
 }
 
@@ -233,7 +231,6 @@ void TStockInOdFrm::pnl27Click()
         e.itemId = cell(sgStockIn_1, r, ColItemId);
         e.planAid = cell(sgStockIn_1, r, ColPlanAid);
         e.purchaseNo = cell(sgStockIn_1, r, ColPlanNo);
-        e.received = cell(sgStockIn_1, r, ColReceived);
         e.planned = cell(sgStockIn_1, r, ColPlanned);
         req.rows << e;
     }

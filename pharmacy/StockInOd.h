@@ -44,8 +44,7 @@ public:
     QTimer *Timer1 = nullptr;
 
     // Hidden columns of the entry grid.
-    enum { ColClass = 13, ColItemId = 14, ColPlanAid = 15, ColPlanNo = 16, ColReceived = 17, ColPlanned = 18,
-           EntryCols = 19 };
+    enum { ColClass = 13, ColItemId = 14, ColPlanAid = 15, ColPlanNo = 16, ColPlanned = 17, EntryCols = 18 };
 
 signals:
     // Goods were booked in (the pharmacy page reloads its documents).

@@ -30,7 +30,7 @@ std::optional<QList<OpenPlan>> openPlans(TDMServer &dm, const QString &shopId)
 std::optional<QList<Entry>> planEntries(TDMServer &dm, const QString &shopId, const QString &purchaseNo)
 {
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT name, unit, spec, supplier, classId, id, aid, purchaseNo, inNum, purchaseNum "
+        QStringLiteral("SELECT name, unit, spec, supplier, classId, id, aid, purchaseNo, purchaseNum "
                        "FROM herb_purchase WHERE shopId = ? AND purchaseNo = ? AND state = 0 ORDER BY aid"),
         {shop(shopId), purchaseNo});
     if (!rows)
@@ -47,7 +47,6 @@ std::optional<QList<Entry>> planEntries(TDMServer &dm, const QString &shopId, co
         e.itemId = c.text(r, "id");
         e.planAid = c.text(r, "aid");
         e.purchaseNo = c.text(r, "purchaseNo");
-        e.received = c.text(r, "inNum");
         e.planned = c.text(r, "purchaseNum");
         out.append(e);
     }
@@ -62,16 +61,13 @@ bool stockinNumberTaken(TDMServer &dm, const QString &number)
     return !r || DbColumns(*r).toInt(0, "n") > 0;
 }
 
-// True when a plan item of the rows is no longer open with what had been received at its load.
-bool planMoved(TDMServer &dm, const QString &shopId, const QList<Entry> &rows)
+// True when a plan of the rows is no longer open: another desk booked it in (or deleted it) meanwhile.
+bool planMoved(TDMServer &dm, const QString &shopId, const QStringList &plans)
 {
-    for (const Entry &e : rows) {
-        if (e.planAid.isEmpty())
-            continue;
+    for (const QString &p : plans) {
         const auto r = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT count(*) AS n FROM herb_purchase "
-                           "WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
-            {e.planAid.toLongLong(), shop(shopId), e.received.toDouble()});
+            QStringLiteral("SELECT count(*) AS n FROM herb_purchase_lst WHERE shopId = ? AND purchaseNo = ? AND state = 0"),
+            {shop(shopId), p});
         if (r && DbColumns(*r).toInt(0, "n") == 0)
             return true;
     }
@@ -115,6 +111,13 @@ Outcome bookIn(TDMServer &dm, const Request &request)
     bool planChanged = false;
     const auto save = [&](const QString &number) {
         QList<SqlStatement> list;
+        // The plan closes with this booking, once: a desk that finds it closed stores nothing.
+        for (const QString &p : plans) {
+            list.append({QStringLiteral("UPDATE herb_purchase_lst SET state = 1 WHERE shopId = ? AND purchaseNo = ? "
+                                        "AND state = 0"),
+                         {s, p}, SqlStatement::ExactlyOne});
+            list.append({QStringLiteral("UPDATE herb_purchase SET state = 1 WHERE shopId = ? AND purchaseNo = ?"), {s, p}});
+        }
         list.append({QStringLiteral("INSERT INTO herb_stockIn_lst (shopId, stockinNo, purchaseNo, stockInEmployee, "
                                     "employee, wrDate) VALUES (?, ?, ?, ?, ?, ?)"),
                      {s, number, txt(planNo), request.employee, txt(request.userName), day}, SqlStatement::ExactlyOne});
@@ -129,31 +132,21 @@ Outcome bookIn(TDMServer &dm, const Request &request)
                           e.price.trimmed().toDouble(), txt(e.batch), txt(e.producedDate), txt(e.supplier),
                           e.classId.isEmpty() ? 1 : e.classId.toInt(), day},
                          SqlStatement::ExactlyOne});
-            if (!e.planAid.isEmpty())
-                list.append({QStringLiteral("UPDATE herb_purchase SET inNum = inNum + ?, "
-                                            "state = CASE WHEN inNum + ? >= purchaseNum THEN 1 ELSE 0 END "
-                                            "WHERE aid = ? AND shopId = ? AND state = 0 AND inNum = ?"),
-                             {qty, qty, e.planAid.toLongLong(), s, e.received.toDouble()}, SqlStatement::ExactlyOne});
             list.append({QStringLiteral("UPDATE herb SET stock = stock + ? WHERE shopId = ? AND id = ?"), {qty, s, id}});
         }
-        for (const QString &p : plans)
-            list.append({QStringLiteral("UPDATE herb_purchase_lst SET state = 1 WHERE shopId = ? AND purchaseNo = ? "
-                                        "AND state = 0 AND NOT EXISTS (SELECT 1 FROM herb_purchase "
-                                        "WHERE shopId = ? AND purchaseNo = ? AND state = 0)"),
-                         {s, p, s, p}});
         if (dm.ExecLstSql(list))
             return true;
-        // A plan received meanwhile by another desk: no number helps, stop waiting.
-        planChanged = planMoved(dm, request.shopId, request.rows);
+        // A plan booked in meanwhile by another desk: no number helps, stop.
+        planChanged = planMoved(dm, request.shopId, plans);
         return false;
     };
     const auto takenUnlessPlanChanged = [&](const QString &n) { return !planChanged && taken(n); };
-    const QString number = DocNumbers::claimNumber(request.shopId, takenUnlessPlanChanged, save);
-    if (!number.isEmpty())
-        return {true, kMsgSaved, number};
+    const DocNumbers::Claimed got = DocNumbers::claimNumber(request.shopId, takenUnlessPlanChanged, save);
+    if (!got.number.isEmpty())
+        return {true, kMsgSaved, got.number};
     if (planChanged)
         return {false, kMsgPlanChanged, {}};
-    return {false, kMsgFailed, {}};
+    return {false, got.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed, {}};
 }
 
 std::optional<QList<Document>> documents(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &to)

@@ -1,9 +1,9 @@
 #pragma once
 // Stock-in ("物品入库"): the open plans, a plan's open items as entry rows, booking in, and the page's
 // documents, lines and statistics. Booking in raises every item's stock, records the document and its
-// lines and receives the plan's items, all in one transaction. A plan item is received under a guard
-// on what had been received when it was loaded, so a delivery is booked once; the plan closes when
-// every item reached its planned quantity, and items found by search close no plan.
+// lines and marks every item of the plan and the plan booked in, all in one transaction: a plan is
+// booked in once, with what came (goods that never came are not waited for), under a guard on the plan
+// still being open, so a second desk's booking of it stores nothing. Items found by search close no plan.
 #include "core/Texts.h"
 
 #include <QDate>
@@ -48,10 +48,9 @@ struct Entry {
     QString supplier;
     QString classId;
     QString itemId;
-    // Of a plan item: its row key, its plan, and what had been received when it was loaded.
+    // Of a plan item: its row key, its plan and the planned quantity.
     QString planAid;
     QString purchaseNo;
-    QString received;
     QString planned;
 };
 // The open items of a plan as entry rows (quantity and price left to the user).

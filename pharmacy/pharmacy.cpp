@@ -609,7 +609,7 @@ void TpharmacyFrm::GetItemLst(QTableWidget *sg, const QString &, const QDate &dt
     for (int r = 0; r < rows->size(); ++r) {
         const PharmacyLogic::Prescription &p = rows->at(r);
         setRow(sg, r, {p.name, p.tel, p.decoction, p.status});
-        setRow(sg, r, {p.prNo, p.feeState}, FeeNoPrNo);
+        setRow(sg, r, {p.prNo, p.feeState, p.outpatNum}, FeeNoPrNo);
     }
 }
 
@@ -629,18 +629,18 @@ void TpharmacyFrm::pnlDJClick()
     for (int r = 0; r < rows->size(); ++r) {
         const PharmacyLogic::DecoctionOrder &o = rows->at(r);
         setRow(sgDecoctionRoom, r, {o.patName, o.tel, o.type, o.status, o.date});
-        setCell(sgDecoctionRoom, r, DecPrNo, o.prNo);
+        setRow(sgDecoctionRoom, r, {o.prNo, o.patId, o.outpatNum}, DecPrNo);
     }
 }
 
-void TpharmacyFrm::getItem(const QString &prno)
+void TpharmacyFrm::getItem(const QString &prno, const QString &outpatNum)
 {
     clear(sgItem);
     TDMServer *dm = dmOrNull();
     if (!dm)
         return;
     Busy busy;
-    const auto items = PharmacyLogic::paidItems(*dm, ShopId, prno);
+    const auto items = PharmacyLogic::paidItems(*dm, ShopId, prno, outpatNum);
     if (!items)
         return;
     setRows(sgItem, items->size());
@@ -658,7 +658,7 @@ void TpharmacyFrm::sgFeeNoClick()
     setAction(SaveAction::Dispense, r >= 0 && cell(sgFeeNo, r, FeeState) != PharmacyLogic::kStateDone);
     const QString prNo = r >= 0 ? cell(sgFeeNo, r, FeeNoPrNo) : QString();
     if (!prNo.isEmpty())
-        getItem(prNo);
+        getItem(prNo, cell(sgFeeNo, r, FeeNoOutpatNum));
 }
 
 void TpharmacyFrm::sgDecoctionRoomClick()
@@ -668,7 +668,7 @@ void TpharmacyFrm::sgDecoctionRoomClick()
     const int r = currentRow(sgDecoctionRoom);
     const QString prNo = r >= 0 ? cell(sgDecoctionRoom, r, DecPrNo) : QString();
     if (!prNo.isEmpty())
-        getItem(prNo);
+        getItem(prNo, cell(sgDecoctionRoom, r, DecOutpatNum));
     setAction(SaveAction::FinishDecoction,
               r >= 0 && cell(sgDecoctionRoom, r, DecState) == PharmacyLogic::kDecoctionOpen);
 }
@@ -686,7 +686,8 @@ void TpharmacyFrm::pnlSaveClick()
         }
         if (!dm)
             return;
-        const PharmacyLogic::Decoction out = PharmacyLogic::finishDecoction(*dm, ShopId, prNo);
+        const PharmacyLogic::Decoction out =
+            PharmacyLogic::finishDecoction(*dm, ShopId, prNo, cell(sgDecoctionRoom, r, DecPatId));
         if (out == PharmacyLogic::Decoction::Done || out == PharmacyLogic::Decoction::AlreadyDone) {
             setCell(sgDecoctionRoom, r, DecState, PharmacyLogic::kDecoctionDone);
             setAction(SaveAction::FinishDecoction, false);
@@ -705,7 +706,7 @@ void TpharmacyFrm::pnlSaveClick()
     PharmacyLogic::Dispense out;
     {
         Busy busy;
-        out = PharmacyLogic::dispense(*dm, ShopId, cell(sgFeeNo, r, FeeNoPrNo));
+        out = PharmacyLogic::dispense(*dm, ShopId, cell(sgFeeNo, r, FeeNoPrNo), cell(sgFeeNo, r, FeeNoOutpatNum));
     }
     if (out == PharmacyLogic::Dispense::Done || out == PharmacyLogic::Dispense::AlreadyDispensed) {
         setCell(sgFeeNo, r, FeeState, PharmacyLogic::kStateDone);

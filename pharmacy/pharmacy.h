@@ -37,7 +37,7 @@ public:
     void pnlDJClick();
     void sgFeeNoClick();
     void sgDecoctionRoomClick();
-    void getItem(const QString &prno);
+    void getItem(const QString &prno, const QString &outpatNum);
     void pnlSaveClick();
     // What the foot button does: dispense the selected prescription or finish the selected decoction order.
     enum class SaveAction { Dispense, FinishDecoction };
@@ -144,8 +144,8 @@ public:
     QTableWidget *sgStocCount = nullptr;
 
     // Hidden columns.
-    enum { FeeNoPrNo = 6, FeeNoFeeState = 7, FeeNoCols = 8 };
-    enum { DecPrNo = 6, DecCols = 7 };
+    enum { FeeNoPrNo = 6, FeeNoFeeState = 7, FeeNoOutpatNum = 8, FeeNoCols = 9 };
+    enum { DecPrNo = 6, DecPatId = 7, DecOutpatNum = 8, DecCols = 9 };
     enum { ItemId = 7, ItemCols = 8 };
 
 protected:

@@ -15,7 +15,7 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
     QVariantList values{shop(shopId)};
     values << StockLogic::dayRange(day, day);
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT p.name, p.tel, l.helpTisane, l.outState, l.prNo, l.feeState "
+        QStringLiteral("SELECT p.name, p.tel, l.helpTisane, l.outState, l.prNo, l.feeState, l.outpatNum "
                        "FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
                        "WHERE l.shopid = ? AND l.prType = 1 AND l.wrDate >= ? AND l.wrDate < ? "
                        "ORDER BY l.outState, l.wrDate, l.id"),
@@ -34,6 +34,7 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
         p.status = c.toInt(r, "outState") == 0 ? kStateOpen : kStateDone;
         p.prNo = c.text(r, "prNo");
         p.feeState = c.text(r, "feeState");
+        p.outpatNum = c.text(r, "outpatNum");
         out.append(p);
     }
     return out;
@@ -42,8 +43,10 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
 std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString &shopId)
 {
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT patName, tel, type, state, wrDate, prNo FROM his_decoction_room "
-                       "WHERE shopid = ? AND state = 0 ORDER BY id LIMIT 30"),
+        QStringLiteral("SELECT d.patName, d.tel, d.type, d.state, d.wrDate, d.prNo, d.patid, "
+                       "(SELECT l.outpatNum FROM his_item_lst l WHERE l.prNo = d.prNo AND l.patid = d.patid "
+                       "ORDER BY l.id LIMIT 1) AS outpatNum "
+                       "FROM his_decoction_room d WHERE d.shopid = ? AND d.state = 0 ORDER BY d.id LIMIT 30"),
         {shop(shopId)});
     if (!rows)
         return std::nullopt;
@@ -61,17 +64,20 @@ std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString
         o.status = c.toInt(r, "state") == 1 ? kDecoctionDone : kDecoctionOpen;
         o.date = StockLogic::dateText(c.text(r, "wrDate"));
         o.prNo = c.text(r, "prNo");
+        o.patId = c.text(r, "patid");
+        o.outpatNum = c.text(r, "outpatNum");
         out.append(o);
     }
     return out;
 }
 
-std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const QString &prNo)
+std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const QString &prNo,
+                                     const QString &outpatNum)
 {
     const auto rows = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT itemId, itemName, itemDosage, itemUnit, days, itemNum, itemBigUnit FROM his_item "
-                       "WHERE prNo = ? AND +shopid = ? AND +feeState = 1 ORDER BY id"),
-        {prNo, shop(shopId)});
+                       "WHERE prNo = ? AND +outpatNum = ? AND +shopid = ? AND +feeState = 1 ORDER BY id"),
+        {prNo, outpatNum, shop(shopId)});
     if (!rows)
         return std::nullopt;
     const DbColumns c(*rows);
@@ -97,11 +103,12 @@ struct Header {
     int outState = 0;
 };
 
-std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString &prNo)
+std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &outpatNum)
 {
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT feeState, outState FROM his_item_lst WHERE prNo = ? AND +shopid = ? AND +prType = 1"),
-        {prNo, shop(shopId)});
+        QStringLiteral("SELECT feeState, outState FROM his_item_lst WHERE prNo = ? AND +outpatNum = ? AND +shopid = ? "
+                       "AND +prType = 1"),
+        {prNo, outpatNum, shop(shopId)});
     if (!rows || rows->isEmpty())
         return std::nullopt;
     const DbColumns c(*rows);
@@ -109,15 +116,15 @@ std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString
 }
 } // namespace
 
-Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
+Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &outpatNum)
 {
     if (prNo.isEmpty())
         return Dispense::NoItems;
-    const auto before = header(dm, shopId, prNo);
+    const auto before = header(dm, shopId, prNo, outpatNum);
     if (before && before->outState != 0)
         return Dispense::AlreadyDispensed;
     // The items as they stand now, never the grid of an earlier selection.
-    const auto items = paidItems(dm, shopId, prNo);
+    const auto items = paidItems(dm, shopId, prNo, outpatNum);
     if (!items)
         return Dispense::Failed;
     QList<SqlStatement> list;
@@ -131,12 +138,12 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo)
     if (!before || feeStateOf(before->feeState) != FeeState::Paid)
         return before ? Dispense::Unpaid : Dispense::Failed;
     // The mark comes first: a second desk misses it and the whole list rolls back.
-    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +shopid = ? AND +prType = 1 "
-                                 "AND +outState = 0 AND +feeState = 1"),
-                  {prNo, shop(shopId)}, SqlStatement::ExactlyOne});
+    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +outpatNum = ? "
+                                 "AND +shopid = ? AND +prType = 1 AND +outState = 0 AND +feeState = 1"),
+                  {prNo, outpatNum, shop(shopId)}, SqlStatement::ExactlyOne});
     if (dm.ExecLstSql(list))
         return Dispense::Done;
-    const auto after = header(dm, shopId, prNo);
+    const auto after = header(dm, shopId, prNo, outpatNum);
     if (after && after->outState != 0)
         return Dispense::AlreadyDispensed;
     if (after && feeStateOf(after->feeState) != FeeState::Paid)
@@ -156,22 +163,25 @@ QString message(Dispense outcome)
     return {};
 }
 
-Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &prNo)
+Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &patId)
 {
     if (prNo.isEmpty())
         return Decoction::NoOrder;
+    const QVariantList key{prNo, patId.toLongLong(), shop(shopId)};
     const QList<SqlStatement> list{
-        {QStringLiteral("UPDATE his_decoction_room SET state = 1 WHERE prNo = ? AND +shopid = ? AND +state = 0"),
-         {prNo, shop(shopId)}, SqlStatement::AtLeastOne}};
+        {QStringLiteral("UPDATE his_decoction_room SET state = 1 WHERE prNo = ? AND +patid = ? AND +shopid = ? "
+                        "AND +state = 0"),
+         key, SqlStatement::AtLeastOne}};
     if (dm.ExecLstSql(list))
         return Decoction::Done;
     const auto rows = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +shopid = ? AND +state = 0"),
-        {prNo, shop(shopId)});
+        QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +patid = ? AND +shopid = ? "
+                       "AND +state = 0"),
+        key);
     if (rows && DbColumns(*rows).toInt(0, "n") == 0) {
         const auto any = dm.GetDBSqlLite_Self(
-            QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +shopid = ?"),
-            {prNo, shop(shopId)});
+            QStringLiteral("SELECT count(*) AS n FROM his_decoction_room WHERE prNo = ? AND +patid = ? AND +shopid = ?"),
+            key);
         if (any && DbColumns(*any).toInt(0, "n") > 0)
             return Decoction::AlreadyDone;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The pharmacy's day: the day's prescriptions, their paid items, dispensing, the open decoction orders
 // and the stock list. Dispensing moves the header's outState 0 -> 1 under a guard in the same
-// transaction that lowers the stock of every paid item, re-read by prescription number, so a
-// prescription is dispensed once whatever the screen showed.
+// transaction that lowers the stock of every paid item, re-read by prescription number and visit, so a
+// prescription is dispensed once whatever the screen showed. Older rows may share a prescription number
+// between two visits: every read and write here takes the visit (the decoction rows: the patient) too.
 #include "core/Texts.h"
 
 #include <QDate>
@@ -33,6 +34,7 @@ struct Prescription {
     QString status;    // kStateOpen / kStateDone
     QString prNo;
     QString feeState;
+    QString outpatNum;
 };
 // Not dispensed first; nullopt when the read failed.
 std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString &shopId, const QDate &day);
@@ -44,6 +46,8 @@ struct DecoctionOrder {
     QString status; // kDecoctionOpen / kDecoctionDone
     QString date;
     QString prNo;
+    QString patId;
+    QString outpatNum; // the visit of its prescription
 };
 // At most 30 open orders of the clinic.
 std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString &shopId);
@@ -59,7 +63,8 @@ struct Item {
     QString bigUnit;
     double qty = 0;
 };
-std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const QString &prNo);
+std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const QString &prNo,
+                                     const QString &outpatNum);
 
 enum class Dispense {
     Done,             // stock lowered, outState 1
@@ -68,13 +73,13 @@ enum class Dispense {
     NoItems,          // no paid item: nothing happens, nothing is shown
     Failed            // the transaction failed and was rolled back
 };
-Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo);
+Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &outpatNum);
 // The text shown for an outcome (empty for NoItems).
 QString message(Dispense outcome);
 
 enum class Decoction { Done, AlreadyDone, NoOrder, Failed };
 // state 0 -> 1 of the order; the stock and the prescription stay as they are.
-Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &prNo);
+Decoction finishDecoction(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &patId);
 
 // One row of the stock list.
 struct StockRow {

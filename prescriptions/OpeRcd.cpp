@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/UDMServer.h"
@@ -71,6 +72,7 @@ void TOpeRcdFrm::build()
     cbbDr = new QComboBox(pnl);
     cbbDr->setObjectName(QStringLiteral("cbbDr"));
     cbbDr->setEditable(true);
+    Gui::keepTyped(cbbDr);
     cbbDr->setFont(f12);
     cbbDr->setGeometry(100, 70, 185, 30);
     auto *l2 = new QLabel(QStringLiteral("执行日期"), pnl);

@@ -510,7 +510,8 @@ CREATE TABLE herb_purchase_lst (
 CREATE UNIQUE INDEX ux_herb_purchase_lst_no ON herb_purchase_lst (purchaseNo);
 CREATE INDEX ix_herb_purchase_lst_shop_date ON herb_purchase_lst (shopId, wrDate);
 
--- Planned items of a plan. inNum is what stock-in has received so far; state 1 once it reached purchaseNum.
+-- Planned items of a plan; state 1 once stock-in booked the plan in (older files may hold a column inNum,
+-- no longer read or written).
 CREATE TABLE herb_purchase (
   aid INTEGER PRIMARY KEY AUTOINCREMENT,
   shopId INTEGER NOT NULL,
@@ -518,7 +519,6 @@ CREATE TABLE herb_purchase (
   id INTEGER NOT NULL,
   name TEXT DEFAULT '',
   purchaseNum REAL NOT NULL DEFAULT 0,
-  inNum REAL NOT NULL DEFAULT 0,
   spec TEXT DEFAULT '',
   unit TEXT DEFAULT '',
   supplier TEXT DEFAULT '',

@@ -78,7 +78,8 @@ BENCH("pharmacy")
     for (int i = 1; i <= 30; ++i) {
         QElapsedTimer t;
         t.start();
-        done += PharmacyLogic::dispense(dm, shop, QStringLiteral("T%1").arg(i)) == PharmacyLogic::Dispense::Done;
+        const QString n = QStringLiteral("T%1").arg(i);
+        done += PharmacyLogic::dispense(dm, shop, n, n) == PharmacyLogic::Dispense::Done;
         ms << t.nsecsElapsed() / 1e6;
     }
     bench::report(QStringLiteral("dispensing a prescription of 12 items (%1 of 30 done), median").arg(done), bench::median(ms),

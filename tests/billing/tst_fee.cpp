@@ -255,6 +255,131 @@ private slots:
         QCOMPARE(f->sgFeeNo->currentRow(), 0);
     }
 
+    // After "查询" or any reload the details are those of the highlighted row: the visit open before
+    // stays open when it is listed again, else the first row opens, or with none the details clear.
+    void detailsFollowTheHighlight_data()
+    {
+        QTest::addColumn<int>("days");          // the day listed, from today
+        QTest::addColumn<QString>("heading");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("today again: 吴磊 stays open") << 0 << "项目明细（吴磊）" << "80" << "退费";
+        QTest::newRow("yesterday: its one visit opens") << -1 << "项目明细（郑秀英）" << "35" << "结算";
+        QTest::newRow("a day without visits: cleared") << -2 << "项目明细（）" << "0" << "结算";
+    }
+    void detailsFollowTheHighlight()
+    {
+        QFETCH(int, days);
+        QFETCH(QString, heading);
+        QFETCH(QString, received);
+        QFETCH(QString, button);
+        const int zheng = addPat(*inst, QStringLiteral("郑秀英"));
+        const int wu = addPat(*inst, QStringLiteral("吴磊"), 0, 0, QStringLiteral("13822223333"));
+        addItem(*inst, addVisit(*inst, zheng, kNow.addSecs(-900)), {QStringLiteral("艾灸"), 1, 50});
+        const QString paid = addVisit(*inst, wu, kNow.addSecs(-600));
+        addItem(*inst, paid, {QStringLiteral("推拿"), 1, 80});
+        addItem(*inst, addVisit(*inst, zheng, kNow.addDays(-1)), {QStringLiteral("拔罐"), 1, 35});
+        auto f = page();
+        open(*f, paid);
+        click(f->pnlXJ);
+        click(f->pnlJS);
+        QCOMPARE(cellText(f->sgFeeNo, f->sgFeeNo->currentRow(), 0), QStringLiteral("吴磊"));
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("退费"));
+
+        f->dtp1->setDate(kNow.date().addDays(days));
+        f->pnlSearchFeeClick();
+        QCOMPARE(f->lbl1->text(), heading);
+        QCOMPARE(f->edtRecFee->text(), received);
+        QCOMPARE(f->pnlJS->text(), button);
+        const int row = f->sgFeeNo->currentRow();
+        const QString highlighted = row >= 0 ? cellText(f->sgFeeNo, row, 0) : QString();
+        QCOMPARE(QStringLiteral("项目明细（%1）").arg(highlighted), heading);
+        QCOMPARE(f->openVisit().visit.name, highlighted);
+        QCOMPARE(f->sgItem->rowCount() > 0 && !cellText(f->sgItem, 0, 0).isEmpty(), !highlighted.isEmpty());
+        // "退费" acts on what is shown: the question names the highlighted patient.
+        rec().clear();
+        rec().answers = {false};
+        click(f->pnlJS);
+        QCOMPARE(rec().questions(), button == QStringLiteral("退费")
+                                        ? QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("吴磊"), QStringLiteral("80"))}
+                                        : QStringList());
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {paid}), 1.0);
+    }
+
+    // The page shows what is stored, before and after settling and opened again: a session drawn from a
+    // package (list price 30, 26 a use, stored paid) beside 颈肩部推拿 60 paid from the card stores and
+    // shows 60 / 0 / 60; a package bought for 260 with cash 160 and bank card 100 shows 260 beside them,
+    // also after the package was refunded on its own; a refunded visit shows what was taken back.
+    void storedFiguresInEveryState_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("pay");    // 会员卡, 现金, 银行卡 typed
+        QTest::addColumn<QStringList>("before"); // 金额小计, 已优惠, 实收金额, 会员卡, 现金, 银行卡
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("stored"); // his_fee sumfee, disfee, recfee
+        QTest::newRow("package session and 颈肩部推拿") << 0 << QStringList{"60", "0", "0"}
+            << QStringList{"60", "0", "60", "0", "0", "0"} << QStringList{"60", "0", "60", "60", "0", "0"}
+            << QStringList{"60", "0", "60"};
+        QTest::newRow("package purchase, refunded on its own later") << 1 << QStringList{"0", "160", "100"}
+            << QStringList{"260", "0", "260", "0", "0", "0"} << QStringList{"260", "0", "260", "0", "160", "100"}
+            << QStringList{"260", "0", "260"};
+        QTest::newRow("visit refunded after") << 2 << QStringList{"0", "80", "0"}
+            << QStringList{"100", "0", "100", "0", "0", "0"} << QStringList{"100", "20", "80", "0", "80", "0"}
+            << QStringList{"100", "20", "80"};
+    }
+    void storedFiguresInEveryState()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, pay);
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, stored);
+        const int pat = addPat(*inst, QStringLiteral("冯玉"), 100);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        qint64 pkg = 0;
+        if (kind == 0) {
+            pkg = addPackage(*inst, pat, QStringLiteral("艾灸10次"), 260, 10, 9, 1);
+            const qint64 use = addItem(*inst, v, {QStringLiteral("艾灸"), 1, 30, FeeLogic::kPackagePaid, 1, pkg});
+            QVERIFY(inst->exec("tcm", "UPDATE his_item SET itemDisPrice = 4, itemRecPrice = 26, itemSum = 26 WHERE id = ?", {use}));
+            addItem(*inst, v, {QStringLiteral("颈肩部推拿"), 1, 60});
+        } else if (kind == 1) {
+            pkg = addPackage(*inst, pat, QStringLiteral("推拿10次"), 260, 10, 10, 0, QStringLiteral("BUY7"));
+            addItem(*inst, v, {QStringLiteral("推拿10次"), 1, 260, FeeLogic::kPackageBuy, 0, pkg, QStringLiteral("BUY7")});
+        } else {
+            addItem(*inst, v, {QStringLiteral("当归"), 1, 60});
+            addItem(*inst, v, {QStringLiteral("黄芪"), 1, 40});
+        }
+        const auto figures = [](TFeeFrm &f) {
+            return QStringList{f.edtFee->text(), f.edtDisFee->text(), f.edtRecFee->text(), f.edtVIP->text(),
+                               f.edtXJ->text(), f.edtYHK->text()};
+        };
+        auto f = page();
+        open(*f, v);
+        QCOMPARE(figures(*f), before);
+        if (kind == 2)
+            typeInto(f->edtRecFee, QStringLiteral("80"));
+        f->edtVIP->setText(pay.at(0));
+        f->edtXJ->setText(pay.at(1));
+        f->edtYHK->setText(pay.at(2));
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgSettled});
+        QCOMPARE(figures(*f), after);
+        const auto fee = inst->query("tcm", "SELECT sumfee, disfee, recfee FROM his_fee");
+        QVERIFY(fee && fee->rowCount() == 1);
+        QCOMPARE((QStringList{FeeLogic::moneyText(fee->toDouble(0, 0)), FeeLogic::moneyText(fee->toDouble(0, 1)),
+                              FeeLogic::moneyText(fee->toDouble(0, 2))}),
+                 stored);
+        if (kind == 1)
+            QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET feeState = -1 WHERE id = ?", {pkg}));
+        if (kind == 2) {
+            click(f->pnlJS);
+            QCOMPARE(f->pnlJS->text(), QStringLiteral("已退费"));
+        }
+        open(*f, v);
+        QCOMPARE(figures(*f), after);
+    }
+
     void settleWithDiscount()
     {
         int pat = 0;
@@ -303,10 +428,23 @@ private slots:
         QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
         QCOMPARE(num("SELECT feeState FROM his_item_lst WHERE outpatNum = ?", {v}), 1.0);
 
+        // Right after settling the page shows the visit as paid, and "退费" refunds it: the question
+        // first (answered no: nothing happens), then the refund, as for a paid visit opened again.
+        QCOMPARE((QStringList{f->edtFee->text(), f->edtDisFee->text(), f->edtRecFee->text(), f->edtXJ->text()}),
+                 (QStringList{"100", "20", "80", "80"}));
+        rec().clear();
+        rec().answers = {false};
+        click(f->pnlJS);
+        QCOMPARE(rec().questions(), QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("王芳"), QStringLiteral("80"))});
+        QCOMPARE(rec().messages(), QStringList());
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
         rec().clear();
         click(f->pnlJS);
-        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgPaid});
+        QCOMPARE(rec().questions(), QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("王芳"), QStringLiteral("80"))});
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), -1.0);
         QCOMPARE(num("SELECT COUNT(*) FROM his_fee"), 1.0);
+        QCOMPARE(f->pnlJS->text(), QStringLiteral("已退费"));
     }
 
     // The subtotal, discount and received amount shown before settling are the ones stored: rows keep
@@ -519,13 +657,13 @@ private slots:
         rec().clear();
         rec().answers << false;
         click(f->pnlJS);
-        QCOMPARE(rec().questions(), QStringList{QStringLiteral("确定退费吗？退费金额：300元")});
+        QCOMPARE(rec().questions(), QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("钱进"), QStringLiteral("300"))});
         QVERIFY(rec().messages().isEmpty());
         QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), 1.0);
         QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
         rec().clear();
         click(f->pnlJS);
-        QCOMPARE(rec().questions(), QStringList{QStringLiteral("确定退费吗？退费金额：300元")});
+        QCOMPARE(rec().questions(), QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("钱进"), QStringLiteral("300"))});
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 150.0);
         QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 50.0);
@@ -605,7 +743,7 @@ private slots:
     {
         QTest::addColumn<QString>("before");  // what happened to the package after the settlement
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("shown");   // 实收 as the visit opens for the refund
+        QTest::addColumn<QString>("shown");   // 实收 as the visit opens for the refund: as stored
         QTest::addColumn<QString>("asked");   // the amount in the question, empty: no question
         QTest::addColumn<double>("pay");      // card balance after (200 before, 100 paid from it)
         QTest::addColumn<int>("regState");
@@ -621,12 +759,12 @@ private slots:
         QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << "1100" << ""
                                     << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1" << 100.0 << "1:100";
         QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
-                                          << "100" << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
+                                          << "1100" << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
                                           << "2:-100 3:100" << "-1 1" << 100.0 << "-1:100";
         // Cash 900 does not cover the package's 1000: 100 of the card's 200 stays taken with it, the other
         // item's 100 goes back to the card.
         QTest::newRow("package refunded, partly by card") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
-                                                          << "100" << "100" << 100.0 << -1
+                                                          << "1100" << "100" << 100.0 << -1
                                                           << "-1:1100:200:900 1:1000:100:900" << -1 << "-1:10"
                                                           << "2:-200 3:100" << "-1 1" << 200.0 << "-1:100 1:100";
     }
@@ -667,7 +805,7 @@ private slots:
         click(f->pnlJS);
         QCOMPARE(rec().messages(), QStringList{message});
         QCOMPARE(rec().questions(), asked.isEmpty() ? QStringList()
-                                                    : QStringList{FeeLogic::kAskRefund.arg(asked)});
+                                                    : QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("冯玉"), asked)});
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), pay);
         QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
         QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), double(regState));
@@ -753,10 +891,9 @@ private slots:
         rec().clear();
         click(f->pnlJS);
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNoFee});
+        // "查询" opens the highlighted row: 结算 answers for that visit (nothing typed to pay).
         f->pnlSearchFeeClick();
-        rec().clear();
-        click(f->pnlJS);
-        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNoFee});
+        QCOMPARE(f->openVisit().visit.outpatNum, cellText(f->sgFeeNo, f->sgFeeNo->currentRow(), 7));
         open(*f, empty);
         rec().clear();
         click(f->pnlJS);

@@ -172,6 +172,54 @@ private slots:
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), 800.0);
     }
 
+    // What is typed into 充值金额 and 赠送金额 is stored, also where it begins an item of the list
+    // (150 of 1500, 10 of 100): the card grows by exactly that. The next patient's dialog
+    // opens at the defaults, not at what the last one held.
+    void typedAmountIsStored_data()
+    {
+        QTest::addColumn<QString>("pay");
+        QTest::addColumn<QString>("gift");
+        QTest::addColumn<double>("before");
+        QTest::newRow("150 and 50 on a card of 300") << "150" << "50" << 300.0;
+        QTest::newRow("120 and 10 (beginnings of 1200 and 100)") << "120" << "10" << 0.0;
+        QTest::newRow("250 and 1 (beginnings of 2500 and 100)") << "250" << "1" << 20.0;
+        QTest::newRow("an item as typed: 1500 and 500") << "1500" << "500" << 0.0;
+    }
+    void typedAmountIsStored()
+    {
+        QFETCH(QString, pay);
+        QFETCH(QString, gift);
+        QFETCH(double, before);
+        const int pat = addPat(*inst, QStringLiteral("王芳"), before);
+        QLabel card(QStringLiteral("[充值]"));
+        TPayFrm *f = topUp(pat, &card, QStringLiteral("1000"));
+        f->activateWindow();
+        QApplication::setActiveWindow(f);
+        for (auto [box, text] : {std::pair{f->cbbPay, pay}, std::pair{f->cbbPayAdd, gift}}) {
+            box->setFocus();
+            box->lineEdit()->selectAll();
+            QTest::keyClicks(box->lineEdit(), text);
+            QCOMPARE(box->currentText(), text);
+        }
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgSaved});
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), before + pay.toDouble());
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), gift.toDouble());
+        QCOMPARE(num("SELECT pay FROM pay_lst WHERE patId = ?", {pat}), before + pay.toDouble());
+        QCOMPARE(num("SELECT payAdd FROM pay_lst WHERE patId = ?", {pat}), gift.toDouble());
+        QCOMPARE(num("SELECT recfee FROM his_fee WHERE patid = ?", {pat}), pay.toDouble());
+        QCOMPARE(f->cbbPay->count(), 15); // nothing typed joined the list
+        f->imgCloseClick();
+
+        // The next patient's dialog opens at 1000, 0 and 微信.
+        const int next = addPat(*inst, QStringLiteral("李明"));
+        f = Billing::openTopUp(next, QStringLiteral("李明"), QStringLiteral("13911113333"), nullptr);
+        QCOMPARE(f->cbbPay->currentText(), QStringLiteral("1000"));
+        QCOMPARE(f->cbbPayAdd->currentText(), QStringLiteral("0"));
+        QCOMPARE(f->cbbPayType->currentText(), PayLogic::kWeChat);
+    }
+
     void doubleClickCreditsOnce()
     {
         const int pat = addPat(*inst, QStringLiteral("王芳"));

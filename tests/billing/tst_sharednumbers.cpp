@@ -7,6 +7,7 @@
 #include "billing/FeeLogic.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
+#include "core/DocNumbers.h"
 #include "frontdesk/RegAddLogic.h"
 
 #include <QtTest>
@@ -46,6 +47,11 @@ QStringList rowsOf(TestInstall &inst, int patId)
         }
     }
     return out;
+}
+// A prescription number without the suffix of a page: the stamp, with its sequence when it has one.
+QString base(const QString &prNo)
+{
+    return prNo.left(prNo.contains(QLatin1Char('-')) ? 22 : 17);
 }
 } // namespace
 
@@ -192,7 +198,7 @@ private slots:
                                   "SELECT prNo FROM pay_lst WHERE patId = ?", "SELECT prNo FROM his_fee WHERE patid = ?"}) {
                 const auto r = inst->query(QStringLiteral("tcm"), QString::fromLatin1(q), {pat});
                 for (int i = 0; r && i < r->rowCount(); ++i)
-                    s << QStringLiteral("prescription ") + r->text(i, 0).left(17);
+                    s << QStringLiteral("prescription ") + base(r->text(i, 0));
             }
             return s;
         };
@@ -214,6 +220,69 @@ private slots:
         QCOMPARE(*amount, 1000.0);
         QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {refundFirst ? va : vb}), -1.0);
         QCOMPARE(rowsOf(*inst, other), before);
+    }
+
+    // A burst at one moment (the clock stands still), new customers registered and top-ups in turn, on
+    // a day whose stamps are partly taken already: every document is stored under numbers of its own,
+    // dated that day, and found again by them.
+    void burstAtOneMoment_data()
+    {
+        QTest::addColumn<QDateTime>("at");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("1000 in the last second of the day") << QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59)) << 1000;
+    }
+    void burstAtOneMoment()
+    {
+        QFETCH(QDateTime, at);
+        QFETCH(int, documents);
+        Clock::setFixed(at);
+        // An older number of the moment, stored before the burst.
+        QVERIFY(inst->exec(QStringLiteral("tcm"),
+                           QStringLiteral("INSERT INTO his_reg (outpatNumP, outpatNum, PrNo, shopId, patId, Tag, wrdate) "
+                                          "VALUES (?, ?, ?, 1, 0, 1, ?)"),
+                           {DocNumbers::NumberStamp(QStringLiteral("1"), at), DocNumbers::NumberStamp(QStringLiteral("1"), at),
+                            DocNumbers::PrNumberStamp(QStringLiteral("1"), at), at}));
+        const QString day = at.toString(QStringLiteral("yyMMdd_"));
+        const int member = addPat(*inst, QStringLiteral("王芳"));
+        QSet<QString> visits, prescriptions;
+        for (int i = 0; i < documents; ++i) {
+            if (i % 2 == 0) {
+                RegAdd::PatientData p;
+                p.name = QStringLiteral("客户%1").arg(i);
+                p.gender = QStringLiteral("女");
+                p.age = 40;
+                p.tel = QStringLiteral("139%1").arg(i, 8, 10, QLatin1Char('0'));
+                const RegAdd::Result r = RegAdd::addCustomer(inst->dm(), {QStringLiteral("1"), QStringLiteral("9")}, p,
+                                                             VisitKind::Consultation, QStringLiteral("初诊"), 2);
+                QVERIFY2(r.ok, qPrintable(QStringLiteral("%1: %2").arg(i).arg(r.message)));
+                visits << r.outpatNum;
+                prescriptions << r.prNo;
+            } else {
+                PayLogic::Input in;
+                in.patId = member;
+                in.amount = QStringLiteral("200");
+                in.gift = QStringLiteral("0");
+                in.payType = PayLogic::kWeChat;
+                in.shopId = QStringLiteral("1");
+                in.userId = QStringLiteral("9");
+                in.now = Clock::now();
+                QVERIFY2(PayLogic::save(inst->dm(), in), qPrintable(QString::number(i)));
+                QVERIFY(in.prNo3.endsWith(QLatin1Char('3')));
+                visits << in.outpatNum;
+                prescriptions << in.prNo3.chopped(1);
+            }
+        }
+        QCOMPARE(visits.size(), documents);
+        QCOMPARE(prescriptions.size(), documents);
+        for (const QString &n : visits + prescriptions)
+            QVERIFY2(n.startsWith(day + QStringLiteral("00001")), qPrintable(n));
+        // Readers by equality find each document's own rows: one registration a visit, one payment a top-up.
+        QCOMPARE(num("SELECT COUNT(DISTINCT outpatNum) FROM his_reg WHERE patId <> 0"), double(documents / 2));
+        QCOMPARE(num("SELECT COUNT(*) FROM his_fee WHERE patid = ?", {member}), double(documents / 2));
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {member}), 200.0 * (documents / 2));
+        for (const QString &v : visits)
+            QCOMPARE(num("SELECT COUNT(*) FROM his_reg WHERE outpatNum = ?", {v})
+                         + num("SELECT COUNT(*) FROM his_fee WHERE outpatNum = ?", {v}), 1.0);
     }
 
     // Rows stored before numbers were unique: two visits of two patients share one prescription number.

@@ -46,56 +46,68 @@ private slots:
         QCOMPARE(DocNumbers::NumberStamp(shop, at), number);
         QCOMPARE(DocNumbers::PrNumberStamp(shop, at), prNumber);
         Clock::setFixed(at);
-        QCOMPARE(DocNumbers::GetOutpatNum(shop), number);
-        QCOMPARE(DocNumbers::GetPurchaseNum(shop), number);
-        QCOMPARE(DocNumbers::GetstockInNo(shop), number);
-        QCOMPARE(DocNumbers::GetStockCountNo(shop), number);
-        QCOMPARE(DocNumbers::GetFeeNum(shop), number);
-        QCOMPARE(DocNumbers::GetPrNum(shop, QString()), prNumber);
-        QCOMPARE(DocNumbers::GetPrNum(shop, QStringLiteral("3")), prNumber + QLatin1Char('3'));
+        QCOMPARE(DocNumbers::numberStamps(shop)(0), number);
+        QCOMPARE(DocNumbers::prNumberStamps(shop)(0), prNumber);
+        // Later documents of the same moment count on behind the stamp, keeping its day and time.
+        QCOMPARE(DocNumbers::numberStamps(shop)(1), number + QStringLiteral("-0001"));
+        QCOMPARE(DocNumbers::prNumberStamps(shop)(9999), prNumber + QStringLiteral("-9999"));
     }
 
-    // A taken stamp gives way to the next one at once: the number runs ahead of the clock, nobody waits.
-    void takenNumberStepsToTheNextStamp_data()
+    // Numbers sort as they were made: the stamp, its sequence, then the next stamp; a page's suffix
+    // stays the last character of a prescription number.
+    void sequenceSortsBetweenStamps()
     {
-        QTest::addColumn<QDateTime>("at");
-        QTest::addColumn<bool>("pr");           // prescription numbers step ten seconds
-        QTest::addColumn<QStringList>("taken");
+        const QString stamp = QStringLiteral("240315_00012143025");
+        const QStringList made{stamp, DocNumbers::Sequenced(stamp, 1), DocNumbers::Sequenced(stamp, 2),
+                               DocNumbers::Sequenced(stamp, 10), DocNumbers::Sequenced(stamp, 999),
+                               DocNumbers::Sequenced(stamp, 9999), QStringLiteral("240315_00012143026")};
+        QStringList sorted = made;
+        sorted.sort();
+        QCOMPARE(sorted, made);
+        const QString pr = DocNumbers::Sequenced(QStringLiteral("240315_0001214302"), 12) + QLatin1Char('3');
+        QCOMPARE(pr, QStringLiteral("240315_0001214302-00123"));
+        QVERIFY(pr.startsWith(QStringLiteral("240315_00012")));
+    }
+
+    // A taken number gives way to a later one of the same moment, never to a later moment: past midnight
+    // the number keeps its day. The search asks only a few checks however many are taken.
+    void takenNumberCountsOn_data()
+    {
+        QTest::addColumn<int>("taken");     // the first n numbers of the moment are taken
         QTest::addColumn<QString>("number");
-        const QDateTime late(QDate(2024, 3, 15), QTime(23, 59, 58));
-        QTest::newRow("free at once") << late << false << QStringList{} << "240315_00012235958";
-        QTest::newRow("two taken, past midnight")
-            << late << false << QStringList{"240315_00012235958", "240315_00012235959"} << "240316_00012000000";
-        QTest::newRow("prescription number, ten seconds on")
-            << QDateTime(QDate(2024, 3, 15), QTime(14, 30, 25)) << true << QStringList{"240315_0001214302"}
-            << "240315_0001214303";
+        QTest::addColumn<int>("maxChecks");
+        QTest::newRow("free at once") << 0 << "240315_00012235959" << 1;
+        QTest::newRow("stamp taken") << 1 << "240315_00012235959-0001" << 3;
+        QTest::newRow("two taken") << 2 << "240315_00012235959-0002" << 4;
+        QTest::newRow("600 taken") << 600 << "240315_00012235959-0600" << 22;
+        QTest::newRow("1000 taken") << 1000 << "240315_00012235959-1000" << 22;
+        QTest::newRow("9999 taken") << 9999 << "240315_00012235959-9999" << 30;
     }
-    void takenNumberStepsToTheNextStamp()
+    void takenNumberCountsOn()
     {
-        QFETCH(QDateTime, at);
-        QFETCH(bool, pr);
-        QFETCH(QStringList, taken);
+        QFETCH(int, taken);
         QFETCH(QString, number);
-        Clock::setFixed(at);
-        const auto isTaken = [&](const QString &n) { return taken.contains(n); };
-        QCOMPARE(pr ? DocNumbers::GetPrNum(QStringLiteral("12"), QString(), isTaken)
-                    : DocNumbers::GetOutpatNum(QStringLiteral("12"), isTaken),
-                 number);
+        QFETCH(int, maxChecks);
+        Clock::setFixed(QDateTime(QDate(2024, 3, 15), QTime(23, 59, 59)));
+        const DocNumbers::Stamps stamps = DocNumbers::numberStamps(QStringLiteral("12"));
+        QSet<QString> used;
+        for (int k = 0; k < taken; ++k)
+            used << stamps(k);
+        int checks = 0;
+        QString stored;
+        const DocNumbers::Claimed got = DocNumbers::claim(
+            stamps, [&](const QString &n) { ++checks; return used.contains(n); },
+            [&](const QString &n) { stored = n; return true; });
+        QCOMPARE(got.number, number);
+        QCOMPARE(stored, number);
+        QVERIFY(!got.usedUp);
+        QVERIFY2(checks <= maxChecks, qPrintable(QString::number(checks)));
     }
 
-    void takenForeverGivesEmpty()
-    {
-        int asked = 0;
-        const QString n = DocNumbers::firstFree([](int step) { return QString::number(step); },
-                                                [&](const QString &) { ++asked; return true; }, 5);
-        QCOMPARE(n, QString());
-        QCOMPARE(asked, 6);
-    }
-
-    // A document saved under a number: lost races step to the next stamp, a real failure ends at once.
+    // A document saved under a number: lost races count on, a real failure ends at once.
     void claim_data()
     {
-        QTest::addColumn<QStringList>("storedByOthers"); // stamps another desk stores just before this one
+        QTest::addColumn<QStringList>("storedByOthers"); // numbers another desk stores just before this one
         QTest::addColumn<bool>("saveBreaks");            // the save fails with its number free
         QTest::addColumn<QString>("number");
         QTest::addColumn<int>("saves");
@@ -114,8 +126,8 @@ private slots:
         QFETCH(int, saves);
         QStringList stored;
         int saveCalls = 0;
-        const QString n = DocNumbers::claim(
-            [](int step) { return QStringLiteral("s%1").arg(step); },
+        const DocNumbers::Claimed got = DocNumbers::claim(
+            [](int k) { return QStringLiteral("s%1").arg(k); },
             [&](const QString &x) { return stored.contains(x); },
             [&](const QString &x) {
                 ++saveCalls;
@@ -128,19 +140,23 @@ private slots:
                 stored << x;
                 return true;
             });
-        QCOMPARE(n, number);
+        QCOMPARE(got.number, number);
+        QVERIFY(!got.usedUp);
         QCOMPARE(saveCalls, saves);
         QCOMPARE(stored.count(number), number.isEmpty() ? 0 : 1);
     }
 
-    void claimGivesUpAfterItsSteps()
+    // Every number of the moment taken: nothing is saved, and the caller can say why.
+    void usedUpSaysSo()
     {
         int saves = 0;
-        const QString n = DocNumbers::claim([](int step) { return QString::number(step); },
-                                            [](const QString &) { return true; },
-                                            [&](const QString &) { ++saves; return true; }, 50);
-        QCOMPARE(n, QString());
+        const DocNumbers::Claimed got = DocNumbers::claim([](int k) { return QString::number(k); },
+                                                          [](const QString &) { return true; },
+                                                          [&](const QString &) { ++saves; return true; }, 50);
+        QCOMPARE(got.number, QString());
+        QVERIFY(got.usedUp);
         QCOMPARE(saves, 0);
+        QVERIFY(DocNumbers::kMsgNumbersUsedUp.contains(QStringLiteral("单据编号已用尽")));
     }
 
     void ordinals_data()

@@ -5,6 +5,9 @@
 #include "EveryPageTable.h"
 #include "core/AppSetup.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+
 // Where Tab goes against the eye: within one column it moves up, or within one row it moves left.
 QStringList tabOrderProblems(QWidget *win)
 {
@@ -100,6 +103,34 @@ private slots:
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
+    }
+
+    // Every editable list of every page and dialog keeps what is typed: typing the beginning of one of
+    // its items (1 of 1000) leaves just that, and Enter would add nothing to the list.
+    void typedStaysTyped_data() { fits_data(); }
+    void typedStaysTyped()
+    {
+        QFETCH(int, row);
+        QWidget *w = m_rows[row].open();
+        QVERIFY(w);
+        for (QComboBox *c : w->window()->findChildren<QComboBox *>()) {
+            if (!c->isEditable())
+                continue;
+            const QString name = c->objectName();
+            QVERIFY2(!c->completer(), qPrintable(name));
+            QCOMPARE(c->insertPolicy(), QComboBox::NoInsert);
+            for (int i = 0; i < c->count(); ++i) {
+                const QString item = c->itemText(i);
+                if (item.size() < 2)
+                    continue;
+                c->lineEdit()->clear();
+                QTest::keyClicks(c->lineEdit(), item.left(1));
+                QVERIFY2(c->currentText() == item.left(1), qPrintable(name + QStringLiteral(": ") + c->currentText()));
+                break;
+            }
+        }
+        if (w->isWindow())
+            w->close();
     }
 };
 

@@ -366,8 +366,8 @@ private slots:
         QCOMPARE(r.label, QString());
     }
 
-    // Registrations of one desk in the same ten seconds (the clock stands still): each takes the next
-    // free stamps at once, nobody waits.
+    // Registrations of one desk at one moment (the clock stands still): the first takes the stamps of
+    // now, each later one the next number of their sequence, at once; nobody waits.
     void visitNumbersStayUnique()
     {
         QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
@@ -385,8 +385,8 @@ private slots:
         QCOMPARE(nums.first(), now);
         QCOMPARE(prs.first(), prNow);
         for (int i = 1; i < 5; ++i) {
-            QCOMPARE(nums.at(i), DocNumbers::NumberStamp(QStringLiteral("1"), Clock::now().addSecs(i)));
-            QCOMPARE(prs.at(i), DocNumbers::PrNumberStamp(QStringLiteral("1"), Clock::now().addSecs(10 * i)));
+            QCOMPARE(nums.at(i), now + QStringLiteral("-000%1").arg(i));
+            QCOMPARE(prs.at(i), prNow + QStringLiteral("-000%1").arg(i));
         }
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT outpatNum) FROM his_reg")), 5);
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(DISTINCT PrNo) FROM his_reg")), 5);

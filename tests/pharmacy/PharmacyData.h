@@ -46,19 +46,22 @@ struct Item {
 };
 
 // A prescription header of prType 1 with its items; paid marks header and items paid (feeState 1).
+// The visit is the number without its page suffix unless given (older rows share numbers between visits).
 inline void addPrescription(TestInstall &inst, const QString &prNo, int patId, bool paid, const QList<Item> &items,
-                            const QDateTime &at = kNow, const QString &decoction = QString(), int shop = 1)
+                            const QDateTime &at = kNow, const QString &decoction = QString(), int shop = 1,
+                            const QString &outpatNum = QString())
 {
+    const QString visit = outpatNum.isEmpty() ? prNo.left(prNo.size() - 1) : outpatNum;
     inst.exec(QStringLiteral("tcm"),
               QStringLiteral("INSERT INTO his_item_lst (shopid, outpatNum, prNo, patid, feeState, helpTisane, drId, "
                              "prType, outState, wrDate) VALUES (?, ?, ?, ?, ?, ?, 2, 1, 0, ?)"),
-              {shop, prNo.left(prNo.size() - 1), prNo, patId, paid ? 1 : 0, decoction, iso(at)});
+              {shop, visit, prNo, patId, paid ? 1 : 0, decoction, iso(at)});
     for (const Item &it : items)
         inst.exec(QStringLiteral("tcm"),
                   QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemDosage, "
                                  "itemUnit, itemBigUnit, days, itemNum, itemPrice, prType, grpNo, feeState, drId, wrDate) "
                                  "VALUES (?, ?, ?, '中药', ?, ?, ?, 'g', 'g', ?, ?, 0.1, 1, 1, ?, 2, ?)"),
-                  {shop, prNo.left(prNo.size() - 1), prNo, it.itemId, it.name, QString::number(it.dosage), it.days,
+                  {shop, visit, prNo, it.itemId, it.name, QString::number(it.dosage), it.days,
                    it.dosage * it.days, paid ? 1 : 0, iso(at)});
 }
 

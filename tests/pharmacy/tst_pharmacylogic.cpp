@@ -61,12 +61,15 @@ private slots:
     void dispensing();
     void dispensingEdges();
     void decoction();
+    void sharedNumberDispensesItsOwn_data();
+    void sharedNumberDispensesItsOwn();
     void stockList();
     void planChecks();
     void planCandidates();
     void planSaved();
     void stockInOfPlan();
-    void stockInPartial();
+    void stockInClosesThePlan_data();
+    void stockInClosesThePlan();
     void stockInRefusals_data();
     void stockInRefusals();
     void stockInBookedOnce();
@@ -241,11 +244,11 @@ void TestPharmacyLogic::dispensing()
     QCOMPARE(day->at(0).name, QStringLiteral("张伟"));
     QCOMPARE(day->at(0).tel, QStringLiteral("13911112222"));
     QCOMPARE(day->at(0).status, kStateOpen);
-    const auto items = paidItems(dm(), kShop, QStringLiteral("P0011"));
+    const auto items = paidItems(dm(), kShop, QStringLiteral("P0011"), QStringLiteral("P001"));
     QVERIFY(items && items->size() == 2);
     QCOMPARE(items->at(0).num, QStringLiteral("42"));
 
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011")), Dispense::Done);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011"), QStringLiteral("P001")), Dispense::Done);
     QCOMPARE(message(Dispense::Done), QStringLiteral("保存成功"));
     QCOMPARE(stock(*inst, 1), 58.0);
     QCOMPARE(stock(*inst, 2), -20.0); // nothing refuses a stock below zero
@@ -253,12 +256,12 @@ void TestPharmacyLogic::dispensing()
     QCOMPARE(Rounding::format(stock(*inst, 1), 1), QStringLiteral("58.0"));
 
     // Again, here or at another desk: refused, nothing moves.
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011")), Dispense::AlreadyDispensed);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0011"), QStringLiteral("P001")), Dispense::AlreadyDispensed);
     QCOMPARE(message(Dispense::AlreadyDispensed), QStringLiteral("处方已发药"));
     QCOMPARE(stock(*inst, 1), 58.0);
 
     // Unpaid: no paid item, nothing happens.
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0021")), Dispense::NoItems);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0021"), QStringLiteral("P002")), Dispense::NoItems);
     QCOMPARE(stock(*inst, 1), 58.0);
     QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0021'")).toInt(), 0);
 
@@ -278,19 +281,19 @@ void TestPharmacyLogic::dispensingEdges()
     // A header whose payment was taken back after its items were paid: refused.
     addPrescription(*inst, QStringLiteral("P0031"), pat, true, {{1, QStringLiteral("甘草"), 6, 7}});
     inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE his_item_lst SET feeState = -1 WHERE prNo = 'P0031'"));
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0031")), Dispense::Unpaid);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0031"), QStringLiteral("P003")), Dispense::Unpaid);
     QCOMPARE(stock(*inst, 1), 100.0);
     // An item id no longer in the stock list moves nothing, the dispensing still succeeds.
     addPrescription(*inst, QStringLiteral("P0041"), pat, true, {{999, QStringLiteral("旧药"), 3, 2}, {1, QStringLiteral("甘草"), 1, 1}});
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0041")), Dispense::Done);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0041"), QStringLiteral("P004")), Dispense::Done);
     QCOMPARE(stock(*inst, 1), 99.0);
     // A patent medicine is dispensed like a herb (quantity in packs).
     addPrescription(*inst, QStringLiteral("P0053"), pat, true, {{30, QStringLiteral("逍遥丸"), 2, 1}});
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0053")), Dispense::Done);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0053"), QStringLiteral("P005")), Dispense::Done);
     QCOMPARE(stock(*inst, 30), 8.0);
     // Another clinic's prescription of the same number is not this clinic's.
     addPrescription(*inst, QStringLiteral("P0061"), pat, true, {{1, QStringLiteral("甘草"), 1, 1}}, kNow, QString(), 2);
-    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0061")), Dispense::NoItems);
+    QCOMPARE(dispense(dm(), kShop, QStringLiteral("P0061"), QStringLiteral("P006")), Dispense::NoItems);
     // Another day is not listed.
     addPrescription(*inst, QStringLiteral("P0071"), pat, true, {}, kNow.addDays(-1));
     QCOMPARE(dayPrescriptions(dm(), kShop, kNow.date())->size(), 3);
@@ -311,14 +314,72 @@ void TestPharmacyLogic::decoction()
     QCOMPARE(open->at(1).tel, QStringLiteral("13600000000")); // stored plain: shown as it stands
     QCOMPARE(open->at(0).status, kDecoctionOpen);
 
-    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::Done);
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011"), QString::number(pat)), Decoction::Done);
     QCOMPARE(stock(*inst, 1), 100.0);
     QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 0);
     QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM his_decoction_room WHERE prNo = 'P0011'")).toInt(), 1);
     QCOMPARE(openDecoctions(dm(), kShop)->size(), 1);
-    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011")), Decoction::AlreadyDone);
-    QCOMPARE(finishDecoction(dm(), kShop, QString()), Decoction::NoOrder);
-    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("NONE")), Decoction::Failed);
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011"), QString::number(pat)), Decoction::AlreadyDone);
+    QCOMPARE(finishDecoction(dm(), kShop, QString(), QString::number(pat)), Decoction::NoOrder);
+    QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("NONE"), QString::number(pat)), Decoction::Failed);
+}
+
+// Older rows: two paid visits of two patients share one prescription number. Each is listed, shows,
+// dispenses and finishes its own decoction, whichever goes first; the other stays open.
+void TestPharmacyLogic::sharedNumberDispensesItsOwn_data()
+{
+    QTest::addColumn<bool>("secondFirst");
+    QTest::addColumn<double>("afterFirst");  // stock of 甘草 (100) after the first dispensing
+    QTest::addColumn<double>("afterBoth");
+    QTest::newRow("王芳 (6 g x 7) first") << false << 58.0 << 28.0;
+    QTest::newRow("李明 (10 g x 3) first") << true << 70.0 << 28.0;
+}
+
+void TestPharmacyLogic::sharedNumberDispensesItsOwn()
+{
+    using namespace PharmacyLogic;
+    QFETCH(bool, secondFirst);
+    QFETCH(double, afterFirst);
+    QFETCH(double, afterBoth);
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 100));
+    const QString shared = QStringLiteral("260310_00001090001");
+    const int a = addPat(*inst, QStringLiteral("王芳"));
+    const int b = addPat(*inst, QStringLiteral("李明"), QStringLiteral("13922223333"));
+    const QString va = QStringLiteral("260310_00001090001");
+    const QString vb = QStringLiteral("260310_00001090005");
+    addPrescription(*inst, shared, a, true, {{1, QStringLiteral("甘草"), 6, 7}}, kNow, QStringLiteral("代煎"), 1, va);
+    addPrescription(*inst, shared, b, true, {{1, QStringLiteral("甘草"), 10, 3}}, kNow, QStringLiteral("代煎"), 1, vb);
+    addDecoction(*inst, shared, a, QStringLiteral("王芳"), QStringLiteral("13911112222"));
+    addDecoction(*inst, shared, b, QStringLiteral("李明"), QStringLiteral("13922223333"));
+
+    const auto day = dayPrescriptions(dm(), kShop, kNow.date());
+    QVERIFY(day && day->size() == 2);
+    QCOMPARE(QSet<QString>({day->at(0).outpatNum, day->at(1).outpatNum}), QSet<QString>({va, vb}));
+    QCOMPARE(paidItems(dm(), kShop, shared, va)->at(0).num, QStringLiteral("42"));
+    QCOMPARE(paidItems(dm(), kShop, shared, vb)->at(0).num, QStringLiteral("30"));
+    QCOMPARE(paidItems(dm(), kShop, shared, va)->size(), 1);
+
+    const QString first = secondFirst ? vb : va;
+    const QString second = secondFirst ? va : vb;
+    QCOMPARE(dispense(dm(), kShop, shared, first), Dispense::Done);
+    QCOMPARE(stock(*inst, 1), afterFirst);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE outpatNum = ?"), {second}).toInt(), 0);
+    QCOMPARE(dispense(dm(), kShop, shared, first), Dispense::AlreadyDispensed);
+    QCOMPARE(dispense(dm(), kShop, shared, second), Dispense::Done);
+    QCOMPARE(stock(*inst, 1), afterBoth);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT COUNT(*) FROM his_item_lst WHERE outState = 1")).toInt(), 2);
+
+    // The decoction room: each order shows its own visit and finishes alone.
+    const auto open = openDecoctions(dm(), kShop);
+    QVERIFY(open && open->size() == 2);
+    QCOMPARE(open->at(0).outpatNum, va);
+    QCOMPARE(open->at(1).outpatNum, vb);
+    const int firstPat = secondFirst ? b : a;
+    QCOMPARE(finishDecoction(dm(), kShop, shared, QString::number(firstPat)), Decoction::Done);
+    QCOMPARE(openDecoctions(dm(), kShop)->size(), 1);
+    QCOMPARE(openDecoctions(dm(), kShop)->at(0).patId, QString::number(secondFirst ? a : b));
+    QCOMPARE(finishDecoction(dm(), kShop, shared, QString::number(firstPat)), Decoction::AlreadyDone);
+    QCOMPARE(finishDecoction(dm(), kShop, shared, QString::number(secondFirst ? a : b)), Decoction::Done);
 }
 
 void TestPharmacyLogic::stockList()
@@ -398,9 +459,13 @@ void TestPharmacyLogic::planSaved()
     QCOMPARE(PurchaseLogic::remove(dm(), kShop, no), PurchaseLogic::kMsgDeleted);
     QCOMPARE(count(*inst, QStringLiteral("herb_purchase")), 0);
     const QString kept = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")}});
-    inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE herb_purchase SET inNum = 4"));
+    auto rows = *StockInOdLogic::planEntries(dm(), kShop, kept);
+    rows[0].qty = QStringLiteral("4");
+    rows[0].price = QStringLiteral("1");
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
     QCOMPARE(PurchaseLogic::remove(dm(), kShop, kept), PurchaseLogic::kMsgNotDeletable);
-    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStatePartial);
+    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStateDone);
 }
 
 void TestPharmacyLogic::stockInOfPlan()
@@ -438,35 +503,69 @@ void TestPharmacyLogic::stockInOfPlan()
     QCOMPARE(inst->scalar(QStringLiteral("SELECT count(*) FROM herb_stockIn WHERE purchaseNo = ?"), {plan}).toInt(), 2);
 }
 
-void TestPharmacyLogic::stockInPartial()
+// Booking in closes the plan with what came: every item of the plan and the plan are marked booked in,
+// in the one transaction, however much of each arrived; goods that never came are not waited for. A
+// file of an older installation (a column inNum, a plan half received under the older rule) works alike.
+void TestPharmacyLogic::stockInClosesThePlan_data()
 {
+    QTest::addColumn<bool>("olderFile");
+    QTest::addColumn<QString>("liquorice"); // quantity typed for 甘草 (planned 10), empty: row taken out
+    QTest::addColumn<QString>("astragalus"); // for 黄芪 (planned 5)
+    QTest::addColumn<double>("liquoriceStock");
+    QTest::addColumn<double>("astragalusStock");
+    QTest::addColumn<double>("amount"); // 甘草 at 0.3, 黄芪 at 1
+    QTest::newRow("all as planned") << false << "10" << "5" << 10.0 << 5.0 << 8.0;
+    QTest::newRow("4 of 10, 黄芪 never came") << false << "4" << "" << 4.0 << 0.0 << 1.2;
+    QTest::newRow("more than planned") << false << "12" << "5" << 12.0 << 5.0 << 8.6;
+    QTest::newRow("older file, all as planned") << true << "10" << "5" << 10.0 << 5.0 << 8.0;
+    QTest::newRow("older file, 4 of 10, 黄芪 never came") << true << "4" << "" << 4.0 << 0.0 << 1.2;
+}
+
+void TestPharmacyLogic::stockInClosesThePlan()
+{
+    QFETCH(bool, olderFile);
+    QFETCH(QString, liquorice);
+    QFETCH(QString, astragalus);
+    QFETCH(double, liquoriceStock);
+    QFETCH(double, astragalusStock);
+    QFETCH(double, amount);
+    if (olderFile)
+        QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("ALTER TABLE herb_purchase ADD COLUMN inNum REAL NOT NULL DEFAULT 0")));
     QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 0));
     QVERIFY(addHerb(*inst, 2, QStringLiteral("黄芪"), 0));
     const QString plan = savePlan({{QStringLiteral("1"), QStringLiteral("甘草"), QStringLiteral("10")},
                                    {QStringLiteral("2"), QStringLiteral("黄芪"), QStringLiteral("5")}});
-    // 4 of 10 arrive and the other item not at all (its row taken out).
+    QVERIFY(!plan.isEmpty());
+    if (olderFile) // a plan half received under the older rule: shown open, no longer "部分入库"
+        QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE herb_purchase SET inNum = 3 WHERE id = 1")));
+    QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStateOpen);
     auto rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
-    rows[0].qty = QStringLiteral("4");
-    rows[0].price = QStringLiteral("0.3");
-    rows.removeAt(1);
-    later();
-    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
-    QCOMPARE(stock(*inst, 1), 4.0);
-    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 0);
-    // The rest stays open: both items, the first with 4 received.
-    rows = *StockInOdLogic::planEntries(dm(), kShop, plan);
     QCOMPARE(rows.size(), 2);
-    QCOMPARE(rows[0].received, QStringLiteral("4"));
-    rows[0].qty = QStringLiteral("6");
+    QCOMPARE(rows[0].planned, QStringLiteral("10"));
+    rows[0].qty = liquorice;
     rows[0].price = QStringLiteral("0.3");
-    rows[1].qty = QStringLiteral("5");
+    rows[1].qty = astragalus;
     rows[1].price = QStringLiteral("1");
+    if (astragalus.isEmpty())
+        rows.removeAt(1);
     later();
-    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgSaved);
-    QCOMPARE(stock(*inst, 1), 10.0);
-    QCOMPARE(stock(*inst, 2), 5.0);
-    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst")).toInt(), 1);
+    const auto out = StockInOdLogic::bookIn(dm(), stockInRequest(rows));
+    QCOMPARE(out.message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), liquoriceStock);
+    QCOMPARE(stock(*inst, 2), astragalusStock);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT state FROM herb_purchase_lst WHERE purchaseNo = ?"), {plan}).toInt(), 1);
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT count(*) FROM herb_purchase WHERE purchaseNo = ? AND state = 1"), {plan}).toInt(), 2);
+    QCOMPARE(StockInOdLogic::openPlans(dm(), kShop)->size(), 0);
     QCOMPARE(PurchaseLogic::plans(dm(), kShop, kNow.date(), kNow.date())->at(0).status, PurchaseLogic::kStateDone);
+    const auto lines = StockInOdLogic::lines(dm(), kShop, out.stockinNo);
+    QVERIFY(lines);
+    QCOMPARE(lines->rows.size(), astragalus.isEmpty() ? 1 : 2);
+    QCOMPARE(lines->amount, amount);
+    // Booked in, the plan is closed: not booked again, not deleted.
+    later();
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest(rows)).message, StockInOdLogic::kMsgPlanChanged);
+    QCOMPARE(stock(*inst, 1), liquoriceStock);
+    QCOMPARE(PurchaseLogic::remove(dm(), kShop, plan), PurchaseLogic::kMsgNotDeletable);
 }
 
 void TestPharmacyLogic::stockInRefusals_data()

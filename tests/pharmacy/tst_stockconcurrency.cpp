@@ -55,7 +55,7 @@ int runWorker(const QString &dir, int index)
             if (!rows || rows->isEmpty())
                 continue;
             for (auto &e : *rows) {
-                e.qty = QString::number(qRound(e.planned.toDouble() - e.received.toDouble()));
+                e.qty = QString::number(qRound(e.planned.toDouble()));
                 e.price = QStringLiteral("1");
             }
             const auto out = StockInOdLogic::bookIn(dm, {kShop, QStringLiteral("工作站"), QStringLiteral("孙佳"), *rows});
@@ -69,7 +69,8 @@ int runWorker(const QString &dir, int index)
     };
 
     for (int n = 0; n < order.size(); ++n) {
-        switch (PharmacyLogic::dispense(dm, kShop, prNo(order.at(n)))) {
+        const QString pr = prNo(order.at(n));
+        switch (PharmacyLogic::dispense(dm, kShop, pr, pr.chopped(1))) {
         case PharmacyLogic::Dispense::Done: ++dispensed; break;
         case PharmacyLogic::Dispense::AlreadyDispensed: ++already; break;
         default: ++failed; break;
@@ -224,7 +225,9 @@ void TestStockConcurrency::stocksEqualTheirMovements()
     QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM his_item_lst WHERE outState = 1")).toInt(), kPrescriptions);
     QCOMPARE(planBooked, 2);
     QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_purchase_lst WHERE state = 1")).toInt(), 2);
-    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_purchase WHERE inNum <> purchaseNum")).toInt(), 0);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_purchase WHERE state <> 1")).toInt(), 0);
+    QCOMPARE(inst.scalar(QStringLiteral("SELECT COALESCE(SUM(innum), 0) FROM herb_stockIn WHERE purchaseNo <> ''")).toDouble(),
+             inst.scalar(QStringLiteral("SELECT SUM(purchaseNum) FROM herb_purchase")).toDouble());
     QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_stockIn_lst")).toInt(), stockIns + planBooked);
     QCOMPARE(inst.scalar(QStringLiteral("SELECT count(*) FROM herb_wastage")).toInt(), wastages);
     QCOMPARE(stockIns, 2 * kWorkers);

@@ -152,7 +152,7 @@ void TestSchema::columnsExist_data()
     QTest::newRow("tcm herb_purchase_lst") << "tcm" << "herb_purchase_lst"
         << l("id shopId purchaseNo purchaseEmployee Employee state wrDate");
     QTest::newRow("tcm herb_purchase") << "tcm" << "herb_purchase"
-        << l("aid shopId purchaseNo id name purchaseNum inNum spec unit supplier classId wrDate state");
+        << l("aid shopId purchaseNo id name purchaseNum spec unit supplier classId wrDate state");
     QTest::newRow("tcm herb_stockIn_lst") << "tcm" << "herb_stockIn_lst"
         << l("aid shopId stockinNo purchaseNo stockInEmployee employee wrDate");
     QTest::newRow("tcm herb_stockIn") << "tcm" << "herb_stockIn"
