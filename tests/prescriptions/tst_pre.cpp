@@ -391,7 +391,8 @@ private slots:
         QCOMPARE(win->title(), QStringLiteral("镇肝熄风汤"));
         QVERIFY(win->pnlRelPreLst->isVisible());
         QCOMPARE(win->ArrLblPre[0]->text(), QStringLiteral("镇肝熄风汤"));
-        QCOMPARE(win->memTaboo->toPlainText(), QStringLiteral("【注意事项】\n镇肝熄风汤\n脾虚便溏者慎用；孕妇慎用（含牛膝、代赭石）"));
+        QCOMPARE(win->memTaboo->toPlainText(), QStringLiteral("【注意事项】\n镇肝熄风汤\n脾虚便溏者慎用；孕妇慎用（含牛膝、代赭石）；"
+                                                                  "小儿按年龄减量：新生儿约用成人量的1/6，1岁以下约1/3，1～3岁约1/2，4～13岁约2/3"));
         QCOMPARE(chips(win->ArrHer).size(), 12);
         testsupport::click(win->pnlSave);
         QCOMPARE(page->preName(), QStringLiteral("镇肝熄风汤"));
