@@ -2,6 +2,7 @@
 
 #include "consultation/UAnalyzeShare.h"
 #include "core/DocNumbers.h"
+#include "core/FormulaName.h"
 
 namespace AiRun {
 
@@ -128,10 +129,9 @@ int GetPrimaryId(const VisitChips &chips, QString &primaryId)
 QString CutName(const QString &str)
 {
     qsizetype p = str.indexOf(QStringLiteral("（"));
-    if (p >= 0)
-        return str.left(p);
-    p = str.indexOf(u'(');
-    return p >= 0 ? str.left(p) : str;
+    if (p < 0)
+        p = str.indexOf(u'(');
+    return p >= 0 ? FormulaName::keepChildMarker(str, str.left(p)) : str;
 }
 
 std::array<std::optional<FormulaLink>, 3> ParseSynPreList(const QString &pre)
@@ -173,21 +173,6 @@ QStringList TabooLines(const QString &taboo)
     return taboo.split(u'|');
 }
 
-QString PatientTaboo(const QString &taboo, const QString &symIds)
-{
-    bool mayBePregnant = true;
-    for (const QString &code : {SexCode(QStringLiteral("男")), getAgeCode(QStringLiteral("0")), getAgeCode(QStringLiteral("6")),
-                                getAgeCode(QStringLiteral("60"))})
-        mayBePregnant = mayBePregnant && !occurs(code, symIds);
-    if (mayBePregnant || taboo.isEmpty())
-        return taboo;
-    QStringList kept;
-    for (const QString &line : TabooLines(taboo))
-        if (!line.contains(QStringLiteral("孕妇")) && !line.contains(QStringLiteral("妊娠")))
-            kept << line;
-    return kept.join(u'|');
-}
-
 SynCard SetName(const TIll &ill, const QString &symIds)
 {
     SynCard card;
@@ -204,10 +189,8 @@ SynCard SetName(const TIll &ill, const QString &symIds)
     card.reference = ill.reference;
     card.FromType = ill.FromType;
     card.ModPreId = ill.ModPreId;
+    // The cautions as the knowledge holds them, whoever the patient: a girl of 12 may be pregnant.
     card.Links = ParseSynPreList(ill.Pre);
-    for (auto &link : card.Links)
-        if (link)
-            link->taboo = PatientTaboo(link->taboo, symIds);
     return card;
 }
 
@@ -291,8 +274,10 @@ QString BuildHerbList(const QString &herIds, int &count)
 bool PreProposals::SetPre(PreRow row)
 {
     const QString name = cutBeforeBlank(row.Pre.trimmed());
+    // A children's version and the adult formula of the same name are two formulas.
     for (const PreRow &r : m_rows)
-        if (r.Caption.startsWith(name))
+        if (r.Caption.startsWith(name)
+            && FormulaName::isChildVersion(cutBeforeBlank(r.Caption)) == FormulaName::isChildVersion(name))
             return false;
     if (m_rows.size() >= kRows)
         return false;

@@ -45,6 +45,8 @@ int GetPrimaryId(const VisitChips &chips, QString &primaryId);
 
 // --- cards -------------------------------------------------------------------------------------------
 
+// The name cut before its first "（" or, when there is none, its first "("; a children's formula keeps
+// its marker "（小儿）".
 QString CutName(const QString &str);
 
 struct FormulaLink {
@@ -55,9 +57,6 @@ struct FormulaLink {
 // Up to three links, by position; an unset slot stays hidden.
 std::array<std::optional<FormulaLink>, 3> ParseSynPreList(const QString &pre);
 QStringList TabooLines(const QString &taboo);
-// The caution lines that concern the patient the codes describe: a man, a child or a woman past sixty
-// is not told of pregnancy.
-QString PatientTaboo(const QString &taboo, const QString &symIds);
 
 struct SynCard {
     int Id = 0;

@@ -5,7 +5,8 @@
 // start; consultation/ never includes prescriptions/.
 //
 // Protocol of a visit save (the form's pnlSaveClick): for each editor whose tab button is visible,
-// ChkDosage() (a non-empty text is shown and ends the save, nothing written), GetPr() for the summary,
+// ChkDosage() (a non-empty text is shown and ends the save, nothing written), then the cautions() of them
+// all in one question (declined: nothing written), GetPr() for the summary,
 // GetSQL() appended to the form's own pat_med / his_reg statements (herbal and patent pages when their
 // summary is not empty or they hold queued changes, such as the deletes of a page emptied of its stored
 // rows; the therapy page always), one ExecLstSql transaction; on success SetSaveTag(SaveTag::Saved) on every editor
@@ -143,6 +144,9 @@ public:
     virtual void Print() = 0;
     // Changes queued for the next save that GetPr does not show (deletes of stored rows).
     virtual bool hasPendingChanges() const { return false; }
+    // The herb cautions of the content for the patient's findings (host().GetSymIds()), e.g.
+    // "【妊娠】 不宜用 【三棱】"; the save shows them and goes ahead once the physician confirms.
+    virtual QStringList cautions() { return {}; }
 };
 
 // The herbal prescription page TPre_mfrm (created twice: page 1 and page 2, group number = page).

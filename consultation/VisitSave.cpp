@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/Interaction.h"
 #include "core/Roles.h"
 #include "core/UDMServer.h"
 
@@ -177,6 +178,18 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
         rv.uptFlag = true;
     list << RecordStatements(rv, r, prename1, prename2, prContent, Clock::now());
     if (list.isEmpty()) {
+        o.kind = Outcome::Nothing;
+        o.participants.clear();
+        return o;
+    }
+    // The herbs cautioned against for the patient are told; the physician decides.
+    QStringList cautions;
+    for (PrescriptionEditor *ed : std::as_const(o.participants))
+        for (const QString &c : ed->cautions())
+            if (!cautions.contains(c))
+                cautions << c;
+    if (!cautions.isEmpty()
+        && !Interaction::current().question(cautionQuestion(cautions), kCautionTitle, Interaction::Buttons::YesNo)) {
         o.kind = Outcome::Nothing;
         o.participants.clear();
         return o;

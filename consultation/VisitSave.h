@@ -27,6 +27,12 @@ inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录�
 inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgCourseFailed = QStringLiteral("数据保存失败");
 inline const QString kMsgNoOpenCourse = QStringLiteral("没有未结束的疗程");
+// The question before a save whose prescriptions hold herbs cautioned against for the patient.
+inline const QString kCautionTitle = QStringLiteral("用药注意事项");
+inline QString cautionQuestion(const QStringList &cautions)
+{
+    return cautions.join(QLatin1Char('\n')) + QStringLiteral("\n是否继续保存？");
+}
 
 // The editors that take part in a save: each one that exists and whose tab button is visible
 // (null otherwise), in the order the save visits them.
@@ -59,7 +65,8 @@ struct Outcome {
     QString message; // to show; empty for Nothing
     QList<PrescriptionEditor *> participants;
 };
-// The record save: checks, statements of the editors and of the record, one transaction. A saved visit
+// The record save: checks, the herb cautions of the editors that take part (one Yes/No question; No saves
+// nothing), statements of the editors and of the record, one transaction. A saved visit
 // whose record as it would be written differs from the stored one is rewritten even while uptFlag is not
 // set. On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := Stored
 // (uptFlag keeps its value).

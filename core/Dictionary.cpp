@@ -716,7 +716,10 @@ QString TDictionary::GetHerbTaboo(const QString &symIds, const QString &herbId) 
             if (!a->taboo.contains(s))
                 continue;
             const QString symName = GetSymNameById(s);
-            const QString herbName = GetHerbNameById(herbId);
+            // A patent medicine has no herb name: its own entry names it, so its caution is not lost.
+            QString herbName = GetHerbNameById(herbId);
+            if (herbName.isEmpty())
+                herbName = a->name;
             if (!symName.isEmpty() && !herbName.isEmpty())
                 return QStringLiteral("【") + symName + QStringLiteral("】 不宜用 【") + herbName + QStringLiteral("】");
             break; // only the first occurring symptom counts for this entry

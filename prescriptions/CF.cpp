@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -104,6 +105,14 @@ void TCFFrm::build()
     sgFmu->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(sgFmu);
 
+    lblTaboo = new QLabel(this);
+    lblTaboo->setObjectName(QStringLiteral("lblTaboo"));
+    lblTaboo->setFont(f12);
+    lblTaboo->setWordWrap(true);
+    lblTaboo->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    lblTaboo->hide();
+    lay->addWidget(lblTaboo);
+
     cbbSel = new QComboBox(sgFmu->viewport());
     cbbSel->setObjectName(QStringLiteral("cbbSel"));
     cbbSel->setFont(f12);
@@ -150,6 +159,8 @@ void TCFFrm::build()
 void TCFFrm::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
+    // The findings may have changed while another tab was in front.
+    showCautions();
     if (m_widthsRead)
         return;
     m_widthsRead = true;
@@ -192,6 +203,15 @@ void TCFFrm::syncAll()
 {
     for (int r = 1; r <= CF::PatentPrescription::kRows; ++r)
         syncRow(r);
+    showCautions();
+}
+
+QStringList TCFFrm::showCautions()
+{
+    const QStringList c = model.cautions(m_dict, m_host.GetSymIds());
+    lblTaboo->setText(c.join(QLatin1Char('\n')));
+    lblTaboo->setVisible(!c.isEmpty());
+    return c;
 }
 
 // ---- editor interface ----------------------------------------------------------------------------------
@@ -356,6 +376,7 @@ void TCFFrm::edited()
     // a saved visit changed and recomputes its total.
     computeFeeAndShowCount();
     m_host.markChanged();
+    showCautions();
 }
 
 void TCFFrm::nameTyped(int row, const QString &text)

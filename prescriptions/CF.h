@@ -13,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QMenu;
 class QTableWidget;
@@ -41,6 +42,7 @@ public:
     double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
+    QStringList cautions() override { return showCautions(); }
     QString prNo() const override { return model.prNo3; }
     void SetFMU(const StoredItem &row) override;
 
@@ -57,6 +59,7 @@ public:
     CF::PatentPrescription model;
 
     QTableWidget *sgFmu = nullptr;
+    QLabel *lblTaboo = nullptr; // the cautions for the patient, hidden while there are none
     QComboBox *cbbSel = nullptr;
     QWidget *pnlHerb = nullptr;
     QListWidget *lstHerb = nullptr;
@@ -74,6 +77,8 @@ private:
     void build();
     void syncRow(int row);
     void syncAll();
+    // The caution area shows the cautions of the page's drugs for the patient's findings as they are now.
+    QStringList showCautions();
     void cellSelected(int row, int col);
     void cellChanged(int row, int col);
     void choiceActivated(int index);

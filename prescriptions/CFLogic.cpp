@@ -340,6 +340,15 @@ int PatentPrescription::drugCount() const
     return c;
 }
 
+QStringList PatentPrescription::cautions(const TDictionary &dict, const QString &symIds) const
+{
+    QStringList ids;
+    for (int i = 1; i <= kRows; ++i)
+        if (rows[i].isDrug())
+            ids << rows[i].itemId;
+    return PrItems::cautions(dict, symIds, ids);
+}
+
 QString PatentPrescription::caption() const
 {
     return kHint + QLatin1Char('(') + QString::number(drugCount()) + QStringLiteral("种)");

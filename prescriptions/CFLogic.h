@@ -94,6 +94,8 @@ public:
     double CalaFee() const;
     int drugCount() const;       // rows counted by CalaFee
     QString caption() const;     // "成方(n种)"
+    // The cautions of the page's drugs for the patient's findings (PrItems::cautions).
+    QStringList cautions(const TDictionary &dict, const QString &symIds) const;
 
     bool hasPendingChanges() const { return !m_deletes.isEmpty(); }
     int pendingDeletes() const { return int(m_deletes.size()); }

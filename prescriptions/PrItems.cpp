@@ -1,6 +1,7 @@
 #include "prescriptions/PrItems.h"
 
 #include "core/DbColumns.h"
+#include "core/Dictionary.h"
 #include "core/FieldCipher.h"
 #include "core/Rounding.h"
 
@@ -162,6 +163,19 @@ std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString
     for (int i = 0; i < rows->rowCount(); ++i)
         ids.insert(c.text(i, "itemId"), c.text(i, "id"));
     return ids;
+}
+
+QStringList cautions(const TDictionary &dict, const QString &symIds, const QStringList &itemIds)
+{
+    QStringList out;
+    if (symIds.isEmpty())
+        return out;
+    for (const QString &id : itemIds) {
+        const QString t = id.isEmpty() ? QString() : dict.GetHerbTaboo(symIds, id);
+        if (!t.isEmpty() && !out.contains(t))
+            out << t;
+    }
+    return out;
 }
 
 } // namespace PrItems

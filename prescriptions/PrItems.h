@@ -13,9 +13,11 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class FieldCipher;
+class TDictionary;
 
 namespace PrItems {
 
@@ -96,5 +98,10 @@ QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, b
 // updates name their row). nullopt when the read failed.
 std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,
                                                      int grpNo);
+
+// The herb cautions of the items for the patient's findings (symptom ids joined by ","): the dictionary's
+// caution text of each cautioned item, in item order, each text once. The pages show them and the save
+// asks before it goes ahead; nothing is refused.
+QStringList cautions(const TDictionary &dict, const QString &symIds, const QStringList &itemIds);
 
 } // namespace PrItems

@@ -3,6 +3,7 @@
 #include "consultation/ConsultationHooks.h"
 #include "core/DbColumns.h"
 #include "core/DelimitedList.h"
+#include "core/FormulaName.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -108,12 +109,12 @@ QString cutAt(const QString &name, const QString &first, const QString &second)
 
 QString CaptionName(const QString &name)
 {
-    return cutAt(name, QStringLiteral("("), QStringLiteral("（"));
+    return FormulaName::keepChildMarker(name, cutAt(name, QStringLiteral("("), QStringLiteral("（")));
 }
 
 QString RefLinkName(const QString &prename)
 {
-    return cutAt(prename, QStringLiteral("（"), QStringLiteral("("));
+    return FormulaName::keepChildMarker(prename, cutAt(prename, QStringLiteral("（"), QStringLiteral("(")));
 }
 
 QString CombinedName(const QString &pageName, const QString &preName)

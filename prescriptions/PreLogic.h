@@ -67,10 +67,10 @@ QString ScaleHerbList(const QString &list, int divisor);
 // ---- names ---------------------------------------------------------------------------------------
 
 // Tab caption name: cut before the first "(" or, when there is none, the first "（" (a bracket at the
-// very start keeps the name whole).
+// very start keeps the name whole); a children's version keeps its marker "（小儿）".
 QString CaptionName(const QString &name);
 // Reference link name: cut before the first "（" or, when there is none, the first "(" (the whole name
-// when neither occurs after the first character).
+// when neither occurs after the first character); a children's version keeps its marker.
 QString RefLinkName(const QString &prename);
 // "合方": the name of the combination of the current herbal page's formula and the window's formula.
 QString CombinedName(const QString &pageName, const QString &preName);

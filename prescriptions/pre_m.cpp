@@ -95,6 +95,15 @@ void TPre_mfrm::build()
     pnlAdd->hide();
     lay->addWidget(pnlTop);
 
+    lblTaboo = new QLabel(this);
+    lblTaboo->setObjectName(QStringLiteral("lblTaboo"));
+    lblTaboo->setFont(f12);
+    lblTaboo->setWordWrap(true);
+    lblTaboo->setContentsMargins(kLeft, 2, kLeft, 2);
+    lblTaboo->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    lblTaboo->hide();
+    lay->addWidget(lblTaboo);
+
     sb = new QScrollArea(this);
     sb->setObjectName(QStringLiteral("sb"));
     sb->setFrameShape(QFrame::NoFrame);
@@ -245,6 +254,20 @@ void TPre_mfrm::syncAll()
         edtPreName->setText(model.preName);
     syncChoices();
     SetUsewayPos();
+    showCautions();
+}
+
+QStringList TPre_mfrm::showCautions()
+{
+    const QStringList c = model.cautions(m_host.GetSymIds());
+    lblTaboo->setText(c.join(QLatin1Char('\n')));
+    lblTaboo->setVisible(!c.isEmpty());
+    return c;
+}
+
+QStringList TPre_mfrm::cautions()
+{
+    return showCautions();
 }
 
 // ---- layout ------------------------------------------------------------------------------------------
@@ -282,6 +305,13 @@ void TPre_mfrm::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     if (pnlSearch->isVisible() && pnlSearch->geometry().bottom() > height())
         pnlSearch->move(pnlSearch->x(), qMax(0, height() - pnlSearch->height()));
+}
+
+void TPre_mfrm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The findings may have changed while another tab was in front.
+    showCautions();
 }
 
 void TPre_mfrm::hideSearch()
@@ -401,8 +431,9 @@ void TPre_mfrm::SetHerbPre(const QString &ids, const QString &ord)
 void TPre_mfrm::edited()
 {
     // Every change of the page's content goes through here: the consultation marks a saved visit changed
-    // and recomputes its total.
+    // and recomputes its total; a herb added is checked against the patient's findings.
     m_host.markChanged();
+    showCautions();
 }
 
 QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QString &name,

@@ -49,6 +49,7 @@ public:
     double computeFeeAndShowCount() override;
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
+    QStringList cautions() override;
     int pageNo() const override { return m_pageNo; }
     QString prNo() const override { return model.prNo; }
     QString preName() const override;
@@ -87,6 +88,7 @@ public:
     QWidget *pnlTop = nullptr;
     QLineEdit *edtPreName = nullptr;
     TPanel *pnlAdd = nullptr;
+    QLabel *lblTaboo = nullptr; // the herb cautions for the patient, hidden while there are none
     QScrollArea *sb = nullptr;
     QWidget *sbContent = nullptr;
     std::array<THerbModFra *, PreM::HerbPrescription::kCells> arrHerb{};
@@ -105,6 +107,7 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void build();
@@ -113,6 +116,8 @@ private:
     // Model -> widgets.
     void syncCell(int i);
     void syncAll();
+    // The caution area shows the cautions of the page's herbs for the patient's findings as they are now.
+    QStringList showCautions();
     void syncChoices();
     void focusName(int i);
     void focusDosage(int i, bool select);

@@ -652,6 +652,15 @@ int HerbPrescription::filledCount() const
     return n;
 }
 
+QStringList HerbPrescription::cautions(const QString &symIds) const
+{
+    QStringList ids;
+    for (const HerbCell &c : cells)
+        if (c.hasHerb())
+            ids << c.id;
+    return PrItems::cautions(m_dict, symIds, ids);
+}
+
 QString HerbPrescription::weightCaption() const
 {
     int n = 0;

@@ -246,6 +246,8 @@ private slots:
         QTest::newRow("ascii") << "肝郁证(注)" << "肝郁证";
         QTest::newRow("full-width wins over an earlier ascii") << "肝(a)郁证（注）" << "肝(a)郁证";
         QTest::newRow("none") << "肝郁证" << "肝郁证";
+        QTest::newRow("children's version keeps its marker") << "止嗽散（小儿）" << "止嗽散（小儿）";
+        QTest::newRow("a source is no marker") << "六味地黄丸（小儿药证直诀）" << "六味地黄丸";
     }
     void cutName()
     {
@@ -290,31 +292,28 @@ private slots:
         QVERIFY(!CardLinkArgs(card, 2));
     }
 
-    // A card tells of pregnancy only a woman who may be pregnant; the other lines stay.
-    void patientTaboo_data()
+    // A card shows its formulas' cautions as stored, whoever the patient: a girl of 12 may be pregnant and
+    // a caution of pregnancy alone keeps the link's warning sign.
+    void cardCautionsAsStored_data()
     {
         QTest::addColumn<QString>("symIds");
-        QTest::addColumn<QString>("taboo");
-        QTest::newRow("woman") << "00017,01295,01084" << "孕妇慎用（含桂枝）|忌生冷";
-        QTest::newRow("woman of 50") << "01295,00990" << "孕妇慎用（含桂枝）|忌生冷";
-        QTest::newRow("man") << "00017,01294,01084" << "忌生冷";
-        QTest::newRow("girl of 3") << "01295,01292" << "忌生冷";
-        QTest::newRow("girl of 8") << "01295,01293" << "忌生冷";
-        QTest::newRow("woman of 70") << "01295,00997" << "忌生冷";
+        QTest::newRow("woman") << "00017,01295,01084";
+        QTest::newRow("woman of 50") << "01295,00990";
+        QTest::newRow("man") << "00017,01294,01084";
+        QTest::newRow("girl of 3") << "01295,01292";
+        QTest::newRow("girl of 12") << "01295,01293";
+        QTest::newRow("woman of 70") << "01295,00997";
     }
-    void patientTaboo()
+    void cardCautionsAsStored()
     {
         QFETCH(QString, symIds);
-        QFETCH(QString, taboo);
         TIll ill;
         ill.Name = QStringLiteral("风寒证");
         ill.Pre = QStringLiteral("[{\"id\":\"12\",\"name\":\"桂枝汤\",\"remark\":\"\",\"herCount\":\"5\",\"taboo\":\"孕妇慎用（含桂枝）|忌生冷\"},"
                                  "{\"id\":\"13\",\"name\":\"麻黄汤\",\"remark\":\"\",\"herCount\":\"4\",\"taboo\":\"孕妇慎用\"}]");
         const SynCard card = SetName(ill, symIds);
-        QCOMPARE(card.Links[0]->taboo, taboo);
-        // A caution of pregnancy alone leaves the link without one (its warning sign hidden).
-        QCOMPARE(card.Links[1]->taboo.isEmpty(), !taboo.contains(QStringLiteral("孕妇")));
-        QCOMPARE(PatientTaboo(QString(), symIds), QString());
+        QCOMPARE(card.Links[0]->taboo, QStringLiteral("孕妇慎用（含桂枝）|忌生冷"));
+        QCOMPARE(card.Links[1]->taboo, QStringLiteral("孕妇慎用"));
     }
 
     void geySynName()
@@ -450,6 +449,21 @@ private slots:
         PreRow extra;
         extra.Pre = QStringLiteral("六君子汤 3味");
         QVERIFY(!p.SetPre(extra));  // all six in use
+    }
+
+    // The children's version and the adult formula of one name are two proposals, in either order; the
+    // same formula twice is one.
+    void childVersionIsAnotherProposal()
+    {
+        for (const QStringList &order : {QStringList{"止嗽散（小儿） 7味", "止嗽散 7味"}, QStringList{"止嗽散 7味", "止嗽散（小儿） 7味"}}) {
+            PreProposals p;
+            for (const QString &name : order + order) {
+                PreRow row;
+                row.Pre = name;
+                p.SetPre(row);
+            }
+            QCOMPARE(captions(p), order);
+        }
     }
 
     void autoPrimaryIds()

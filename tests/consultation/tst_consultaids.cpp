@@ -152,7 +152,6 @@ private slots:
                                  "\"taboo\":\"孕妇慎用\r\n脾虚便溏者慎用\"},{\"id\":\"3002\",\"name\":\"镇肝熄风汤(加减)\","
                                  "\"remark\":\"\",\"herCount\":\"12\",\"taboo\":\"\"}]");
         TDiseaseItemFra card(QStringLiteral("Syn1"));
-        // A woman's card: the pregnancy caution concerns her.
         card.setCard(AiRun::SetName(ill, QStringLiteral("01312,01295")));
         QCOMPARE(card.lblSyn->text(), QStringLiteral("肝阳上亢证"));
         QCOMPARE(card.pnlPer->width(), bar);
@@ -167,10 +166,10 @@ private slots:
         QCOMPARE(tabooFrm()->edtTaboo->toPlainText(), QStringLiteral("孕妇慎用\n脾虚便溏者慎用"));
         QCOMPARE(tabooFrm()->title(), QStringLiteral("用药注意事项"));
         tabooFrm()->close();
-        // A man's card leaves it out.
+        // A man's card shows the cautions as stored too.
         card.setCard(AiRun::SetName(ill, QStringLiteral("01312,01294")));
         card.imgTabooClick(0);
-        QCOMPARE(tabooFrm()->edtTaboo->toPlainText(), QStringLiteral("脾虚便溏者慎用"));
+        QCOMPARE(tabooFrm()->edtTaboo->toPlainText(), QStringLiteral("孕妇慎用\n脾虚便溏者慎用"));
         tabooFrm()->close();
     }
 

@@ -71,7 +71,7 @@ private slots:
         src.herb("1", "甘草", "1", 2.5, "00034,00099", "先煎");
         src.herb("1", "甘草", "2", 9);
         src.herb("2", "当归", "1", 0);
-        src.herb("3", "六味地黄丸", "2", 30);
+        src.herb("3", "六味地黄丸", "2", 30, "00034");
         src.herb("4", "撤下药", "1", 8, {}, {}, "-1");
         src.herb("5", "纱布", "3", 1);
         src.therapy("9", src.enc("针灸"), 50, "2", src.enc("1,百会|2,合谷"));
@@ -222,6 +222,7 @@ private slots:
         row("taboo, inside a longer number", "GetHerbTaboo", "0003", "1", "");
         row("taboo, none applies", "GetHerbTaboo", "00056", "1", "");
         row("taboo, herb without taboo", "GetHerbTaboo", "00034", "2", "");
+        row("taboo, patent medicine", "GetHerbTaboo", "00034", "3", "【恶寒】 不宜用 【六味地黄丸】");
         row("herb ids cleaned, a name with a blank kept", "GetherbIds", "1", "", "1,甘草,6,g|2,当归 尾,9,g|4,川芎,6,g");
         row("herb ids, no row", "GetherbIds", "99", "", "");
         row("pre", "GetPre", "1", "", "1,甘草,6,g|2,当归 尾,9,g|3,白芍,12|4,川芎,6,g");

@@ -207,6 +207,8 @@ private slots:
         QTest::newRow("leading bracket") << "(甲)方" << "(甲)方" << "(甲)方";
         QTest::newRow("both") << "甲(乙)丙（丁）" << "甲(乙)丙" << "甲";
         QTest::newRow("plain") << "四君子汤" << "四君子汤" << "四君子汤";
+        QTest::newRow("children's version") << "止嗽散（小儿）" << "止嗽散（小儿）" << "止嗽散（小儿）";
+        QTest::newRow("children's version, remark") << "止嗽散（小儿）(加减)" << "止嗽散（小儿）" << "止嗽散（小儿）";
     }
     void names()
     {
