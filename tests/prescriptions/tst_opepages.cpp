@@ -353,7 +353,7 @@ private slots:
         t->tmr1Timer();
         t->show();
         QVERIFY(t->tvOpe->topLevelItemCount() >= 3);
-        t->edtSearch->setText(QStringLiteral("推拿"));
+        t->edtSearch->setText(QStringLiteral("护理"));
         t->edtSearchChange();
         QTreeWidgetItem *cls = t->tvOpe->currentItem();
         QVERIFY(cls);

@@ -20,6 +20,9 @@ THERAPIST = 3
 # Visits paid from the member card, which leave the balance the customer holds (a top-up is above 100,
 # so a balance below it is what a payment left): customer, days before, therapy items.
 CARD_VISITS = [(18, 95, ["推拿", "走罐", "艾条灸"])]
+# Massage, cupping and scraping are given in courses (the records, the card visit), not drawn by the
+# day's visits here.
+COURSE_CARE = ("拔罐", "走罐", "刺络拔罐", "推拿", "小儿推拿", "颈肩部推拿", "刮痧")
 DOCTORS = [2, 2, 6]
 REG_FEE = 20.0
 DIAGNOSES = ["感冒(风寒束表证)", "咳嗽(风热犯肺证)", "胃脘痛(脾胃虚寒证)", "不寐(心脾两虚证)", "眩晕(肝阳上亢证)",
@@ -53,7 +56,7 @@ def write(q, therapy_ids, herb_ids, patent_ids):
     q.comment("Paid visits of the last three months (and two of this morning) with their items, prescription\n"
               "headers and payments, packages sold in therapy visits, and the top-ups behind member balances.")
     herbs = [h for h in C.HERBS if h[1] > 0 and h[2].isdigit()]
-    therapy = [t for t in C.THERAPY if t[1] in C.THERAPY_CLASSES]
+    therapy = [t for t in C.THERAPY if t[0] not in COURSE_CARE]
     sold = {days: (c, p) for c, p, days in SOLD}
     for days in range(DAYS, 0, -1):
         count = rng.choice([1, 2, 2, 3])
