@@ -1084,13 +1084,19 @@ void TMainWinFrm::startListReload(unsigned kinds)
     }
     m_reloading = kinds;
     const auto done = [this](std::optional<ListsLoad> r) {
-        // A list that did not load keeps the one held; the old lists go with the worker's dictionary.
+        // A list that did not load keeps the one held. The lists replaced end up in the worker's
+        // dictionary, which the job's result still holds: they move to one of their own and are
+        // freed off the window thread (tens of thousands of entries).
         if (r && r->names)
             Dict.adoptAliases(*r->dict);
         if (r && r->prices)
             Dict.adoptPriceList(*r->dict);
-        if (r && r->dict)
-            m_loads << QFuture<void>(QtConcurrent::run([old = std::move(r->dict)]() mutable { old.reset(); }));
+        if (r && r->dict) {
+            auto old = std::make_shared<TDictionary>();
+            old->adoptAliases(*r->dict);
+            old->adoptPriceList(*r->dict);
+            m_loads << QFuture<void>(QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); }));
+        }
         const unsigned next = std::exchange(m_reloadQueued, 0u);
         if (next && !m_closing) {
             startListReload(next);
