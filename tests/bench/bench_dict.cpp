@@ -176,16 +176,22 @@ BENCH("dictionary")
     };
     // The whole wait of the start-up's dictionary step, as the window thread has it: the worker's data
     // module opened, the load, and the index builds that come with it before the dictionary is used.
+    std::vector<double> openMs, indexMs;
     const auto wholeWait = [&] {
         QElapsedTimer t;
         t.start();
         QtConcurrent::run([&] {
+            QElapsedTimer part;
+            part.start();
             TDMServer fresh(in.dir());
+            openMs.push_back(msSince(part));
             DictDbSource dbs(&fresh);
             TDictionary d;
             d.setSource(&dbs);
             d.GetAliases();
+            part.restart();
             d.buildIndexes();
+            indexMs.push_back(msSince(part));
             d.setSource(nullptr);
         }).waitForFinished();
         return msSince(t);
@@ -253,6 +259,8 @@ BENCH("dictionary")
                                  "load, index builds), median of 7"),
                   mid(wholeMs), QStringLiteral("ms"));
     bench::report(QStringLiteral("  the very first of this process"), wholeMs.front(), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  of it the data module's opening, median"), mid(openMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  of it the index builds, median"), mid(indexMs), QStringLiteral("ms"));
     bench::report(QStringLiteral("  beside it, baseline: the plain C API reads of the same round, median"), mid(plainMs),
                   QStringLiteral("ms"));
     bench::report(QStringLiteral("  whole wait / plain C API reads"), mid(wholeMs) / mid(plainMs), QStringLiteral("x"));
