@@ -28,6 +28,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QPointer>
+#include <iterator>
 #include <QTimer>
 
 TAiMainFrm *AiMainFrm = nullptr;
@@ -630,16 +631,7 @@ void TAiMainFrm::tmr1Timer()
             // One editor a turn, so the window takes input and paints between them; a visit opened
             // meanwhile makes the rest at once (finishStaged).
             m_stagedPending = true;
-            QPointer<TAiMainFrm> self(this);
-            Gui::nextTurn(this, [self] {
-                if (self->m_stagedPending)
-                    self->CreatePre_mfrm1();
-                Gui::nextTurn(self, [self] {
-                    if (self->m_stagedPending)
-                        self->CreatePre_mfrm2();
-                    Gui::nextTurn(self, [self] { self->finishStaged(); });
-                });
-            });
+            stageEditor(0);
         } else {
             ensureEditors();
         }
@@ -653,6 +645,24 @@ void TAiMainFrm::startStaged()
     m_staged = true;
     tmr1Timer();
     m_staged = false;
+}
+
+void TAiMainFrm::stageEditor(int step)
+{
+    // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page.
+    static constexpr void (TAiMainFrm::*kEditors[])() = {&TAiMainFrm::CreatePre_mfrm1, &TAiMainFrm::CreatePre_mfrm2,
+                                                         &TAiMainFrm::CreateCF, &TAiMainFrm::CreateOpe_MFrm};
+    QPointer<TAiMainFrm> self(this);
+    Gui::nextTurn(this, [self, step] {
+        if (!self || !self->m_stagedPending)
+            return;
+        if (step < int(std::size(kEditors))) {
+            (self.data()->*kEditors[step])();
+            self->stageEditor(step + 1);
+        } else {
+            self->finishStaged();
+        }
+    });
 }
 
 void TAiMainFrm::finishStaged()

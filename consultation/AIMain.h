@@ -311,6 +311,8 @@ private:
     void dock(PrescriptionEditor *ed, QWidget *page);
     void createHerbal(int pageNo);
     void ensureEditors();
+    // The staged editors from the step-th on, one a turn of the event loop.
+    void stageEditor(int step);
     bool saveAllowed() const;
     void saveReturnVisit();
     void recordSave(bool refreshAfter);

@@ -372,12 +372,12 @@ private:
     bool dirty = false;
 };
 
-// Threads that convert knowledge rows at a load, besides the one stepping SQLite.
-int loadThreads()
+} // namespace
+
+int TDictionary::loadThreads()
 {
     return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
 }
-} // namespace
 
 bool TDictionary::GetAliases()
 {

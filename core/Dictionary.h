@@ -65,6 +65,8 @@ public:
     // Items for a staff combo box: (staff name, TDrInfo with drID and per; drName empty).
     QList<QPair<QString, TDrInfo>> GetDrLst() const;
     QString GetDr(const QString &drId) const;
+    // Threads that convert knowledge rows in GetAliases, besides the one stepping SQLite.
+    static int loadThreads();
     // Names that did not decipher in the last GetAliases: clinic entries kept with an empty name,
     // knowledge entries left out.
     int undecipherableAliasCount() const { return badAliasNames; }

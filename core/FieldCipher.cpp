@@ -3,35 +3,82 @@
 #include "Gbk.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
 #include <openssl/evp.h>
+
+namespace {
+// Every cipher gets a serial of its own at each key: a thread's contexts are found by it, so a context
+// never serves a cipher that is gone or a key that was replaced.
+std::atomic<quint64> nextSerial{1};
+
+// A thread's own contexts, set up once per cipher and key: OpenSSL does not let two threads use one
+// context at once, and re-initialising one per call dominated the dictionary load. A few ciphers at a
+// time are in use on a thread; the oldest entry makes room for a new one.
+class ThreadContexts {
+public:
+    ~ThreadContexts()
+    {
+        for (Entry &e : entries) {
+            EVP_CIPHER_CTX_free(e.enc);
+            EVP_CIPHER_CTX_free(e.dec);
+        }
+    }
+    // The contexts for serial, initialised with key when they are new; nullptr when OpenSSL has none.
+    EVP_CIPHER_CTX *get(quint64 serial, const unsigned char *key, bool encrypt)
+    {
+        Entry *found = nullptr;
+        for (Entry &e : entries)
+            if (e.serial == serial)
+                found = &e;
+        if (!found) {
+            found = &entries[next++ % entries.size()];
+            if (!found->enc)
+                found->enc = EVP_CIPHER_CTX_new();
+            if (!found->dec)
+                found->dec = EVP_CIPHER_CTX_new();
+            if (!found->enc || !found->dec)
+                return nullptr;
+            EVP_EncryptInit_ex(found->enc, EVP_aes_256_ecb(), nullptr, key, nullptr);
+            EVP_CIPHER_CTX_set_padding(found->enc, 0);
+            EVP_DecryptInit_ex(found->dec, EVP_aes_256_ecb(), nullptr, key, nullptr);
+            EVP_CIPHER_CTX_set_padding(found->dec, 0);
+            found->serial = serial;
+        }
+        return encrypt ? found->enc : found->dec;
+    }
+
+private:
+    struct Entry {
+        quint64 serial = 0;
+        EVP_CIPHER_CTX *enc = nullptr;
+        EVP_CIPHER_CTX *dec = nullptr;
+    };
+    std::array<Entry, 4> entries{};
+    size_t next = 0;
+};
+
+ThreadContexts &threadContexts()
+{
+    thread_local ThreadContexts contexts;
+    return contexts;
+}
+} // namespace
 
 struct FieldCipher::Impl {
     unsigned char key[32] = {};
     bool keySet = false;
-    // Contexts are set up once per key; re-initialising them per call dominated the dictionary load.
-    EVP_CIPHER_CTX *enc = EVP_CIPHER_CTX_new();
-    EVP_CIPHER_CTX *dec = EVP_CIPHER_CTX_new();
+    quint64 serial = 0;
 
-    ~Impl()
-    {
-        EVP_CIPHER_CTX_free(enc);
-        EVP_CIPHER_CTX_free(dec);
-    }
+    void init() { serial = nextSerial.fetch_add(1, std::memory_order_relaxed); }
 
-    void init()
+    bool run(bool encrypt, const unsigned char *in, int len, unsigned char *out) const
     {
-        EVP_EncryptInit_ex(enc, EVP_aes_256_ecb(), nullptr, key, nullptr);
-        EVP_CIPHER_CTX_set_padding(enc, 0);
-        EVP_DecryptInit_ex(dec, EVP_aes_256_ecb(), nullptr, key, nullptr);
-        EVP_CIPHER_CTX_set_padding(dec, 0);
-    }
-
-    bool run(EVP_CIPHER_CTX *ctx, const unsigned char *in, int len, unsigned char *out) const
-    {
-        // ECB keeps no state between blocks, so reusing the initialised context is sound.
+        // ECB keeps no state between blocks, so reusing the thread's initialised context is sound.
+        EVP_CIPHER_CTX *ctx = threadContexts().get(serial, key, encrypt);
         int outl = 0;
-        if (EVP_CipherUpdate(ctx, out, &outl, in, len) != 1 || outl != len)
+        if (!ctx || EVP_CipherUpdate(ctx, out, &outl, in, len) != 1 || outl != len)
             return false;
         return true;
     }
@@ -93,7 +140,7 @@ QString FieldCipher::EnCrypt(const QString &val, bool *ok) const
     if (rest)
         plain.append(16 - rest, '\0');
     QByteArray out(plain.size(), Qt::Uninitialized);
-    if (!d->run(d->enc, reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()),
+    if (!d->run(true, reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()),
                 reinterpret_cast<unsigned char *>(out.data()))) {
         if (ok)
             *ok = false;
@@ -151,7 +198,7 @@ QString FieldCipher::deCrypt(const Ch *s, qsizetype n, bool *ok) const
             return fail();
         raw[i / 2] = static_cast<unsigned char>((hi << 4) | lo);
     }
-    if (!d->run(d->dec, raw, int(len), plain))
+    if (!d->run(false, raw, int(len), plain))
         return fail();
     // The text ends at its first NUL; what follows is the zero fill, nothing else. Under a wrong key
     // the bytes are noise, which this and the GBK check below catch.

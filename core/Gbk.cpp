@@ -6,7 +6,8 @@
 
 namespace {
 
-// iconv descriptors are reused: the dictionary load converts tens of thousands of names.
+// iconv descriptors are reused: the dictionary load converts tens of thousands of names. A descriptor
+// keeps conversion state, so every thread has its own.
 class Converter {
 public:
     Converter(const char *to, const char *from) : cd(iconv_open(to, from)) {}
@@ -20,13 +21,13 @@ public:
 
 iconv_t toGbk()
 {
-    static Converter c("CP936", "UTF-8");
+    thread_local Converter c("CP936", "UTF-8");
     return c.cd;
 }
 
 iconv_t fromGbk()
 {
-    static Converter c("UTF-8", "CP936");
+    thread_local Converter c("UTF-8", "CP936");
     return c.cd;
 }
 

@@ -41,6 +41,8 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <utility>
+#include <exception>
 
 #include "Guarded.h"
 #include "UDMServer.h"
@@ -966,6 +968,29 @@ struct StartupLoad {
     std::shared_ptr<void> compiled;
 };
 
+// The names and/or price list loaded into a dictionary of their own, with what loaded.
+struct ListsLoad {
+    std::shared_ptr<TDictionary> dict;
+    bool names = false;
+    bool prices = false;
+};
+
+// Runs on a worker thread with the worker's data module; the search indexes come with the load.
+ListsLoad loadLists(TDMServer &dm, unsigned kinds)
+{
+    ListsLoad out;
+    DictDbSource source(&dm);
+    out.dict = std::make_shared<TDictionary>();
+    out.dict->setSource(&source);
+    if (kinds & TMainWinFrm::NameLists)
+        out.names = out.dict->GetAliases();
+    if (kinds & TMainWinFrm::PriceList)
+        out.prices = out.dict->GetHerbPriceList();
+    out.dict->buildIndexes();
+    out.dict->setSource(nullptr);
+    return out;
+}
+
 // Runs on a worker thread with its own data module and its own dictionary; nothing of the window is
 // touched.
 StartupLoad loadInWorker(TMainWinFrm::Step s, TDMServer &dm, const MainWinPages::RuleCompiler &rc)
@@ -977,12 +1002,10 @@ StartupLoad loadInWorker(TMainWinFrm::Step s, TDMServer &dm, const MainWinPages:
         if (out.loaded && rc.compile)
             out.compiled = rc.compile(out.rules, dm.MaxId);
     } else {
-        DictDbSource source(&dm);
-        out.dict = std::make_shared<TDictionary>();
-        out.dict->setSource(&source);
-        out.loaded = s == TMainWinFrm::Step::BaseData ? out.dict->GetAliases() : out.dict->GetHerbPriceList();
-        out.dict->buildIndexes();  // the search indexes come with the load
-        out.dict->setSource(nullptr);
+        ListsLoad lists = loadLists(dm, s == TMainWinFrm::Step::BaseData ? TMainWinFrm::NameLists
+                                                                          : TMainWinFrm::PriceList);
+        out.loaded = lists.names || lists.prices;
+        out.dict = std::move(lists.dict);
     }
     return out;
 }
@@ -1020,6 +1043,66 @@ bool TMainWinFrm::loadStepInWorker(Step s)
     m_loads << QFuture<void>(DataWorker::run<StartupLoad>(
         this, dm->programDir(), [s, rc](TDMServer &own) { return loadInWorker(s, own, rc); }, done));
     return true;
+}
+
+void TMainWinFrm::reloadLists(unsigned kinds)
+{
+    kinds &= AllLists;
+    if (!kinds)
+        return;
+    TDMServer *dm = TDMServer::current();
+    if (!dm || Dict.source() != &m_dictSource) {
+        // Another source (or none): it is read here, as it always was.
+        if (kinds & NameLists)
+            Dict.GetAliases();
+        if (kinds & PriceList)
+            Dict.GetHerbPriceList();
+        Dict.buildIndexes();
+        emit listsReloaded();
+        return;
+    }
+    if (m_reloading) {
+        // The running load may have begun before the change asked for: one more follows it.
+        m_reloadQueued |= kinds;
+        return;
+    }
+    startListReload(kinds);
+}
+
+void TMainWinFrm::startListReload(unsigned kinds)
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm) {
+        m_reloading = 0;
+        emit listsReloaded();
+        return;
+    }
+    m_reloading = kinds;
+    const auto done = [this](std::optional<ListsLoad> r) {
+        // A list that did not load keeps the one held. The lists replaced end up in the worker's
+        // dictionary, which the job's result still holds: they move to one of their own and are
+        // freed off the window thread (tens of thousands of entries).
+        if (r && r->names)
+            Dict.adoptAliases(*r->dict);
+        if (r && r->prices)
+            Dict.adoptPriceList(*r->dict);
+        if (r && r->dict) {
+            auto old = std::make_shared<TDictionary>();
+            old->adoptAliases(*r->dict);
+            old->adoptPriceList(*r->dict);
+            m_loads << QFuture<void>(QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); }));
+        }
+        const unsigned next = std::exchange(m_reloadQueued, 0u);
+        if (next && !m_closing) {
+            startListReload(next);
+            return;
+        }
+        m_reloading = 0;
+        emit listsReloaded();
+    };
+    m_loads.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+    m_loads << QFuture<void>(DataWorker::run<ListsLoad>(
+        this, dm->programDir(), [kinds](TDMServer &own) { return loadLists(own, kinds); }, done));
 }
 
 void TMainWinFrm::showStepResult(Step s, StepResult result)

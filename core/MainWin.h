@@ -76,6 +76,12 @@ public:
     void GetDrInfo();
     bool GetAliases() { return Dict.GetAliases(); }
     bool GetHerbPriceList() { return Dict.GetHerbPriceList(); }
+    // After an edit of the knowledge: the names and/or the price list load again in a worker, as at
+    // start-up, and take over when loaded (listsReloaded() follows); until then every lookup answers
+    // from the lists held. A request while one runs is loaded after it.
+    enum ListKind : unsigned { NameLists = 1, PriceList = 2, AllLists = NameLists | PriceList };
+    void reloadLists(unsigned kinds = AllLists);
+    bool reloadingLists() const { return m_reloading != 0; }
     bool UptMdTag() { return Dict.UptMdTag(); }
     QList<QPair<QString, TDrInfo>> GetDrLst() const { return Dict.GetDrLst(); }
     QString GetDr(const QString &drId) const { return Dict.GetDr(drId); }
@@ -246,6 +252,7 @@ public:
 
 signals:
     void startupLoaded();
+    void listsReloaded();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -280,6 +287,9 @@ private:
     int m_pendingLoads = 0;
     std::array<bool, 3> m_stepPending{};
     QList<QFuture<void>> m_loads;
+    unsigned m_reloading = 0;     // the lists a reload is loading
+    unsigned m_reloadQueued = 0;  // the lists asked for while it runs
+    void startListReload(unsigned kinds);
     bool m_closing = false;
     QHash<QString, QPointer<QWidget>> m_forms;
     QHash<int, std::function<bool()>> m_steps;

@@ -712,6 +712,216 @@ sqlite3_stmt *rangeOf(sqlite3 *db, const QString &rowsSql, const QString &rowidC
 
 } // namespace
 
+namespace {
+
+// Who steps which rows of a placed read: the connection's own statement all of them, or ranges of
+// rowids split among this connection and a second one. Statements and connections opened for the read
+// close with it.
+class ReadParts {
+public:
+    struct Part {
+        sqlite3 *db;
+        sqlite3_stmt *st;
+        bool ownStatement = false;
+        bool ownDb = false;
+    };
+    ReadParts() = default;
+    ReadParts(const ReadParts &) = delete;
+    ReadParts &operator=(const ReadParts &) = delete;
+    ~ReadParts()
+    {
+        for (Part &p : parts) {
+            if (p.ownStatement)
+                sqlite3_finalize(p.st);
+            if (p.ownDb)
+                sqlite3_close(p.db);
+        }
+    }
+    size_t size() const { return parts.size(); }
+    const Part &operator[](size_t i) const { return parts[i]; }
+
+    // A large read that holds the write lock (rd.gated) steps the rowids below the median on db and the
+    // rest on a second connection, which sees what db sees: it starts its read while db holds the lock.
+    // Otherwise, or when the split cannot be had, db's own statement steps every row.
+    void plan(const OrderedRead &rd, const Places &places, const QString &rowsSql, const QString &rowidColumn)
+    {
+        constexpr int kSplitFrom = 8192;
+        if (rd.gated && places.count() >= kSplitFrom) {
+            const qint64 mid = places.medianRowid();
+            sqlite3 *reader = openReader(rd.db);
+            sqlite3_stmt *low =
+                reader ? rangeOf(rd.db, rowsSql, rowidColumn, std::numeric_limits<qint64>::min(), mid - 1) : nullptr;
+            sqlite3_stmt *high =
+                low ? rangeOf(reader, rowsSql, rowidColumn, mid, std::numeric_limits<qint64>::max()) : nullptr;
+            if (high) {
+                parts.push_back({rd.db, low, true, false});
+                parts.push_back({reader, high, true, true});
+            } else {
+                sqlite3_finalize(low);
+                sqlite3_close(reader);
+            }
+        }
+        if (parts.empty())
+            parts.push_back({rd.db, rd.rows.p});
+    }
+
+private:
+    std::vector<Part> parts;
+};
+
+// Rows copied out of a stepped statement, with their places, handed on together.
+struct Batch {
+    static constexpr int kRows = 512;
+    RowArena rows = RowArena(size_t(kRows));
+    std::vector<int> placeOf;
+};
+
+// The batches between the threads stepping the parts and those handing rows on, and how the read
+// ends: a step that failed, a handler that threw, or a read abandoned.
+class BatchQueue {
+public:
+    explicit BatchQueue(size_t parts) : parts(parts) {}
+
+    // A part's batch (nothing when empty); last when the part has no more rows.
+    void push(std::unique_ptr<Batch> batch, bool last)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (batch && batch->rows.rowCount() > 0)
+            queue.push_back(std::move(batch));
+        if (last && ++partsEnded == parts)
+            ready.notify_all();
+        else
+            ready.notify_one();
+    }
+    // The next batch, waiting for one; nullptr when no more will come or the read is over.
+    std::unique_ptr<Batch> pop()
+    {
+        std::unique_lock<std::mutex> g(lock);
+        ready.wait(g, [&] { return partsEnded == parts || thrown || abandoned || !queue.empty(); });
+        if (queue.empty() || thrown || abandoned)
+            return nullptr;
+        std::unique_ptr<Batch> batch = std::move(queue.front());
+        queue.pop_front();
+        return batch;
+    }
+    // The steppers stop at their next row; the first failure's text is kept.
+    void stepFailed(const QString &e)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!failed)
+            stepError = e;
+        failed = true;
+        stop = true;
+    }
+    void handlerThrew(std::exception_ptr e)
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!thrown)
+            thrown = e;
+        stop = true;
+        ready.notify_all();
+    }
+    // The read is left by an exception of its own: every thread ends as soon as it can.
+    void abandon()
+    {
+        std::lock_guard<std::mutex> g(lock);
+        abandoned = true;
+        stop = true;
+        ready.notify_all();
+    }
+    bool stopping() const { return stop.load(std::memory_order_relaxed); }
+
+    // Read once every thread has ended.
+    std::exception_ptr firstThrown() const { return thrown; }
+    std::optional<QString> failure() const { return failed ? std::optional<QString>(stepError) : std::nullopt; }
+
+private:
+    const size_t parts;
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::unique_ptr<Batch>> queue;
+    size_t partsEnded = 0;
+    bool failed = false;
+    bool abandoned = false;
+    std::atomic<bool> stop{false};
+    std::exception_ptr thrown;
+    QString stepError;
+};
+
+// Steps one part, copying its wanted rows into batches; the part ends (last batch) however it stops.
+void stepPart(const ReadParts::Part &part, const Places &places, int colCount, BatchQueue &queue)
+{
+    // A rowid falls in one part only, so each part keeps its own record of the places it gave.
+    std::vector<bool> seen(size_t(places.count()), false);
+    auto batch = std::make_unique<Batch>();
+    while (!queue.stopping()) {
+        QString e;
+        const Step st = step(part.db, part.st, &e);
+        if (st == Step::Failed)
+            queue.stepFailed(e);
+        if (st != Step::Row)
+            break;
+        const int place = places.of(sqlite3_column_int64(part.st, 0));
+        if (place < 0 || seen[size_t(place)])
+            continue;
+        seen[size_t(place)] = true;
+        batch->rows.addRow(part.st, 1, colCount);
+        batch->placeOf.push_back(place);
+        if (batch->rows.rowCount() == Batch::kRows) {
+            queue.push(std::move(batch), false);
+            batch = std::make_unique<Batch>();
+        }
+    }
+    queue.push(std::move(batch), true);
+}
+
+// Hands the queued rows on to onRow as worker until no more come; what onRow throws ends the read.
+void handOn(BatchQueue &queue, const QStringList &columns, const DbPlacedRowFn &onRow, int worker)
+{
+    try {
+        ArenaRow row(columns);
+        while (std::unique_ptr<Batch> batch = queue.pop()) {
+            for (int i = 0; i < batch->rows.rowCount(); ++i) {
+                row.point(batch->rows.row(i));
+                onRow(row, batch->placeOf[size_t(i)], worker);
+            }
+        }
+    } catch (...) {
+        queue.handlerThrew(std::current_exception());
+    }
+}
+
+// Ends every thread started for a read, however the read is left.
+class JoinGuard {
+public:
+    explicit JoinGuard(BatchQueue &queue) : queue(queue) {}
+    JoinGuard(const JoinGuard &) = delete;
+    JoinGuard &operator=(const JoinGuard &) = delete;
+    ~JoinGuard()
+    {
+        if (std::uncaught_exceptions() > 0)
+            queue.abandon();
+        joinAll();
+    }
+    template <class F, class... Args>
+    void start(F &&f, Args &&...args)
+    {
+        threads.emplace_back(std::forward<F>(f), std::forward<Args>(args)...);
+    }
+    void joinAll()
+    {
+        for (auto &t : threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    BatchQueue &queue;
+    std::vector<std::thread> threads;
+};
+
+} // namespace
+
 Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
                    const DbPlacedRowFn &onRow, QString *error)
 {
@@ -725,169 +935,32 @@ Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql,
     QStringList columns = columnsOf(rd.rows.p);
     const QString rowidColumn = columns.takeFirst();
     const int colCount = sqlite3_column_count(rd.rows.p);
+    ReadParts parts;
+    parts.plan(rd, places, rowsSql, rowidColumn);
 
-    // Who steps which rows: the connection's own statement all of them, or, for a large read that may
-    // use several threads, ranges of rowids split among this connection and a second one. The second
-    // sees what this one sees: it starts its read while this one holds the write lock.
-    struct Part {
-        sqlite3 *db;
-        sqlite3_stmt *st;
-        bool ownStatement = false;
-        bool ownDb = false;
-    };
-    std::vector<Part> parts;
-    struct CloseParts {
-        std::vector<Part> &parts;
-        ~CloseParts()
-        {
-            for (Part &p : parts) {
-                if (p.ownStatement)
-                    sqlite3_finalize(p.st);
-                if (p.ownDb)
-                    sqlite3_close(p.db);
-            }
-        }
-    } closeParts{parts};
-    constexpr int kSplitFrom = 8192;
-    if (rd.gated && places.count() >= kSplitFrom) {
-        const qint64 mid = places.medianRowid();
-        sqlite3 *reader = openReader(db);
-        sqlite3_stmt *low = reader ? rangeOf(db, rowsSql, rowidColumn, std::numeric_limits<qint64>::min(), mid - 1)
-                                   : nullptr;
-        sqlite3_stmt *high = low ? rangeOf(reader, rowsSql, rowidColumn, mid, std::numeric_limits<qint64>::max())
-                                 : nullptr;
-        if (high) {
-            parts.push_back({db, low, true, false});
-            parts.push_back({reader, high, true, true});
-        } else {
-            sqlite3_finalize(low);
-            sqlite3_close(reader);
-        }
-    }
-    if (parts.empty())
-        parts.push_back({db, rd.rows.p});
-
-    // SQLite steps on threads of their own, copying the rows in batches, while this thread and up to
-    // workers - 1 more hand the batches before them on: a bulk load costs about the longest of these,
-    // not their sum. Nothing else uses the connection meanwhile; every thread started here ends
-    // before this returns, also when onRow throws (the first exception is thrown on from here).
-    constexpr int kBatchRows = 512;
-    struct Batch {
-        RowArena rows = RowArena(size_t(kBatchRows));
-        std::vector<int> placeOf;
-    };
-    std::mutex lock;
-    std::condition_variable ready;
-    std::deque<std::unique_ptr<Batch>> queue;
-    size_t partsEnded = 0;
-    bool failed = false;
-    std::atomic<bool> stop{false};
-    std::exception_ptr thrown;
-    QString stepError;
-
-    const auto stepPart = [&](const Part &part) {
-        // A rowid falls in one part only, so each part keeps its own record of the places it gave.
-        std::vector<bool> seen(size_t(places.count()), false);
-        auto batch = std::make_unique<Batch>();
-        const auto hand = [&](bool last) {
-            std::lock_guard<std::mutex> g(lock);
-            if (batch && batch->rows.rowCount() > 0)
-                queue.push_back(std::move(batch));
-            if (last && ++partsEnded == parts.size())
-                ready.notify_all();
-            else
-                ready.notify_one();
-        };
-        while (!stop.load(std::memory_order_relaxed)) {
-            QString e;
-            const Step st = step(part.db, part.st, &e);
-            if (st == Step::Failed) {
-                std::lock_guard<std::mutex> g(lock);
-                if (!failed)
-                    stepError = e;
-                failed = true;
-                stop = true;
-            }
-            if (st != Step::Row)
-                break;
-            const int place = places.of(sqlite3_column_int64(part.st, 0));
-            if (place < 0 || seen[size_t(place)])
-                continue;
-            seen[size_t(place)] = true;
-            batch->rows.addRow(part.st, 1, colCount);
-            batch->placeOf.push_back(place);
-            if (batch->rows.rowCount() == kBatchRows) {
-                hand(false);
-                batch = std::make_unique<Batch>();
-            }
-        }
-        hand(true);
-    };
-    const auto handOn = [&](int worker) {
-        try {
-            ArenaRow row(columns);
-            for (;;) {
-                std::unique_ptr<Batch> batch;
-                {
-                    std::unique_lock<std::mutex> g(lock);
-                    ready.wait(g, [&] { return partsEnded == parts.size() || thrown || !queue.empty(); });
-                    if (queue.empty() || thrown)
-                        return;
-                    batch = std::move(queue.front());
-                    queue.pop_front();
-                }
-                for (int i = 0; i < batch->rows.rowCount(); ++i) {
-                    row.point(batch->rows.row(i));
-                    onRow(row, batch->placeOf[size_t(i)], worker);
-                }
-            }
-        } catch (...) {
-            std::lock_guard<std::mutex> g(lock);
-            if (!thrown)
-                thrown = std::current_exception();
-            stop = true;
-            ready.notify_all();
-        }
-    };
-
-    std::vector<std::thread> threads;
-    // Ends every thread started here, however this function is left.
-    struct JoinAll {
-        std::vector<std::thread> &threads;
-        std::atomic<bool> &stop;
-        std::mutex &lock;
-        std::condition_variable &ready;
-        ~JoinAll()
-        {
-            {
-                std::lock_guard<std::mutex> g(lock);
-                if (std::uncaught_exceptions() > 0)
-                    stop = true;
-                ready.notify_all();
-            }
-            for (auto &t : threads)
-                if (t.joinable())
-                    t.join();
-        }
-    } joinAll{threads, stop, lock, ready};
+    // SQLite steps the parts on threads of their own, copying the rows in batches, while this thread
+    // and up to workers - 1 more hand the batches before them on: a bulk load costs about the longest
+    // of these, not their sum. Nothing else uses the connection meanwhile; every thread started here
+    // ends before this returns, also when onRow throws (the first exception is thrown on from here).
+    BatchQueue queue(parts.size());
+    JoinGuard threads(queue);
     size_t partsStarted = 0;
     try {
         for (; partsStarted < parts.size(); ++partsStarted)
-            threads.emplace_back(stepPart, std::cref(parts[partsStarted]));
+            threads.start(stepPart, std::cref(parts[partsStarted]), std::cref(places), colCount, std::ref(queue));
         for (int w = 1; w < std::max(1, workers); ++w)
-            threads.emplace_back(handOn, w);
+            threads.start(handOn, std::ref(queue), std::cref(columns), std::cref(onRow), w);
     } catch (const std::system_error &) {
         // No more threads to be had: what was started carries on, parts not started are stepped here.
         for (; partsStarted < parts.size(); ++partsStarted)
-            stepPart(parts[partsStarted]);
+            stepPart(parts[partsStarted], places, colCount, queue);
     }
-    handOn(0);
-    for (auto &t : threads)
-        t.join();
-    if (thrown)
+    handOn(queue, columns, onRow, 0);
+    threads.joinAll();
+    if (std::exception_ptr thrown = queue.firstThrown())
         std::rethrow_exception(thrown);
-    if (failed) {
-        *error = stepError;
+    if (const std::optional<QString> failed = queue.failure()) {
+        *error = *failed;
         return rd.finish(Outcome::Failed);
     }
     return rd.finish(Outcome::Done);

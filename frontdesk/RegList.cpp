@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -529,12 +530,19 @@ void TRegListFrm::showRows(const WorkList::Query &q, std::shared_ptr<const QList
 void TRegListFrm::fillCards(const WorkList::Query &q, std::shared_ptr<const QList<WorkList::CardRow>> rows,
                             const QList<int> &slots_, int from, quint64 load)
 {
-    // A few cards at a time, so that the window keeps painting and taking input while a long list fills.
+    // A slice of cards a turn, so that the window keeps painting and taking input while a long list
+    // fills: at most a few cards, fewer when making them is slow (a card made the first time, a busy
+    // machine), at least one.
     constexpr int kBatch = 8;
-    const int to = qMin(from + kBatch, int(slots_.size()));
+    constexpr qint64 kSliceMs = 15;
+    QElapsedTimer slice;
+    slice.start();
+    const int last = qMin(from + kBatch, int(slots_.size()));
     const bool course = q.view == WorkList::View::Therapy;
     const bool due = q.view == WorkList::View::Return;
-    for (int k = from; k < to; ++k) {
+    int to = from;
+    for (; to < last && (to == from || slice.elapsed() < kSliceMs); ++to) {
+        const int k = to;
         const WorkList::CardRow &r = rows->at(slots_[k]);
         TPatModFra *card = cardAt(k);
         card->showBadge(false, QStringLiteral("完成"));

@@ -336,11 +336,10 @@ void THerbUptFrm::loadAliases(const QString &herbId)
 
 void THerbUptFrm::reloadLists()
 {
-    // The search and the price list of the main window hold the new state at once.
-    if (MainWinFrm) {
-        MainWinFrm->GetAliases();
-        MainWinFrm->GetHerbPriceList();
-    }
+    // The search and the price list of the main window load the new state in a worker and take it
+    // over when it is ready: the window never waits for the whole dictionary.
+    if (MainWinFrm)
+        MainWinFrm->reloadLists();
 }
 
 void THerbUptFrm::N1Click()

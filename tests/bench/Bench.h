@@ -21,6 +21,22 @@ struct Registrar {
     Registrar(const char *name, std::function<void()> fn) { registry().push_back({name, std::move(fn)}); }
 };
 
+// A part of a case that runs in a process of its own ("vorn-bench --child NAME ARGS..."), to meet what a
+// fresh process meets; it prints its figures on stdout and answers with its exit code.
+struct Child {
+    const char *name;
+    std::function<int(const QStringList &args)> run;
+};
+
+std::vector<Child> &children();
+
+struct ChildRegistrar {
+    ChildRegistrar(const char *name, std::function<int(const QStringList &)> fn)
+    {
+        children().push_back({name, std::move(fn)});
+    }
+};
+
 // Prints one figure as "name: value unit".
 void report(const QString &what, double value, const QString &unit);
 

@@ -1,6 +1,12 @@
 #pragma once
-// The large clinic file the data and consultation benchmarks share.
+// The large clinic file and dictionary the benchmarks share.
 #include "common/TestInstall.h"
+#include "core/FieldCipher.h"
+#include "core/UDMServer.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace benchclinic {
 
@@ -53,6 +59,49 @@ inline bool spreadItemsOverTheYear(TestInstall &inst)
                      "itemSum = 1 + id % 97, "
                      "wrDate = strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (id % 366) || ' days', "
                      "'+' || (480 + id % 600) || ' minutes')");
+}
+
+// The large dictionary: 2,000 clinic and 48,000 knowledge names, enciphered as the program stores them.
+inline bool fillDictionary(TestInstall &in)
+{
+    const QString han = QStringLiteral("头痛咳嗽发热恶寒无汗心悸胸闷气短乏力口苦口干咽痛鼻塞流涕腹胀腹泻便秘失眠多梦");
+    const QString letters = QStringLiteral("ABCDEFGHJKLMNOPQRSTWXYZ");
+    QRandomGenerator rng(99);
+    auto pick = [&rng](const QString &from, int n) {
+        QString s;
+        for (int i = 0; i < n; ++i)
+            s += from[rng.bounded(int(from.size()))];
+        return s;
+    };
+    const FieldCipher &cipher = in.dm().cipher();
+    bool ok = true;
+    for (const QString &file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
+        const QString conn = QStringLiteral("startup_") + file;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(in.dataDir() + '/' + file + QStringLiteral(".mdb"));
+            ok = ok && db.open() && db.transaction();
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, stdTag, exTag, strLen) "
+                                     "VALUES (?,?,?,?,?,?,?)"));
+            const int n = file == QLatin1String("tcm") ? 2000 : 48000;
+            for (int i = 0; i < n; ++i) {
+                const QString name = pick(han, 2 + i % 4);
+                q.addBindValue(file == QLatin1String("tcm") ? 20001 + i : 1 + i);
+                q.addBindValue(QList<int>{1, 1, 1, 2, 6, 8}.at(i % 6));
+                q.addBindValue(cipher.EnCrypt(name));
+                q.addBindValue(pick(letters, 2 + i % 4).toLower());
+                q.addBindValue(QStringLiteral("1"));
+                q.addBindValue(i % 3 ? QStringLiteral("1") : QStringLiteral("0"));
+                q.addBindValue(int(name.size()));
+                ok = ok && q.exec();
+            }
+            ok = ok && db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+    }
+    return ok;
 }
 
 } // namespace benchclinic

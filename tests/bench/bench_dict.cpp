@@ -8,6 +8,7 @@
 #include "core/UDMServer.h"
 
 #include <QElapsedTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -151,9 +152,50 @@ BENCH("dictionary")
             sink += row.text(c).size();
     };
     constexpr double kLoadGoal = 100, kReadRatioGoal = 1.3;
-    std::vector<double> plainMs, readMs, loadMs, cpu, ratios;
+    std::vector<double> plainMs, readMs, loadMs, cpu, ratios, startupReadMs, startupRatios, wholeMs;
     std::vector<long> faults;
     int entries = 0;
+    const int threads = TDictionary::loadThreads();
+    // The start-up's path: a worker opens a data module of its own, and the knowledge rows go to as
+    // many threads (and a large read to two connections) as its load gives them.
+    const auto startupReads = [&] {
+        return QtConcurrent::run([&] {
+                   TDMServer fresh(in.dir());
+                   DictDbSource dbs(&fresh);
+                   std::vector<qint64> sinks(size_t(threads), 0);
+                   return median(1, [&] {
+                       dbs.eachClinicAlias(touchAll);
+                       dbs.eachKnowledgeAliasPlaced(threads, [&](const DictRow &row, int, int worker) {
+                           for (int c = 0; c < 16; ++c)
+                               sinks[size_t(worker)] += row.text(c).size();
+                       });
+                       dbs.readHerbHints();
+                   });
+               })
+            .result();
+    };
+    // The whole wait of the start-up's dictionary step, as the window thread has it: the worker's data
+    // module opened, the load, and the index builds that come with it before the dictionary is used.
+    std::vector<double> openMs, indexMs;
+    const auto wholeWait = [&] {
+        QElapsedTimer t;
+        t.start();
+        QtConcurrent::run([&] {
+            QElapsedTimer part;
+            part.start();
+            TDMServer fresh(in.dir());
+            openMs.push_back(msSince(part));
+            DictDbSource dbs(&fresh);
+            TDictionary d;
+            d.setSource(&dbs);
+            d.GetAliases();
+            part.restart();
+            d.buildIndexes();
+            indexMs.push_back(msSince(part));
+            d.setSource(nullptr);
+        }).waitForFinished();
+        return msSince(t);
+    };
     for (int round = 0; round < 7; ++round) {
         plainMs.push_back(median(1, plainReads));
         {
@@ -166,6 +208,9 @@ BENCH("dictionary")
             }));
         }
         ratios.push_back(readMs.back() / plainMs.back());
+        startupReadMs.push_back(startupReads());
+        startupRatios.push_back(startupReadMs.back() / plainMs.back());
+        wholeMs.push_back(wholeWait());
         {
             TDMServer fresh(in.dir());
             DictDbSource dbs(&fresh);
@@ -204,8 +249,28 @@ BENCH("dictionary")
     bench::report(QStringLiteral("  data module / plain C API, the same round, median (goal <= %1)").arg(kReadRatioGoal),
                   ratio, QStringLiteral("x"));
     bench::report(QStringLiteral("  whole first load / plain C API reads"), load / mid(plainMs), QStringLiteral("x"));
+    bench::report(QStringLiteral("the data module's reads on the start-up's path (a worker's data module, %1 threads, "
+                                 "a large read on two connections), median")
+                      .arg(threads),
+                  mid(startupReadMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  start-up's reads / plain C API, the same round, median"), mid(startupRatios),
+                  QStringLiteral("x"));
+    bench::report(QStringLiteral("the whole wait of the start-up's dictionary step (a worker's data module opened, "
+                                 "load, index builds), median of 7"),
+                  mid(wholeMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  the very first of this process"), wholeMs.front(), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  of it the data module's opening, median"), mid(openMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  of it the index builds, median"), mid(indexMs), QStringLiteral("ms"));
+    bench::report(QStringLiteral("  beside it, baseline: the plain C API reads of the same round, median"), mid(plainMs),
+                  QStringLiteral("ms"));
+    bench::report(QStringLiteral("  whole wait / plain C API reads"), mid(wholeMs) / mid(plainMs), QStringLiteral("x"));
     if (load > kLoadGoal)
         bench::fail(QStringLiteral("dictionary first load took %1 ms, goal %2 ms").arg(load).arg(kLoadGoal));
+    if (mid(startupRatios) > kReadRatioGoal)
+        bench::fail(QStringLiteral("on the start-up's path the data module read the dictionary's rows in %1x the C "
+                                   "API's time, goal %2x")
+                        .arg(mid(startupRatios))
+                        .arg(kReadRatioGoal));
     if (ratio > kReadRatioGoal)
         bench::fail(QStringLiteral("the data module read the dictionary's rows in %1x the C API's time, goal %2x")
                         .arg(ratio)

@@ -5,10 +5,13 @@
 // way on the window thread. Each reports the longest stretch in which the window thread could not paint.
 #include "Bench.h"
 #include "BenchClinic.h"
+#include "StallMeter.h"
 #include "admin/Bkdb.h"
 #include "admin/BkdbLogic.h"
 #include "common/TestInstall.h"
+#include "common/SourceTree.h"
 #include "common/TestSupport.h"
+#include "core/Interaction.h"
 #include "consultation/UAnalyzeShare.h"
 #include "billing/Pages.h"
 #include "consultation/AIMain.h"
@@ -41,47 +44,15 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <optional>
 #include <sqlite3.h>
 
 namespace {
-
-// Ticks every 2 ms on the window thread; the longest gap between two ticks is the longest stall.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        m_clock.start();
-        m_timer.setInterval(2);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_timer.start();
-    }
-    void tick()
-    {
-        const qint64 now = m_clock.nsecsElapsed();
-        if (now - m_last > m_worst) {
-            m_worst = now - m_last;
-            m_worstAt = m_last;
-        }
-        m_last = now;
-    }
-    double worstMs()
-    {
-        tick();
-        return m_worst / 1e6;
-    }
-    // When the longest stall began, from the meter's start.
-    double worstAtMs() const { return m_worstAt / 1e6; }
-
-private:
-    QElapsedTimer m_clock;
-    QTimer m_timer;
-    qint64 m_last = 0;
-    qint64 m_worst = 0;
-    qint64 m_worstAt = 0;
-};
 
 const char *kSynFill =
     "INSERT INTO syn (ID, Name, \"OR\", Weight, SymIdStr, DifferentialDiagnosisIdStr, CardinalSymptomIdStr, "
@@ -92,46 +63,9 @@ const char *kSynFill =
     "'1101000012-1200000013-2100000014-2200000015-3100000016-4100000017', '', '', '', '3', '4,5', "
     "'提示文字', '', '', '', '', '健脾益气', '四君子汤', x, '', 1 FROM c";
 
-bool fillDictionary(TestInstall &in)
+bool fillDictionaryAndRules(TestInstall &in)
 {
-    const QString han = QStringLiteral("头痛咳嗽发热恶寒无汗心悸胸闷气短乏力口苦口干咽痛鼻塞流涕腹胀腹泻便秘失眠多梦");
-    const QString letters = QStringLiteral("ABCDEFGHJKLMNOPQRSTWXYZ");
-    QRandomGenerator rng(99);
-    auto pick = [&rng](const QString &from, int n) {
-        QString s;
-        for (int i = 0; i < n; ++i)
-            s += from[rng.bounded(int(from.size()))];
-        return s;
-    };
-    const FieldCipher &cipher = in.dm().cipher();
-    bool ok = true;
-    for (const QString &file : {QStringLiteral("tcm"), QStringLiteral("loc")}) {
-        const QString conn = QStringLiteral("startup_") + file;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
-            db.setDatabaseName(in.dataDir() + '/' + file + QStringLiteral(".mdb"));
-            ok = ok && db.open() && db.transaction();
-            QSqlQuery q(db);
-            q.prepare(QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, stdTag, exTag, strLen) "
-                                     "VALUES (?,?,?,?,?,?,?)"));
-            const int n = file == QLatin1String("tcm") ? 2000 : 48000;
-            for (int i = 0; i < n; ++i) {
-                const QString name = pick(han, 2 + i % 4);
-                q.addBindValue(file == QLatin1String("tcm") ? 20001 + i : 1 + i);
-                q.addBindValue(QList<int>{1, 1, 1, 2, 6, 8}.at(i % 6));
-                q.addBindValue(cipher.EnCrypt(name));
-                q.addBindValue(pick(letters, 2 + i % 4).toLower());
-                q.addBindValue(QStringLiteral("1"));
-                q.addBindValue(i % 3 ? QStringLiteral("1") : QStringLiteral("0"));
-                q.addBindValue(int(name.size()));
-                ok = ok && q.exec();
-            }
-            ok = ok && db.commit();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(conn);
-    }
-    return ok && in.exec(QStringLiteral("remote_ai_tcm"), QStringLiteral("DELETE FROM syn"))
+    return benchclinic::fillDictionary(in) && in.exec(QStringLiteral("remote_ai_tcm"), QStringLiteral("DELETE FROM syn"))
         && in.exec(QStringLiteral("remote_ai_tcm"), QString::fromUtf8(kSynFill));
 }
 
@@ -287,18 +221,108 @@ QString goal(bool met)
     return met ? QStringLiteral("met") : QStringLiteral("NOT met");
 }
 
+const QDateTime kBusiestDay(QDate(2024, 12, 30), QTime(17, 0));
+
+// The figures of a run as "run.NAME VALUE" lines, and back.
+const std::vector<std::pair<const char *, double StartupRun::*>> kFigures = {
+    {"check", &StartupRun::check},   {"shown", &StartupRun::shown},     {"usable", &StartupRun::usable},
+    {"loaded", &StartupRun::loaded}, {"stall", &StartupRun::stall},     {"stallAt", &StartupRun::stallAt},
+    {"click", &StartupRun::click},   {"reload", &StartupRun::reload},   {"reloadStall", &StartupRun::reloadStall},
+    {"keystroke", &StartupRun::keystroke}, {"keystroke2", &StartupRun::keystroke2}};
+
+// The first sign-in of a process of its own on a data module of its own, as a user meets it: on the
+// installation of args[0], which the case filled.
+int freshProcessSignIn(const QStringList &args)
+{
+    RecordingInteraction messages;
+    Interaction::install(&messages);
+    {
+        TDMServer dm(args.value(0));
+        TDMServer::setCurrent(&dm);
+        Clock::setFixed(kBusiestDay);
+        testsupport::registerAllPages();
+        MemoryPasswordStore keys;
+        PasswordStore::install(&keys);
+        const StartupRun r = signInOnce(dm);
+        QTextStream out(stdout);
+        for (const auto &[name, field] : kFigures)
+            out << "run." << name << ' ' << QString::number(r.*field, 'f', 3) << Qt::endl;
+        out << "run.cards " << r.cards << Qt::endl;
+        PasswordStore::install(nullptr);
+        TDMServer::setCurrent(nullptr);
+    }
+    Interaction::install(nullptr);
+    return 0;
+}
+const bench::ChildRegistrar freshProcessChild("startup.fresh", freshProcessSignIn);
+
+// The X server of the paint check (Xvfb with openbox, started and ended around the run), when the
+// machine has one.
+QString xServerWrapper()
+{
+    const QString script = testsupport::sourceDir() + QStringLiteral("/tests/xserver/with-xserver");
+    for (const char *tool : {"Xvfb", "openbox", "xprop"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            return {};
+    return QFileInfo(script).isExecutable() ? script : QString();
+}
+
+// Runs freshProcessSignIn in a new process of this program, offscreen or under wrapper.
+std::optional<StartupRun> freshProcessRun(const QString &dir, const QString &wrapper, QString *why)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString program = QCoreApplication::applicationFilePath();
+    QStringList args{QStringLiteral("--child"), QStringLiteral("startup.fresh"), dir};
+    if (wrapper.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        args.prepend(program);
+        program = wrapper;
+    }
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        *why = QString::fromLocal8Bit(p.readAllStandardError()).right(400);
+        return std::nullopt;
+    }
+    StartupRun r;
+    int found = 0;
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
+        const QStringList parts = line.trimmed().split(u' ');
+        if (parts.size() != 2 || !parts[0].startsWith(QLatin1String("run.")))
+            continue;
+        const QString name = parts[0].mid(4);
+        if (name == QLatin1String("cards"))
+            r.cards = parts[1].toInt();
+        for (const auto &[figure, field] : kFigures)
+            if (name == QLatin1String(figure)) {
+                r.*field = parts[1].toDouble();
+                ++found;
+            }
+    }
+    if (found != int(kFigures.size())) {
+        *why = QStringLiteral("the fresh process gave %1 of its figures").arg(found);
+        return std::nullopt;
+    }
+    return r;
+}
+
 } // namespace
 
 BENCH("startup")
 {
     // The large clinic file and a full dictionary and rule set; the doctor signs in on its busiest day.
     TestInstall in;
-    if (!benchclinic::fill(in) || !fillDictionary(in) || !addDoctor(in)) {
+    if (!benchclinic::fill(in) || !fillDictionaryAndRules(in) || !addDoctor(in)) {
         QTextStream(stdout) << "skipped: " << in.error() << Qt::endl;
         return;
     }
     in.exec(QStringLiteral("tcm"), QStringLiteral("ANALYZE"));
-    Clock::setFixed(QDateTime(QDate(2024, 12, 30), QTime(17, 0)));
+    Clock::setFixed(kBusiestDay);
     Settings(in.dir()).setVersionDate(Clock::today().toString(QStringLiteral("yyyyMMdd")));
     testsupport::registerAllPages();
     MemoryPasswordStore keys;
@@ -339,12 +363,44 @@ BENCH("startup")
                .arg(last.listed),
            [](const StartupRun &r) { return r.keystroke; });
     figure(QStringLiteral("second keystroke in the symptom search"), [](const StartupRun &r) { return r.keystroke2; });
-    // Judged on every sign-in, the process's first included: the worst one is what a user meets.
+    // The first sign-in of a new process on a new data module, as the program meets it: offscreen,
+    // and on an X server where the machine has one.
+    QList<StartupRun> fresh;
+    const QString wrapper = xServerWrapper();
+    for (const bool onX : {false, true}) {
+        const QString how = onX ? wrapper : QString();
+        const QString where = onX ? QStringLiteral("on an X server (Xvfb, openbox)") : QStringLiteral("offscreen");
+        if (!onX || !wrapper.isEmpty()) {
+            QString why;
+            if (const auto r = freshProcessRun(in.dir(), how, &why)) {
+                fresh << *r;
+                const QString what = QStringLiteral("first sign-in of a fresh process on a fresh data module, ") + where;
+                bench::report(what + QStringLiteral(": click to usable main window"), r->usable, "ms");
+                bench::report(what + QStringLiteral(": click to all loads done"), r->loaded, "ms");
+                bench::report(what + QStringLiteral(": longest window-thread stall (%1 ms after the click)")
+                                         .arg(r->stallAt, 0, 'f', 1),
+                              std::max(r->stall, r->click), "ms");
+                bench::report(what + QStringLiteral(": longest stall during the reload of the cards"), r->reloadStall, "ms");
+                bench::report(what + QStringLiteral(": first keystroke in the symptom search"), r->keystroke, "ms");
+            } else {
+                bench::fail(QStringLiteral("the fresh process's sign-in %1 did not run: %2").arg(where, why));
+            }
+        } else {
+            QTextStream(stdout) << "no X server on this machine (Xvfb, openbox, xprop): the sign-in on one is left out"
+                                << Qt::endl;
+        }
+    }
+    // Judged on every sign-in, the process's first and the fresh processes' included: the worst one is
+    // what a user meets.
     double worstStall = 0, worstReload = 0, worstKey = 0;
     for (const StartupRun &r : runs) {
         worstStall = std::max({worstStall, r.stall, r.click});
         worstReload = std::max(worstReload, r.reloadStall);
         worstKey = std::max(worstKey, r.keystroke);
+    }
+    for (const StartupRun &r : fresh) {
+        worstStall = std::max({worstStall, r.stall, r.click});
+        worstReload = std::max(worstReload, r.reloadStall);
     }
     QTextStream(stdout) << "goal: no window-thread stall of 100 ms or more from the click, any sign-in (worst "
                         << QString::number(worstStall, 'f', 1) << " ms): " << goal(worstStall < 100) << Qt::endl;

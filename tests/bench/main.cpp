@@ -48,6 +48,12 @@ std::vector<Case> &registry()
     return cases;
 }
 
+std::vector<Child> &children()
+{
+    static std::vector<Child> list;
+    return list;
+}
+
 void report(const QString &what, double value, const QString &unit)
 {
     QTextStream(stdout) << what << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
@@ -71,6 +77,12 @@ int main(int argc, char **argv)
     // As the program starts: Chinese texts, its fonts and icons, so first uses cost what they cost there.
     AppSetup::install(app);
     const QStringList wanted = app.arguments().mid(1);
+    if (wanted.value(0) == QLatin1String("--child")) {
+        for (const auto &c : bench::children())
+            if (wanted.value(1) == QString::fromUtf8(c.name))
+                return c.run(wanted.mid(2));
+        return 2;
+    }
     for (const auto &c : bench::registry()) {
         if (!wanted.isEmpty() && !wanted.contains(QString::fromUtf8(c.name)))
             continue;

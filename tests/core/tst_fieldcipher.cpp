@@ -1,7 +1,11 @@
 #include "core/FieldCipher.h"
 #include "core/Gbk.h"
 
+#include <atomic>
+#include <barrier>
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <iconv.h>
 #include <openssl/evp.h>
 
@@ -251,6 +255,55 @@ private slots:
     {
         FieldCipher other(QStringLiteral("AnotherKey-0000000000000"));
         QVERIFY(other.EnCrypt(QStringLiteral("张三")) != cipher.EnCrypt(QStringLiteral("张三")));
+    }
+
+    // The knowledge load deciphers on several threads at once through one cipher; two ciphers of other
+    // keys are used on the same threads in between, and a key replaced while the threads live takes
+    // effect on each of them.
+    void concurrentUseOnSeveralThreads()
+    {
+        FieldCipher a(QStringLiteral("ThreadKey-A-000000000000")), b(QStringLiteral("ThreadKey-B-111111111111"));
+        QStringList texts;
+        for (int i = 0; i < 3000; ++i)
+            texts << QStringLiteral("药名%1号之方剂文字较长者").arg(i).left(3 + i % 12);
+        const auto encipherAll = [&texts](const FieldCipher &c) {
+            QStringList out;
+            for (const QString &t : texts)
+                out << c.EnCrypt(t);
+            return out;
+        };
+        QStringList encA = encipherAll(a);
+        const QStringList encB = encipherAll(b);
+        std::atomic<int> wrong{0};
+        constexpr int kThreads = 4;
+        std::barrier sync(kThreads + 1);
+        const auto checkAll = [&](int offset) {
+            for (int rep = 0; rep < 3; ++rep)
+                for (int k = 0; k < texts.size(); ++k) {
+                    const int i = (k + offset) % int(texts.size());
+                    bool ok = false;
+                    if (a.DeCrypt(encA[i], &ok) != texts[i] || !ok
+                        || a.DeCrypt(QByteArrayView(encA[i].toLatin1())) != texts[i] || b.DeCrypt(encB[i]) != texts[i]
+                        || a.EnCrypt(texts[i]) != encA[i])
+                        ++wrong;
+                }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                checkAll(t * 701);
+                sync.arrive_and_wait(); // the key changes
+                sync.arrive_and_wait();
+                checkAll(t * 701);
+            });
+        sync.arrive_and_wait();
+        a.setKey(QStringLiteral("ThreadKey-C-222222222222"));
+        encA = encipherAll(a);
+        QVERIFY(encA != encB);
+        sync.arrive_and_wait();
+        for (std::thread &t : threads)
+            t.join();
+        QCOMPARE(wrong.load(), 0);
     }
 };
 

@@ -286,19 +286,38 @@ private slots:
         QCOMPARE(f->tvDrug->currentItem()->text(0), QStringLiteral("补血药"));
     }
 
-    // The main window's price list and search hold a new herb at once.
+    // The main window's price list and search load again in a worker after a change and take it over
+    // when loaded; a save while that load runs still sees the lists held, and its change follows.
     void mainWindowLists()
     {
         TMainWinFrm w;
         w.ShopId = QStringLiteral("1");
+        QVERIFY(w.GetAliases());
         QVERIFY(w.GetHerbPriceList());
+        const QString unknown = w.GetHerbIdByName("黄芪");
+        QVERIFY(unknown != QStringLiteral("1"));
         auto f = form();
         add(*f, "补气药", "黄芪", "0.12");
-        QCOMPARE(w.GetHerbPriceById("1", "1"), 0.12);
+        QVERIFY(w.reloadingLists());
+        QCOMPARE(w.GetHerbIdByName("黄芪"), unknown);
+        QCOMPARE(w.GetHerbPriceById("1", "1"), 0.0);
+
+        // While the load runs: a second save, which still finds the old lists.
+        select(*f, "黄芪");
+        f->edtprice->setText("0.35");
+        f->btnSaveClick();
+        QCOMPARE(rec().messages(), QStringList());
+        QCOMPARE(w.GetHerbIdByName("黄芪"), unknown);
+        QCOMPARE(w.GetHerbPriceById("1", "1"), 0.0);
+
+        QSignalSpy reloaded(&w, &TMainWinFrm::listsReloaded);
+        QVERIFY(reloaded.wait(10000));
+        QVERIFY(!w.reloadingLists());
+        QCOMPARE(reloaded.count(), 1);
         QCOMPARE(w.GetHerbIdByName("黄芪"), QStringLiteral("1"));
+        QCOMPARE(w.GetHerbPriceById("1", "1"), 0.35);
     }
 
-    // The editor with the demo's tree and monographs, for the eye.
     void demoLooks()
     {
         TestInstall::Options o;
