@@ -552,11 +552,10 @@ void TFeeFrm::settle()
     if (!ran)
         return;
     const Outcome o = *ran;
-    // The button shows the state the visit is in now; this opening is done with it (a refund starts
-    // from the visit opened again).
+    // The visit opens again as paid: the stored figures, and "退费" refunds as for any paid visit. Only
+    // a visit no longer listed keeps this opening, which is done with it.
     if (o == Outcome::Ok || o == Outcome::AlreadyPaid) {
         setRowState(m_open.visit.outpatNum, FeeState::Paid);
-        // Opened again as paid: the stored figures, and "退费" refunds as for any paid visit.
         if (!reopen(m_open.visit.outpatNum)) {
             setMode(PayMode::Refund);
             GetPay(m_open.visit.patId);

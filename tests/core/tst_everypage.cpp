@@ -121,7 +121,8 @@ private slots:
             QCOMPARE(c->insertPolicy(), QComboBox::NoInsert);
             for (int i = 0; i < c->count(); ++i) {
                 const QString item = c->itemText(i);
-                if (item.size() < 2)
+                // Amounts, quantities and times: items that begin with a character the keyboard types.
+                if (item.size() < 2 || item.at(0).unicode() > 127)
                     continue;
                 c->lineEdit()->clear();
                 QTest::keyClicks(c->lineEdit(), item.left(1));
