@@ -182,8 +182,9 @@ void revealInScrollAreas(QWidget *w)
 
 void nextTurn(QObject *context, std::function<void()> step)
 {
-    // Not a child of context: when context goes first, the timer still ends and deletes itself.
-    auto *timer = new QTimer;
+    // A child of context: a turn that never comes (the program ends first) or whose context goes first
+    // takes its timer with it instead of leaving it behind.
+    auto *timer = new QTimer(context);
     timer->setSingleShot(true);
     QObject::connect(timer, &QTimer::timeout, context, std::move(step));
     QObject::connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);

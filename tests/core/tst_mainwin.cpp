@@ -929,6 +929,7 @@ private slots:
     void messageWhileAnotherShows()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("Recursive")));
+        QObject guard;  // ends the polling with the test
         GuiInteraction gui;
         Interaction::install(&gui);
         QStringList seen;
@@ -937,7 +938,7 @@ private slots:
         step = [&] {
             auto *box = qobject_cast<TMsgBoxFrm *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible()) {
-                QTimer::singleShot(10, step);
+                QTimer::singleShot(10, &guard, step);
                 return;
             }
             seen << box->lblMsg->text();
@@ -945,14 +946,14 @@ private slots:
                 // The second message arrives while the first waits, as a worker's would.
                 QMetaObject::invokeMethod(qApp, [] { Interaction::current().showMessage(QStringLiteral("第二条")); },
                                           Qt::QueuedConnection);
-                QTimer::singleShot(30, step);
+                QTimer::singleShot(30, &guard, step);
                 return;
             }
             click(box->pnlViewMore);
             if (round < 4)
-                QTimer::singleShot(10, step);
+                QTimer::singleShot(10, &guard, step);
         };
-        QTimer::singleShot(10, step);
+        QTimer::singleShot(10, &guard, step);
         TMainWinFrm::ShowMessage(QStringLiteral("第一条"));
         Interaction::install(&inst->recorder());
         // The first, then the second over it, then the first again, untouched.
@@ -973,6 +974,7 @@ private slots:
     void boxesCentredOverTheirWindow()
     {
         QFETCH(QString, kind);
+        QObject guard;  // ends the polling with the test
         GuiInteraction gui;
         Interaction::install(&gui);
         TBaseFrm owner(nullptr, QStringLiteral("窗口"));
@@ -987,7 +989,7 @@ private slots:
         look = [&] {
             QWidget *box = QApplication::activeModalWidget();
             if (!box || !box->isVisible()) {
-                QTimer::singleShot(10, look);
+                QTimer::singleShot(10, &guard, look);
                 return;
             }
             boxes << box->frameGeometry();
@@ -996,7 +998,7 @@ private slots:
                 first = box;
                 QMetaObject::invokeMethod(qApp, [] { Interaction::current().showMessage(QStringLiteral("又一条")); },
                                           Qt::QueuedConnection);
-                QTimer::singleShot(10, lookAgain);
+                QTimer::singleShot(10, &guard, lookAgain);
                 return;
             }
             QTest::keyClick(box, Qt::Key_Escape);
@@ -1004,17 +1006,17 @@ private slots:
         lookAgain = [&] {
             QWidget *top = QApplication::activeModalWidget();
             if (!top || top == first || !top->isVisible()) {
-                QTimer::singleShot(10, lookAgain);
+                QTimer::singleShot(10, &guard, lookAgain);
                 return;
             }
             boxes << top->frameGeometry();
             QTest::keyClick(top, Qt::Key_Escape);
-            QTimer::singleShot(10, [&] {
+            QTimer::singleShot(10, &guard, [&] {
                 if (first)
                     QTest::keyClick(first, Qt::Key_Escape);
             });
         };
-        QTimer::singleShot(10, look);
+        QTimer::singleShot(10, &guard, look);
         if (kind == QLatin1String("question"))
             Interaction::current().question(QStringLiteral("是否继续"));
         else if (kind == QLatin1String("standard"))
