@@ -74,7 +74,9 @@ private:
     void build();
     void syncRow(int row);
     void syncAll();
-    void cellSelected(int row, int col);
+    // open: the drop-down opens at once (a click); a cell reached by the keys shows it closed, so Tab
+    // moves on, and F4 or Alt+Down opens it.
+    void cellSelected(int row, int col, bool open = true);
     void cellChanged(int row, int col);
     void choiceActivated(int index);
     void nameTyped(int row, const QString &text);

@@ -336,8 +336,12 @@ private slots:
         QCOMPARE(dose->font.family, QStringLiteral("黑体"));
         QCOMPARE(c.findText(QStringLiteral("大枣"))->from(), QPoint(54, 275));
         QCOMPARE(c.findText(QStringLiteral("3剂"))->from(), QPoint(54, 315));
-        // No formula name on paper; the footer in the herb measures.
-        QVERIFY(!c.findText(QStringLiteral("桂枝汤")));
+        // The formula's name follows the mark, bold, as in the preview; the footer in the herb measures.
+        const Op *name = c.findText(QStringLiteral("桂枝汤"));
+        QVERIFY(name);
+        QCOMPARE(name->from().y(), 222);
+        QVERIFY(name->from().x() > 30 + 2 * 17);
+        QVERIFY(name->font.bold);
         QCOMPARE(c.findText(QStringLiteral("（以下为空白）"))->from(), QPoint((1000 - 72) / 2, 345));
         QCOMPARE(c.findText(QStringLiteral("金额：￥23"))->from(), QPoint(36, 1400 - 40 - 30));
         QCOMPARE(c.findText(QStringLiteral("医生："))->from(), QPoint(36, 1370));
@@ -545,7 +549,8 @@ private slots:
                                     QStringLiteral("金额：￥22.60"), QStringLiteral("医生：王明中"),
                                     QStringLiteral("审核："), QStringLiteral("打印时间：")})
             QVERIFY2(flat.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
-        QVERIFY2(!flat.contains(QStringLiteral("桂枝汤")), qPrintable(text));
+        // The formula's name on the line of the mark, as the preview shows "PR 桂枝汤".
+        QVERIFY2(flat.contains(QStringLiteral("PR：桂枝汤")), qPrintable(text));
         // The text layer holds the ideographs printed, never the radicals that share their glyphs.
         for (const QChar ch : flat)
             QVERIFY2(ch.unicode() < 0x2E80 || ch.unicode() > 0x2FDF, qPrintable(text));
