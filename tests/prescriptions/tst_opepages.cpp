@@ -7,6 +7,7 @@
 #include "DemoVisit.h"
 #include "consultation/AIMain.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
 #include "prescriptions/BGQZ.h"
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QtTest>
 
 using testsupport::child;
@@ -429,6 +432,7 @@ private slots:
     void packageItemFromTheTree()
     {
         m_oldDict = std::move(dict); // the windows of the cases before keep theirs
+        inst.reset();
         QVERIFY(startDemo());
         dict->GetDrInfo(QStringLiteral("1"));
         auto f = form();
@@ -474,8 +478,20 @@ private slots:
         va->hide();
         const auto doubleClick = [page](int g, int col) {
             QTableWidget *sg = page->arrOpe_MModFra[size_t(g)]->sgItem;
+            Gui::revealInScrollAreas(sg);
             sg->scrollTo(sg->model()->index(1, col));
-            QTest::mouseDClick(sg->viewport(), Qt::LeftButton, {}, sg->visualRect(sg->model()->index(1, col)).center());
+            QVERIFY(sg->isVisible() && !sg->visibleRegion().isEmpty());
+            QSignalSpy spy(sg, &QTableWidget::cellDoubleClicked);
+            // Press, release, the double click and its release, as the mouse delivers them to the cell.
+            const QPointF at = sg->visualRect(sg->model()->index(1, col)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                const bool down = type != QEvent::MouseButtonRelease;
+                QMouseEvent e(type, at, sg->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(sg->viewport(), &e);
+            }
+            QCOMPARE(spy.count(), 1);
         };
         doubleClick(grp, OpeM::ColPrice);
         QVERIFY(!va->isVisible());

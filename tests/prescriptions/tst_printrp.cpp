@@ -328,8 +328,11 @@ private slots:
         // PR： at 140 + 22 + 22 + 2 + 7 + 22 + 7 = 222; then 18 + 5.
         QCOMPARE(c.findText(QStringLiteral("PR："))->from(), QPoint(30, 222));
         // Body in herb measures H 20, W 18: x 3W = 54; dosage 5W later, unit W + W/8 later and H/5 lower.
-        QCOMPARE(c.findText(QStringLiteral("桂枝"))->from(), QPoint(54, 245));
-        QCOMPARE(c.findText(QStringLiteral("桂枝"))->font.family, QStringLiteral("楷体"));
+        // (The formula's name "桂枝汤" also starts with the herb's.)
+        const Op *herb = &*std::find_if(c.ops.begin(), c.ops.end(),
+                                        [](const Op &o) { return o.type == Op::Text && o.text == "桂枝"; });
+        QCOMPARE(herb->from(), QPoint(54, 245));
+        QCOMPARE(herb->font.family, QStringLiteral("楷体"));
         const Op *dose = &*std::find_if(c.ops.begin(), c.ops.end(),
                                         [](const Op &o) { return o.type == Op::Text && o.text == "9"; });
         QCOMPARE(dose->from(), QPoint(144, 245));
