@@ -739,7 +739,7 @@ void TAiMainFrm::Ai(const QString &primaryId)
 
 void TAiMainFrm::imgAIClick()
 {
-    closeOpeTree();
+    CloseOpeTree();
     if (!doctorRole() || !todayView())
         return;
     if (GetPrimaryId() == 0) {

@@ -122,6 +122,8 @@ public:
     void CreatePre_mfrm2();
     void CreateCF();
     void CreateOpe_MFrm();
+    // The therapy item tree closed when it is shown (the tab buttons, the AI button, the main menu).
+    void CloseOpeTree();
     void imgAddFJClick();
     double computeTotalFeeAndShow() override;
     void pnlPRTClick();
@@ -198,6 +200,7 @@ public:
     HerbalEditor *createHerbalEditor(int pageNo) override;
     TherapyEditor *createTherapyEditor() override;
     bool addChip(Chips::Group g, const Chips::Chip &chip) override { return AddSelSym(g, chip) != nullptr; }
+    void notePackageItem(const QString &aid, const QString &name) override;
     void setTreatment(const QString &text) override;
     QString pathogenesisNote() const override;
     void setPathogenesisNote(const QString &text) override;
@@ -298,7 +301,6 @@ private:
     void NEdtClick();
     void placeSearchList(QLineEdit *box);
     void activateTab(TPanel *button, QWidget *page);
-    void closeOpeTree() {}
     bool therapyRole() const;
     bool doctorRole() const;
     bool todayView() const;

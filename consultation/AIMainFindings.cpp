@@ -164,6 +164,18 @@ TSelSymFra *TAiMainFrm::AddSelSym(Group g, const Chips::Chip &chip)
     return chipAt(g, slot);
 }
 
+void TAiMainFrm::notePackageItem(const QString &aid, const QString &name)
+{
+    if (m_chips.count(Group::SelSym) == 0) {
+        AddSelSym(Group::SelSym, Chips::packageChip(aid, name));
+        return;
+    }
+    if (m_chips.renamePackageChip(name)) {
+        syncGroup(Group::SelSym);
+        changed();
+    }
+}
+
 void TAiMainFrm::Del(Group g, const QString &name, const QString &id)
 {
     const int slot = m_chips.remove(g, name, id);

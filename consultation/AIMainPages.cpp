@@ -120,19 +120,19 @@ void TAiMainFrm::activateTab(TPanel *button, QWidget *page)
 void TAiMainFrm::pnlPR1Click()
 {
     pnlNewPR->setText(QStringLiteral("复诊"));
-    closeOpeTree();
+    CloseOpeTree();
     activateTab(pnlPR1, tsFJ1);
 }
 
 void TAiMainFrm::pnlPr2Click()
 {
-    closeOpeTree();
+    CloseOpeTree();
     activateTab(pnlPr2, tsFJ2);
 }
 
 void TAiMainFrm::pnlPr3Click()
 {
-    closeOpeTree();
+    CloseOpeTree();
     activateTab(pnlPr3, tsCF);
 }
 
@@ -313,6 +313,12 @@ HerbalEditor *TAiMainFrm::createHerbalEditor(int pageNo)
         return nullptr;
     createHerbal(pageNo);
     return herbalEditor(pageNo);
+}
+
+void TAiMainFrm::CloseOpeTree()
+{
+    if (auto close = PrescriptionEditors::itemTreeCloser())
+        close();
 }
 
 TherapyEditor *TAiMainFrm::createTherapyEditor()

@@ -79,6 +79,33 @@ bool Chip::italic() const
     return noneOrZero(ids) && noneOrZero(id);
 }
 
+bool Chip::therapyItem() const
+{
+    return classId == QLatin1String("11");
+}
+
+Chip packageChip(const QString &aid, const QString &name)
+{
+    Chip c;
+    c.id = aid.isEmpty() ? QStringLiteral("0") : aid;
+    c.caption = name;
+    c.classId = QStringLiteral("11");
+    c.gender = QStringLiteral("3");
+    c.childTag = QStringLiteral("11");
+    c.mdTag = QStringLiteral("0");
+    return c;
+}
+
+bool ChipLists::renamePackageChip(const QString &name)
+{
+    QList<Chip> &l = m_lists[size_t(Group::SelSym)];
+    if (l.isEmpty() || !l.first().therapyItem())
+        return false;
+    Chip &c = l.first();
+    c.caption = c.caption.endsWith(kSep) ? name + kSep : name;
+    return true;
+}
+
 QString cutName(const QString &caption)
 {
     QString s = caption.trimmed();
@@ -175,7 +202,7 @@ void ChipLists::clear()
 bool ChipLists::togglePrimary(Group g, int slot, const std::function<bool(const QString &)> &isPrimary,
                               QString &primaryId)
 {
-    if (slot < 0 || slot >= count(g))
+    if (slot < 0 || slot >= count(g) || chip(g, slot).therapyItem())
         return false;
     Chip &c = chip(g, slot);
     const QStringList candidates = c.ids.contains(QLatin1Char(','))
@@ -225,7 +252,8 @@ AiRun::VisitChips ChipLists::visitChips() const
     auto conv = [this](Group g) {
         QList<AiRun::Chip> out;
         for (const Chip &c : list(g))
-            out.append(AiRun::Chip{c.id, c.ids, c.primary});
+            if (!c.therapyItem())
+                out.append(AiRun::Chip{c.id, c.ids, c.primary});
         return out;
     };
     AiRun::VisitChips v;

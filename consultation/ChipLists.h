@@ -45,7 +45,12 @@ struct Chip {
 
     // Free text: both ids and id empty or "0" (shown italic).
     bool italic() const;
+    // A package-paid therapy item noted among the symptoms (class "11"): its id is an item's, no finding's.
+    bool therapyItem() const;
 };
+
+// The chip a package-paid therapy item leaves among the symptoms: id = the item row's aid, class "11".
+Chip packageChip(const QString &aid, const QString &name);
 
 // The caption cut before its first "，" and trimmed (how checks and deletion compare names).
 QString cutName(const QString &caption);
@@ -85,7 +90,11 @@ public:
     // no name (or no primary id) removes the first one. True when the TCM list changed.
     bool deriveTcm(const QString &primaryId, const QString &tcmName);
 
-    // The chips the AI run reads.
+    // A first symptom chip of a therapy item takes the name of the next package-paid item (its separator
+    // kept); false when the first symptom chip is of another class or there is none.
+    bool renamePackageChip(const QString &name);
+
+    // The chips the AI run reads (therapy items left out).
     AiRun::VisitChips visitChips() const;
 
 private:

@@ -62,6 +62,11 @@ void registerConsultationPages()
         if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))
             aids->GetSynPreSelf(id, name);
     });
+    // The function menu drops over the page: the therapy item tree goes first.
+    MainWinPages::setMenuHook([](TMainWinFrm &) {
+        if (AiMainFrm)
+            AiMainFrm->CloseOpeTree();
+    });
     MainWinPages::setResizeHook([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;

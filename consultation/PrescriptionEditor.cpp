@@ -23,6 +23,11 @@ WindowOpener &tree()
     static WindowOpener f;
     return f;
 }
+WindowOpener &treeCloser()
+{
+    static WindowOpener f;
+    return f;
+}
 CourseRecordOpener &courseRecord()
 {
     static CourseRecordOpener f;
@@ -40,5 +45,7 @@ PatentFactory patentFactory() { return patent(); }
 TherapyFactory therapyFactory() { return therapy(); }
 void setFormulaTreeOpener(WindowOpener opener) { tree() = std::move(opener); }
 WindowOpener formulaTreeOpener() { return tree(); }
+void setItemTreeCloser(WindowOpener closer) { treeCloser() = std::move(closer); }
+WindowOpener itemTreeCloser() { return treeCloser(); }
 
 } // namespace PrescriptionEditors

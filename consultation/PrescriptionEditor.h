@@ -112,6 +112,13 @@ public:
     virtual QString GetSymIds() const = 0; // five-digit symptom ids joined by ","
     virtual QString primaryId() const = 0; // the primary symptom's id, empty when none is marked
     virtual QString symIdsPre() const = 0; // codes of the last AI run joined by ","
+    // A package-paid therapy item was added from the item tree (aid of its ope row, its name): the
+    // findings note it, so a visit of that item alone has its entry. A host without findings notes nothing.
+    virtual void notePackageItem(const QString &aid, const QString &name)
+    {
+        Q_UNUSED(aid);
+        Q_UNUSED(name);
+    }
 };
 
 // What every editor offers the form.
@@ -268,5 +275,8 @@ TherapyFactory therapyFactory();
 using WindowOpener = std::function<void()>;
 void setFormulaTreeOpener(WindowOpener opener);
 WindowOpener formulaTreeOpener();
+// Closes the therapy item tree when it is shown (set by prescriptions/Pages.cpp; unset: there is none).
+void setItemTreeCloser(WindowOpener closer);
+WindowOpener itemTreeCloser();
 
 } // namespace PrescriptionEditors

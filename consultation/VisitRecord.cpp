@@ -88,10 +88,12 @@ Texts GetMed(const Chips::ChipLists &chips, const QString &synBj, const QString 
                        .join(QLatin1Char(','));
     };
     const QString both = QStringLiteral("3");
-    // Chief complaints, symptoms, tongue and pulse carry packed ids; their class is the group's.
+    // Chief complaints, symptoms, tongue and pulse carry packed ids; their class is the group's, but a
+    // therapy item keeps its own: read back, its id must not pass for a symptom's.
     for (Group g : {Group::ZhuSu, Group::SelSym}) {
         for (const Chips::Chip &c : chips.list(g))
-            entry(Chips::groupClass(g), PackIds(c.id, c.ids), GetName(c.caption), c.gender, c.primary);
+            entry(c.therapyItem() ? c.classId : Chips::groupClass(g), PackIds(c.id, c.ids), GetName(c.caption),
+                  c.gender, c.primary);
     }
     for (Group g : {Group::Tongue, Group::Pulse})
         for (const Chips::Chip &c : chips.list(g))
@@ -159,7 +161,8 @@ QString GetSymIds(const Chips::ChipLists &chips)
     QStringList ids;
     for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse})
         for (const Chips::Chip &c : chips.list(g))
-            ids << FmtId(c.id);
+            if (!c.therapyItem())
+                ids << FmtId(c.id);
     return ids.join(QLatin1Char(','));
 }
 

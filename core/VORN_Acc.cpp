@@ -1,15 +1,9 @@
-#include "admin/Pages.h"
-#include "billing/Pages.h"
-#include "consultation/Pages.h"
 #include "core/AppSetup.h"
 #include "core/GuiInteraction.h"
 #include "core/LoginLogic.h"
 #include "core/MainWin.h"
+#include "core/ProgramPages.h"
 #include "core/login.h"
-#include "frontdesk/Pages.h"
-#include "knowledge/Pages.h"
-#include "pharmacy/Pages.h"
-#include "prescriptions/Pages.h"
 
 #include <QApplication>
 #include <memory>
@@ -21,13 +15,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     AppSetup::install(app);
     // Every folder hands its pages and dialogs to the main window; the core knows none of them.
-    registerConsultationPages();
-    registerFrontdeskPages();
-    registerPrescriptionPages();
-    registerBillingPages();
-    registerPharmacyPages();
-    registerAdminPages();
-    registerKnowledgePages();
+    registerProgramPages();
     // The sign-in dialog is hidden, not closed, when the main window takes over.
     app.setQuitOnLastWindowClosed(false);
 

@@ -133,6 +133,9 @@ void TRegAddFrm::build()
     pnlSearch->hide();
 
     pairTicks(chkJZ, chkLL);
+    // The kind decides who may serve and whether the customer has a visit of it to return to.
+    for (QCheckBox *kindTick : {chkJZ, chkLL})
+        connect(kindTick, &QCheckBox::clicked, this, &TRegAddFrm::fitChoices);
     pairTicks(chkMale, chkFemale);
     pairTicks(chkCZ, chkFZ);
     connect(pnlSave, &TPanel::clicked, this, &TRegAddFrm::pnlSaveClick);
@@ -181,6 +184,29 @@ void TRegAddFrm::open(const QString &title, RegAddOpener opener, RegAddPurpose p
     const bool therapy = opener == RegAddOpener::CustomerTherapy;
     chkLL->setChecked(therapy);
     chkJZ->setChecked(!therapy);
+    fitChoices();
+}
+
+void TRegAddFrm::fitChoices()
+{
+    TDMServer *dm = TDMServer::current();
+    const QString shopId = MainWinFrm ? MainWinFrm->ShopId : QString();
+    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
+    // A known customer with a visit of this kind returns to it; anyone else comes for the first time.
+    bool again = false;
+    if (patTag != 0 && dm)
+        if (const auto episode = RegAdd::latestEpisode(*dm, shopId, patTag, kind))
+            again = !episode->isEmpty();
+    chkFZ->setChecked(again);
+    chkCZ->setChecked(!again);
+    // Nobody chosen yet: a choice left by the previous customer would register them with the wrong person.
+    cbbDr->clear();
+    cbbDr->addItem(QStringLiteral("不限"));
+    if (dm && !shopId.isEmpty())
+        if (const auto staff = RegAdd::servingStaffOf(*dm, shopId, kind))
+            for (const RegAdd::Staff &s : *staff)
+                cbbDr->addItem(s.name, s.id);
+    cbbDr->setCurrentIndex(0);
 }
 
 void TRegAddFrm::setCustomer(int patId, const QString &name, const QString &gender, const QString &age,
@@ -194,6 +220,7 @@ void TRegAddFrm::setCustomer(int patId, const QString &name, const QString &gend
     chkFemale->setChecked(female);
     chkMale->setChecked(!female);
     pnlSearch->hide();
+    fitChoices();
 }
 
 void TRegAddFrm::showEvent(QShowEvent *e)
@@ -209,16 +236,10 @@ void TRegAddFrm::showEvent(QShowEvent *e)
     if (!desk) {
         chkJZ->setChecked(true);
         chkLL->setChecked(false);
-        cbbDr->setCurrentIndex(0);
     }
-    if (!m_drFilled) {
-        m_drFilled = true;
-        cbbDr->addItem(QStringLiteral("不限"));
-        if (MainWinFrm)
-            for (const auto &d : MainWinFrm->GetDrLst())
-                cbbDr->addItem(d.first, d.second.drID);
-        cbbDr->setCurrentIndex(0);
-    }
+    // Shown by an opener (not restored from the task bar): the choices fit the kind shown.
+    if (!e->spontaneous())
+        fitChoices();
 }
 
 void TRegAddFrm::closeEvent(QCloseEvent *e)

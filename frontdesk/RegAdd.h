@@ -79,7 +79,9 @@ private:
     void clearForClose();
     void afterRegistration(const QString &name, const QString &tel);
     QString role() const;
+    // 初诊/复诊 as the shown customer's visits of the chosen kind allow, and 服务人 offering the staff of
+    // that kind, nobody chosen.
+    void fitChoices();
 
     int patTag = 0; // the chosen customer: the name edit's Tag
-    bool m_drFilled = false;
 };

@@ -158,6 +158,32 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKin
     return res;
 }
 
+std::optional<QString> latestEpisode(TDMServer &dm, const QString &shopId, int patId, VisitKind kind)
+{
+    // Registrations without an episode key (package purchases) open no episode to return to.
+    const auto latest = dm.GetDB_Loc(
+        QStringLiteral("SELECT outpatNumP FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
+                       "AND outpatNumP IS NOT NULL AND outpatNumP <> '' ORDER BY wrdate DESC, id DESC LIMIT 1"),
+        {patId, shopId.toInt(), stored(kind)}, false);
+    if (!latest)
+        return std::nullopt;
+    return latest->isEmpty() ? QString() : DbColumns(*latest).text(0, "outpatNumP");
+}
+
+std::optional<QList<Staff>> servingStaffOf(TDMServer &dm, const QString &shopId, VisitKind kind)
+{
+    const QString role = kind == VisitKind::Therapy ? QStringLiteral("理疗师") : QStringLiteral("中医师");
+    const auto r = dm.GetDB(QStringLiteral("SELECT id, name FROM \"user\" WHERE shopId = ? AND role = ? ORDER BY id"),
+                            {shopId.toInt(), role}, true);
+    if (!r)
+        return std::nullopt;
+    QList<Staff> out;
+    const DbColumns c(*r);
+    for (int i = 0; i < r->rowCount(); ++i)
+        out << Staff{c.text(i, "name"), c.toInt(i, "id")};
+    return out;
+}
+
 Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
 {
     Result res;
@@ -179,11 +205,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
             return res;
         }
     } else {
-        // Registrations without an episode key (package purchases) open no episode to return to.
-        const auto latest = dm.GetDB_Loc(
-            QStringLiteral("SELECT outpatNumP FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? "
-                           "AND outpatNumP IS NOT NULL AND outpatNumP <> '' ORDER BY wrdate DESC, id DESC LIMIT 1"),
-            {v.patId, who.shopId.toInt(), stored(v.kind)}, false);
+        const auto latest = latestEpisode(dm, who.shopId, v.patId, v.kind);
         if (!latest) {
             res.message = kMsgFailed;
             return res;
@@ -192,7 +214,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
             res.message = kMsgNoFirst;
             return res;
         }
-        episode = DbColumns(*latest).text(0, "outpatNumP");
+        episode = *latest;
         const auto count = dm.GetDB_Loc(QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE outpatNumP = ?"),
                                         {episode}, false);
         if (count)

@@ -10,7 +10,9 @@
 #include "core/Texts.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <optional>
 
 class TDMServer;
 class FieldCipher;
@@ -102,6 +104,19 @@ struct KnownVisit {
     QString rcId;
 };
 Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v);
+
+// The episode a return visit of this kind joins: the episode key of the customer's latest registration of
+// the kind; empty when there is none (a return visit is refused, a first visit is the choice); nullopt
+// when the read failed.
+std::optional<QString> latestEpisode(TDMServer &dm, const QString &shopId, int patId, VisitKind kind);
+
+// Who may serve a visit of the kind: the clinic's 中医师 for a consultation, its 理疗师 for a therapy,
+// by name and staff id in staff order; nullopt when the read failed.
+struct Staff {
+    QString name;
+    int id = 0;
+};
+std::optional<QList<Staff>> servingStaffOf(TDMServer &dm, const QString &shopId, VisitKind kind);
 
 // Stores the edited data of a customer (age as of the customer's record day).
 Result updateCustomer(TDMServer &dm, const Who &who, int patId, const PatientData &p);

@@ -119,6 +119,7 @@ void TAcuUptFrm::build()
         ->setStyleSheet(QStringLiteral("color: #7a869a;"));
 
     connect(tvAcu, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvAcuClick(n); });
+    EditorTree::showKeyedNode(tvAcu, [this](QTreeWidgetItem *n) { tvAcuClick(n); });
     connect(l.addSave, &TPanel::clicked, this, &TAcuUptFrm::Button1Click);
     connect(l.addClose, &TPanel::clicked, this, [this] {
         pnlAdd->hide();

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,10 +98,18 @@ int find(QTreeWidget *tv, const QString &text, int after)
     for (int i = qMax(1, after + 1); i < all.size(); ++i)
         if (NameOrInitialsHold(all[i]->text(0), text)) {
             tv->setCurrentItem(all[i]);
-            tv->setFocus();
+            tv->scrollToItem(all[i]);
             return i;
         }
     return -1;
+}
+
+void showKeyedNode(QTreeWidget *tv, const std::function<void(QTreeWidgetItem *)> &show)
+{
+    QObject::connect(tv, &QTreeWidget::currentItemChanged, tv, [tv, show](QTreeWidgetItem *now) {
+        if (now && tv->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+            show(now);
+    });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // second node and never wraps, and the layout of the editors built around a tree.
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QLineEdit;
 class QMenu;
@@ -22,8 +23,12 @@ bool loadFile(QTreeWidget *tv, const QString &fileName);
 // Nodes in tree order.
 QList<QTreeWidgetItem *> nodes(QTreeWidget *tv);
 // The first node after index `after` (from the second node on) whose text holds the text; its index
-// or -1. The node is selected.
+// or -1. The node is selected; the keyboard stays where it is, so a search line keeps the rest of a
+// name typed into it.
 int find(QTreeWidget *tv, const QString &text, int after);
+// A node the keys move to in the tree (arrows, the tree's own type-ahead) is shown as a click shows
+// it: the node highlighted is always the node shown. Mouse clicks are left to the click handler.
+void showKeyedNode(QTreeWidget *tv, const std::function<void(QTreeWidgetItem *)> &show);
 
 // The layout the acupoint and acupuncture plan editors share: on the left a "名称" search line with
 // "下一个" above the tree (its menu opens at a right click) and the hidden add panel over the tree; at

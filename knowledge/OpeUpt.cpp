@@ -118,6 +118,7 @@ void TOpeUptFrm::build()
     ope_sgSym->setColumnWidth(3, 110);
 
     connect(tvOperator, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *n) { tvOperatorClick(n); });
+    EditorTree::showKeyedNode(tvOperator, [this](QTreeWidgetItem *n) { tvOperatorClick(n); });
     connect(btn1, &TPanel::clicked, this, &TOpeUptFrm::btn1Click);
     connect(btn6, &TPanel::clicked, this, &TOpeUptFrm::btn6Click);
     connect(l.addSave, &TPanel::clicked, this, &TOpeUptFrm::Button1Click);

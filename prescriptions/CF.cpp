@@ -9,6 +9,7 @@
 #include "core/Texts.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -116,6 +117,8 @@ void TCFFrm::build()
     cbbSel = new QComboBox(sgFmu->viewport());
     cbbSel->setObjectName(QStringLiteral("cbbSel"));
     cbbSel->setFont(f12);
+    // The keys stay with the grid; the grid opens the drop-down.
+    cbbSel->setFocusPolicy(Qt::NoFocus);
     cbbSel->hide();
 
     pnlHerb = new QFrame(this);
@@ -143,9 +146,10 @@ void TCFFrm::build()
     connect(n2, &QAction::triggered, this, &TCFFrm::N2Click);
     connect(sgFmu, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { pm->popup(sgFmu->viewport()->mapToGlobal(p)); });
-    connect(sgFmu, &QTableWidget::currentCellChanged, this,
-            [this](int row, int col, int, int) { cellSelected(row, col); });
-    connect(sgFmu, &QTableWidget::cellClicked, this, &TCFFrm::cellSelected);
+    connect(sgFmu, &QTableWidget::currentCellChanged, this, [this](int row, int col, int, int) {
+        cellSelected(row, col, QGuiApplication::mouseButtons() != Qt::NoButton);
+    });
+    connect(sgFmu, &QTableWidget::cellClicked, this, [this](int row, int col) { cellSelected(row, col); });
     connect(sgFmu, &QTableWidget::cellChanged, this, &TCFFrm::cellChanged);
     connect(cbbSel, &QComboBox::activated, this, &TCFFrm::choiceActivated);
     connect(pnlClose, &TPanel::clicked, this, &TCFFrm::pnlCloseClick);
@@ -304,7 +308,7 @@ void TCFFrm::N2Click()
 
 // ---- editing -------------------------------------------------------------------------------------------
 
-void TCFFrm::cellSelected(int row, int col)
+void TCFFrm::cellSelected(int row, int col, bool open)
 {
     if (m_syncing || row < 1 || col < CF::ColDosage || col > CF::ColNum) {
         cbbSel->hide();
@@ -329,7 +333,7 @@ void TCFFrm::cellSelected(int row, int col)
     cbbSel->setGeometry(r.x(), r.y(), sgFmu->columnWidth(col), r.height());
     cbbSel->show();
     cbbSel->raise();
-    if (isVisible())
+    if (open && isVisible())
         cbbSel->showPopup();
 }
 
@@ -472,6 +476,12 @@ bool TCFFrm::eventFilter(QObject *o, QEvent *e)
         // Enter or Down in the name cell with the list showing moves to the list, as on the herbal page.
         lstHerb->setFocus();
         lstHerb->setCurrentRow(0);
+        return true;
+    }
+    const bool openKey = k->key() == Qt::Key_F4 || (k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier));
+    if (o == sgFmu && openKey && cbbSel->isVisible() && m_choiceRow == sgFmu->currentRow()
+        && m_choiceCol == sgFmu->currentColumn()) {
+        cbbSel->showPopup();
         return true;
     }
     if (o == sgFmu && enter && sgFmu->currentColumn() == CF::ColNum && sgFmu->currentRow() < sgFmu->rowCount() - 1) {

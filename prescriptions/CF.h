@@ -79,7 +79,9 @@ private:
     void syncAll();
     // The caution area shows the cautions of the page's drugs for the patient's findings as they are now.
     QStringList showCautions();
-    void cellSelected(int row, int col);
+    // open: the drop-down opens at once (a click); a cell reached by the keys shows it closed, so Tab
+    // moves on, and F4 or Alt+Down opens it.
+    void cellSelected(int row, int col, bool open = true);
     void cellChanged(int row, int col);
     void choiceActivated(int index);
     void nameTyped(int row, const QString &text);

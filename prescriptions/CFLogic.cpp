@@ -290,7 +290,7 @@ QString PatentPrescription::ChkDosage()
         if (!r.isDrug())
             continue;
         if (r.itemId.isEmpty())
-            return PrItems::notListed(r.name);
+            return QStringLiteral("第 %1行录入的药名有误").arg(i);
         if (r.dosage.trimmed().isEmpty())
             return r.name + QStringLiteral("剂量没有填写");
         if (!PrItems::positiveNumber(r.dosage))

@@ -19,19 +19,31 @@
 
 namespace {
 // Item data of a loaded item node (the TOpeAndHerb record of the node).
-enum Role { RoleItem = Qt::UserRole + 1, RoleOpeId, RolePrice, RoleDisPrice, RoleDt2, RoleTimes };
+enum Role { RoleItem = Qt::UserRole + 1, RoleOpeId, RolePrice, RoleDisPrice, RoleDt2, RoleTimes, RoleAid };
 const QString kOwn = QStringLiteral("自定义");
+
+QPointer<TOpeTreeFrm> &shared()
+{
+    static QPointer<TOpeTreeFrm> frm;
+    return frm;
 }
+} // namespace
 
 TOpeTreeFrm *TOpeTreeFrm::instance(QWidget *parent)
 {
-    static QPointer<TOpeTreeFrm> frm;
+    QPointer<TOpeTreeFrm> &frm = shared();
     if (!frm) {
         frm = new TOpeTreeFrm(parent);
         frm->Init();
         frm->tmr1->start();
     }
     return frm;
+}
+
+void TOpeTreeFrm::closeShown()
+{
+    if (shared() && shared()->isVisible())
+        shared()->close();
 }
 
 // A tool window of its owner: the window manager keeps it in front of the main window it belongs to.
@@ -173,6 +185,7 @@ bool TOpeTreeFrm::loadClass(QTreeWidgetItem *node)
         c->setData(0, RoleDisPrice, it.disPrice);
         c->setData(0, RoleDt2, it.disDt2);
         c->setData(0, RoleTimes, it.times);
+        c->setData(0, RoleAid, it.aid);
     }
     return true;
 }
@@ -200,7 +213,7 @@ void TOpeTreeFrm::tvOpeDblClick(QTreeWidgetItem *node)
         it.price = node->data(0, RolePrice).toDouble();
         it.disPrice = node->data(0, RoleDisPrice).toDouble();
         it.disDt2 = node->data(0, RoleDt2).toString();
-        m_page->addTreeItem(it);
+        m_page->addTreeItem(it, node->data(0, RoleAid).toString());
         return;
     }
     if (node->parent() && node->childCount() == 0 && node->parent()->text(0) != kOwn)

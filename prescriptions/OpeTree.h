@@ -20,6 +20,8 @@ public:
     static constexpr int kWidth = 412;
     static constexpr int kMinWidth = 300;
     static TOpeTreeFrm *instance(QWidget *parent);
+    // Closes the tree when it exists and is shown (nothing is created).
+    static void closeShown();
 
     // The page the tree feeds (the consultation's main instance).
     void setPage(TOpe_MFrm *page) { m_page = page; }

@@ -773,7 +773,7 @@ bool TOpe_MFrm::copyFrom(TOpe_MFrm &preview, const QString &planName)
     return true;
 }
 
-bool TOpe_MFrm::addTreeItem(const OpeM::TherapyPlan::TreeItem &item)
+bool TOpe_MFrm::addTreeItem(const OpeM::TherapyPlan::TreeItem &item, const QString &aid)
 {
     std::optional<Package> pkg;
     if (TDMServer *dm = TDMServer::current(); dm && m_host)
@@ -781,6 +781,8 @@ bool TOpe_MFrm::addTreeItem(const OpeM::TherapyPlan::TreeItem &item)
     const bool added = model.addTreeItem(item, pkg, Clock::today());
     syncAll();
     edited();
+    if (added && pkg && pkg->remaining > 0 && m_host)
+        m_host->notePackageItem(aid, item.name);
     return added;
 }
 

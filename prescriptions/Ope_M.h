@@ -109,8 +109,9 @@ public:
     void pnlPRTClick();
     // Plan load into this (preview) instance.
     void loadPlan(const QString &name, const QString &ids, const QString &adjust);
-    // The item tree's item (package lookup for the open patient).
-    bool addTreeItem(const OpeM::TherapyPlan::TreeItem &item);
+    // The item tree's item (package lookup for the open patient); aid, the item's ope row, names the chip
+    // a package-paid item leaves in the consultation's findings.
+    bool addTreeItem(const OpeM::TherapyPlan::TreeItem &item, const QString &aid = QString());
     // The checked groups of a preview copied here; false when none is checked (message shown).
     bool copyFrom(TOpe_MFrm &preview, const QString &planName);
     // Check mark of a group: the main page answers whether the group's points are there already.

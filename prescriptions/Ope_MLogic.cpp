@@ -241,6 +241,7 @@ std::optional<QList<ClassItem>> ReadClassItems(TDMServer &dm, const QString &cls
         it.name = dm.cipher().DeCrypt(c.text(i, "name2"), &ok);
         if (!ok || it.name.isEmpty())
             continue;
+        it.aid = c.text(i, "aid");
         it.opeId = c.text(i, "opeId");
         it.price = c.toDouble(i, "price");
         it.disPrice = c.toDouble(i, "disPrice");

@@ -142,6 +142,7 @@ std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName);
 // The items of one class of the item tree in opeId order; rows whose name does not decipher (or is
 // empty) are left out. nullopt: the read failed.
 struct ClassItem {
+    QString aid; // the ope row's key
     QString name;
     QString opeId;
     double price = 0;

@@ -20,6 +20,7 @@
 #include "prescriptions/pre_m.h"
 
 #include "core/Panel.h"
+#include "core/Texts.h"
 
 #include <QAbstractScrollArea>
 #include <QTabWidget>
@@ -162,14 +163,31 @@ void registerTherapyWindows()
         t->raise();
     };
     w.navel = [](TOpe_MFrm &page, int idx) { TBGQZFrm::instance(owner())->open(&page, idx); };
+    // Only an acupoint has something to show: the row of another therapy item opens nothing.
     w.acuViewer = [](const QString &id) {
         TViewAcuFrm *v = TViewAcuFrm::instance(owner());
+        if (!v->GetAcu(id))
+            return;
         v->show();
         v->raise();
-        v->GetAcu(id);
     };
     KnowledgeHooks::setAcuViewer(w.acuViewer);
     TOpe_MFrm::setWindows(std::move(w));
+    // A plan the consultation proposes: the preview, 1000 wide and the consultation's height less 110,
+    // loaded by the therapy page that takes its ticked groups.
+    ConsultationHooks::setPlanViewer([](const ConsultationHooks::PlanViewerOpen &open) {
+        Consultation *f = Consultation::current();
+        TherapyEditor *page = f ? f->createTherapyEditor() : nullptr;
+        if (!page) {
+            TMainWinFrm::ShowMessage(Texts::kNotInstalled);
+            return;
+        }
+        TOpeViewFrm *v = TOpeViewFrm::instance(dictionary(), owner());
+        if (open.height > 0)
+            v->resize(1000, open.height);
+        page->GetAcu(open.planName);
+    });
+    PrescriptionEditors::setItemTreeCloser(&TOpeTreeFrm::closeShown);
     PrescriptionEditors::setCourseRecordOpener(
         [](const CourseCard &card) { TOpeRcdFrm::instance(dictionary(), owner())->open(card); });
 }

@@ -48,22 +48,19 @@ TViewAcuFrm::TViewAcuFrm(QWidget *parent) : TBaseFrm(parent, QStringLiteral("穴
     lblNote->move(520 + (330 - lblNote->width()) / 2, 340);
 }
 
-void TViewAcuFrm::GetAcu(const QString &acuId)
+bool TViewAcuFrm::GetAcu(const QString &acuId)
 {
-    if (acuId.isEmpty())
-        return;
+    TDMServer *dm = TDMServer::current();
+    bool ok = false;
+    const int aid = acuId.toInt(&ok);
+    if (!dm || !ok)
+        return false;
+    const AcuUpt::Found f = AcuUpt::FindById(*dm, aid);
+    if (!f.ok || !f.point)
+        return false;
     id = acuId;
     edtContent->clear();
     imgAcu->hide();
-    TDMServer *dm = TDMServer::current();
-    if (!dm)
-        return;
-    path = dm->programDir();
-    bool ok = false;
-    const int aid = acuId.toInt(&ok);
-    const AcuUpt::Found f = ok ? AcuUpt::FindById(*dm, aid) : AcuUpt::Found{true, std::nullopt};
-    if (!f.ok || !f.point)
-        return;
     setTitle(QStringLiteral("穴位 ") + f.point->name);
     path = AcuUpt::picturePath(dm->programDir(), f.point->imgUrl);
     QPixmap pm;
@@ -79,6 +76,7 @@ void TViewAcuFrm::GetAcu(const QString &acuId)
         imgAcu->setPixmap(pm);
         imgAcu->show();
     }
+    return true;
 }
 
 void TViewAcuFrm::imgAcuDblClick()

@@ -13,7 +13,9 @@ public:
     explicit TViewAcuFrm(QWidget *parent = nullptr);
     static TViewAcuFrm *instance(QWidget *parent);
 
-    void GetAcu(const QString &acuId);
+    // Shows the acupoint of that id; false, the window left as it was, when no acupoint has it (a therapy
+    // item's id).
+    bool GetAcu(const QString &acuId);
     void imgAcuDblClick();
 
     QString id;

@@ -2,23 +2,11 @@
 // and this one pulls in every folder's pages.
 #include "TestSupport.h"
 
-#include "admin/Pages.h"
-#include "billing/Pages.h"
-#include "consultation/Pages.h"
-#include "frontdesk/Pages.h"
-#include "knowledge/Pages.h"
-#include "pharmacy/Pages.h"
-#include "prescriptions/Pages.h"
+#include "core/ProgramPages.h"
 
 namespace testsupport {
 void registerAllPages()
 {
-    registerConsultationPages();
-    registerFrontdeskPages();
-    registerPrescriptionPages();
-    registerBillingPages();
-    registerPharmacyPages();
-    registerAdminPages();
-    registerKnowledgePages();
+    registerProgramPages();
 }
 }

@@ -70,6 +70,37 @@ private slots:
         QCOMPARE(VisitRecord::GetSymIds(l), QStringLiteral("00017,00035,00040,00000,00210,00215,00260"));
     }
 
+    // A package-paid therapy item is noted as the first symptom chip (class "11"); the next one renames
+    // it; the record keeps it, the analysis and the symptom ids leave it out.
+    void packageChip()
+    {
+        Chips::ChipLists l;
+        QVERIFY(!l.renamePackageChip(QStringLiteral("艾条灸")));
+        l.add(Group::SelSym, Chips::packageChip(QStringLiteral("6"), QStringLiteral("艾条灸")));
+        const Chips::Chip &c = l.chip(Group::SelSym, 0);
+        QCOMPARE(c.classId, QStringLiteral("11"));
+        QCOMPARE(c.gender, QStringLiteral("3"));
+        QCOMPARE(c.childTag, QStringLiteral("11"));
+        QCOMPARE(c.mdTag, QStringLiteral("0"));
+        l.add(Group::SelSym, chip("40", "口苦"));
+        QVERIFY(l.renamePackageChip(QStringLiteral("隔姜灸")));
+        QCOMPARE(captions(l, Group::SelSym), (QStringList{QStringLiteral("隔姜灸，"), QStringLiteral("口苦")}));
+        const QString stored = VisitRecord::GetMed(l, QString(), QString()).symList;
+        QVERIFY2(stored.startsWith(QStringLiteral("11,6,隔姜灸")), qPrintable(stored));
+        Chips::ChipLists back;
+        QCOMPARE(VisitRecord::RestoreChips(stored, back, {}), 2);
+        QVERIFY(back.chip(Group::SelSym, 0).therapyItem());
+        QCOMPARE(VisitRecord::GetSymIds(l), QStringLiteral("00040"));
+        QCOMPARE(l.visitChips().selSym.size(), 1);
+        QString primary;
+        QVERIFY(!l.togglePrimary(Group::SelSym, 0, [](const QString &) { return true; }, primary));
+        // A first symptom chip of another kind keeps its name.
+        Chips::ChipLists other;
+        other.add(Group::SelSym, chip("40", "口苦"));
+        QVERIFY(!other.renamePackageChip(QStringLiteral("艾条灸")));
+        QCOMPARE(captions(other, Group::SelSym), QStringList{QStringLiteral("口苦")});
+    }
+
     void reloadRestoresTheChips()
     {
         const Chips::ChipLists l = demoVisit();

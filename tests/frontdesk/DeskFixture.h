@@ -8,6 +8,7 @@
 
 #include <QtTest>
 #include <memory>
+#include <tuple>
 
 namespace desk {
 
@@ -37,6 +38,13 @@ struct Fixture : InstallFixture {
         TDrInfo b;
         b.drID = QStringLiteral("3");
         win->lstDr.add(QStringLiteral("赵立伟"), b);
+        // The same two in the staff catalog, with their roles (the demo has its own staff).
+        if (!demo)
+            for (const auto &[id, name, staffRole] : {std::tuple{2, "王明中", "中医师"}, std::tuple{3, "赵立伟", "理疗师"}})
+                if (!inst->exec(QStringLiteral("remote_tcm"),
+                                QStringLiteral("INSERT INTO \"user\" (id, shopId, userid, pwd, name, role) VALUES (?, 1, ?, '', ?, ?)"),
+                                {id, QStringLiteral("1390000000%1").arg(id), QString::fromUtf8(name), QString::fromUtf8(staffRole)}))
+                    return false;
         return true;
     }
 

@@ -154,8 +154,10 @@ private slots:
         QVERIFY(fx.start(kFront));
         TRegAddFrm *f = newCustomerDialog();
         QVERIFY(f->chkJZ->isVisible() && f->cbbDr->isVisible());
-        QCOMPARE(f->cbbDr->count(), 3);
+        // A consultation is served by a doctor: the therapist is not offered.
+        QCOMPARE(f->cbbDr->count(), 2);
         QCOMPARE(f->cbbDr->itemText(0), QStringLiteral("不限"));
+        QCOMPARE(f->cbbDr->itemText(1), QStringLiteral("王明中"));
         type(f, QStringLiteral("张三"), QStringLiteral("男"), QStringLiteral("30"), QStringLiteral("13800001234"),
              QStringLiteral("北京市朝阳区"));
         click(f->pnlSave);
@@ -194,7 +196,7 @@ private slots:
         QTest::addColumn<int>("drId");
         QTest::newRow("doctor") << kDoctor << false << 0 << 1 << QStringLiteral("初诊") << 7;
         QTest::newRow("therapist") << kTherapist << false << 0 << 2 << QString() << 7;
-        QTest::newRow("front desk, 理疗, staff chosen") << kFront << true << 2 << 2 << QString() << 3;
+        QTest::newRow("front desk, 理疗, staff chosen") << kFront << true << 1 << 2 << QString() << 3;
         QTest::newRow("manager keeps the defaults") << QStringLiteral("管理") << false << 0 << 1 << QString() << 0;
     }
 
@@ -327,6 +329,53 @@ private slots:
         fx.rec().clear();
         registerKnown(pat, false, therapy);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("今日已登记")});
+    }
+
+    // "理疗登记" of a customer row, after the dialog served someone else (复诊 and a doctor left chosen):
+    // it opens with the choice its save accepts for this customer (初诊 without a therapy before, 复诊
+    // with one) and nobody chosen among the therapists only.
+    void therapyOpensWithAcceptedChoices_data()
+    {
+        QTest::addColumn<bool>("therapyBefore");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("consultations only") << false << QString();
+        QTest::newRow("a therapy before") << true << QStringLiteral("二诊");
+    }
+    void therapyOpensWithAcceptedChoices()
+    {
+        QFETCH(bool, therapyBefore);
+        QFETCH(QString, label);
+        QVERIFY(fx.start(kFront));
+        const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
+        QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, wrdate) VALUES ('E1', 'E1', 1, ?, ?, '2026-03-02 09:00:00')"),
+            {pat, therapyBefore ? 2 : 1}));
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
+        f->show();
+        click(f->chkFZ);
+        f->cbbDr->setCurrentIndex(1);
+        f->close();
+
+        f->open(QStringLiteral("服务登记"), RegAddOpener::CustomerTherapy);
+        f->setCustomer(pat, QStringLiteral("李四"), QStringLiteral("男"), QStringLiteral("40"),
+                       QStringLiteral("13900005678"));
+        f->show();
+        QCOMPARE(f->chkFZ->isChecked(), therapyBefore);
+        QCOMPARE(f->chkCZ->isChecked(), !therapyBefore);
+        QCOMPARE(f->cbbDr->currentIndex(), 0);
+        QStringList offered;
+        for (int i = 1; i < f->cbbDr->count(); ++i)
+            offered << f->cbbDr->itemText(i);
+        QCOMPARE(offered, QStringList{QStringLiteral("赵立伟")});
+        fx.rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId FROM his_reg WHERE outpatNum <> 'E1'"));
+        QVERIFY(r && r->rowCount() == 1);
+        QCOMPARE(r->toInt(0, 0), 2);
+        QCOMPARE(r->text(0, 1), therapyBefore ? label : QStringLiteral("初诊"));
+        QCOMPARE(r->toInt(0, 2), 0);
     }
 
     // "理疗登记" of a customer row opens the dialog with 理疗 ticked, the other openers with 就诊.

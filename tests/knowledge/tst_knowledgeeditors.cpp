@@ -15,6 +15,7 @@
 #include "knowledge/Search.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QLineEdit>
@@ -165,16 +166,20 @@ private slots:
         QVERIFY(f.edtPOS->toPlainText().contains(QStringLiteral("犊鼻")));
     }
 
-    // Typing into the search box selects a node and shows it, as a click does: the node highlighted is
-    // the one shown and the one "保存" writes, never the one clicked before.
+    // A node clicked first, then a name typed into the search line key by key, each key going where the
+    // keyboard is: the whole name stays in the line (no key lands in the tree's type-ahead), and the node
+    // highlighted is the one shown and the one "保存" writes, never the one clicked before.
     void searchShowsWhatItSelects_data()
     {
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QString>("clicked");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("found");
-        QTest::newRow("acupoint") << "acupoint" << "足三里" << "涌" << "涌泉";
-        QTest::newRow("plan") << "plan" << "胃痛针灸方案" << "眩晕" << "眩晕针灸方案";
+        QTest::newRow("acupoint, one key") << "acupoint" << "足三里" << "涌" << "涌泉";
+        QTest::newRow("acupoint 足三里") << "acupoint" << "合谷" << "足三里" << "足三里";
+        QTest::newRow("acupoint 曲池") << "acupoint" << "合谷" << "曲池" << "曲池";
+        QTest::newRow("acupoint, initials") << "acupoint" << "合谷" << "zsl" << "足三里";
+        QTest::newRow("plan") << "plan" << "胃痛针灸方案" << "眩晕针灸方案" << "眩晕针灸方案";
     }
     void searchShowsWhatItSelects()
     {
@@ -182,20 +187,36 @@ private slots:
         QFETCH(QString, clicked);
         QFETCH(QString, typed);
         QFETCH(QString, found);
-        const auto type = [](QWidget *w, const QString &text) {
+        // A click on the node as the mouse does it, then a click into the search line.
+        const auto clickNode = [](QTreeWidget *tv, const QString &text) {
+            QTreeWidgetItem *n = node(tv, text);
+            QVERIFY(n);
+            for (QTreeWidgetItem *p = n->parent(); p; p = p->parent())
+                p->setExpanded(true);
+            tv->scrollToItem(n);
+            QTest::mouseClick(tv->viewport(), Qt::LeftButton, {}, tv->visualItemRect(n).center());
+            QCOMPARE(tv->currentItem(), n);
+        };
+        const auto type = [](QWidget &form, const QString &text) {
+            QTest::mouseClick(child<QLineEdit>(form, "edtSymSrc"), Qt::LeftButton);
             for (const QChar c : text) {
-                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QWidget *w = form.focusWidget();
+                QVERIFY(w);
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
             }
+            QCOMPARE(child<QLineEdit>(form, "edtSymSrc")->text(), text);
+            QCOMPARE(form.focusWidget(), child<QLineEdit>(form, "edtSymSrc"));
         };
         if (editor == "acupoint") {
             TAcuUptFrm f;
             f.show();
+            QApplication::setActiveWindow(&f);
             f.FormShow();
-            f.tvAcuClick(node(f.tvAcu, clicked));
+            clickNode(f.tvAcu, clicked);
             const QString clickedId = f.edtId->text();
             const QString clickedPos = f.edtPOS->toPlainText();
-            type(child<QLineEdit>(f, "edtSymSrc"), typed);
+            QVERIFY(!clickedId.isEmpty());
+            type(f, typed);
             QCOMPARE(f.tvAcu->currentItem()->text(0), found);
             QCOMPARE(child<QLineEdit>(f, "edtName")->text(), found);
             const auto shown = AcuUpt::FindByName(inst->dm(), found);
@@ -203,19 +224,26 @@ private slots:
             QCOMPARE(child<QLineEdit>(f, "edtId")->text(), QString::number(shown.point->aid));
             QVERIFY(child<QLineEdit>(f, "edtId")->text() != clickedId);
             QCOMPARE(child<QTextEdit>(f, "edtPOS")->toPlainText(), shown.point->pos);
-            child<QTextEdit>(f, "edtPOS")->setPlainText(QStringLiteral("足底前部凹陷处（改）"));
+            const QString changed = shown.point->pos + QStringLiteral("（改）");
+            child<QTextEdit>(f, "edtPOS")->setPlainText(changed);
             inst->recorder().clear();
             testsupport::click(child<TPanel>(f, "Button3"));
             QVERIFY(inst->recorder().messages().isEmpty());
-            QCOMPARE(AcuUpt::FindByName(inst->dm(), found).point->pos, QStringLiteral("足底前部凹陷处（改）"));
+            QCOMPARE(AcuUpt::FindByName(inst->dm(), found).point->pos, changed);
             QCOMPARE(AcuUpt::FindByName(inst->dm(), clicked).point->pos, clickedPos);
+            // The tree's own keys show what they highlight as well.
+            f.tvAcu->setFocus();
+            QTest::keyClick(f.tvAcu, Qt::Key_Down);
+            QCOMPARE(child<QLineEdit>(f, "edtName")->text(), f.tvAcu->currentItem()->text(0));
         } else {
             TOpeUptFrm f(*dict);
             f.show();
+            QApplication::setActiveWindow(&f);
             f.FormShow();
-            f.tvOperatorClick(node(f.tvOperator, clicked));
+            clickNode(f.tvOperator, clicked);
             const QString clickedId = f.edtId->text();
-            type(child<QLineEdit>(f, "edtSymSrc"), typed);
+            QVERIFY(!clickedId.isEmpty());
+            type(f, typed);
             QCOMPARE(f.tvOperator->currentItem()->text(0), found);
             QCOMPARE(child<QLineEdit>(f, "edtName")->text(), found);
             const auto shown = OpeUpt::Load(inst->dm(), found);

@@ -116,7 +116,8 @@ private slots:
         QTest::addColumn<QString>("dosage");
         QTest::addColumn<QString>("num");
         QTest::addColumn<QString>("message");
-        QTest::newRow("typed, not picked") << 2 << "8" << "1" << "逍遥没有收录";
+        QTest::newRow("typed, not picked") << 2 << "8" << "1" << "第 2行录入的药名有误";
+        QTest::newRow("typed, not picked, row 5") << 5 << "8" << "1" << "第 5行录入的药名有误";
         QTest::newRow("no dosage") << 0 << "" << "1" << "六味地黄丸（200丸/瓶）剂量没有填写";
         QTest::newRow("dosage no number") << 0 << "适量" << "1" << "六味地黄丸（200丸/瓶）剂量只能为数字";
         QTest::newRow("no quantity") << 0 << "8" << "" << "六味地黄丸（200丸/瓶）数量没有填写";

@@ -7,6 +7,7 @@
 #include "DemoVisit.h"
 #include "consultation/AIMain.h"
 #include "core/Dictionary.h"
+#include "core/GuiParts.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
 #include "prescriptions/BGQZ.h"
@@ -29,6 +30,8 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QtTest>
 
 using testsupport::child;
@@ -422,11 +425,103 @@ private slots:
         QVERIFY(!va->imgAcu->isHidden());
         QVERIFY(va->edtContent->toPlainText().contains(QStringLiteral("犊鼻下3寸")));
         testsupport::grabIfAsked(va, QStringLiteral("therapy_acuview"));
-        va->GetAcu(QStringLiteral("7001")); // a therapy item: no acupoint
-        QVERIFY(va->imgAcu->isHidden());
-        QVERIFY(va->edtContent->toPlainText().isEmpty());
+        // A therapy item is no acupoint: the viewer stays as it was.
+        QVERIFY(!va->GetAcu(QStringLiteral("7001")));
+        QVERIFY(va->title().contains(QStringLiteral("足三里")));
+        QVERIFY(va->edtContent->toPlainText().contains(QStringLiteral("犊鼻下3寸")));
         testsupport::grabIfAsked(f.get(), QStringLiteral("therapy_page_plan"));
     }
+
+    // A package-paid item double-clicked in the item tree notes itself among the findings, so a therapist
+    // who adds only that item saves the visit. A double click on its row (its price, say) opens no
+    // acupoint viewer; on an acupoint's row it does. On a fresh demo: the package is whole.
+    void packageItemFromTheTree()
+    {
+        m_oldDict = std::move(dict); // the windows of the cases before keep theirs
+        inst.reset();
+        QVERIFY(startDemo());
+        dict->GetDrInfo(QStringLiteral("1"));
+        auto f = form();
+        f->pnlPr4Click();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        QCOMPARE(f->chips().count(Chips::Group::SelSym), 0);
+        TOpeTreeFrm *t = TOpeTreeFrm::instance(nullptr);
+        t->setPage(page);
+        t->tmr1Timer();
+        QTreeWidgetItem *moxa = nullptr;
+        for (QTreeWidgetItem *n : t->tvOpe->findItems(QStringLiteral("艾灸"), Qt::MatchExactly | Qt::MatchRecursive))
+            if (n->parent() && n->parent()->text(0) == QStringLiteral("自定义"))
+                moxa = n;
+        QVERIFY(moxa);
+        t->tvOpeClick(moxa);
+        QTreeWidgetItem *item = nullptr;
+        for (int i = 0; i < moxa->childCount(); ++i)
+            if (moxa->child(i)->text(0) == QStringLiteral("艾条灸"))
+                item = moxa->child(i);
+        QVERIFY(item);
+        rec().clear();
+        t->tvOpeDblClick(item);
+        t->hide();
+        QCOMPARE(rec().messages(), QStringList());
+        QCOMPARE(f->chips().count(Chips::Group::SelSym), 1);
+        const Chips::Chip &chip = f->chips().chip(Chips::Group::SelSym, 0);
+        QCOMPARE(chip.caption, QStringLiteral("艾条灸"));
+        QCOMPARE(chip.classId, QStringLiteral("11"));
+        QCOMPARE(chip.id, QString::number(count("SELECT aid FROM ope WHERE opeId = 7006")));
+        int grp = 0;
+        for (int g = 1; g <= OpeM::kGroups && !grp; ++g)
+            if (page->model.group(g).rows.size() > 1 && page->model.group(g).rows[1][OpeM::ColName] == QStringLiteral("艾条灸"))
+                grp = g;
+        QVERIFY(grp);
+        QCOMPARE(cell(page, grp, 1, OpeM::ColRemark), QStringLiteral("套餐支付"));
+
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+
+        TViewAcuFrm *va = TViewAcuFrm::instance(nullptr);
+        va->hide();
+        const auto doubleClick = [page](int g, int col) {
+            QTableWidget *sg = page->arrOpe_MModFra[size_t(g)]->sgItem;
+            Gui::revealInScrollAreas(sg);
+            sg->scrollTo(sg->model()->index(1, col));
+            QVERIFY(sg->isVisible() && !sg->visibleRegion().isEmpty());
+            QSignalSpy spy(sg, &QTableWidget::cellDoubleClicked);
+            // Press, release, the double click and its release, as the mouse delivers them to the cell.
+            const QPointF at = sg->visualRect(sg->model()->index(1, col)).center();
+            for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                            QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+                const bool down = type != QEvent::MouseButtonRelease;
+                QMouseEvent e(type, at, sg->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              down ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(sg->viewport(), &e);
+            }
+            QCOMPARE(spy.count(), 1);
+        };
+        doubleClick(grp, OpeM::ColPrice);
+        QVERIFY(!va->isVisible());
+        TherapyGroup acu;
+        acu.title = QStringLiteral("针刺");
+        TherapyRow row;
+        row.name = QStringLiteral("足三里");
+        row.price = QStringLiteral("0");
+        row.itemId = QStringLiteral("6017");
+        acu.rows << row;
+        QVERIFY(page->AddGroup(acu));
+        int acuGrp = 0;
+        for (int g = 1; g <= OpeM::kGroups && !acuGrp; ++g)
+            if (page->model.group(g).title == QStringLiteral("针刺"))
+                acuGrp = g;
+        QVERIFY(acuGrp);
+        doubleClick(acuGrp, OpeM::ColPrice);
+        QVERIFY(va->isVisible());
+        QVERIFY(va->title().contains(QStringLiteral("足三里")));
+        va->hide();
+    }
+
+private:
+    std::unique_ptr<TDictionary> m_oldDict;
 };
 
 QTEST_MAIN(TestOpePages)

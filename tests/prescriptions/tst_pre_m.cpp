@@ -325,6 +325,35 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), next);
     }
 
+    // Tab from a picked drug's name walks its cells: each cell's drop-down is shown over it, not opened,
+    // so the keys stay with the grid and the next Tab moves on; F4 opens it.
+    void patentTabWalksTheRow()
+    {
+        TCFFrm cf(host, *dict);
+        cf.resize(900, 420);
+        cf.show();
+        QApplication::setActiveWindow(&cf);
+        cf.searchDrug(1, "逍遥");
+        cf.pickLine(0);
+        QVERIFY(!QApplication::activePopupWidget());
+        cf.sgFmu->setFocus();
+        cf.sgFmu->setCurrentCell(1, CF::ColName);
+        for (int col = CF::ColDosage; col <= CF::ColNum; ++col) {
+            if (cf.sgFmu->isColumnHidden(col))
+                continue;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(cf.sgFmu->currentColumn(), col);
+            QVERIFY2(!QApplication::activePopupWidget(), qPrintable(QString::number(col)));
+            QCOMPARE(QApplication::focusWidget(), cf.sgFmu);
+        }
+        cf.sgFmu->setCurrentCell(1, CF::ColFq);
+        QVERIFY(cf.cbbSel->isVisible());
+        QTest::keyClick(cf.sgFmu, Qt::Key_F4);
+        QVERIFY(QApplication::activePopupWidget());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
     // A drug typed but not picked in row 2 is refused by row number.
     void patentRowNotPicked()
     {
@@ -339,7 +368,7 @@ private slots:
         cf.sgFmu->item(1, CF::ColDosage)->setText("8");
         cf.sgFmu->item(1, CF::ColNum)->setText("2");
         cf.sgFmu->item(2, CF::ColName)->setText("归脾");
-        QCOMPARE(cf.ChkDosage(), QString("归脾没有收录"));
+        QCOMPARE(cf.ChkDosage(), QString("第 2行录入的药名有误"));
         cf.sgFmu->setCurrentCell(2, CF::ColNum);
         QCOMPARE(rec().lastMessage(), QString("药名输入不全"));
         cf.N1Click();

@@ -232,14 +232,14 @@ private slots:
         QCOMPARE(text(QStringLiteral("SELECT medRecord || prContent || symIds FROM pat_med WHERE outpatNum = ?")), record);
     }
 
-    // A name typed on a prescription page and never picked is no item: the save stops naming it and
-    // writes nothing, on every page.
+    // A name typed on a prescription page and never picked is no item: the save stops and writes nothing,
+    // on every page; the herbal and therapy pages name it, the patent page names its row.
     void unknownNameStopsSave_data()
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("message");
         QTest::newRow("herbal") << "herbal" << "黄芪没有收录";
-        QTest::newRow("patent medicine") << "patent" << "逍遥没有收录";
+        QTest::newRow("patent medicine") << "patent" << "第 1行录入的药名有误";
         QTest::newRow("therapy") << "therapy" << "刮痧没有收录";
     }
     void unknownNameStopsSave()

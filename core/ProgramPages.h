@@ -1,0 +1,3 @@
+#pragma once
+// Every folder's pages and dialogs handed to the main window, as the program's start registers them.
+void registerProgramPages();
