@@ -37,6 +37,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 using Chips::Group;
 using Hook = ConsultationHooks::PreWindowOpen;
@@ -81,6 +83,8 @@ class TestPre : public QObject, public DemoFixture {
     std::unique_ptr<TPreFrm> win;
     std::unique_ptr<TDiseaseTreeFrm> tree;
     FakeTherapy *therapy = nullptr;
+    // The fakes have no widget for a form to own; the test keeps them.
+    std::vector<std::unique_ptr<FakeTherapy>> therapies;
 
     QString text(const QString &sql, const QVariantList &values = {}) { return inst->text(sql, values); }
 
@@ -185,7 +189,8 @@ private slots:
         PrescriptionEditors::setPatentFactory(
             [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
         PrescriptionEditors::setTherapyFactory([this](PrescriptionHost &) -> TherapyEditor * {
-            therapy = new FakeTherapy;
+            therapies.push_back(std::make_unique<FakeTherapy>());
+            therapy = therapies.back().get();
             return therapy;
         });
         win = std::make_unique<TPreFrm>(*dict);
