@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -155,6 +156,17 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
     c->setCurrentText(current);
     c->setGeometry(geo);
     return c;
+}
+
+QLabel *cautionArea(QWidget *parent, const QFont &font)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QStringLiteral("lblTaboo"));
+    l->setFont(font);
+    l->setWordWrap(true);
+    l->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
+    l->hide();
+    return l;
 }
 
 void keepTyped(QComboBox *c)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class QComboBox;
+class QFont;
+class QLabel;
 class QObject;
 class QTableWidget;
 class QWidget;
@@ -22,6 +24,9 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
 // into the typing ("150" in a list holding 1500 stays 150), and Enter adds nothing to the items. Call it
 // after making the box editable (that makes a new completer).
 void keepTyped(QComboBox *c);
+
+// A prescription page's caution area: red, word-wrapped, hidden until it has something to say.
+QLabel *cautionArea(QWidget *parent, const QFont &font);
 
 // Enter in the dialog presses button (a panel) when the control with the keyboard leaves Enter alone,
 // as a default button does.

@@ -106,12 +106,7 @@ void TCFFrm::build()
     sgFmu->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(sgFmu);
 
-    lblTaboo = new QLabel(this);
-    lblTaboo->setObjectName(QStringLiteral("lblTaboo"));
-    lblTaboo->setFont(f12);
-    lblTaboo->setWordWrap(true);
-    lblTaboo->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    lblTaboo->hide();
+    lblTaboo = Gui::cautionArea(this, f12);
     lay->addWidget(lblTaboo);
 
     cbbSel = new QComboBox(sgFmu->viewport());

@@ -95,13 +95,8 @@ void TPre_mfrm::build()
     pnlAdd->hide();
     lay->addWidget(pnlTop);
 
-    lblTaboo = new QLabel(this);
-    lblTaboo->setObjectName(QStringLiteral("lblTaboo"));
-    lblTaboo->setFont(f12);
-    lblTaboo->setWordWrap(true);
+    lblTaboo = Gui::cautionArea(this, f12);
     lblTaboo->setContentsMargins(kLeft, 2, kLeft, 2);
-    lblTaboo->setStyleSheet(QStringLiteral("QLabel { color: red; }"));
-    lblTaboo->hide();
     lay->addWidget(lblTaboo);
 
     sb = new QScrollArea(this);
