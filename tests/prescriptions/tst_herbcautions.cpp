@@ -124,6 +124,7 @@ private slots:
                 QCOMPARE(page->lblTaboo->text(), sofar.join(QLatin1Char('\n')));
         }
         page->cbbDay->setCurrentText(QStringLiteral("7"));
+        testsupport::grabIfAsked(f.get(), pregnant ? "herbal_cautions" : "herbal_no_cautions");
         const int rows = int(herbs.size() / 3);
 
         if (!cautions.isEmpty()) {
