@@ -36,7 +36,8 @@ bool GuiInteraction::question(const QString &text, const QString &title, Buttons
     // On the heap: the box becomes a child of the asking window, which could go while it waits.
     QPointer<TMsgBoxFrm> box = new TMsgBoxFrm;
     const bool yes = box->askModal(text, title, okCancel ? QStringLiteral("确定") : QStringLiteral("是"),
-                                   okCancel ? QStringLiteral("取消") : QStringLiteral("否"));
+                                   okCancel ? QStringLiteral("取消") : QStringLiteral("否"),
+                                   buttons == Buttons::YesNoDefaultNo);
     delete box.data();
     return yes;
 }

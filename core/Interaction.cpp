@@ -61,35 +61,35 @@ void Interaction::install(Interaction *service)
 
 void RecordingInteraction::showMessage(const QString &text)
 {
-    log.append({Kind::Message, text, {}});
+    log.append({Kind::Message, text, {}, Buttons::YesNo});
 }
 
 void RecordingInteraction::standardMessage(const QString &text)
 {
-    log.append({Kind::Standard, text, {}});
+    log.append({Kind::Standard, text, {}, Buttons::YesNo});
 }
 
-bool RecordingInteraction::question(const QString &text, const QString &title, Buttons)
+bool RecordingInteraction::question(const QString &text, const QString &title, Buttons buttons)
 {
-    log.append({Kind::Question, text, title});
+    log.append({Kind::Question, text, title, buttons});
     return answers.isEmpty() ? defaultAnswer : answers.takeFirst();
 }
 
 QString RecordingInteraction::openFileName(const QString &caption, const QString &, const QString &)
 {
-    log.append({Kind::OpenFile, caption, {}});
+    log.append({Kind::OpenFile, caption, {}, Buttons::YesNo});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 QString RecordingInteraction::saveFileName(const QString &caption, const QString &, const QString &)
 {
-    log.append({Kind::SaveFile, caption, {}});
+    log.append({Kind::SaveFile, caption, {}, Buttons::YesNo});
     return fileNames.isEmpty() ? QString() : fileNames.takeFirst();
 }
 
 std::optional<QFont> RecordingInteraction::chooseFont(const QFont &initial, const QString &caption)
 {
-    log.append({Kind::Font, caption, {}});
+    log.append({Kind::Font, caption, {}, Buttons::YesNo});
     fontsOffered << initial;
     return fonts.isEmpty() ? std::nullopt : fonts.takeFirst();
 }

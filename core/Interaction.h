@@ -14,7 +14,9 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // The platform's standard message dialog (database errors, chip limits and the like).
     virtual void standardMessage(const QString &text) = 0;
-    enum class Buttons { YesNo, OkCancel };
+    // YesNoDefaultNo: a question before money leaves or a caution is overridden, where Enter alone
+    // must answer 否.
+    enum class Buttons { YesNo, OkCancel, YesNoDefaultNo };
     // A question under its own title with its own buttons; true is Yes or OK.
     virtual bool question(const QString &text, const QString &title, Buttons buttons) = 0;
     // The usual question: Yes/No under "询问".
@@ -45,6 +47,7 @@ public:
         Kind kind;
         QString text;
         QString title; // of a question
+        Buttons buttons = Buttons::YesNo; // of a question
     };
 
     using Interaction::question;

@@ -27,16 +27,31 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     lblMsg->setFont(f);
 
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
-    Gui::makeBlueButton(pnlViewMore);
+    pnlViewMore->setCursor(Qt::PointingHandCursor);
     connect(pnlViewMore, &TPanel::clicked, this, &QDialog::accept);
 
     pnlCancel = new TPanel(QStringLiteral("pnlCancel"), pnlBaseCenter, QStringLiteral("取消"));
-    pnlCancel->setColors(QColor(236, 239, 243), QColor(50, 50, 50));
     pnlCancel->setCursor(Qt::PointingHandCursor);
-    connect(pnlCancel, &TPanel::mouseEntered, pnlCancel, [this] { pnlCancel->setColors(QColor(220, 224, 230)); });
-    connect(pnlCancel, &TPanel::mouseLeft, pnlCancel, [this] { pnlCancel->setColors(QColor(236, 239, 243)); });
     connect(pnlCancel, &TPanel::clicked, this, &QDialog::reject);
+    for (TPanel *button : {pnlViewMore, pnlCancel}) {
+        connect(button, &TPanel::mouseEntered, this, [this, button] { markDefault(button); });
+        connect(button, &TPanel::mouseLeft, this, [this] { markDefault(); });
+    }
+    markDefault();
     pnlCancel->hide();
+}
+
+// The button Enter answers with is the blue one, the other grey; each lighter under the mouse.
+void TMsgBoxFrm::markDefault(const TPanel *hovered)
+{
+    for (TPanel *button : {pnlViewMore, pnlCancel}) {
+        const bool blue = (button == pnlCancel) == m_noByDefault;
+        const bool hover = button == hovered;
+        if (blue)
+            button->setColors(Gui::winColor(hover ? Gui::kBlueHover : Gui::kBlue), Qt::white);
+        else
+            button->setColors(hover ? QColor(220, 224, 230) : QColor(236, 239, 243), QColor(50, 50, 50));
+    }
 }
 
 void TMsgBoxFrm::layoutButtons()
@@ -68,7 +83,10 @@ void TMsgBoxFrm::keyPressEvent(QKeyEvent *e)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
-        accept();
+        if (m_noByDefault && !pnlCancel->isHidden())
+            reject();
+        else
+            accept();
         return;
     default:
         // Esc rejects, as in every dialog.
@@ -129,6 +147,8 @@ void TMsgBoxFrm::placeOver(QWidget *owner)
 void TMsgBoxFrm::prepareMessage(const QString &msg)
 {
     setTitle(QStringLiteral("提示"));
+    m_noByDefault = false;
+    markDefault();
     lblMsg->setText(msg);
     pnlViewMore->setText(QStringLiteral("确定"));
     pnlCancel->hide();
@@ -136,9 +156,11 @@ void TMsgBoxFrm::prepareMessage(const QString &msg)
 }
 
 void TMsgBoxFrm::prepareQuestion(const QString &msg, const QString &title, const QString &okText,
-                                 const QString &cancelText)
+                                 const QString &cancelText, bool noByDefault)
 {
     setTitle(title);
+    m_noByDefault = noByDefault;
+    markDefault();
     lblMsg->setText(msg);
     pnlViewMore->setText(okText);
     pnlCancel->setText(cancelText);
@@ -152,9 +174,10 @@ void TMsgBoxFrm::showModal(const QString &msg)
     exec();
 }
 
-bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText)
+bool TMsgBoxFrm::askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText,
+                          bool noByDefault)
 {
-    prepareQuestion(msg, title, okText, cancelText);
+    prepareQuestion(msg, title, okText, cancelText, noByDefault);
     return exec() == QDialog::Accepted;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The program's own message box: one instance for messages, created on first use and kept. The same
 // form asks the program's questions (OK/Cancel, Yes/No) in the same look. Enter and Space answer with
-// its first button, Esc and the close picture with the second (a message has only the first).
+// its first button, Esc and the close picture with the second (a message has only the first); a question
+// asked with noByDefault answers Enter and Space with the second.
 #include "base.h"
 
 class TMsgBoxFrm : public TBaseFrm {
@@ -12,11 +13,13 @@ public:
     // Puts msg into the box and shows it modally over the active window, inside its screen.
     void showModal(const QString &msg);
     // A question under title with two buttons; true when the first (OK, Yes) was chosen.
-    bool askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText);
+    bool askModal(const QString &msg, const QString &title, const QString &okText, const QString &cancelText,
+                  bool noByDefault = false);
 
     // The box filled in, made a child window of the active window and centred over it, not yet shown.
     void prepareMessage(const QString &msg);
-    void prepareQuestion(const QString &msg, const QString &title, const QString &okText, const QString &cancelText);
+    void prepareQuestion(const QString &msg, const QString &title, const QString &okText, const QString &cancelText,
+                         bool noByDefault = false);
 
     // Over the active window (else the primary screen's centre), moved inside that screen.
     void placeOverActiveWindow();
@@ -35,6 +38,9 @@ protected:
 
 private:
     void layoutButtons();
+    void markDefault(const TPanel *hovered = nullptr);
+
+    bool m_noByDefault = false;
 };
 
 // The global instance (MsgBoxFrm), created on first use.

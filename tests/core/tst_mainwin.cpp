@@ -830,6 +830,12 @@ private slots:
         QTest::newRow("close picture") << okCancel << "pnlBaseClose" << false;
         QTest::newRow("Yes") << yesNo << "pnlViewMore" << true;
         QTest::newRow("No") << yesNo << "pnlCancel" << false;
+        // Before money leaves or a caution is overridden, Enter alone answers no.
+        const int noFirst = int(Interaction::Buttons::YesNoDefaultNo);
+        QTest::newRow("default no: Return") << noFirst << "Return" << false;
+        QTest::newRow("default no: Space") << noFirst << "Space" << false;
+        QTest::newRow("default no: Esc") << noFirst << "Escape" << false;
+        QTest::newRow("default no: Yes clicked") << noFirst << "pnlViewMore" << true;
     }
 
     void questionBox()
