@@ -262,6 +262,12 @@ QString checkOpePrices(const QString &priceText, const QString &disText)
 }
 
 namespace {
+// The clinic's acupoint items (shop, class, first and last navel-needle id bound): the item of each
+// acupoint (its opeId is the acupoint's id) and the navel-needle directions. The needle techniques
+// shipped in the same class (普通针刺, 电针 ...) are no points and keep their prices.
+const QString kAcupointItems = QStringLiteral(
+    "shopid = ? AND class = ? AND (opeId IN (SELECT aid FROM acu) OR opeId BETWEEN ? AND ?)");
+
 // "名称重复" when another row of any class or clinic has the name, the retry text when the test fails.
 QString nameTest(TDMServer &dm, const QString &cipherText)
 {
@@ -324,13 +330,22 @@ OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in)
         list << SqlStatement{QStringLiteral("UPDATE ope SET %1 WHERE aid = ? AND shopid = ?").arg(sets), values,
                              SqlStatement::ExactlyOne};
         if (in.sameForAcu) {
-            list << SqlStatement{QStringLiteral("UPDATE ope SET price = ? WHERE shopid = ? AND class = ?"),
-                                 {price, shop, kAcupuncture}};
+            const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT opeId FROM ope WHERE ") + kAcupointItems,
+                                                {shop, kAcupuncture, kNavelFirstId, kNavelLastId});
+            if (!r) {
+                out.message = kMsgFailed;
+                return out;
+            }
+            for (int i = 0; i < r->rowCount(); ++i)
+                out.acuOpeIds << r->value(i, 0).toInt();
+            list << SqlStatement{QStringLiteral("UPDATE ope SET price = ? WHERE ") + kAcupointItems,
+                                 {price, shop, kAcupuncture, kNavelFirstId, kNavelLastId}};
             out.allAcu = true;
         }
         if (!dm.ExecLstSql(list)) {
             out.message = kMsgFailed;
             out.allAcu = false;
+            out.acuOpeIds.clear();
             return out;
         }
         out.item.id = qint32(in.aid);

@@ -86,6 +86,10 @@ inline const QString kMsgNameChars = QStringLiteral("名称中有不能保存的
 // "护理", "艾灸", "针灸".
 const QStringList &opeClasses();
 inline const QString kAcupuncture = QStringLiteral("针灸");
+// The navel-needle directions: items of class "针灸" with the fixed ids of the picker's picture, points
+// without an acupoint record of their own.
+inline constexpr int kNavelFirstId = 2280;
+inline constexpr int kNavelLastId = 2287;
 
 // The clinic's items of a class in row order; a name that does not decipher shows empty.
 std::optional<QList<TOpeAndHerb>> opeList(TDMServer &dm, const QString &shopId, const QString &cls);
@@ -121,7 +125,10 @@ struct OpeSaved {
     QString message;
     bool saved = false;
     TOpeAndHerb item;      // as stored (a new one with its row and item ids)
-    bool allAcu = false;   // every acupuncture item of the clinic took the price
+    // "每个穴位价格相同": every acupoint item of the clinic took the price (the item of an acupoint, a
+    // navel-needle direction); the needle techniques of the class keep theirs. Their item ids.
+    bool allAcu = false;
+    QList<int> acuOpeIds;
 };
 // The price checks in their order; empty when they pass.
 QString checkOpePrices(const QString &price, const QString &disPrice);

@@ -748,7 +748,7 @@ void TSetParamFrm::pnl14Click()
         if (out.allAcu)
             if (QTreeWidgetItem *acu = root(PriceLogic::kAcupuncture))
                 for (int i = 0; i < acu->childCount(); ++i)
-                    if (m_records.contains(acu->child(i)))
+                    if (m_records.contains(acu->child(i)) && out.acuOpeIds.contains(m_records[acu->child(i)].OpeId))
                         m_records[acu->child(i)].price = out.item.price;
         // The name now stored is the one the next save compares with.
         m_compareName = in.name;

@@ -6,7 +6,6 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
-#include "core/Rounding.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +58,7 @@ void TBackFeeFrm::Timer1Timer()
         if (m_shown)
             edtFee->setText(BackFeeLogic::proposedAmount(*m_shown));
     } else if ((m_shownPackages = BackFeeLogic::readPackages(*dm, patId))) {
-        edtFee->setText(Rounding::format(BackFeeLogic::packageValue(*m_shownPackages), 0));
+        edtFee->setText(FeeLogic::moneyText(BackFeeLogic::packageValue(*m_shownPackages)));
     }
 }
 
@@ -81,7 +80,8 @@ void TBackFeeFrm::pnlSaveClick()
     in.now = Clock::now();
     // Nothing paid out and the gift forfeited: only after the cashier says so.
     if (m_shown && BackFeeLogic::clearsGiftOnly(edtFee->text(), *m_shown)
-        && !Interaction::current().question(BackFeeLogic::kAskGiftOnly.arg(FeeLogic::moneyText(m_shown->payAdd))))
+        && !Interaction::current().question(BackFeeLogic::kAskGiftOnly.arg(FeeLogic::moneyText(m_shown->payAdd)),
+                                            QStringLiteral("询问"), Interaction::Buttons::YesNoDefaultNo))
         return;
     const bool member = grpName == BackFeeLogic::kMember;
     const BackFeeLogic::Result r = BackFeeLogic::refund(*dm, in, edtFee->text(), member ? m_shown : std::nullopt,

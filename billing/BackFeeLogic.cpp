@@ -41,7 +41,8 @@ double packageValue(const QList<Package> &packages)
     for (const Package &p : packages)
         if (p.times > 0)
             sum += p.price / p.times * p.distimes;
-    return Rounding::round(sum, 0);
+    // To the cent, never up to a whole yuan: no refund pays out more than was received.
+    return Rounding::round(sum, 2);
 }
 
 QString proposedAmount(const Member &m)
@@ -80,7 +81,7 @@ QString checkPackages(const QString &amountText, const QList<Package> &packages)
     if (!amount || FeeLogic::cents(*amount) < 0 || (FeeLogic::cents(*amount) == 0 && worth > 0))
         return kMsgBadAmount;
     if (FeeLogic::cents(*amount) > worth)
-        return kMsgAboveUses.arg(Rounding::format(packageValue(packages), 0));
+        return kMsgAboveUses.arg(FeeLogic::moneyText(packageValue(packages)));
     return {};
 }
 
@@ -207,7 +208,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         res.message = kMsgFailed;
         return res;
     }
-    res.amount = Rounding::format(packageValue(*packages), 0);
+    res.amount = FeeLogic::moneyText(packageValue(*packages));
     if (packages->isEmpty()) {
         res.outcome = Outcome::Already;
         res.message = kMsgAlready;
@@ -233,7 +234,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         return res;
     }
     if (const auto now = readPackages(dm, in.patId))
-        res.amount = Rounding::format(packageValue(*now), 0);
+        res.amount = FeeLogic::moneyText(packageValue(*now));
     res.message = failed;
     return res;
 }

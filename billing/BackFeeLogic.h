@@ -34,7 +34,8 @@ struct Member {
 };
 std::optional<Member> readMember(TDMServer &dm, int patId);
 
-// A paid package with uses left, as stored now.
+// A paid package with uses left, as stored now. Its price is what was received for it: the settlement
+// that paid it wrote the amount its item took, a discount over the visit included.
 struct Package {
     qint64 id = 0;
     double price = 0;
@@ -42,7 +43,8 @@ struct Package {
     int distimes = 0;
 };
 std::optional<QList<Package>> readPackages(TDMServer &dm, int patId);
-// price / times × remaining of each, summed and rounded to a whole number (a package of 0 uses is worth 0).
+// price / times × remaining of each, summed and rounded to the cent (a package of 0 uses is worth 0):
+// the value of the uses left, never more than was received.
 double packageValue(const QList<Package> &packages);
 
 struct Input {

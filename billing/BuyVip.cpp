@@ -13,6 +13,7 @@
 #include "core/PowerList.h"
 #include "core/Rounding.h"
 #include "core/Texts.h"
+#include "frontdesk/CustomerLogic.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -338,7 +339,7 @@ void TBuyVipFrm::pnlSaveClick()
     outpatNum = r.outpatNum;
     // The card says "查看" only once the purchase is stored.
     if (lblPay)
-        lblPay->setText(QStringLiteral("查看"));
+        lblPay->setText(CustomerList::packageText(1));
     const int pat = patId;
     const auto bought = onBought;
     imgCloseClick();
@@ -351,8 +352,12 @@ void TBuyVipFrm::pnlBackFeeClick()
     QPointer<TBuyVipFrm> self(this);
     const int pat = patId;
     Billing::openBackFee(patId, QStringLiteral("套餐"), QStringLiteral("套餐退费"), [self, pat] {
-        if (self && self->patId == pat)
+        if (self && self->patId == pat) {
             self->GetPackage(pat);
+            // The refund cleared the patient's package mark: the card offers a purchase again.
+            if (self->lblPay)
+                self->lblPay->setText(CustomerList::packageText(0));
+        }
     });
 }
 

@@ -6,9 +6,9 @@
 // A purchase is one transaction: an unpaid ope_package_pat row and an unpaid "套餐" item per package, in
 // today's visit of the patient (registered in the same transaction when there is none; a settled visit
 // is reopened for the new items, as the prescription pages do), and the patient's package mark. The
-// settlement marks the package paid with its item, whatever visit it joined. Deleting an unpaid
-// purchase removes its item with it; a paid one stays (guarded by its paid state). A package of 0 uses
-// costs 0 a use (no division by zero).
+// settlement marks the package paid with its item, whatever visit it joined, and makes its price (and a
+// use's) what was received for it. Deleting an unpaid purchase removes its item with it; a paid one stays
+// (guarded by its paid state). A package of 0 uses costs 0 a use (no division by zero).
 #include "core/ClassUnit.h"
 #include "core/DocNumbers.h"
 #include "core/FeeState.h"
@@ -38,7 +38,7 @@ inline const QString kStatePaid = QStringLiteral("已付费");
 inline const QString kStateNew = QStringLiteral("未购买");
 QString stateText(FeeState state);
 
-// Price of one use: the package price over its uses, whole; 0 for a package of 0 uses.
+// Price of one use at the purchase: the package price over its uses, whole; 0 for a package of 0 uses.
 double perPrice(double price, int times);
 
 // One package the patient holds.

@@ -578,11 +578,12 @@ void TFeeFrm::refund()
     in.saveState = Settled;
     in.now = Clock::now();
     const QString bad = checkRefund(in);
-    // Money goes out: ask first, with the amount that goes back.
+    // Money goes out: ask first, with the amount that goes back; Enter alone answers no.
     if (TDMServer *dm = TDMServer::current(); bad.isEmpty() && dm) {
         const auto plan = planRefund(*dm, in.open);
         if (plan && plan->refusal == Outcome::Ok
-            && !Interaction::current().question(kAskRefund.arg(in.open.visit.name, moneyText(plan->refunded()))))
+            && !Interaction::current().question(kAskRefund.arg(in.open.visit.name, moneyText(plan->refunded())),
+                                                QStringLiteral("询问"), Interaction::Buttons::YesNoDefaultNo))
             return;
     }
     const auto ran = run(bad, [&in](TDMServer &dm) { return FeeLogic::refund(dm, in); });
@@ -1011,23 +1012,30 @@ void TFeeFrm::pnlDRpClick()
         return;
     const FeeReport::Month m = FeeReport::monthOf(cbbYear1->currentText(), cbb1->currentText(), Clock::today());
     const bool one = cbbDR->currentIndex() > 0;
-    const QString drId = one ? cbbDR->currentData(kStaffIdRole).toString() : QString();
-    const QString tiers = one ? cbbDR->currentData(kTiersRole).toString() : QString();
+    const FeeReport::Staff member{one ? cbbDR->currentData(kStaffIdRole).toString() : QString(), cbbDR->currentText(),
+                                  one ? cbbDR->currentData(kTiersRole).toString() : QString()};
     SetDay(sgItemDr, m.year, m.month);
     ClearSg_1(sgItemDr);
     const quint64 load = beginQuery(Report::Daily);
-    using Sums = std::optional<QList<FeeReport::Sum>>;
-    m_queries << QFuture<void>(DataWorker::run<Sums>(
+    // The member's tiers as stored now, read with the figures.
+    struct Read {
+        std::optional<QList<FeeReport::Sum>> sums;
+        QString tiers;
+    };
+    m_queries << QFuture<void>(DataWorker::run<Read>(
         this, dm->programDir(),
-        [shop = ShopId, m, drId](TDMServer &own) {
-            return FeeReport::readDays(own, shop, FeeReport::monthPeriod(m.year, m.month), FeeState::Paid, drId);
+        [shop = ShopId, m, member, one](TDMServer &own) {
+            const QString tiers = one ? FeeReport::storedTiers(own, shop, {member}).value(0).tiers : QString();
+            return Read{FeeReport::readDays(own, shop, FeeReport::monthPeriod(m.year, m.month), FeeState::Paid, member.id),
+                        tiers};
         },
-        [this, load, m, tiers, one](std::optional<Sums> sums) {
+        [this, load, m, one](std::optional<Read> read) {
             if (!takeQuery(Report::Daily, load))
                 return;
             SetDay(sgItemDr, m.year, m.month);
-            const FeeReport::Daily d =
-                FeeReport::buildDaily(m.year, m.month, sums && *sums ? **sums : QList<FeeReport::Sum>(), tiers, one);
+            const bool got = read && read->sums;
+            const FeeReport::Daily d = FeeReport::buildDaily(m.year, m.month, got ? *read->sums : QList<FeeReport::Sum>(),
+                                                             read ? read->tiers : QString(), one);
             fill(sgItemDr, d.table);
             fillChart(d.bars);
         }));
@@ -1040,16 +1048,24 @@ void TFeeFrm::pnlYRPClick()
         return;
     ClearSg_1(sgFeeYear);
     const quint64 load = beginQuery(Report::Yearly);
-    using Sums = std::optional<QList<FeeReport::Sum>>;
-    m_queries << QFuture<void>(DataWorker::run<Sums>(
+    // Each member's tiers as stored now, read with the figures.
+    struct Read {
+        std::optional<QList<FeeReport::Sum>> sums;
+        QList<FeeReport::Staff> staff;
+    };
+    m_queries << QFuture<void>(DataWorker::run<Read>(
         this, dm->programDir(),
         [shop = ShopId, period = FeeReport::yearPeriod(cbbYear->currentText(), Clock::today()), staff = staff](TDMServer &own) {
-            return FeeReport::readStaff(own, shop, period, staff);
+            const QList<FeeReport::Staff> now = FeeReport::storedTiers(own, shop, staff);
+            return Read{FeeReport::readStaff(own, shop, period, now), now};
         },
-        [this, load](std::optional<Sums> sums) {
+        [this, load](std::optional<Read> read) {
             if (!takeQuery(Report::Yearly, load))
                 return;
-            fill(sgFeeYear, FeeReport::buildYearly(staff, sums && *sums ? **sums : QList<FeeReport::Sum>()));
+            if (read && read->staff.size() == staff.size())
+                staff = read->staff;
+            const bool got = read && read->sums;
+            fill(sgFeeYear, FeeReport::buildYearly(staff, got ? *read->sums : QList<FeeReport::Sum>()));
         }));
 }
 

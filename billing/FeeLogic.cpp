@@ -172,8 +172,8 @@ std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit, FeeState s
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT COALESCE(SUM(vip), 0) AS vip, COALESCE(SUM(zfb), 0) AS zfb, COALESCE(SUM(wx), 0) AS wx, "
                        "COALESCE(SUM(yhk), 0) AS yhk, COALESCE(SUM(xj), 0) AS xj, COALESCE(SUM(sumfee), 0) AS sumfee, "
-                       "COALESCE(SUM(disfee), 0) AS disfee, COALESCE(SUM(recfee), 0) AS recfee, COUNT(*) AS n "
-                       "FROM his_fee WHERE prNo = ? AND outpatNum = ? AND patid = ? AND state = ?"),
+                       "COALESCE(SUM(disfee), 0) AS disfee, COALESCE(SUM(recfee), 0) AS recfee, COUNT(*) AS n, "
+                       "MIN(wrDate) AS firstPaid FROM his_fee WHERE prNo = ? AND outpatNum = ? AND patid = ? AND state = ?"),
         {visit.prNo, visit.outpatNum, visit.patId, stored(state)});
     if (!r)
         return std::nullopt;
@@ -189,6 +189,21 @@ std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit, FeeState s
         p.disfee = c.toDouble(0, "disfee");
         p.recfee = c.toDouble(0, "recfee");
         p.rows = c.toInt(0, "n");
+        p.firstPaid = c.text(0, "firstPaid");
+    }
+    if (state == FeeState::Refunded) {
+        // What stays received (a package refunded on its own) was not taken back by the visit's refund.
+        const auto kept = readPayment(dm, visit, FeeState::Paid);
+        if (!kept)
+            return std::nullopt;
+        p.vip -= kept->vip;
+        p.zfb -= kept->zfb;
+        p.wx -= kept->wx;
+        p.yhk -= kept->yhk;
+        p.xj -= kept->xj;
+        p.sumfee -= kept->sumfee;
+        p.disfee -= kept->disfee;
+        p.recfee -= kept->recfee;
     }
     return p;
 }
@@ -342,19 +357,26 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
     }
     l << SqlStatement{QStringLiteral("UPDATE his_item_lst SET feeState = 1 WHERE outpatNum = ? AND feeState = 0"),
                       {v.outpatNum}};
-    // A package bought in the visit (under its own prescription number) is paid with its item.
-    for (const Item &it : in.open.items) {
+    // A package bought in the visit (under its own prescription number) is paid with its item, and is
+    // worth from now on what was received for it: its price becomes the item's amount (a discount over
+    // the visit spread into it), a use that amount over the uses.
+    const QString paid = QStringLiteral("feeState = 1, price = ?, perPrice = CASE WHEN times > 0 THEN ? * 1.0 / times "
+                                        "ELSE 0 END");
+    for (int i = 0; i < in.open.items.size(); ++i) {
+        const Item &it = in.open.items.at(i);
         if (it.remark != kPackageBuy)
             continue;
+        const double received =
+            Rounding::round(writeBack ? in.spreadRows.at(i).amount.toDouble() : it.amount, 2);
         if (it.packageId > 0)
-            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE id = ? AND patid = ? AND feeState = 0"),
-                              {it.packageId, v.patId}, SqlStatement::ExactlyOne};
+            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET %1 WHERE id = ? AND patid = ? AND feeState = 0").arg(paid),
+                              {received, received, it.packageId, v.patId}, SqlStatement::ExactlyOne};
         else // items written before they named their package row: one unpaid row of the purchase each, so a
              // package bought twice in one purchase pays both rows
-            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = 1 WHERE feeState = 0 AND id = "
+            l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET %1 WHERE feeState = 0 AND id = "
                                              "(SELECT id FROM ope_package_pat WHERE patid = ? AND prNo = ? "
-                                             "AND itemname = ? AND feeState = 0 ORDER BY id LIMIT 1)"),
-                              {v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
+                                             "AND itemname = ? AND feeState = 0 ORDER BY id LIMIT 1)").arg(paid),
+                              {received, received, v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
     }
     if (cents(vip) > 0) {
         const QString p = QString::fromLatin1(kPrincipalShare);
@@ -428,6 +450,7 @@ QString settleMessage(Outcome o)
     case Outcome::CardRecord: return kMsgCardRecord;
     case Outcome::PackageUsed:
     case Outcome::PackageSplit:
+    case Outcome::NothingLeft:
     case Outcome::Failed: break;
     }
     return kMsgSettleFailed;
@@ -480,6 +503,11 @@ std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
             plan.keptItems << it.id;
             plan.kept += Rounding::round(it.amount, 2);
         }
+    }
+    // Every item's money went back already: refunding the visit would move nothing but its payment's date.
+    if (!open.items.isEmpty() && plan.keptItems.size() == open.items.size() && plan.refusal == Outcome::Ok) {
+        plan.refusal = Outcome::NothingLeft;
+        return plan;
     }
     // What stays received comes from the means other than the card, cash first.
     qint64 rest = cents(plan.kept);
@@ -546,13 +574,14 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
                                      "AND state = 1"),
                       {v.prNo, v.outpatNum, v.patId}};
     if (cents(plan.kept) > 0) {
-        // The package refunded on its own keeps its amount received.
+        // The package refunded on its own keeps its amount received, on the day it was received: a refund
+        // on a later day never adds it to that day's takings.
         const Payment &k = plan.keptPayment;
         l << SqlStatement{QStringLiteral("INSERT INTO his_fee (shopid, outpatNum, prNo, patid, sumfee, disfee, recfee, vip, "
                                          "zfb, wx, yhk, xj, drid, drfeeid, state, wrDate) "
                                          "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?)"),
                           {in.open.shopId, v.outpatNum, v.prNo, v.patId, plan.kept, plan.kept, k.vip, k.zfb, k.wx, k.yhk,
-                           k.xj, v.drId, in.open.userId, now},
+                           k.xj, v.drId, in.open.userId, plan.paid.firstPaid.isEmpty() ? now : plan.paid.firstPaid},
                           SqlStatement::ExactlyOne};
     }
     // The card's part of it stays taken: each card row keeps that part apart, unchanged since it was read.
@@ -658,6 +687,7 @@ QString refundMessage(Outcome o)
     case Outcome::CardRecord: return kMsgCardRecord;
     case Outcome::PackageUsed: return kMsgPackageUsed;
     case Outcome::PackageSplit: return kMsgPackageSplit;
+    case Outcome::NothingLeft: return kMsgNothingLeft;
     case Outcome::CardShort: return kMsgCardShort;
     case Outcome::Failed: break;
     }

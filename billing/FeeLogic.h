@@ -40,6 +40,7 @@ inline const QString kMsgRefundFailed = QStringLiteral("退费记录保存失败
 inline const QString kAskRefund = QStringLiteral("确定为%1退费吗？退费金额：%2元");
 inline const QString kMsgPackageUsed = QStringLiteral("本次购买的套餐已使用，不能随就诊退费，请通过套餐退费退还剩余次数");
 inline const QString kMsgPackageSplit = QStringLiteral("已退套餐的金额含会员卡支付，不能随就诊退费");
+inline const QString kMsgNothingLeft = QStringLiteral("本次就诊的费用已通过套餐退费全部退还，无可退金额");
 
 inline const QString kStateRefunded = QStringLiteral("已退费");
 inline const QString kStateUnpaid = QStringLiteral("未收费");
@@ -110,11 +111,13 @@ struct Payment {
     double vip = 0, zfb = 0, wx = 0, yhk = 0, xj = 0;
     double sumfee = 0, disfee = 0, recfee = 0; // 金额小计, 已优惠, 实收金额 as stored
     int rows = 0;
+    QString firstPaid; // the time of the earliest of the rows, as stored
     double sum() const { return vip + zfb + wx + yhk + xj; }
 };
-// What a visit was paid with: the sums of its his_fee rows in a state (the active ones by default, the
-// refunded ones for a refunded visit), found by the visit and its patient (a prescription number alone
-// may be shared by documents stored before numbers were unique).
+// What a visit was paid with: the sums of its his_fee rows in a state (the active ones by default; for a
+// refunded visit what its refund took back: the refunded rows less what stays received), found by the
+// visit and its patient (a prescription number alone may be shared by documents stored before numbers
+// were unique).
 std::optional<Payment> readPayment(TDMServer &dm, const Visit &visit, FeeState state = FeeState::Paid);
 
 // Received amount typed against the subtotal as loaded: the discount it gives, or the message when it
@@ -177,7 +180,8 @@ struct SettleInput {
 QString checkSettle(const SettleInput &in);
 QList<SqlStatement> settleStatements(const SettleInput &in);
 
-enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, PackageUsed, PackageSplit, Failed };
+enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, PackageUsed, PackageSplit, NothingLeft,
+                     Failed };
 // Runs the settlement; on a failure tells why from the stored state (nothing was changed).
 Outcome settle(TDMServer &dm, const SettleInput &in);
 QString settleMessage(Outcome o);
@@ -193,16 +197,17 @@ QString checkRefund(const RefundInput &in);
 // What a visit refund does with the packages the visit bought: uses already taken are never paid back
 // and nothing is paid back twice. An unused package goes back with the visit; a used one stops the
 // refund (the package refund gives back its remaining uses); one already refunded on its own stays out
-// of the refund, its item stays paid and its amount stays received: from the means other than the card
-// first, the rest from the card's share (principal first, as the settlement took it), so the other items
-// refund normally.
+// of the refund, its item stays paid and its amount stays received, dated when it was received: from the
+// means other than the card first, the rest from the card's share (principal first, as the settlement
+// took it), so the other items refund normally. A visit whose every item is such a package has nothing
+// left to refund: it is refused and nothing changes.
 struct CardCut {
     qint64 id = 0;          // a card row of the visit (his_fee_vip)
     double pay = 0, payAdd = 0;       // as read
     double keepPay = 0, keepPayAdd = 0; // the part of it that stays taken
 };
 struct RefundPlan {
-    Outcome refusal = Outcome::Ok;  // PackageUsed or PackageSplit when the visit cannot be refunded
+    Outcome refusal = Outcome::Ok;  // PackageUsed, PackageSplit or NothingLeft when the visit cannot be refunded
     QList<qint64> packagesBack;     // unused package rows removed with the visit
     QList<qint64> keptItems;        // items whose package was already refunded
     double kept = 0;                // their amount

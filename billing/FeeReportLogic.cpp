@@ -227,6 +227,23 @@ std::optional<QList<Sum>> readDays(TDMServer &dm, const QString &shopId, const P
     return readSums(dm, sql, values);
 }
 
+QList<Staff> storedTiers(TDMServer &dm, const QString &shopId, const QList<Staff> &staff)
+{
+    if (staff.isEmpty())
+        return staff;
+    const auto r = dm.GetDB(QStringLiteral("SELECT id, per FROM \"user\" WHERE shopId = ?"), {shopId.toLongLong()});
+    if (!r)
+        return staff;
+    const DbColumns c(*r);
+    QHash<QString, QString> tiers;
+    for (int i = 0; i < r->rowCount(); ++i)
+        tiers.insert(c.text(i, "id"), c.text(i, "per"));
+    QList<Staff> out = staff;
+    for (Staff &s : out)
+        s.tiers = tiers.value(s.id, s.tiers);
+    return out;
+}
+
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p, const QList<Staff> &staff)
 {
     if (staff.isEmpty())

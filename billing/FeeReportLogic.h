@@ -87,6 +87,10 @@ struct Staff {
     QString name;
     QString tiers;
 };
+// The members with their commission tiers as stored now (remote user.per): a member's tiers saved under
+// "员工管理" count at the next query. A member not found, or a failed read (reported by the data module),
+// keeps the tiers given.
+QList<Staff> storedTiers(TDMServer &dm, const QString &shopId, const QList<Staff> &staff);
 // Sums of the clinic's paid items in the period by staff id and group, for these members and every
 // group the yearly report counts; items stored without a group come as the group "".
 std::optional<QList<Sum>> readStaff(TDMServer &dm, const QString &shopId, const Period &p, const QList<Staff> &staff);

@@ -20,6 +20,16 @@ using Gui::choice;
 namespace {
 const QString kDefaultPay = QStringLiteral("1000");
 const QString kDefaultGift = QStringLiteral("0");
+
+// The customer card's balance label as the balance is stored now.
+void showStoredBalance(QLabel *card, int patId)
+{
+    TDMServer *dm = TDMServer::current();
+    if (!card || !dm)
+        return;
+    if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))
+        card->setText(PayLogic::cardLabel(b->pay));
+}
 }
 
 TPayFrm::TPayFrm(QWidget *parent)
@@ -125,10 +135,8 @@ void TPayFrm::pnlSaveClick()
     prNo3 = in.prNo3;
     outpatNum = in.outpatNum;
     SaveFlag = true;
-    if (FromType == Opener::CustomerCard && lblPay) {
-        if (const auto b = FeeLogic::readBalance(*dm, QString::number(patId)))
-            lblPay->setText(PayLogic::cardLabel(b->pay));
-    }
+    if (FromType == Opener::CustomerCard)
+        showStoredBalance(lblPay, patId);
     Interaction::current().showMessage(PayLogic::kMsgSaved);
     if (FromType == Opener::FeePage && onSaved)
         onSaved(patId);
@@ -136,7 +144,15 @@ void TPayFrm::pnlSaveClick()
 
 void TPayFrm::pnlBackFeeClick()
 {
-    Billing::openBackFee(patId, QStringLiteral("会员退费"), QStringLiteral("会员退费"));
+    // The card (or the fee page) that opened the top-up shows the balance as stored once it is refunded.
+    const QPointer<QLabel> card = FromType == Opener::CustomerCard ? lblPay : QPointer<QLabel>();
+    const auto feePage = FromType == Opener::FeePage ? onSaved : nullptr;
+    const int pat = patId;
+    Billing::openBackFee(patId, QStringLiteral("会员退费"), QStringLiteral("会员退费"), [card, feePage, pat] {
+        showStoredBalance(card, pat);
+        if (feePage)
+            feePage(pat);
+    });
 }
 
 void TPayFrm::imgCloseClick()

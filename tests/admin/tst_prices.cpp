@@ -415,7 +415,8 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{kMsgDisAbovePrice});
     }
 
-    // "每个穴位价格相同": every acupuncture item of the clinic takes the price; other classes and clinics keep theirs.
+    // "每个穴位价格相同": every acupoint item of the clinic (an acupoint's own item, a navel-needle direction)
+    // takes the price; a needle technique of the same class, other classes and other clinics keep theirs.
     void samePriceForEveryAcupoint()
     {
         addOpe(7, 201, QStringLiteral("足三里"), QStringLiteral("针灸"), 0);
@@ -423,6 +424,10 @@ private slots:
         addOpe(7, 203, QStringLiteral("普通针刺"), QStringLiteral("针灸"), 30);
         addOpe(7, 204, QStringLiteral("艾条灸"), QStringLiteral("艾灸"), 30);
         addOpe(8, 205, QStringLiteral("别家合谷"), QStringLiteral("针灸"), 7);
+        addOpe(7, PriceLogic::kNavelFirstId, QStringLiteral("坤地"), QStringLiteral("针灸"), 10);
+        for (int aid : {201, 202, 205})
+            QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("INSERT INTO acu (aid, name2) VALUES (?, ?)"),
+                               {aid, QStringLiteral("x%1").arg(aid)}));
         auto f = pricesForm();
         f->tvOpeClick(f->root(QStringLiteral("针灸")));
         f->tvOpe->setCurrentItem(child(*f, QStringLiteral("针灸"), QStringLiteral("合谷")));
@@ -432,11 +437,62 @@ private slots:
         f->edtOpePrice->setText(QStringLiteral("12"));
         click(f->pnl14);
         QCOMPARE(rec().messages(), QStringList{kMsgSaved});
-        for (const char *name : {"足三里", "合谷", "普通针刺"})
+        for (const char *name : {"足三里", "合谷", "坤地"})
             QCOMPARE(DbColumns(*opeRow(QString::fromUtf8(name))).toDouble(0, "price"), 12.0);
+        QCOMPARE(DbColumns(*opeRow(QStringLiteral("普通针刺"))).toDouble(0, "price"), 30.0);
         QCOMPARE(DbColumns(*opeRow(QStringLiteral("艾条灸"))).toDouble(0, "price"), 30.0);
         QCOMPARE(DbColumns(*opeRow(QStringLiteral("别家合谷"))).toDouble(0, "price"), 7.0);
         QCOMPARE(f->record(child(*f, QStringLiteral("针灸"), QStringLiteral("足三里")))->price, 12.0);
+        QCOMPARE(f->record(child(*f, QStringLiteral("针灸"), QStringLiteral("普通针刺")))->price, 30.0);
+    }
+
+    // The same on the shipped knowledge: 足三里 at 6 with the box ticked prices every point, the ear points
+    // and the eight navel-needle directions; the needle techniques shipped in 针灸 and the items of the
+    // other classes keep their prices, in the file and in the tree.
+    void samePriceOnTheShippedKnowledge_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("price");
+        QTest::newRow("the point saved") << "针灸" << "足三里" << 6.0;
+        QTest::newRow("another point") << "针灸" << "合谷" << 6.0;
+        QTest::newRow("an ear point") << "针灸" << "耳神门" << 6.0;
+        QTest::newRow("navel 坤地") << "针灸" << "坤地" << 6.0;
+        QTest::newRow("navel 乾天") << "针灸" << "乾天" << 6.0;
+        QTest::newRow("普通针刺") << "针灸" << "普通针刺" << 30.0;
+        QTest::newRow("电针") << "针灸" << "电针" << 40.0;
+        QTest::newRow("温针灸") << "针灸" << "温针灸" << 50.0;
+        QTest::newRow("头针") << "针灸" << "头针" << 35.0;
+        QTest::newRow("耳穴压豆") << "针灸" << "耳穴压豆" << 20.0;
+        QTest::newRow("艾灸") << "艾灸" << "隔姜灸" << 40.0;
+        QTest::newRow("护理") << "护理" << "推拿" << 80.0;
+    }
+    void samePriceOnTheShippedKnowledge()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, name);
+        QFETCH(double, price);
+        TestInstall::Options o;
+        o.knowledge = true;
+        inst.reset(); // its message recorder goes with it
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        auto f = std::make_unique<TSetParamFrm>();
+        f->ShopId = QStringLiteral("1");
+        f->show();
+        f->showPrices();
+        for (const QString &c : PriceLogic::opeClasses())
+            f->tvOpeClick(f->root(c));
+        f->tvOpe->setCurrentItem(child(*f, QStringLiteral("针灸"), QStringLiteral("足三里")));
+        f->tvOpeClick(f->tvOpe->currentItem());
+        f->chkAcuFee->setChecked(true);
+        f->edtOpePrice->setText(QStringLiteral("6"));
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{kMsgSaved});
+        QCOMPARE(DbColumns(*opeRow(name)).toDouble(0, "price"), price);
+        QTreeWidgetItem *node = child(*f, cls, name);
+        QVERIFY(node);
+        QCOMPARE(f->record(node)->price, price);
     }
 
     void newRenameDelete()

@@ -565,6 +565,8 @@ private slots:
         QCOMPARE(back->edtFee->text(), QStringLiteral("400"));
         click(back->pnlSave);
         QCOMPARE(cellText(f->sgPackageSel, 0, 4), BuyVip::kStateRefunded);
+        // The patient holds no package now: the card offers a purchase again.
+        QCOMPARE(card.text(), QStringLiteral("[购买]"));
     }
 
     // ---- openers ----------------------------------------------------------------------------

@@ -806,6 +806,8 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{message});
         QCOMPARE(rec().questions(), asked.isEmpty() ? QStringList()
                                                     : QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("冯玉"), asked)});
+        // Money goes out only on 是: Enter alone answers 否.
+        QVERIFY(testsupport::questionsDefaultNo(rec()));
         QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), pay);
         QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
         QCOMPARE(num("SELECT feeState FROM his_reg WHERE outpatNum = ?", {v}), double(regState));

@@ -3,6 +3,7 @@
 #include "FeeData.h"
 #include "admin/PriceLogic.h"
 #include "billing/Fee.h"
+#include "billing/BackFeeLogic.h"
 #include "billing/BuyVipLogic.h"
 #include "billing/FeeLogic.h"
 #include "billing/FeeReportLogic.h"
@@ -18,6 +19,8 @@
 
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -101,11 +104,11 @@ private:
     static int col(const QStringList &titles, const char *title) { return int(titles.indexOf(QString::fromUtf8(title))); }
 
     // The visit as the fee page opens it, with its items of one state.
-    FeeLogic::Open openVisit(const QString &visit, FeeState state)
+    FeeLogic::Open openVisit(const QString &visit, FeeState state, const QDate &day = kNow.date())
     {
         TDMServer &dm = inst->dm();
         FeeLogic::Open o;
-        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), kNow.date()).value_or(QList<FeeLogic::Visit>()))
+        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), day).value_or(QList<FeeLogic::Visit>()))
             if (v.outpatNum == visit)
                 o.visit = v;
         o.items = FeeLogic::readItems(dm, visit, state).value_or(QList<FeeLogic::Item>());
@@ -114,10 +117,10 @@ private:
         return o;
     }
     // "结算" of the visit's unpaid items as loaded, with the means given.
-    void settle(const QString &visit, const QString &yhk, const QString &wx, const QString &xj)
+    void settle(const QString &visit, const QString &yhk, const QString &wx, const QString &xj, const QDateTime &at = kNow)
     {
         FeeLogic::SettleInput in;
-        in.open = openVisit(visit, FeeState::Unpaid);
+        in.open = openVisit(visit, FeeState::Unpaid, at.date());
         const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
         in.fee = t.fee;
         in.recLoaded = t.rec;
@@ -126,7 +129,7 @@ private:
         in.yhk = yhk;
         in.wx = wx;
         in.xj = xj;
-        in.now = kNow;
+        in.now = at;
         QCOMPARE(FeeLogic::checkSettle(in), QString());
         QCOMPARE(FeeLogic::settle(inst->dm(), in), FeeLogic::Outcome::Ok);
     }
@@ -654,6 +657,145 @@ private slots:
                  cents("SELECT SUM(itemSum) FROM his_item WHERE feeState = -1"));
         QCOMPARE(cents("SELECT SUM(itemSum) FROM his_item WHERE feeState = -1"),
                  cents("SELECT SUM(recfee) FROM his_fee WHERE state = -1"));
+    }
+
+    // A package bought on one day (艾条灸 ten uses for 260: cash 160, bank card 100), refunded on its own the
+    // next day through 服务套餐 → 退费, and the purchase visit refunded at the desk the day after. Alone in
+    // the visit, nothing is left to refund: it says so, asks nothing and changes nothing. Beside a session of
+    // 推拿 100, only the 100 goes back (asked with 否 as the default) and the 260 stays received on the
+    // purchase day. Each day's 合计 is that day's paid rows; the later days take nothing in.
+    void refundAfterThePackageRefund_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("questions");
+        QTest::addColumn<QString>("listed");   // the visit's state in the list afterwards
+        QTest::addColumn<QStringList>("shown"); // 实收金额, 现金, 银行卡 of the visit opened again
+        QTest::addColumn<QString>("feeRows");   // his_fee: state:recfee:xj:yhk:day by id
+        const QString day0 = kNow.date().addDays(-2).toString(Qt::ISODate);
+        QTest::newRow("package alone") << false << FeeLogic::kMsgNothingLeft << QStringList{} << FeeLogic::kStatePaid
+                                       << QStringList{"260", "160", "100"}
+                                       << QStringLiteral("1:260:160:100:%1").arg(day0);
+        QTest::newRow("package and a session") << true << FeeLogic::kMsgRefundDone
+                                               << QStringList{FeeLogic::kAskRefund.arg(QStringLiteral("郑秀英"),
+                                                                                       QStringLiteral("100"))}
+                                               << FeeLogic::kStateRefunded << QStringList{"100", "0", "100"}
+                                               << QStringLiteral("-1:360:260:100:%1 1:260:260:0:%1").arg(day0);
+    }
+    void refundAfterThePackageRefund()
+    {
+        QFETCH(bool, session);
+        QFETCH(QString, message);
+        QFETCH(QStringList, questions);
+        QFETCH(QString, listed);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, feeRows);
+        TDMServer &dm = inst->dm();
+        const QDateTime bought(kNow.date().addDays(-2), QTime(9, 30));
+        const QDateTime packageBack(kNow.date().addDays(-1), QTime(11, 0));
+        Clock::setFixed(bought);
+        const int pat = addPat(*inst, QStringLiteral("郑秀英"));
+        BuyVip::Purchase buy;
+        buy.patId = pat;
+        buy.role = QStringLiteral("前台");
+        buy.shopId = QStringLiteral("1");
+        buy.userId = QStringLiteral("1");
+        buy.choices = {{QStringLiteral("艾条灸"), 260, 10, 7006, 1}};
+        buy.now = bought;
+        const BuyVip::Result r = BuyVip::buy(dm, buy);
+        QCOMPARE(r.outcome, BuyVip::Outcome::Ok);
+        if (session)
+            QVERIFY(inst->exec(QStringLiteral("tcm"),
+                               QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, "
+                                              "itemPrice, itemDisPrice, itemRecPrice, itemSum, feeState, prType, grpNo, "
+                                              "drId, wrDate) VALUES (1, ?, ?, '护理', '推拿', 1, 100, 0, 100, 100, 0, 2, 4, 3, ?)"),
+                               {r.outpatNum, r.prNo3.chopped(1) + QStringLiteral("4"), FeeLogic::isoTime(bought)}));
+        settle(r.outpatNum, QStringLiteral("100"), QStringLiteral("0"), session ? QStringLiteral("260") : QStringLiteral("160"),
+               bought.addSecs(600));
+
+        Clock::setFixed(packageBack);
+        BackFeeLogic::Input back{pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem, QStringLiteral("1"),
+                                 QStringLiteral("1"), QString(), QString(), packageBack};
+        QCOMPARE(BackFeeLogic::refund(dm, back, QStringLiteral("260")).outcome, BackFeeLogic::Outcome::Ok);
+
+        // The desk, today: the purchase day's list, the visit, "退费".
+        Clock::setFixed(kNow);
+        auto f = page();
+        f->dtp1->setDate(bought.date());
+        f->pnlSearchFeeClick();
+        const auto openIt = [&] {
+            for (int row = 0; row < f->sgFeeNo->rowCount(); ++row)
+                if (cellText(f->sgFeeNo, row, 7) == r.outpatNum) {
+                    f->sgFeeNo->setCurrentCell(row, 0);
+                    f->sgFeeNoClick();
+                    return row;
+                }
+            return -1;
+        };
+        QVERIFY(openIt() >= 0);
+        QCOMPARE(f->payMode(), TFeeFrm::PayMode::Refund);
+        rec().clear();
+        rec().defaultAnswer = true;
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(rec().questions(), questions);
+        QVERIFY(testsupport::questionsDefaultNo(rec()));
+        const QStringList stored = [&] {
+            QStringList out;
+            const auto q = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT state, recfee, xj, yhk, substr(wrDate, 1, 10) "
+                                                                           "FROM his_fee ORDER BY id"));
+            for (int i = 0; q && i < q->rowCount(); ++i)
+                out << QStringList{q->text(i, 0), FeeLogic::moneyText(q->toDouble(i, 1)), FeeLogic::moneyText(q->toDouble(i, 2)),
+                                   FeeLogic::moneyText(q->toDouble(i, 3)), q->text(i, 4)}.join(u':');
+            return out;
+        }();
+        QCOMPARE(stored.join(u' '), feeRows);
+
+        // The list and the visit opened again agree with what is stored.
+        const int row = openIt();
+        QCOMPARE(cellText(f->sgFeeNo, row, 4), listed);
+        QCOMPARE((QStringList{f->edtRecFee->text(), f->edtXJ->text(), f->edtYHK->text()}), shown);
+        QCOMPARE(f->sgItem->rowCount() > 0 && !cellText(f->sgItem, 0, 0).isEmpty(), true);
+
+        // Each day's 合计 is its paid rows: 260 on the purchase day, nothing on the later days.
+        const auto sums = FeeReport::readDays(dm, QStringLiteral("1"), FeeReport::monthPeriod(2024, 3), FeeState::Paid);
+        QVERIFY(sums);
+        const FeeReport::Daily d = FeeReport::buildDaily(2024, 3, *sums, QString(), false);
+        const int total = col(FeeReport::dailyTitles(), "合计");
+        for (int k = 0; k < 3; ++k) {
+            const QString day = bought.date().addDays(k).toString(Qt::ISODate);
+            const int at = bought.date().addDays(k).day();
+            QCOMPARE(d.table.text(at, 0), day);
+            QCOMPARE(FeeLogic::cents(FeeLogic::num(d.table.text(at, total))),
+                     FeeLogic::cents(num("SELECT COALESCE(SUM(recfee), 0) FROM his_fee WHERE state = 1 AND substr(wrDate, 1, 10) = ?",
+                                         {day})));
+            QCOMPARE(d.table.text(at, total), k == 0 ? QStringLiteral("260") : QString());
+        }
+    }
+
+    // The tiers saved under 员工管理 count at the next "查询" of either report, without a restart:
+    // 赵立伟's 6000 of work under 100,5000,10 is 590, under 100,5000,20 it is 1180.
+    void tiersReadAtEachQuery()
+    {
+        addItem(*inst, QStringLiteral("2024-03-05 09:00:00"), QStringLiteral("中药"), 6000, 3);
+        QVERIFY(inst->exec(QStringLiteral("remote_tcm"),
+                           QStringLiteral("INSERT INTO \"user\" (id, shopId, name, userid, pwd, per, \"role\") "
+                                          "VALUES (3, 1, '赵立伟', '13800000003', 'x', '', '理疗师')")));
+        auto f = page();
+        f->cbbDR->setCurrentText(QStringLiteral("赵立伟"));
+        const QStringList &yearly = FeeReport::yearlyTitles();
+        const QStringList &daily = FeeReport::dailyTitles();
+        for (const auto &[tiers, commission] : {std::pair{"100,5000,10", "590"}, std::pair{"100,5000,20", "1180"}}) {
+            QVERIFY(inst->exec(QStringLiteral("remote_tcm"), QStringLiteral("UPDATE \"user\" SET per = ? WHERE id = 3"),
+                               {QString::fromUtf8(tiers)}));
+            query(f.get(), f->pnlYRP);
+            QCOMPARE(cellText(f->sgFeeYear, 1, col(yearly, "小计")), QStringLiteral("6000"));
+            QCOMPARE(cellText(f->sgFeeYear, 1, col(yearly, "提成")), QString::fromUtf8(commission));
+            query(f.get(), f->pnlDRp);
+            QCOMPARE(cellText(f->sgItemDr, 0, col(daily, "提成")), QString::fromUtf8(commission));
+        }
+        // A member the server does not hold keeps the tiers the page knows.
+        QCOMPARE(cellText(f->sgFeeYear, 0, col(yearly, "提成")), QStringLiteral("0"));
     }
 
     // The demo installation is written as the program writes it: every therapy item lies in a class of

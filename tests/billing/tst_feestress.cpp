@@ -15,6 +15,7 @@
 #include "billing/FeeLogic.h"
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
+#include "core/DbColumns.h"
 #include "core/Rounding.h"
 
 #include <QCoreApplication>
@@ -446,7 +447,7 @@ private:
                                number("RO"), number("R"), kNow};
         bool stored = false;
         if (rnd.bounded(2) == 0) {
-            const auto r = BackFeeLogic::refund(dm, in, Rounding::format(BackFeeLogic::packageValue(*p), 0));
+            const auto r = BackFeeLogic::refund(dm, in, FeeLogic::moneyText(BackFeeLogic::packageValue(*p)));
             stored = r.outcome == BackFeeLogic::Outcome::Ok;
             if (stored)
                 ++t.done;
@@ -484,21 +485,26 @@ private:
             checkEnded(*p);
     }
 
-    // The refund just stored paid out what the packages it ended were worth: their uses left at 100 each.
+    // The refund just stored paid out what the packages it ended were worth: their uses left at what was
+    // received for a use (100 at the list price, less where the sale's visit was discounted).
     void checkEnded(const QList<BackFeeLogic::Package> &seen)
     {
         qint64 left = 0;
+        double worth = 0;
         for (const BackFeeLogic::Package &pk : seen) {
             const auto r = dm.GetDBSqlLite_Self(
-                QStringLiteral("SELECT distimes FROM ope_package_pat WHERE id = ? AND feeState = -1"), {pk.id});
+                QStringLiteral("SELECT distimes, price, times FROM ope_package_pat WHERE id = ? AND feeState = -1"), {pk.id});
             if (!r || r->isEmpty()) {
                 ++t.packageMismatches;
                 t.mismatchTexts << QStringLiteral("package %1 not refunded after its refund was stored").arg(pk.id);
                 return;
             }
-            left += r->value(0, 0).toLongLong();
+            const DbColumns c(*r);
+            left += c.value(0, "distimes").toLongLong();
+            worth += c.toDouble(0, "price") / c.toInt(0, "times") * c.toInt(0, "distimes");
         }
-        if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != left * 100 * 100) {
+        if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != FeeLogic::cents(worth)
+            || FeeLogic::cents(worth) > left * 100 * 100) {
             ++t.packageMismatches;
             t.mismatchTexts << QStringLiteral("paid out %1 for %2 uses").arg(BackFeeLogic::packageValue(seen)).arg(left);
         }
@@ -713,12 +719,15 @@ private slots:
         // A use drawn and still paid comes from a package that still exists.
         QCOMPARE(q("SELECT COUNT(*) FROM his_item i WHERE i.itemRemark = '套餐支付' AND i.feeState = 1 "
                    "AND NOT EXISTS (SELECT 1 FROM ope_package_pat p WHERE p.id = i.packageId)").toInt(0, 0), 0);
-        // The package refunds paid out what the packages they ended had left, and those never changed since.
+        // The package refunds paid out what the packages they ended had left, and those never changed since:
+        // each refund to the cent (a use of a package sold in a discounted visit may hold a part of a cent).
         const double paidOut = q("SELECT COALESCE(SUM(itemSum), 0) FROM his_item WHERE itemName = ?",
                                  {BackFeeLogic::kPackageItem}).toDouble(0, 0);
+        const int refunds = q("SELECT COUNT(*) FROM his_item WHERE itemName = ?", {BackFeeLogic::kPackageItem}).toInt(0, 0);
         const double ended = q("SELECT COALESCE(SUM(price * distimes / times), 0) FROM ope_package_pat "
                                "WHERE feeState = -1 AND times > 0").toDouble(0, 0);
-        QCOMPARE(cents(paidOut), cents(ended));
+        QVERIFY2(qAbs(cents(paidOut) - cents(ended)) <= refunds,
+                 qPrintable(QStringLiteral("paid out %1, ended %2").arg(paidOut).arg(ended)));
         Clock::reset();
     }
 };

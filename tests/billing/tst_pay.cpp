@@ -4,6 +4,7 @@
 #include "billing/BackFee.h"
 #include "billing/BackFeeLogic.h"
 #include "billing/BuyVip.h"
+#include "billing/BuyVipLogic.h"
 #include "billing/Pages.h"
 #include "billing/FeeLogic.h"
 #include "billing/Pay.h"
@@ -359,6 +360,8 @@ private slots:
         rec().answers = {yes};
         click(f->pnlSave);
         QCOMPARE(rec().questions(), questions);
+        // Nothing is paid out, the gift is forfeited: Enter alone answers 否.
+        QVERIFY(testsupport::questionsDefaultNo(rec()));
         QCOMPARE(rec().messages(), messages);
         QCOMPARE(num("SELECT ROUND(pay + payAdd, 2) FROM pat WHERE patId = ?", {pat}), left);
         QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item WHERE itemName = '会员退费'"), paidOut);
@@ -398,6 +401,99 @@ private slots:
         QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item"), paidOut);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), paidOut >= 0 ? -1.0 : 1.0);
         QCOMPARE(f->edtFee->text(), typed);
+    }
+
+    // A package is worth what was received for it: 隔姜灸 ten uses at 360 bought with 350 received, at full
+    // price, and beside 推拿 100 with 400 received for the 460 (the discount spread as the settlement
+    // spreads it: 313.04 for the package). The dialog proposes the value of the uses left and accepts no
+    // cent more; a use is worth the amount over the uses.
+    void packageWorthWhatWasReceived_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<bool>("session");   // 推拿 100 in the same visit
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<QString>("proposed"); // also the largest amount accepted
+        QTest::addColumn<double>("perUse");
+        QTest::newRow("360, 350 received, 10 left") << 360.0 << false << "350" << 10 << "350" << 35.0;
+        QTest::newRow("360, 350 received, 4 left") << 360.0 << false << "350" << 4 << "140" << 35.0;
+        QTest::newRow("1000 in full, 10 left") << 1000.0 << false << "1000" << 10 << "1000" << 100.0;
+        QTest::newRow("1000 in full, 4 left") << 1000.0 << false << "1000" << 4 << "400" << 100.0;
+        QTest::newRow("in a visit, 400 for 460, 10 left") << 360.0 << true << "400" << 10 << "313.04" << 31.304;
+        QTest::newRow("in a visit, 400 for 460, 4 left") << 360.0 << true << "400" << 4 << "125.22" << 31.304;
+    }
+    void packageWorthWhatWasReceived()
+    {
+        QFETCH(double, price);
+        QFETCH(bool, session);
+        QFETCH(QString, received);
+        QFETCH(int, left);
+        QFETCH(QString, proposed);
+        QFETCH(double, perUse);
+        TDMServer &dm = inst->dm();
+        const int pat = addPat(*inst, QStringLiteral("王芳"));
+        BuyVip::Purchase buy;
+        buy.patId = pat;
+        buy.role = QStringLiteral("前台");
+        buy.shopId = QStringLiteral("1");
+        buy.userId = QStringLiteral("9");
+        buy.choices = {{QStringLiteral("隔姜灸"), price, 10, 7007, 4}};
+        buy.now = kNow;
+        const BuyVip::Result bought = BuyVip::buy(dm, buy);
+        QCOMPARE(bought.outcome, BuyVip::Outcome::Ok);
+        if (session)
+            addItem(*inst, bought.outpatNum, {QStringLiteral("推拿"), 1, 100});
+        FeeLogic::SettleInput in;
+        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), kNow.date()).value_or(QList<FeeLogic::Visit>()))
+            if (v.outpatNum == bought.outpatNum)
+                in.open.visit = v;
+        in.open.items = FeeLogic::readItems(dm, bought.outpatNum, FeeState::Unpaid).value_or(QList<FeeLogic::Item>());
+        in.open.shopId = QStringLiteral("1");
+        in.open.userId = QStringLiteral("9");
+        const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
+        in.fee = t.fee;
+        in.recLoaded = t.rec;
+        in.recText = received;
+        in.spreadRows = FeeLogic::spread(in.open.items, t.rec, FeeLogic::num(received));
+        in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");
+        in.xj = received;
+        in.now = kNow;
+        QCOMPARE(FeeLogic::checkSettle(in), QString());
+        QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
+        QCOMPARE(num("SELECT perPrice FROM ope_package_pat WHERE patid = ?", {pat}), perUse);
+        QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET distimes = ? WHERE patid = ?", {left, pat}));
+
+        TBackFeeFrm *f = backFee(pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem);
+        QCOMPARE(f->edtFee->text(), proposed);
+        const auto packages = BackFeeLogic::readPackages(dm, pat);
+        QVERIFY(packages);
+        QCOMPARE(BackFeeLogic::checkPackages(proposed, *packages), QString());
+        QCOMPARE(BackFeeLogic::checkPackages(FeeLogic::moneyText(proposed.toDouble() + 0.01), *packages),
+                 BackFeeLogic::kMsgAboveUses.arg(proposed));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QCOMPARE(num("SELECT itemSum FROM his_item WHERE itemName = ?", {BackFeeLogic::kPackageItem}), proposed.toDouble());
+    }
+
+    // A balance refunded from a customer card shows on that card at once.
+    void memberRefundShowsOnTheCard()
+    {
+        const int pat = addPat(*inst, QStringLiteral("林小宝"), 250, 1);
+        QLabel card(PayLogic::cardLabel(250));
+        TPayFrm *pay = topUp(pat, &card, QStringLiteral("1000"));
+        click(pay->pnlBackFee);
+        TBackFeeFrm *f = Billing::backFeeForm();
+        QVERIFY(f && f->isVisible());
+        f->ShopId = QStringLiteral("1");
+        f->UserId = QStringLiteral("9");
+        QTRY_COMPARE(f->edtFee->text(), QStringLiteral("250"));
+        QCOMPARE(card.text(), QStringLiteral("250[充值]"));
+        rec().clear();
+        click(f->pnlSave);
+        QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgDone});
+        QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), 0.0);
+        QCOMPARE(card.text(), QStringLiteral("[充值]"));
     }
 
     // A refund amount beyond any balance is refused before it is compared in cents.

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/Interaction.h"
 #include "core/MainWinPages.h"
 
 #include <QApplication>
@@ -302,6 +303,14 @@ QTemporaryFile *useLaptopScreen()
     cfg->flush();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + cfg->fileName().toLocal8Bit());
     return cfg;
+}
+
+bool questionsDefaultNo(const RecordingInteraction &r)
+{
+    for (const RecordingInteraction::Entry &e : r.log)
+        if (e.kind == RecordingInteraction::Kind::Question && e.buttons != Interaction::Buttons::YesNoDefaultNo)
+            return false;
+    return true;
 }
 
 void grabIfAsked(QWidget *w, const QString &name)

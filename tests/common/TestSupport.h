@@ -8,6 +8,7 @@
 
 class QPixmap;
 class QTableWidget;
+class RecordingInteraction;
 class QTemporaryFile;
 class QWidget;
 
@@ -41,4 +42,6 @@ T *child(const QObject &root, const char *name)
 }
 // Saves a grab of the widget when VORN_GRAB_DIR names a folder (for looking at forms by eye).
 void grabIfAsked(QWidget *w, const QString &name);
+// True when every question recorded had 否 as its default button (none asked: true).
+bool questionsDefaultNo(const RecordingInteraction &r);
 }
