@@ -1,6 +1,7 @@
 #pragma once
 // Rows the billing tests arrange on the clinic file: patients, visits, prescription headers, items and
 // packages, written straight into the file (the prescription pages that write items are elsewhere).
+#include "billing/BuyVipLogic.h"
 #include "common/TestInstall.h"
 
 #include <QDateTime>
@@ -69,6 +70,20 @@ inline qint64 addPackage(TestInstall &inst, int patId, const QString &name, doub
               {patId, name, price, times > 0 ? price / times : 0, times, distimes, feeState, prNo});
     const auto r = inst.query(QStringLiteral("tcm"), QStringLiteral("SELECT MAX(id) FROM ope_package_pat"));
     return r ? r->value(0, 0).toLongLong() : 0;
+}
+
+// A package purchase at the front desk (role 前台) of clinic 1, numbered when it is stored.
+inline BuyVip::Purchase deskPurchase(int patId, const BuyVip::Choice &choice, const QDateTime &now,
+                                     const QString &userId = QStringLiteral("1"))
+{
+    BuyVip::Purchase p;
+    p.patId = patId;
+    p.role = QStringLiteral("前台");
+    p.shopId = QStringLiteral("1");
+    p.userId = userId;
+    p.choices = {choice};
+    p.now = now;
+    return p;
 }
 
 } // namespace feedata

@@ -695,14 +695,7 @@ private slots:
         const QDateTime packageBack(kNow.date().addDays(-1), QTime(11, 0));
         Clock::setFixed(bought);
         const int pat = addPat(*inst, QStringLiteral("郑秀英"));
-        BuyVip::Purchase buy;
-        buy.patId = pat;
-        buy.role = QStringLiteral("前台");
-        buy.shopId = QStringLiteral("1");
-        buy.userId = QStringLiteral("1");
-        buy.choices = {{QStringLiteral("艾条灸"), 260, 10, 7006, 1}};
-        buy.now = bought;
-        const BuyVip::Result r = BuyVip::buy(dm, buy);
+        const BuyVip::Result r = BuyVip::buy(dm, deskPurchase(pat, {QStringLiteral("艾条灸"), 260, 10, 7006, 1}, bought));
         QCOMPARE(r.outcome, BuyVip::Outcome::Ok);
         if (session)
             QVERIFY(inst->exec(QStringLiteral("tcm"),

@@ -4,7 +4,6 @@
 #include "billing/BackFee.h"
 #include "billing/BackFeeLogic.h"
 #include "billing/BuyVip.h"
-#include "billing/BuyVipLogic.h"
 #include "billing/Pages.h"
 #include "billing/FeeLogic.h"
 #include "billing/Pay.h"
@@ -432,14 +431,8 @@ private slots:
         QFETCH(double, perUse);
         TDMServer &dm = inst->dm();
         const int pat = addPat(*inst, QStringLiteral("王芳"));
-        BuyVip::Purchase buy;
-        buy.patId = pat;
-        buy.role = QStringLiteral("前台");
-        buy.shopId = QStringLiteral("1");
-        buy.userId = QStringLiteral("9");
-        buy.choices = {{QStringLiteral("隔姜灸"), price, 10, 7007, 4}};
-        buy.now = kNow;
-        const BuyVip::Result bought = BuyVip::buy(dm, buy);
+        const BuyVip::Result bought =
+            BuyVip::buy(dm, deskPurchase(pat, {QStringLiteral("隔姜灸"), price, 10, 7007, 4}, kNow, QStringLiteral("9")));
         QCOMPARE(bought.outcome, BuyVip::Outcome::Ok);
         if (session)
             addItem(*inst, bought.outpatNum, {QStringLiteral("推拿"), 1, 100});
