@@ -323,7 +323,7 @@ void TCFFrm::cellSelected(int row, int col, bool open)
     const QSignalBlocker block(cbbSel);
     cbbSel->clear();
     cbbSel->addItems(CF::choices(col));
-    cbbSel->setCurrentText(model.rows[size_t(row)].cell(col));
+    Gui::showValue(cbbSel, model.rows[size_t(row)].cell(col));
     const QRect r = sgFmu->visualRect(sgFmu->model()->index(row, col));
     cbbSel->setGeometry(r.x(), r.y(), sgFmu->columnWidth(col), r.height());
     cbbSel->show();

@@ -524,9 +524,9 @@ void TOpe_MFrm::syncGroup(int idx)
         f->edtTitle->setText(g.title);
     if (f->edtUseway->toPlainText() != g.oper)
         f->edtUseway->setPlainText(g.oper);
-    f->cbbDay->setCurrentText(g.days);
-    f->cbbFQ->setCurrentText(g.fq);
-    f->cbbUseway->setCurrentText(g.usage);
+    Gui::showValue(f->cbbDay, g.days);
+    Gui::showValue(f->cbbFQ, g.fq);
+    Gui::showValue(f->cbbUseway, g.usage);
     f->sgItem->setRowCount(g.rowCount());
     for (int r = 1; r < g.rowCount(); ++r)
         syncRow(idx, r);
