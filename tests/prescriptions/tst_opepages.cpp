@@ -208,7 +208,7 @@ private slots:
         auto f = form();
         auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
-        // As wide as on a 1366 x 768 screen, where the grids scroll sideways.
+        // As wide as on a 1366 x 768 screen.
         f->setResultWidth(396);
         QCoreApplication::processEvents();
         f->resize(1366 - 260, 768 - 55);
@@ -217,6 +217,9 @@ private slots:
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         QTableWidget *grid = page->groupFrame(1)->sgItem;
+        // A remark longer than the page has room for: the grid scrolls sideways.
+        grid->item(1, OpeM::ColRemark)->setText(QStringLiteral("颈肩部推拿后再拔罐十分钟，拔罐后注意保暖避风"));
+        QCoreApplication::processEvents();
         grid->setFocus();
         grid->setCurrentCell(1, OpeM::ColName);
         QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);

@@ -138,6 +138,8 @@ private slots:
             QVERIFY(cf->cbbSel->isVisible());
             QCOMPARE(cf->cbbSel->currentText(), cell);
             QCOMPARE(cf->cbbSel->currentIndex() < 0, cell.isEmpty());
+            if (col == CF::ColUseway)
+                testsupport::grabIfAsked(f.get(), QStringLiteral("consultation_patent_usage"));
             if (chosen.contains(col)) {
                 QVERIFY(cell.isEmpty());
                 const int at = cf->cbbSel->findText(chosen[col]);
