@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
@@ -192,6 +194,29 @@ private slots:
         QCOMPARE(days->currentIndex(), shown + 1);
         QCOMPARE(bar->value(), scrolled);
         QCOMPARE(page->model.group(1).days, days->currentText());
+    }
+
+    // On this screen the therapy groups show every column of their grids, each as wide as its texts, and
+    // the fee page's 备注 reads "购买服务套餐" whole.
+    void columnsStayReadable()
+    {
+        TAiMainFrm &f = therapyGroups();
+        auto *therapy = dynamic_cast<TOpe_MFrm *>(f.therapyEditor());
+        QVERIFY(therapy);
+        QCoreApplication::processEvents();
+        for (int g = 1; g <= 3; ++g) {
+            QTableWidget *sg = therapy->groupFrame(g)->sgItem;
+            QCOMPARE(sg->horizontalScrollBar()->maximum(), 0);
+            const QFontMetrics fm(sg->font());
+            for (int c = OpeM::ColNum; c < OpeM::ColUseway; ++c)
+                for (int r = 0; r < sg->rowCount(); ++r)
+                    QVERIFY(sg->columnWidth(c) > fm.horizontalAdvance(testsupport::cellText(sg, r, c)));
+        }
+        QTableWidget *items = page<TFeeFrm>(MainWinPages::Entry::Fee)->sgItem;
+        QCoreApplication::processEvents();
+        const int remark = 7;
+        QCOMPARE(items->horizontalHeaderItem(remark)->text(), QStringLiteral("备注"));
+        QVERIFY(items->columnWidth(remark) > QFontMetrics(items->font()).horizontalAdvance(QStringLiteral("购买服务套餐")));
     }
 
     // Every editable list of every page and dialog keeps what is typed: typing the beginning of one of

@@ -151,6 +151,9 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(testsupport::cellText(cf->sgFmu, 1, CF::ColUseway), QStringLiteral("开水冲服"));
+        // Its column is wide enough for the closed list to read it whole.
+        QVERIFY(cf->sgFmu->columnWidth(CF::ColUseway)
+                > QFontMetrics(cf->sgFmu->font()).horizontalAdvance(QStringLiteral("开水冲服")) + 20);
 
         rec().clear();
         testsupport::click(child<TPanel>(*f, "pnlSave"));
