@@ -21,6 +21,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -172,8 +173,10 @@ QWidget *TFeeFrm::buildFeeTab()
     rl->addWidget(lbl1);
     QStringList itemTitles{QStringLiteral("项目名称"), QStringLiteral("数量"), QStringLiteral("单位"), QStringLiteral("单价"),
                            QStringLiteral("优惠"), QStringLiteral("现价"), QStringLiteral("金额"), QStringLiteral("备注")};
-    sgItem = grid(right, "sgItem", ItemCols, itemTitles, {189, 64, 66, 76, 79, 73, 74, 60});
-    sgItem->horizontalHeader()->setStretchLastSection(false);
+    // 备注 reads "购买服务套餐" whole and takes the room the page has left.
+    const int remarkW = QFontMetrics(font()).horizontalAdvance(FeeLogic::kPackageBuy) + 24;
+    sgItem = grid(right, "sgItem", ItemCols, itemTitles, {189, 64, 66, 76, 79, 73, 74, qMax(60, remarkW)});
+    sgItem->horizontalHeader()->setStretchLastSection(true);
     rl->addWidget(sgItem, 1);
     pnlPay = buildPayPanel();
     pnlPay->setParent(right);

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "core/Icons.h"
+#include "core/WheelRule.h"
 #include "UDMServer.h"
 
 namespace AppSetup {
@@ -29,6 +30,7 @@ void install(QApplication &app)
     app.setFont(base);
 
     Gui::initIcons();
+    WheelRule::install(app);
 }
 
 void installFonts()

@@ -4,7 +4,7 @@
 class QApplication;
 
 namespace AppSetup {
-// Qt's Chinese texts and the CJK font substitutions every window relies on.
+// Qt's Chinese texts, the CJK font substitutions and the wheel rule every window relies on.
 void install(QApplication &app);
 // The Windows font names of the forms and prints mapped onto the installed Noto CJK fonts (part of install).
 void installFonts();

@@ -158,6 +158,25 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
     return c;
 }
 
+void showValue(QComboBox *c, const QString &value)
+{
+    // Items added for a value, marked so that they can leave again.
+    constexpr int kAdded = Qt::UserRole + 77;
+    const QSignalBlocker quiet(c);
+    for (int i = c->count() - 1; i >= 0; --i)
+        if (c->itemData(i, kAdded).toBool() && c->itemText(i) != value)
+            c->removeItem(i);
+    int at = value.isEmpty() ? -1 : c->findText(value, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (at < 0 && !value.isEmpty()) {
+        c->addItem(value);
+        at = c->count() - 1;
+        c->setItemData(at, true, kAdded);
+    }
+    c->setCurrentIndex(at);
+    if (c->isEditable())
+        c->setEditText(value);
+}
+
 QLabel *cautionArea(QWidget *parent, const QFont &font)
 {
     auto *l = new QLabel(parent);

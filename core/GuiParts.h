@@ -25,6 +25,11 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items, c
 // after making the box editable (that makes a new completer).
 void keepTyped(QComboBox *c);
 
+// A list shows value, what its cell or record holds, without telling anyone (no signal): the item of that
+// text; a value none of its items reads is added for it (and leaves again when another value is shown);
+// an empty value shows none of them. So the closed list reads what is stored.
+void showValue(QComboBox *c, const QString &value);
+
 // A prescription page's caution area: red, word-wrapped, hidden until it has something to say.
 QLabel *cautionArea(QWidget *parent, const QFont &font);
 

@@ -165,6 +165,9 @@ void TCFFrm::showEvent(QShowEvent *e)
     m_widthsRead = true;
     if (TDMServer *dm = TDMServer::current())
         TMainWinFrm::SetSgCol(Settings(dm->programDir()).colWidths(QStringLiteral("fmuCol")), sgFmu);
+    // The widths the grid fits from, whatever room it has later.
+    for (int c = 0; c < CF::ColCount; ++c)
+        m_baseWidths << sgFmu->columnWidth(c);
     fitColumns();
 }
 
@@ -196,6 +199,8 @@ void TCFFrm::syncRow(int row)
             it->setTextAlignment(Qt::AlignCenter);
     }
     m_syncing = was;
+    if (m_widthsRead)
+        fitColumns();
 }
 
 void TCFFrm::syncAll()
@@ -323,7 +328,7 @@ void TCFFrm::cellSelected(int row, int col, bool open)
     const QSignalBlocker block(cbbSel);
     cbbSel->clear();
     cbbSel->addItems(CF::choices(col));
-    cbbSel->setCurrentText(model.rows[size_t(row)].cell(col));
+    Gui::showValue(cbbSel, model.rows[size_t(row)].cell(col));
     const QRect r = sgFmu->visualRect(sgFmu->model()->index(row, col));
     cbbSel->setGeometry(r.x(), r.y(), sgFmu->columnWidth(col), r.height());
     cbbSel->show();
@@ -431,27 +436,42 @@ void TCFFrm::pnlCloseClick()
 
 void TCFFrm::fitColumns()
 {
-    // Columns wider together than the grid shrink in proportion, each no narrower than its title and
-    // choices, so 频次, 饭前/饭后 and 数量 stay in sight on a small screen.
+    // Each column at least as wide as its title, its choices and what its cells hold, so that a closed
+    // list reads its value whole; columns wider together than the grid give up their room beyond that in
+    // proportion, so 频次, 饭前/饭后 and 数量 stay in sight on a small screen. The names give way first:
+    // they may be long, and their column keeps 120.
     const int avail = sgFmu->viewport()->width();
-    int total = 0;
-    for (int c = 0; c < CF::ColCount; ++c)
-        if (!sgFmu->isColumnHidden(c))
-            total += sgFmu->columnWidth(c);
-    if (avail <= 0 || total <= avail)
-        return;
     const QFontMetrics fm(sgFmu->font());
     const QStringList titles = CF::titles();
+    QList<int> least(CF::ColCount, 0), width(CF::ColCount, 0);
+    int total = 0, slack = 0;
     for (int c = 0; c < CF::ColCount; ++c) {
         if (sgFmu->isColumnHidden(c))
             continue;
-        int least = fm.horizontalAdvance(titles[c]) + 12;
-        for (const QString &choice : CF::choices(c))
-            least = qMax(least, fm.horizontalAdvance(choice) + 30);  // room for the drop-down's arrow
-        if (c == CF::ColName)
-            least = qMax(least, 120);
-        sgFmu->setColumnWidth(c, qMax(least, sgFmu->columnWidth(c) * avail / total));
+        const QStringList choices = CF::choices(c);
+        const int pad = choices.isEmpty() ? 12 : 30; // room for the drop-down's arrow
+        int l = fm.horizontalAdvance(titles[c]) + 12;
+        if (c == CF::ColName) {
+            l = qMax(l, 120);
+        } else {
+            for (const QString &choice : choices)
+                l = qMax(l, fm.horizontalAdvance(choice) + pad);
+            for (int r = 1; r <= CF::PatentPrescription::kRows; ++r)
+                l = qMax(l, fm.horizontalAdvance(c == CF::ColNo ? QString::number(r) : model.rows[size_t(r)].cell(c)) + pad);
+        }
+        least[c] = l;
+        width[c] = qMax(l, c < m_baseWidths.size() ? m_baseWidths[c] : sgFmu->columnWidth(c));
+        total += width[c];
+        slack += width[c] - l;
     }
+    if (avail > 0 && total > avail && slack > 0) {
+        const qint64 cut = qMin(total - avail, slack);
+        for (int c = 0; c < CF::ColCount; ++c)
+            width[c] -= int(((width[c] - least[c]) * cut + slack - 1) / slack);
+    }
+    for (int c = 0; c < CF::ColCount; ++c)
+        if (!sgFmu->isColumnHidden(c) && sgFmu->columnWidth(c) != width[c])
+            sgFmu->setColumnWidth(c, width[c]);
 }
 
 bool TCFFrm::eventFilter(QObject *o, QEvent *e)

@@ -95,4 +95,5 @@ private:
     int m_choiceRow = -1, m_choiceCol = -1;
     bool m_syncing = false;
     bool m_widthsRead = false;
+    QList<int> m_baseWidths; // the shown columns' widths as set at the first show
 };

@@ -30,6 +30,8 @@ namespace {
 constexpr int kBarH = 40;
 constexpr int kOperW = 310;
 constexpr int kRowH = 30;
+// Usual widths of the titled grid columns, names first.
+constexpr std::array<int, ColUseway> kItemW{180, 55, 50, 65, 60, 65, 100};
 const QString &kNotInstalled = Texts::kNotInstalled;
 
 TOpe_MFrm::PrintHook &printHook()
@@ -154,9 +156,9 @@ TOpe_MModFra::TOpe_MModFra(int idx, QWidget *parent) : QWidget(parent), OpeIdx(i
     sgItem->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     for (int c = ColUseway; c < ColCount; ++c)
         sgItem->setColumnHidden(c, true);
-    const int widths[] = {180, 55, 50, 65, 60, 65, 100};
     for (int c = 0; c < ColUseway; ++c)
-        sgItem->setColumnWidth(c, widths[c]);
+        sgItem->setColumnWidth(c, kItemW[size_t(c)]);
+    sgItem->viewport()->installEventFilter(this);
     mid->addWidget(sgItem, 2);
     // Row 0 holds the captions.
     Gui::tabLeavesGrid(sgItem, 1);
@@ -237,6 +239,42 @@ void TOpe_MModFra::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     place();
+}
+
+bool TOpe_MModFra::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == sgItem->viewport() && e->type() == QEvent::Resize)
+        fitColumns();
+    return QWidget::eventFilter(o, e);
+}
+
+void TOpe_MModFra::fitColumns()
+{
+    // The plan preview shows names and numbers only, at its own widths.
+    if (sgItem->isColumnHidden(ColRemark))
+        return;
+    const int avail = sgItem->viewport()->width();
+    if (avail <= 0)
+        return;
+    // Quantity, unit, prices and remark as wide as their titles and texts, at their usual widths when the
+    // names keep room beside them; the names take the rest. So 优惠 and 现价 stay in sight on a small screen
+    // and a wide page gives its room to the names.
+    const QFontMetrics fm(sgItem->font());
+    std::array<int, ColUseway> need{};
+    for (int c = 0; c < ColUseway; ++c)
+        for (int r = 0; r < sgItem->rowCount(); ++r)
+            if (const QTableWidgetItem *it = sgItem->item(r, c))
+                need[size_t(c)] = qMax(need[size_t(c)], fm.horizontalAdvance(it->text()) + 14);
+    const int leastName = qMin(qMax(need[0], 100), kItemW[0]);
+    int usual = 0, tight = 0;
+    for (int c = 1; c < ColUseway; ++c) {
+        usual += qMax(need[size_t(c)], kItemW[size_t(c)]);
+        tight += need[size_t(c)];
+    }
+    const bool roomy = avail - usual >= leastName;
+    for (int c = 1; c < ColUseway; ++c)
+        sgItem->setColumnWidth(c, roomy ? qMax(need[size_t(c)], kItemW[size_t(c)]) : need[size_t(c)]);
+    sgItem->setColumnWidth(0, qMax(avail - (roomy ? usual : tight), qMin(leastName, 100)));
 }
 
 void TOpe_MModFra::place()
@@ -524,9 +562,9 @@ void TOpe_MFrm::syncGroup(int idx)
         f->edtTitle->setText(g.title);
     if (f->edtUseway->toPlainText() != g.oper)
         f->edtUseway->setPlainText(g.oper);
-    f->cbbDay->setCurrentText(g.days);
-    f->cbbFQ->setCurrentText(g.fq);
-    f->cbbUseway->setCurrentText(g.usage);
+    Gui::showValue(f->cbbDay, g.days);
+    Gui::showValue(f->cbbFQ, g.fq);
+    Gui::showValue(f->cbbUseway, g.usage);
     f->sgItem->setRowCount(g.rowCount());
     for (int r = 1; r < g.rowCount(); ++r)
         syncRow(idx, r);
@@ -540,6 +578,7 @@ void TOpe_MFrm::syncGroup(int idx)
         for (int c = 2; c < ColUseway; ++c)
             f->sgItem->setColumnHidden(c, true);
     }
+    f->fitColumns();
     const int named = g.namedCount();
     f->SetHeight(qMax(named, g.rowCount() - 1));
     f->resize(qMax(600, m_content->width() > 0 ? sb->viewport()->width() - (model.isMain() ? 10 : 20) : width() - 30),
@@ -594,6 +633,7 @@ void TOpe_MFrm::cellChanged(int idx, int row, int col)
     const bool was = m_syncing;
     m_syncing = true;
     syncRow(idx, row);
+    groupFrame(idx)->fitColumns();
     m_syncing = was;
     if (search)
         SearchOpe(text, SearchScope::Everything);

@@ -36,6 +36,8 @@ public:
     void SetHeight(int namedRows);
     // Places the parts for the current size and the shown title buttons.
     void place();
+    // The grid's columns made to fit its width (the main page's; the preview keeps its own).
+    void fitColumns();
 
     int OpeIdx = 0;
     QLabel *imgChk1 = nullptr;
@@ -54,6 +56,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QWidget *m_bar = nullptr;

@@ -30,6 +30,13 @@ bool isNumber(const QString &text)
     return ok && std::isfinite(d);
 }
 
+// The usage a row is stored with: its group's, or its own while the group names none (rows stored with
+// different usages).
+const QString &rowUsage(const Group &grp, const Row &r)
+{
+    return grp.usage.isEmpty() ? r[ColUseway] : grp.usage;
+}
+
 // A price as the list's "0.0" pattern shows it; two decimals when it has cents.
 QString oneDecimal(double v)
 {
@@ -353,7 +360,8 @@ Group *TherapyPlan::GetOpe_MModFra(bool titleButtons)
         grp.OpeIdx = idx;
         grp.days = days;
         grp.fq = fq;
-        grp.usage = usage;
+        if (!usage.isEmpty())
+            grp.usage = usage;
         grp.setRowCount(3);
         grp.titleButtons = titleButtons;
         grp.visible = true;
@@ -449,10 +457,14 @@ void TherapyPlan::queueDelete(const Row &r, int ordinal)
 namespace {
 // A group that holds nothing but a moxibustion item, or an item of massage, cupping, scraping or care
 // (熏蒸, 足浴 ...), is not done with needles: its usage says so (the item names its own way), unless the
-// user chose one.
+// user chose one of the list (a usage an earlier item of a reused group named gives way).
 void usageForItem(Group &grp, const QString &cls, const QString &name)
 {
-    if (grp.namedCount() != 1 || grp.usage != Group().usage)
+    if (grp.namedCount() != 1)
+        return;
+    if (!usageItems().contains(grp.usage))
+        grp.usage = Group().usage;
+    if (grp.usage != Group().usage)
         return;
     if (cls == QStringLiteral("艾灸"))
         grp.usage = QStringLiteral("艾灸疗法");
@@ -935,7 +947,7 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                 QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 4, ?, ?, ?, ?, ?, ?, ?");
                 ins.values = {v.shopId, v.outpatNum, P, r[ColClass], integer(r[ColItemId]), r[ColName], r[ColUnit],
                               r[ColUnit], itemNum, PrItems::numberOr0(r[ColPrice]), PrItems::numberOr0(r[ColDis]), rec,
-                              r[ColRemark], itemSum, grp.oper, ordinal, grp.title, days, grp.fq, grp.usage, v.drId,
+                              r[ColRemark], itemSum, grp.oper, ordinal, grp.title, days, grp.fq, rowUsage(grp, r), v.drId,
                               today};
                 if (pkg) {
                     cols += QStringLiteral(", feeState, packageId");
@@ -965,7 +977,7 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                                        "itemSum = ?, fq = ?, days = ?, useway = ?, grpNo1 = ?, planName = ?, remark = ? "
                                        "WHERE outpatNum = ? AND prNo = ? AND grpNo = 4 AND feeState = 0 AND ");
                 u.values = {PrItems::numberOr0(r[ColPrice]), PrItems::numberOr0(r[ColDis]), rec, itemNum, itemSum, grp.fq,
-                            days, grp.usage, ordinal, grp.title, grp.oper, v.outpatNum,
+                            days, rowUsage(grp, r), ordinal, grp.title, grp.oper, v.outpatNum,
                             r[ColPrNo].isEmpty() ? P : r[ColPrNo]};
                 if (!r[ColRowId].isEmpty()) {
                     u.sql += QStringLiteral("id = ?");
@@ -1060,6 +1072,9 @@ void TherapyPlan::SetOpe(const StoredItem &s, const QString &outpatNum)
         grp->fq = s.fq;
         grp->usage = s.useway;
         grp->titleButtons = isMain();
+    } else if (s.useway != grp->usage) {
+        // Rows stored with different usages: the group names none, each row keeps its own until one is chosen.
+        grp->usage.clear();
     }
     Row &r = grp->rows[row];
     r.clear();
@@ -1071,6 +1086,7 @@ void TherapyPlan::SetOpe(const StoredItem &s, const QString &outpatNum)
     r[ColDis] = fullText(s.itemDisPrice);
     r[ColRec] = fullText(s.itemRecPrice);
     r[ColRemark] = s.itemRemark;
+    r[ColUseway] = s.useway;
     r[ColClass] = s.grpName;
     r[ColFeeState] = QString::number(s.feeState);
     r[ColItemId] = s.itemId;

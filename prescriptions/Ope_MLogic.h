@@ -83,7 +83,7 @@ struct Group {
     QString oper;              // edtUseway, the operation text
     QString days = QStringLiteral("1");
     QString fq = QStringLiteral("一天1次");
-    QString usage = QStringLiteral("毫针刺法");
+    QString usage = QStringLiteral("毫针刺法"); // empty: its rows were stored with different usages
     QList<Row> rows;           // rows[0] is the title row of the grid
 
     int rowCount() const { return int(rows.size()); }

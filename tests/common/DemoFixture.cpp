@@ -2,15 +2,20 @@
 
 #include "consultation/PrescriptionEditor.h"
 #include "core/Icons.h"
+#include "core/WheelRule.h"
 #include "prescriptions/CF.h"
 #include "prescriptions/Ope_M.h"
 #include "prescriptions/pre_m.h"
 
+#include <QApplication>
 #include <QtDebug>
 
 bool DemoFixture::startDemo()
 {
     Gui::initIcons();
+    // The forms under test take the wheel as the program's do.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        WheelRule::install(*app);
     TestInstall::Options o;
     o.demo = true;
     inst = std::make_unique<TestInstall>(o);

@@ -4,9 +4,17 @@
 // VORN_GRAB_DIR=folder saves each as a PNG.
 #include "EveryPageTable.h"
 #include "core/AppSetup.h"
+#include "core/WheelRule.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 // Where Tab goes against the eye: within one column it moves up, or within one row it moves left.
 QStringList tabOrderProblems(QWidget *win)
@@ -32,6 +40,30 @@ QStringList tabOrderProblems(QWidget *win)
             out << QStringLiteral("Tab goes back from %1 to %2").arg(chain[i - 1]->objectName(), chain[i]->objectName());
     }
     return out;
+}
+
+// What a combo box, spin box or date box shows.
+QString boxValue(const QWidget *box)
+{
+    if (auto *c = qobject_cast<const QComboBox *>(box))
+        return QString::number(c->currentIndex()) + u' ' + c->currentText();
+    return static_cast<const QAbstractSpinBox *>(box)->text();
+}
+
+// One notch of the wheel over the middle of w; spontaneous: as the mouse delivers it, handed on to the
+// parents when w leaves it.
+void wheel(QWidget *w, int delta, bool spontaneous = false)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                  false);
+    if (!spontaneous) {
+        QApplication::sendEvent(w, &e);
+        return;
+    }
+    // Past sendEvent, which would make it a program's own event again.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
 }
 
 class TestEveryPage : public QObject, public EveryPageTable {
@@ -103,6 +135,88 @@ private slots:
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus && w->isAncestorOf(focus) ? focus : w, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
+    }
+
+    // The wheel over a box that does not have the keyboard never changes it, on every page and dialog; a
+    // turn of the wheel does not give it the keyboard either.
+    void wheelLeavesBoxes_data() { fits_data(); }
+    void wheelLeavesBoxes()
+    {
+        QFETCH(int, row);
+        QWidget *w = m_rows[row].open();
+        QVERIFY(w);
+        QTRY_VERIFY(settled(w->window()));
+        if (QWidget *f = QApplication::focusWidget())
+            f->clearFocus();
+        for (QWidget *b : w->window()->findChildren<QWidget *>()) {
+            if (!WheelRule::guards(b) || !b->isVisible())
+                continue;
+            const QString name = b->objectName();
+            QVERIFY2((b->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus, qPrintable(name));
+            const QString before = boxValue(b);
+            for (const int delta : {-120, 120}) {
+                wheel(b, delta);
+                wheel(b, delta);
+                QVERIFY2(boxValue(b) == before, qPrintable(name + QStringLiteral(": ") + boxValue(b)));
+            }
+        }
+        if (w->isWindow())
+            w->close();
+    }
+
+    // Over a box without the keyboard the wheel scrolls the page; clicked into, the box steps.
+    void wheelScrollsThePageAndStepsTheChosenBox()
+    {
+        TAiMainFrm &f = therapyGroups();
+        f.show();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f.therapyEditor());
+        QVERIFY(page);
+        // Rows enough to scroll.
+        page->model.group(1).setRowCount(15);
+        page->syncAll();
+        QCoreApplication::processEvents();
+        QScrollBar *bar = page->sb->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+        QComboBox *days = page->groupFrame(1)->cbbDay;
+        const int shown = days->currentIndex();
+        wheel(days, -120, true);
+        QCOMPARE(days->currentIndex(), shown);
+        QVERIFY(!days->hasFocus());
+        QVERIFY(bar->value() > 0);
+
+        f.activateWindow();
+        QApplication::setActiveWindow(&f);
+        days->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), days);
+        const int scrolled = bar->value();
+        wheel(days, -120, true);
+        QCOMPARE(days->currentIndex(), shown + 1);
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(page->model.group(1).days, days->currentText());
+    }
+
+    // On this screen the therapy groups show every column of their grids, each as wide as its texts, and
+    // the fee page's 备注 reads "购买服务套餐" whole.
+    void columnsStayReadable()
+    {
+        TAiMainFrm &f = therapyGroups();
+        auto *therapy = dynamic_cast<TOpe_MFrm *>(f.therapyEditor());
+        QVERIFY(therapy);
+        QCoreApplication::processEvents();
+        for (int g = 1; g <= 3; ++g) {
+            QTableWidget *sg = therapy->groupFrame(g)->sgItem;
+            QCOMPARE(sg->horizontalScrollBar()->maximum(), 0);
+            const QFontMetrics fm(sg->font());
+            for (int c = OpeM::ColNum; c < OpeM::ColUseway; ++c)
+                for (int r = 0; r < sg->rowCount(); ++r)
+                    QVERIFY(sg->columnWidth(c) > fm.horizontalAdvance(testsupport::cellText(sg, r, c)));
+        }
+        QTableWidget *items = page<TFeeFrm>(MainWinPages::Entry::Fee)->sgItem;
+        QCoreApplication::processEvents();
+        const int remark = 7;
+        QCOMPARE(items->horizontalHeaderItem(remark)->text(), QStringLiteral("备注"));
+        QVERIFY(items->columnWidth(remark) > QFontMetrics(items->font()).horizontalAdvance(QStringLiteral("购买服务套餐")));
     }
 
     // Every editable list of every page and dialog keeps what is typed: typing the beginning of one of

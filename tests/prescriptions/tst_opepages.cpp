@@ -208,7 +208,7 @@ private slots:
         auto f = form();
         auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
         QVERIFY(page);
-        // As wide as on a 1366 x 768 screen, where the grids scroll sideways.
+        // As wide as on a 1366 x 768 screen.
         f->setResultWidth(396);
         QCoreApplication::processEvents();
         f->resize(1366 - 260, 768 - 55);
@@ -217,6 +217,9 @@ private slots:
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.get()));
         QTableWidget *grid = page->groupFrame(1)->sgItem;
+        // A remark longer than the page has room for: the grid scrolls sideways.
+        grid->item(1, OpeM::ColRemark)->setText(QStringLiteral("颈肩部推拿后再拔罐十分钟，拔罐后注意保暖避风"));
+        QCoreApplication::processEvents();
         grid->setFocus();
         grid->setCurrentCell(1, OpeM::ColName);
         QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
@@ -518,6 +521,75 @@ private slots:
         QVERIFY(va->isVisible());
         QVERIFY(va->title().contains(QStringLiteral("足三里")));
         va->hide();
+    }
+
+    // Items of the item tree that name their own way (推拿, 刮痧 and 拔罐 of 护理) are stored with their name
+    // as the usage, and the 用法 box of their group reads it, also opened again. A group whose rows were
+    // stored with different usages reads none of them, and each row keeps its own until one is chosen.
+    void treeItemsShowTheUsageTheyStore()
+    {
+        const QStringList names{QStringLiteral("颈肩部推拿"), QStringLiteral("刮痧"), QStringLiteral("拔罐")};
+        const QStringList ids{QStringLiteral("7015"), QStringLiteral("7016"), QStringLiteral("7010")};
+        auto f = form();
+        f->pnlPr4Click();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        const auto groupOf = [&page](const QString &name) {
+            for (int g = 1; g <= OpeM::kGroups; ++g)
+                if (page->model.group(g).visible && page->model.group(g).names().contains(name))
+                    return g;
+            return 0;
+        };
+        for (int i = 0; i < names.size(); ++i) {
+            QVERIFY(page->addTreeItem({names[i], QStringLiteral("护理"), ids[i], 30, 0, {}}));
+            const int g = groupOf(names[i]);
+            QVERIFY(g);
+            QCOMPARE(page->groupFrame(g)->cbbUseway->currentText(), names[i]);
+        }
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const QString usageOf = QStringLiteral("SELECT useway FROM his_item WHERE outpatNum = ? AND itemName = ?");
+        for (const QString &n : names)
+            QCOMPARE(inst->text(usageOf, {kToday, n}), n);
+
+        f.reset();
+        f = form();
+        page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        for (const QString &n : names) {
+            const int g = groupOf(n);
+            QVERIFY(g);
+            QCOMPARE(page->groupFrame(g)->cbbUseway->currentText(), n);
+        }
+
+        // The three in one group.
+        QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral("UPDATE his_item SET grpNo1 = 9 WHERE outpatNum = ? AND "
+                                                                 "itemName IN (?, ?, ?)"),
+                           {kToday, names[0], names[1], names[2]}));
+        f.reset();
+        f = form();
+        page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        const int g = groupOf(names[0]);
+        QVERIFY(g);
+        QCOMPARE(groupOf(names[2]), g);
+        QComboBox *usage = page->groupFrame(g)->cbbUseway;
+        QCOMPARE(usage->currentIndex(), -1);
+        QCOMPARE(usage->currentText(), QString());
+        page->groupFrame(g)->cbbDay->setCurrentText(QStringLiteral("2"));
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        for (const QString &n : names) {
+            QCOMPARE(inst->text(usageOf, {kToday, n}), n);
+            QCOMPARE(count("SELECT days FROM his_item WHERE outpatNum = ? AND itemName = ?", {kToday, n}), 2);
+        }
+        // One usage chosen for the group goes to each of its rows.
+        usage->setCurrentIndex(usage->findText(QStringLiteral("电针疗法")));
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        for (const QString &n : names)
+            QCOMPARE(inst->text(usageOf, {kToday, n}), QStringLiteral("电针疗法"));
     }
 
 private:

@@ -12,6 +12,7 @@
 #include "prescriptions/CF.h"
 #include "prescriptions/pre_m.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +36,16 @@ class TestPrPages : public QObject, public DemoFixture {
                                 QStringLiteral("13911112222")});
     }
 
+    // A chief complaint, so that the record may be saved.
+    static void complain(TAiMainFrm &f)
+    {
+        child<QLineEdit>(f, "edtSearch")->setText(QStringLiteral("TT"));
+        const auto hits = child<QListWidget>(f, "LstSym")->findItems(QStringLiteral("头痛"), Qt::MatchExactly);
+        QVERIFY(!hits.isEmpty());
+        child<QListWidget>(f, "LstSym")->setCurrentItem(hits[0]);
+        f.LstSymDblClick();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -55,12 +66,7 @@ private slots:
         auto *cf = dynamic_cast<TCFFrm *>(f->patentEditor());
         QVERIFY(herbal && cf);
 
-        // A chief complaint, so that the record may be saved.
-        child<QLineEdit>(*f, "edtSearch")->setText(QStringLiteral("TT"));
-        const auto hits = child<QListWidget>(*f, "LstSym")->findItems(QStringLiteral("头痛"), Qt::MatchExactly);
-        QVERIFY(!hits.isEmpty());
-        child<QListWidget>(*f, "LstSym")->setCurrentItem(hits[0]);
-        f->LstSymDblClick();
+        complain(*f);
 
         f->pnlPR1Click();
         const int formula = dict->LstAliases.indexOf(QStringLiteral("天麻钩藤饮"));
@@ -104,6 +110,64 @@ private slots:
         g->pnlPr3Click();
         QCoreApplication::processEvents();
         testsupport::grabIfAsked(g.get(), QStringLiteral("consultation_patent"));
+    }
+
+    // Tab through a patent row: each cell's closed list reads what the cell holds (an empty cell none of
+    // its choices, a usage not among them that usage), and the save stores what the cells show.
+    void tabThroughAPatentRowStoresWhatItShows()
+    {
+        auto f = form();
+        complain(*f);
+        auto *cf = dynamic_cast<TCFFrm *>(f->patentEditor());
+        QVERIFY(cf);
+        f->pnlPr3Click();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        cf->searchDrug(1, QStringLiteral("小儿消食"));
+        cf->pickLine(0);
+        QVERIFY(cf->sgFmu->item(1, CF::ColName)->text().startsWith(QStringLiteral("小儿消食片")));
+        // The doctor's own usage, typed into its cell.
+        cf->sgFmu->item(1, CF::ColUseway)->setText(QStringLiteral("开水冲服"));
+        cf->sgFmu->setFocus();
+        cf->sgFmu->setCurrentCell(1, CF::ColName);
+        QTest::keyClick(cf->sgFmu, Qt::Key_Tab);
+        const QHash<int, QString> chosen{{CF::ColFq, QStringLiteral("每日两次")}, {CF::ColNum, QStringLiteral("2")}};
+        for (int col = CF::ColDosage; col <= CF::ColNum; ++col) {
+            QCOMPARE(cf->sgFmu->currentColumn(), col);
+            const QString cell = testsupport::cellText(cf->sgFmu, 1, col);
+            QVERIFY(cf->cbbSel->isVisible());
+            QCOMPARE(cf->cbbSel->currentText(), cell);
+            QCOMPARE(cf->cbbSel->currentIndex() < 0, cell.isEmpty());
+            if (col == CF::ColUseway)
+                testsupport::grabIfAsked(f.get(), QStringLiteral("consultation_patent_usage"));
+            if (chosen.contains(col)) {
+                QVERIFY(cell.isEmpty());
+                const int at = cf->cbbSel->findText(chosen[col]);
+                QVERIFY(at >= 0);
+                cf->cbbSel->setCurrentIndex(at);
+                emit cf->cbbSel->activated(at);
+                QCOMPARE(testsupport::cellText(cf->sgFmu, 1, col), chosen[col]);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(testsupport::cellText(cf->sgFmu, 1, CF::ColUseway), QStringLiteral("开水冲服"));
+        // Its column is wide enough for the closed list to read it whole.
+        QVERIFY(cf->sgFmu->columnWidth(CF::ColUseway)
+                > QFontMetrics(cf->sgFmu->font()).horizontalAdvance(QStringLiteral("开水冲服")) + 20);
+
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        const QString where = QStringLiteral(" FROM his_item WHERE outpatNum = ? AND grpNo = 3");
+        const QList<std::pair<const char *, int>> stored{{"itemDosage", CF::ColDosage}, {"itemUnit", CF::ColUnit},
+                                                         {"useway", CF::ColUseway}, {"fq", CF::ColFq},
+                                                         {"remark", CF::ColRemark}};
+        for (const auto &[column, col] : stored)
+            QCOMPARE(inst->text(QStringLiteral("SELECT ") + QLatin1String(column) + where, {kVisit}),
+                     testsupport::cellText(cf->sgFmu, 1, col));
+        QCOMPARE(num(QStringLiteral("SELECT itemNum") + where, {kVisit}), 2.0);
+        QVERIFY(inst->text(QStringLiteral("SELECT prContent FROM pat_med WHERE outpatNum = ?"), {kVisit})
+                    .contains(QStringLiteral("开水冲服 每日两次 饭后 2盒")));
     }
 };
 
