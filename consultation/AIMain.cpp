@@ -608,7 +608,7 @@ void TAiMainFrm::tmr1Timer()
     pnlLoadData->show();
     pnlLoadData->raise();
     if (therapyRole()) {
-        lblSymTitle->setText(QStringLiteral("理疗备注："));
+        lblSymTitle->setText(kTherapyNotesTitle);
         pnlAIBar->hide();
         pnlSyn->setTabsVisible(false);
         pnlComp->setToolTip(QStringLiteral("本次疗程结束"));
@@ -624,7 +624,7 @@ void TAiMainFrm::tmr1Timer()
         pnlSyn->show();
         pnlAIBar->show();
         pnlSyn->setTabsVisible(true);
-        lblSymTitle->setText(QStringLiteral("病史："));
+        lblSymTitle->setText(kHistoryTitle);
         lblTitle->setText(QStringLiteral("门诊电子病历"));
         pnlComp->setToolTip(QStringLiteral("就诊完成"));
         if (m_staged) {
@@ -707,6 +707,11 @@ bool TAiMainFrm::therapyView() const
 bool TAiMainFrm::returnView() const
 {
     return workList.returnView && workList.returnView();
+}
+
+PrBarLayout TAiMainFrm::ownBar() const
+{
+    return therapyRole() || therapyView() ? PrBarLayout::TherapyOnly : PrBarLayout::Doctor;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -306,6 +306,8 @@ private:
     bool todayView() const;
     bool therapyView() const;
     bool returnView() const;
+    // The tab bar of the work at hand: the therapy tab alone for a therapist and in the course view.
+    PrBarLayout ownBar() const;
     bool firstHerbalHasHerb() const;
     QList<EditorSlot> visibleSlots() const;
     PrescriptionEditor *editorOf(EditorSlot s) const;

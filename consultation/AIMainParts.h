@@ -21,6 +21,8 @@ inline const QColor kLine(226, 229, 234);
 inline const QString kHint = QStringLiteral("输入汉字或拼音查询");
 inline const QString kSynBjPrompt = QStringLiteral("【双击添加辩证病机】");
 inline const QString kMsgNoPatient = QStringLiteral("未选择客户");
+inline const QString kHistoryTitle = QStringLiteral("病史：");
+inline const QString kTherapyNotesTitle = QStringLiteral("理疗备注：");
 
 // The message shown in the main window's note; nothing for an empty text.
 void noteMessage(const QString &text);

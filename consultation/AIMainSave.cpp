@@ -174,7 +174,7 @@ bool TAiMainFrm::OpenVisit(const VisitContext &v, const QString &name, const QSt
 {
     Visit.fromType = 0;
     ClearSym();
-    SetPrBarPos(therapyRole() || therapyView() ? PrBarLayout::TherapyOnly : PrBarLayout::Doctor);
+    SetPrBarPos(ownBar());
     SetVisit(v, name, gender, age);
     const bool loaded = GetItems(v.outpatNum);
     if (therapyRole() || therapyView()) {
@@ -353,10 +353,11 @@ void TAiMainFrm::ClearSym()
     if (Ope_MFrm && !pnlPr4->isHidden())
         Ope_MFrm->Clear();
     if (!therapyRole()) {
-        lblSymTitle->setText(QStringLiteral("病史："));
+        lblSymTitle->setText(kHistoryTitle);
         pnlPR1Click();
     } else {
-        lblSymTitle->setText(QStringLiteral("备注："));
+        // The therapist's entry keeps its title while no visit is open.
+        lblSymTitle->setText(kTherapyNotesTitle);
         m_tabCounts[size_t(EditorSlot::Therapy)] = 0;
         pnlPr4->setText(QStringLiteral("理疗"));
         pnlPr4->setToolTip(QStringLiteral("理疗"));
@@ -391,7 +392,8 @@ void TAiMainFrm::imgClearClick()
     pnlSyn->setAcuCaption(QStringLiteral("针灸方案"));
     ClearPat();
     ClearSym();
-    SetPrBarPos(PrBarLayout::Doctor);
+    // A therapist (or the course view) keeps the therapy tab alone, also with no visit open.
+    SetPrBarPos(ownBar());
     edtSearch->setPlaceholderText(QString());
     edtSyn->setPlaceholderText(QString());
 }

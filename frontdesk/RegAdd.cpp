@@ -184,17 +184,33 @@ void TRegAddFrm::open(const QString &title, RegAddOpener opener, RegAddPurpose p
     const bool therapy = opener == RegAddOpener::CustomerTherapy;
     chkLL->setChecked(therapy);
     chkJZ->setChecked(!therapy);
+    // Each opening starts at the telephone (an opener that wants another edit moves the cursor after
+    // showing): the dialog would otherwise keep the edit its last save left the cursor in.
+    edtTel->setFocus();
     fitChoices();
+}
+
+bool TRegAddFrm::registeringKnown() const
+{
+    return patTag != 0 && purpose == RegAddPurpose::Register;
 }
 
 void TRegAddFrm::fitChoices()
 {
     TDMServer *dm = TDMServer::current();
     const QString shopId = MainWinFrm ? MainWinFrm->ShopId : QString();
-    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
+    // A kind the role decides shows in the ticks and is not offered to change.
+    const std::optional<VisitKind> fixed = RegAdd::roleKind(role(), registeringKnown());
+    if (fixed) {
+        chkLL->setChecked(*fixed == VisitKind::Therapy);
+        chkJZ->setChecked(*fixed != VisitKind::Therapy);
+    }
+    chkJZ->setEnabled(!fixed);
+    chkLL->setEnabled(!fixed);
+    const VisitKind kind = RegAdd::visitKind(role(), registeringKnown(), chkLL->isChecked());
     // A known customer with a visit of this kind returns to it; anyone else comes for the first time.
     bool again = false;
-    if (patTag != 0 && dm)
+    if (registeringKnown() && dm)
         if (const auto episode = RegAdd::latestEpisode(*dm, shopId, patTag, kind))
             again = !episode->isEmpty();
     chkFZ->setChecked(again);
@@ -281,8 +297,9 @@ bool TRegAddFrm::eventFilter(QObject *o, QEvent *e)
                 pnlSaveClick();
                 return true;
             }
-            if (auto *w = qobject_cast<QWidget *>(o)) {
-                w->nextInFocusChain()->setFocus();
+            // The next edit or tick in tab order (the chain between them holds captions, which take no keys).
+            if (o->isWidgetType()) {
+                focusNextChild();
                 return true;
             }
         }
@@ -346,8 +363,11 @@ void TRegAddFrm::edtTelChange()
 {
     const QString tel = edtTel->text().trimmed();
     // Emptying the telephone lets the next save add a new customer; an edit keeps its customer.
-    if (patTag != 0 && tel.isEmpty() && purpose != RegAddPurpose::EditCustomer)
+    if (patTag != 0 && tel.isEmpty() && purpose != RegAddPurpose::EditCustomer) {
         patTag = 0;
+        // A new customer: the kind is chosen again, and comes for the first time.
+        fitChoices();
+    }
     if (patTag != 0)
         return;
     if (tel.size() < 4)
@@ -393,7 +413,7 @@ void TRegAddFrm::pnlSaveClick()
     if (cbbDr->currentIndex() > 0)
         chosen = cbbDr->currentData().toInt();
     const int staff = RegAdd::servingStaff(role(), chosen, userId);
-    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
+    const VisitKind kind = RegAdd::visitKind(role(), registeringKnown(), chkLL->isChecked());
 
     if (purpose == RegAddPurpose::EditCustomer || patTag == 0) {
         RegAdd::PatientData p;

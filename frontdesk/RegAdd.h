@@ -79,8 +79,9 @@ private:
     void clearForClose();
     void afterRegistration(const QString &name, const QString &tel);
     QString role() const;
-    // 初诊/复诊 as the shown customer's visits of the chosen kind allow, and 服务人 offering the staff of
-    // that kind, nobody chosen.
+    bool registeringKnown() const;
+    // The kind registered (the role's where it decides, shown in the ticks), 初诊/复诊 as the customer's
+    // visits of that kind allow, and 服务人 offering the staff of that kind, nobody chosen.
     void fitChoices();
 
     int patTag = 0; // the chosen customer: the name edit's Tag

@@ -76,13 +76,18 @@ QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientD
     return {};
 }
 
-VisitKind visitKind(const QString &role, bool therapyTicked)
+std::optional<VisitKind> roleKind(const QString &role, bool knownCustomer)
 {
     if (role == Roles::kDoctor)
         return VisitKind::Consultation;
-    if (role == Roles::kTherapist)
+    if (role == Roles::kTherapist || knownCustomer)
         return VisitKind::Therapy;
-    return therapyTicked ? VisitKind::Therapy : VisitKind::Consultation;
+    return std::nullopt;
+}
+
+VisitKind visitKind(const QString &role, bool knownCustomer, bool therapyTicked)
+{
+    return roleKind(role, knownCustomer).value_or(therapyTicked ? VisitKind::Therapy : VisitKind::Consultation);
 }
 
 QString firstLabel(const QString &role)
@@ -172,7 +177,7 @@ std::optional<QString> latestEpisode(TDMServer &dm, const QString &shopId, int p
 
 std::optional<QList<Staff>> servingStaffOf(TDMServer &dm, const QString &shopId, VisitKind kind)
 {
-    const QString role = kind == VisitKind::Therapy ? QStringLiteral("理疗师") : QStringLiteral("中医师");
+    const QString &role = kind == VisitKind::Therapy ? Roles::kTherapist : Roles::kDoctor;
     const auto r = dm.GetDB(QStringLiteral("SELECT id, name FROM \"user\" WHERE shopId = ? AND role = ? ORDER BY id"),
                             {shopId.toInt(), role}, true);
     if (!r)

@@ -2,9 +2,8 @@
 // The registration rules of the front desk over the clinic file: the checks of a customer's data, the
 // visit kind by role, episodes and their ordinals, and the three save paths (a new customer with its
 // first registration, a registration of a known customer, an edit of a customer's data).
-// Visit numbers are unique; a bad cipher field shows empty; a known customer's kind follows the choice for
-// the front desk and the manager; an edit stores the age as of the stored day, so edits never add years;
-// a new customer is one transaction with its registration, its telephone digits only.
+// Visit numbers are unique; a bad cipher field shows empty; an edit stores the age as of the stored day, so
+// edits never add years; a new customer is one transaction with its registration, its telephone digits only.
 #include "core/DocNumbers.h"
 #include "core/RegCodes.h"
 #include "core/Texts.h"
@@ -61,9 +60,12 @@ struct PatientData {
 // The first failing check's message, empty when the data may be stored (then *out holds it).
 QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out);
 
-// Visit kind for the signed-in role: a doctor's is a consultation, a therapist's a therapy visit, any
-// other role's follows the "就诊"/"理疗" choice, for a new and a known customer alike.
-VisitKind visitKind(const QString &role, bool therapyTicked);
+// The visit kind the signed-in role decides: a doctor registers a consultation, a therapist a therapy, and
+// any other role a known customer's visit as a therapy; nullopt where the "就诊"/"理疗" choice decides (a
+// new customer registered by any other role).
+std::optional<VisitKind> roleKind(const QString &role, bool knownCustomer);
+// The kind a registration stores: the role's, else the choice.
+VisitKind visitKind(const QString &role, bool knownCustomer, bool therapyTicked);
 // The label of a new customer's first registration: "初诊" for a doctor, else empty.
 QString firstLabel(const QString &role);
 // Who serves the visit: the doctor or therapist who registers it, else the staff member chosen (0 none).

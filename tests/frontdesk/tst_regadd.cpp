@@ -186,42 +186,105 @@ private slots:
         QVERIFY(f->edtPatName->text().isEmpty() && f->edtTel->text().isEmpty());
     }
 
-    void kindAndStaffByRole_data()
+    // Every role registers the kind its role gives: a doctor a consultation, a therapist a therapy, any
+    // other role a new customer by the "就诊"/"理疗" choice and a known customer for a therapy. The dialog
+    // shows that kind and ticks 初诊 or 复诊 as the customer's earlier visits of that kind allow; the save
+    // stores what it shows: the kind, the label, the episode joined and who serves.
+    void kindByRoleAndEarlierVisits_data()
     {
         QTest::addColumn<QString>("role");
-        QTest::addColumn<bool>("therapy");
-        QTest::addColumn<int>("staffIndex");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("earlier"); // the customer's earlier visits: 1 a consultation, 2 a therapy, 3 both
+        QTest::addColumn<RegAddOpener>("opener");
+        QTest::addColumn<bool>("therapyTicked");
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("drId");
-        QTest::newRow("doctor") << kDoctor << false << 0 << 1 << QStringLiteral("初诊") << 7;
-        QTest::newRow("therapist") << kTherapist << false << 0 << 2 << QString() << 7;
-        QTest::newRow("front desk, 理疗, staff chosen") << kFront << true << 1 << 2 << QString() << 3;
-        QTest::newRow("manager keeps the defaults") << QStringLiteral("管理") << false << 0 << 1 << QString() << 0;
+        const QString first = QStringLiteral("初诊"), second = QStringLiteral("二诊"), manager = QStringLiteral("管理"),
+                      pharmacy = QStringLiteral("药房");
+        const auto desk = RegAddOpener::WorkList;
+        const auto row = RegAddOpener::CustomerTherapy;
+        const auto page = RegAddOpener::CustomerPage;
+        // New customers.
+        QTest::newRow("doctor, new") << kDoctor << false << 0 << page << false << 1 << first << 7;
+        QTest::newRow("therapist, new") << kTherapist << false << 0 << page << false << 2 << QString() << 7;
+        QTest::newRow("front desk, new, 就诊") << kFront << false << 0 << page << false << 1 << QString() << 2;
+        QTest::newRow("front desk, new, 理疗") << kFront << false << 0 << page << true << 2 << QString() << 3;
+        QTest::newRow("manager, new") << manager << false << 0 << page << false << 1 << QString() << 0;
+        // Known customers.
+        QTest::newRow("doctor, no visit before") << kDoctor << true << 0 << desk << false << 1 << first << 7;
+        QTest::newRow("doctor, a consultation before") << kDoctor << true << 1 << desk << false << 1 << second << 7;
+        QTest::newRow("doctor, a therapy before") << kDoctor << true << 2 << desk << false << 1 << first << 7;
+        QTest::newRow("therapist, a consultation before") << kTherapist << true << 1 << desk << false << 2 << first << 7;
+        QTest::newRow("therapist, a therapy before") << kTherapist << true << 2 << desk << false << 2 << second << 7;
+        QTest::newRow("front desk, no visit before") << kFront << true << 0 << desk << false << 2 << first << 3;
+        QTest::newRow("front desk, a consultation before") << kFront << true << 1 << desk << false << 2 << first << 3;
+        QTest::newRow("front desk, a therapy before") << kFront << true << 2 << row << true << 2 << second << 3;
+        QTest::newRow("manager, 理疗登记, a consultation before") << manager << true << 1 << row << false << 2 << first << 0;
+        QTest::newRow("manager, 理疗登记, a therapy before") << manager << true << 2 << row << false << 2 << second << 0;
+        QTest::newRow("manager, work list, both before") << manager << true << 3 << desk << false << 2 << second << 0;
+        QTest::newRow("pharmacy, both before") << pharmacy << true << 3 << row << false << 2 << second << 0;
     }
 
-    void kindAndStaffByRole()
+    void kindByRoleAndEarlierVisits()
     {
         QFETCH(QString, role);
-        QFETCH(bool, therapy);
-        QFETCH(int, staffIndex);
+        QFETCH(bool, known);
+        QFETCH(int, earlier);
+        QFETCH(RegAddOpener, opener);
+        QFETCH(bool, therapyTicked);
         QFETCH(int, tag);
         QFETCH(QString, label);
         QFETCH(int, drId);
         QVERIFY(fx.start(role, false, QStringLiteral("7")));
-        TRegAddFrm *f = newCustomerDialog();
+        const int pat = known ? fx.addPatient(QStringLiteral("郑秀英"), QStringLiteral("13900005678")) : 0;
+        for (const auto &[bit, num, kind] : {std::tuple{1, "C1", 1}, std::tuple{2, "T1", 2}})
+            if (earlier & bit)
+                QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+                    "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, clinicTimes, wrdate) "
+                    "VALUES (?, ?, 1, ?, ?, '初诊', ?)"),
+                    {QString::fromLatin1(num), QString::fromLatin1(num), pat, kind,
+                     QStringLiteral("2026-03-0%1 09:00:00").arg(bit + 1)}));
+
+        TRegAddFrm *f = TRegAddFrm::instance();
+        f->open(QStringLiteral("服务登记"), opener);
+        f->show();
         QCOMPARE(f->chkLL->isVisible(), role == kFront);
-        if (therapy)
+        if (therapyTicked && !known)
             click(f->chkLL);
-        f->cbbDr->setCurrentIndex(staffIndex);
-        type(f, QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("45"), QStringLiteral("13700001111"), QString());
+        if (known) {
+            // Taken from the search list, as the desk does after typing the telephone's last digits.
+            f->edtTel->setFocus();
+            QTest::keyClicks(f->edtTel, QStringLiteral("5678"));
+            QCOMPARE(f->sgPat->rowCount(), 1);
+            f->sgPatClick(0);
+            QCOMPARE(f->chosenCustomer(), pat);
+        } else {
+            type(f, QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("45"), QStringLiteral("13700001111"),
+                 QString());
+        }
+        // The dialog shows the kind it stores; a known customer's is not the desk's to choose.
+        QCOMPARE(f->chkLL->isChecked(), tag == 2);
+        QCOMPARE(f->chkJZ->isChecked(), tag == 1);
+        if (role == kFront)
+            QCOMPARE(f->chkLL->isEnabled(), !known);
+        QCOMPARE(f->chkFZ->isChecked(), label == QStringLiteral("二诊"));
+        if (role == kFront)
+            f->cbbDr->setCurrentIndex(1);
         click(f->pnlSave);
-        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId, regDrId FROM his_reg"));
+        QVERIFY(!f->isVisible());
+
+        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId, regDrId, outpatNumP, outpatNum FROM his_reg "
+                                              "WHERE outpatNum NOT IN ('C1', 'T1')"));
         QVERIFY(r && r->rowCount() == 1);
         QCOMPARE(r->toInt(0, 0), tag);
         QCOMPARE(r->text(0, 1), label);
         QCOMPARE(r->toInt(0, 2), drId);
         QCOMPARE(r->toInt(0, 3), 7);
+        // A return visit joins the episode of the customer's visit of its kind; any other opens its own.
+        const QString episode = label == QStringLiteral("二诊") ? QString::fromLatin1(tag == 1 ? "C1" : "T1")
+                                                                : r->text(0, 5);
+        QCOMPARE(r->text(0, 4), episode);
     }
 
     void newCustomerIsOneTransaction()
@@ -262,16 +325,15 @@ private slots:
         QCOMPARE(r->toInt(1, 4), 2);
     }
 
-    void frontDeskKnownCustomerFollowsTheChoice()
+    void returnVisitNeedsAVisitOfItsKind()
     {
-        QVERIFY(fx.start(kFront));
+        QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
         const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
-        registerKnown(pat, false, true);
-        QCOMPARE(fx.count(QStringLiteral("SELECT Tag FROM his_reg")), 2);
-        fx.later(60);
-        fx.rec().clear();
+        QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, wrdate) VALUES ('T1', 'T1', 1, ?, 2, '2026-03-02 09:00:00')"),
+            {pat}));
         // A return visit of the other kind has no episode to join.
-        registerKnown(pat, true, false);
+        registerKnown(pat, true);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("无初诊病历，选择初诊")});
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 1);
     }
@@ -285,8 +347,9 @@ private slots:
         QTest::addColumn<bool>("therapy");
         QTest::addColumn<int>("tag");
         QTest::newRow("desk: purchase, therapy") << kFront << false << true << 2;
-        QTest::newRow("desk: purchase, consultation") << kFront << false << false << 1;
-        QTest::newRow("desk: top-up, consultation") << kFront << true << false << 1;
+        // The desk registers a known customer for a therapy, 就诊 ticked or not.
+        QTest::newRow("desk: purchase, 就诊 ticked") << kFront << false << false << 2;
+        QTest::newRow("desk: top-up, 就诊 ticked") << kFront << true << false << 2;
         QTest::newRow("therapist: purchase, therapy") << kTherapist << false << true << 2;
         QTest::newRow("doctor: purchase, consultation") << kDoctor << false << false << 1;
     }
@@ -471,12 +534,17 @@ private slots:
         QTest::keyClicks(f->edtTel, QStringLiteral("1234"));
         f->sgPatClick(1);
         QVERIFY(f->chosenCustomer() != 0);
+        // A known customer's visit is a therapy at the desk: shown, not offered to change.
+        QVERIFY(f->chkLL->isChecked() && !f->chkLL->isEnabled() && !f->chkJZ->isEnabled());
         QCOMPARE(f->edtPatName->text(), QStringLiteral("刘洋"));
         QCOMPARE(f->edtTel->text(), QStringLiteral("13522221234"));
         QVERIFY(f->pnlSearch->isHidden());
         f->edtTel->selectAll();
         QTest::keyClick(f->edtTel, Qt::Key_Delete);
         QCOMPARE(f->chosenCustomer(), 0);
+        // A new customer's kind is the desk's choice again.
+        QVERIFY(f->chkLL->isEnabled() && f->chkJZ->isEnabled());
+        QVERIFY(f->chkCZ->isChecked());
     }
 
     void nameSearch()

@@ -101,6 +101,21 @@ class TestWorkList : public QObject {
         QTRY_VERIFY(!list->loading());
     }
 
+    // Which named parts of a form are shown, with their texts.
+    static QStringList layoutOf(QWidget *form)
+    {
+        QStringList out;
+        for (QWidget *w : form->findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || !w->isVisibleTo(form))
+                continue;
+            QString line = w->objectName();
+            if (auto *l = qobject_cast<QLabel *>(w))
+                line += QLatin1Char(' ') + l->text();
+            out << line;
+        }
+        return out;
+    }
+
     QStringList shownNames(TRegListFrm *list)
     {
         QStringList out;
@@ -369,6 +384,52 @@ private slots:
         QCOMPARE(list->ArrTPatMod[0]->lblZL->text(), QStringLiteral("理疗"));
         QCOMPARE(list->ArrTPatMod[0]->lblSyn->text(), QStringLiteral("[理疗]"));
         QVERIFY(!list->lblre->isVisible());
+    }
+
+    // The therapist's consultation keeps its layout when the list is refreshed with no visit open: the
+    // therapy tab alone, the notes title, the doctor's parts hidden.
+    void therapistLayoutSurvivesRefresh()
+    {
+        fx.win->role = QStringLiteral("理疗师");
+        TRegListFrm *list = openList();
+        QVERIFY(AiMainFrm);
+        const QStringList before = layoutOf(AiMainFrm);
+        QCOMPARE(child<QLabel>(*AiMainFrm, "gbSymTitle")->text(), QStringLiteral("理疗备注："));
+        QVERIFY(child<TPanel>(*AiMainFrm, "pnlPR1")->isHidden());
+        QVERIFY(child<TPanel>(*AiMainFrm, "pnlPr3")->isHidden());
+        QVERIFY(!child<TPanel>(*AiMainFrm, "pnlPr4")->isHidden());
+        click(list->imgRefresh);
+        WAIT_LOADED(list);
+        QCOMPARE(layoutOf(AiMainFrm), before);
+        // "清除数据" keeps it too.
+        AiMainFrm->imgClearClick();
+        QCOMPARE(layoutOf(AiMainFrm), before);
+    }
+
+    // "+ 登记" opens the registration at the telephone each time, also after the last save left the cursor
+    // in the address: what is typed first is the telephone.
+    void registrationStartsAtTheTelephone()
+    {
+        TRegListFrm *list = openList();
+        TRegAddFrm *f = TRegAddFrm::instance();
+        for (int round = 0; round < 2; ++round) {
+            click(list->pnlDJ);
+            QVERIFY(f->isVisible());
+            QApplication::setActiveWindow(f);
+            QCOMPARE(QApplication::focusWidget(), f->edtTel);
+            // Telephone, name, the gender ticks, age, address as the keyboard walks them; Enter in the address saves.
+            for (const QString &text : {QStringLiteral("1380000123%1").arg(round), QStringLiteral("Li Na"), QString(),
+                                        QString(), QStringLiteral("30"), QStringLiteral("Haidian")}) {
+                QTest::keyClicks(QApplication::focusWidget(), text);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            QCOMPARE(fx.rec().messages(), QStringList());
+            QVERIFY(!f->isVisible());
+            WAIT_LOADED(list);
+        }
+        const auto tels = fx.rows("SELECT tel FROM pat ORDER BY patId");
+        QCOMPARE(tels->rowCount(), 2);
+        QCOMPARE(fx.dec(tels->text(1, 0)), QStringLiteral("13800001231"));
     }
 
     void hundredCards()
@@ -865,10 +926,11 @@ private slots:
         QVERIFY(regDlg->isVisible());
         QCOMPARE(regDlg->FromType, RegAddOpener::ReturnVisit);
         QCOMPARE(regDlg->rcId, card->id);
-        regDlg->chkFZ->setChecked(true);
-        regDlg->chkCZ->setChecked(false);
+        // The desk registers a known customer for a therapy: without one before, its first.
+        QVERIFY(regDlg->chkLL->isChecked() && regDlg->chkCZ->isChecked());
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE flag = 1"), 0);
         click(regDlg->pnlSave);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM his_reg WHERE patId = ? AND Tag = 2 AND clinicTimes = '初诊'", {a}), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE flag = 1"), 1);
         QCOMPARE(card->lblState->text(), QStringLiteral("已复诊"));
         QVERIFY(card->Done);
