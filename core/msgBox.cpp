@@ -7,7 +7,22 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
+
+namespace {
+// The design: a box of 435 x 234 whose text area of 393 x 73 holds a message of a few lines.
+constexpr int kBoxW = 435;
+constexpr int kBoxH = 234;
+constexpr int kTextW = 393;
+constexpr int kTextH = 73;
+constexpr int kTextTop = 30;
+// A longer text (a list of cautions before a question) gets a wider box, as tall as it needs up to the
+// screen's height; beyond that its text scrolls inside the box, the buttons stay in view.
+constexpr int kWideBoxW = 640;
+constexpr int kScreenMargin = 40;
+} // namespace
 
 TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     : TBaseFrm(parent, QStringLiteral("提示"))
@@ -18,13 +33,23 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     // The box has no field to type in: it takes the keys itself.
     setFocusPolicy(Qt::StrongFocus);
 
-    lblMsg = new QLabel(pnlBaseCenter);
+    sbMsg = new QScrollArea(pnlBaseCenter);
+    sbMsg->setObjectName(QStringLiteral("sbMsg"));
+    sbMsg->setFrameShape(QFrame::NoFrame);
+    sbMsg->setWidgetResizable(false);
+    sbMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbMsg->setFocusPolicy(Qt::NoFocus);
+    sbMsg->viewport()->setAutoFillBackground(false);
+    sbMsg->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    lblMsg = new QLabel;
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
     lblMsg->setWordWrap(true);
+    lblMsg->setAutoFillBackground(false);
     QFont f = lblMsg->font();
     f.setPixelSize(14);
     lblMsg->setFont(f);
+    sbMsg->setWidget(lblMsg);
 
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
     pnlViewMore->setCursor(Qt::PointingHandCursor);
@@ -54,17 +79,44 @@ void TMsgBoxFrm::markDefault(const TPanel *hovered)
     }
 }
 
-void TMsgBoxFrm::layoutButtons()
+void TMsgBoxFrm::layoutContent()
 {
+    // The text's size first: the box keeps its design size for a short text and grows for a long one.
+    int boxW = kBoxW;
+    int textW = kTextW;
+    int areaH = kTextH;
+    lblMsg->setAlignment(Qt::AlignCenter);
+    int need = lblMsg->heightForWidth(textW);
+    if (need > kTextH) {
+        boxW = kWideBoxW;
+        textW = boxW - (kBoxW - kTextW);
+        lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        need = lblMsg->heightForWidth(textW);
+        QWidget *owner = ownerWindow();
+        QScreen *screen = owner && owner->screen() ? owner->screen() : QApplication::primaryScreen();
+        const int screenH = screen ? screen->availableGeometry().height() : 768;
+        const int maxArea = qMax(kTextH, screenH - kScreenMargin - (kBoxH - kTextH));
+        areaH = qMin(need, maxArea);
+        if (need > areaH) {
+            // The scroll bar takes its width from the text.
+            textW -= sbMsg->verticalScrollBar()->sizeHint().width();
+            need = lblMsg->heightForWidth(textW);
+        }
+    }
+    resize(boxW, kBoxH - kTextH + areaH);
+    layoutFrame();
     const int cw = pnlBaseCenter->width();
-    lblMsg->setGeometry((cw - 393) / 2, 30, 393, 73);
+    sbMsg->setGeometry((cw - (boxW - (kBoxW - kTextW))) / 2, kTextTop, boxW - (kBoxW - kTextW), areaH);
+    lblMsg->resize(textW, qMax(need, areaH));
+    sbMsg->verticalScrollBar()->setValue(0);
+    const int buttonsTop = kTextTop + areaH + 22;
     if (pnlCancel->isHidden()) {
-        pnlViewMore->setGeometry((cw - 120) / 2, 125, 120, 28);
+        pnlViewMore->setGeometry((cw - 120) / 2, buttonsTop, 120, 28);
     } else {
         const int gap = 20;
         const int left = (cw - 2 * 120 - gap) / 2;
-        pnlViewMore->setGeometry(left, 125, 120, 28);
-        pnlCancel->setGeometry(left + 120 + gap, 125, 120, 28);
+        pnlViewMore->setGeometry(left, buttonsTop, 120, 28);
+        pnlCancel->setGeometry(left + 120 + gap, buttonsTop, 120, 28);
         pnlCancel->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
     }
     pnlViewMore->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
@@ -72,8 +124,8 @@ void TMsgBoxFrm::layoutButtons()
 
 void TMsgBoxFrm::showEvent(QShowEvent *e)
 {
+    layoutContent();
     TBaseFrm::showEvent(e);
-    layoutButtons();
     setFocus();
 }
 
@@ -152,6 +204,7 @@ void TMsgBoxFrm::prepareMessage(const QString &msg)
     lblMsg->setText(msg);
     pnlViewMore->setText(QStringLiteral("确定"));
     pnlCancel->hide();
+    layoutContent();
     placeOverActiveWindow();
 }
 
@@ -165,6 +218,7 @@ void TMsgBoxFrm::prepareQuestion(const QString &msg, const QString &title, const
     pnlViewMore->setText(okText);
     pnlCancel->setText(cancelText);
     pnlCancel->show();
+    layoutContent();
     placeOverActiveWindow();
 }
 
