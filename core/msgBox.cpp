@@ -22,6 +22,7 @@ constexpr int kTextTop = 30;
 // screen's height; beyond that its text scrolls inside the box, the buttons stay in view.
 constexpr int kWideBoxW = 640;
 constexpr int kScreenMargin = 40;
+constexpr int kAskGap = 8;
 } // namespace
 
 TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
@@ -39,8 +40,8 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     sbMsg->setWidgetResizable(false);
     sbMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     sbMsg->setFocusPolicy(Qt::NoFocus);
-    sbMsg->viewport()->setAutoFillBackground(false);
-    sbMsg->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    Gui::fill(sbMsg, Qt::white);
+    Gui::fill(sbMsg->viewport(), Qt::white);
     lblMsg = new QLabel;
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
@@ -50,6 +51,12 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     f.setPixelSize(14);
     lblMsg->setFont(f);
     sbMsg->setWidget(lblMsg);
+    // The last line of a text that scrolls (a question's own line) stays in view below it.
+    lblAsk = new QLabel(pnlBaseCenter);
+    lblAsk->setObjectName(QStringLiteral("lblAsk"));
+    lblAsk->setWordWrap(true);
+    lblAsk->setFont(f);
+    lblAsk->hide();
 
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
     pnlViewMore->setCursor(Qt::PointingHandCursor);
@@ -82,9 +89,12 @@ void TMsgBoxFrm::markDefault(const TPanel *hovered)
 void TMsgBoxFrm::layoutContent()
 {
     // The text's size first: the box keeps its design size for a short text and grows for a long one.
+    lblMsg->setText(m_text);
+    lblAsk->hide();
     int boxW = kBoxW;
     int textW = kTextW;
     int areaH = kTextH;
+    int askH = 0;
     lblMsg->setAlignment(Qt::AlignCenter);
     int need = lblMsg->heightForWidth(textW);
     if (need > kTextH) {
@@ -95,21 +105,34 @@ void TMsgBoxFrm::layoutContent()
         QWidget *owner = ownerWindow();
         QScreen *screen = owner && owner->screen() ? owner->screen() : QApplication::primaryScreen();
         const int screenH = screen ? screen->availableGeometry().height() : 768;
-        const int maxArea = qMax(kTextH, screenH - kScreenMargin - (kBoxH - kTextH));
-        areaH = qMin(need, maxArea);
-        if (need > areaH) {
-            // The scroll bar takes its width from the text.
+        int maxArea = qMax(kTextH, screenH - kScreenMargin - (kBoxH - kTextH));
+        if (need > maxArea) {
+            // Scrolling: the last line (the question) is kept out of it, in view below the list, and
+            // the scroll bar takes its width from the text.
+            const qsizetype cut = m_text.lastIndexOf(QLatin1Char('\n'));
+            if (cut > 0) {
+                lblMsg->setText(m_text.left(cut));
+                lblAsk->setText(m_text.mid(cut + 1));
+                askH = lblAsk->heightForWidth(textW) + kAskGap;
+                maxArea -= askH;
+            }
             textW -= sbMsg->verticalScrollBar()->sizeHint().width();
             need = lblMsg->heightForWidth(textW);
         }
+        areaH = qMin(need, maxArea);
     }
-    resize(boxW, kBoxH - kTextH + areaH);
+    resize(boxW, kBoxH - kTextH + areaH + askH);
     layoutFrame();
     const int cw = pnlBaseCenter->width();
-    sbMsg->setGeometry((cw - (boxW - (kBoxW - kTextW))) / 2, kTextTop, boxW - (kBoxW - kTextW), areaH);
+    const int areaW = boxW - (kBoxW - kTextW);
+    sbMsg->setGeometry((cw - areaW) / 2, kTextTop, areaW, areaH);
     lblMsg->resize(textW, qMax(need, areaH));
     sbMsg->verticalScrollBar()->setValue(0);
-    const int buttonsTop = kTextTop + areaH + 22;
+    if (askH > 0) {
+        lblAsk->setGeometry(sbMsg->x(), sbMsg->geometry().bottom() + 1 + kAskGap, areaW, askH - kAskGap);
+        lblAsk->show();
+    }
+    const int buttonsTop = kTextTop + areaH + askH + 22;
     if (pnlCancel->isHidden()) {
         pnlViewMore->setGeometry((cw - 120) / 2, buttonsTop, 120, 28);
     } else {
@@ -201,7 +224,7 @@ void TMsgBoxFrm::prepareMessage(const QString &msg)
     setTitle(QStringLiteral("提示"));
     m_noByDefault = false;
     markDefault();
-    lblMsg->setText(msg);
+    m_text = msg;
     pnlViewMore->setText(QStringLiteral("确定"));
     pnlCancel->hide();
     layoutContent();
@@ -214,7 +237,7 @@ void TMsgBoxFrm::prepareQuestion(const QString &msg, const QString &title, const
     setTitle(title);
     m_noByDefault = noByDefault;
     markDefault();
-    lblMsg->setText(msg);
+    m_text = msg;
     pnlViewMore->setText(okText);
     pnlCancel->setText(cancelText);
     pnlCancel->show();

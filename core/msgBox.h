@@ -3,7 +3,8 @@
 // form asks the program's questions (OK/Cancel, Yes/No) in the same look. Enter and Space answer with
 // its first button, Esc and the close picture with the second (a message has only the first); a question
 // asked with noByDefault answers Enter and Space with the second. A text longer than the design's few
-// lines widens the box and makes it taller, up to the screen; beyond that it scrolls inside the box.
+// lines widens the box and makes it taller, up to the screen; beyond that it scrolls inside the box,
+// its last line (a question's) kept in view below the scrolling part.
 #include "base.h"
 
 class QScrollArea;
@@ -33,6 +34,9 @@ public:
 
     QLabel *lblMsg = nullptr;    // in sbMsg: a long text scrolls inside the box
     QScrollArea *sbMsg = nullptr;
+    QLabel *lblAsk = nullptr;    // a scrolling text's last line, kept in view below it
+    // The whole text of the box (lblMsg holds it, less the line lblAsk shows while it scrolls).
+    QString text() const { return m_text; }
     TPanel *pnlViewMore = nullptr;
     TPanel *pnlCancel = nullptr; // shown for questions only
 
@@ -45,6 +49,7 @@ private:
     void markDefault(const TPanel *hovered = nullptr);
 
     bool m_noByDefault = false;
+    QString m_text;
 };
 
 // The global instance (MsgBoxFrm), created on first use.

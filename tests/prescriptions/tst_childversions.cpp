@@ -47,8 +47,10 @@ class TestChildVersions : public QObject, public DemoFixture {
         [&] { QTRY_VERIFY(PreFrm && PreFrm->isVisible() && !PreFrm->tmr1->isActive()); }();
         const QString caption = PreFrm ? PreFrm->pgPR->tabText(0) : QString();
         // The formula's caution is in view, whatever way the window was opened.
-        if (caution && PreFrm)
+        if (caution && PreFrm) {
             *caution = PreFrm->memTaboo->isVisible() ? PreFrm->memTaboo->toPlainText() : QString();
+            testsupport::grabIfAsked(PreFrm, QStringLiteral("formula_window_") + caption.section(QLatin1Char('('), 0, 0));
+        }
         if (PreFrm)
             PreFrm->imgCloseClick();
         return caption;

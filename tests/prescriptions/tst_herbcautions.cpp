@@ -342,12 +342,19 @@ private slots:
             checked = true;
             const QRect screen = QApplication::primaryScreen()->availableGeometry();
             QVERIFY(screen.contains(box->frameGeometry()));
-            QCOMPARE(box->lblMsg->text(), text);
+            QCOMPARE(box->text(), text);
+            // While the list scrolls, the question stands below it in view; else the label holds it all.
+            QCOMPARE(box->lblAsk->isVisible(), scrolls);
+            QCOMPARE(scrolls ? box->lblMsg->text() + QLatin1Char('\n') + box->lblAsk->text() : box->lblMsg->text(), text);
+            if (scrolls) {
+                QCOMPARE(box->lblAsk->text(), QStringLiteral("是否继续保存？"));
+                QVERIFY(box->lblAsk->geometry().top() > box->sbMsg->geometry().bottom());
+                QVERIFY(box->pnlViewMore->geometry().top() > box->lblAsk->geometry().bottom());
+            }
             QCOMPARE(testsupport::layoutProblems(box, {QStringLiteral("是"), QStringLiteral("否")}).join(u'\n'), QString());
             QScrollBar *bar = box->sbMsg->verticalScrollBar();
             QCOMPARE(bar->isVisible(), scrolls);
-            // The whole text is in the scroll area: seen at once, or reached with its bar, the question
-            // being its last line.
+            // The list is in the scroll area: seen at once, or reached with its bar.
             QCOMPARE(box->lblMsg->heightForWidth(box->lblMsg->width()) <= box->lblMsg->height(), true);
             if (!scrolls)
                 QVERIFY(box->sbMsg->viewport()->rect().contains(
