@@ -189,6 +189,7 @@ public:
     QString GetTCM() const override;
     QString GetMed_1() const override;
     QString GetSymIds() const override;
+    QString cautionSymIds() const override;
     QString primaryId() const override { return PrimaryId; }
     QString symIdsPre() const override { return SymIdsPre; }
 

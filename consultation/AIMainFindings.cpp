@@ -72,6 +72,10 @@ void TAiMainFrm::syncGroup(Group g)
         ws[i]->setChip(list[i], Visit.fromType == 1);
     }
     layoutRow(g);
+    // The page in front tells its herb cautions for the findings as they are now.
+    for (PrescriptionEditor *ed : std::initializer_list<PrescriptionEditor *>{Pre_mfrm1, Pre_mfrm2, CFFrm, Ope_MFrm})
+        if (ed)
+            ed->findingsChanged();
 }
 
 void TAiMainFrm::layoutRow(Group g)

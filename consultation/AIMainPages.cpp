@@ -286,6 +286,11 @@ QString TAiMainFrm::GetSymIds() const
     return VisitRecord::GetSymIds(m_chips);
 }
 
+QString TAiMainFrm::cautionSymIds() const
+{
+    return VisitRecord::CautionSymIds(m_chips);
+}
+
 QString TAiMainFrm::synBjText() const
 {
     return VisitRecord::NoteValue(edtSynBj->toPlainText());

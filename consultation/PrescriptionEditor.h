@@ -110,6 +110,9 @@ public:
     virtual QString GetTCM() const = 0;    // diagnosis line, printed after "诊断："
     virtual QString GetMed_1() const = 0;  // syndrome names joined by "，"
     virtual QString GetSymIds() const = 0; // five-digit symptom ids joined by ","
+    // The findings the herb cautions are told for (VisitRecord::CautionSymIds of the consultation):
+    // every finding row as stored, free texts with the ids they name.
+    virtual QString cautionSymIds() const { return GetSymIds(); }
     virtual QString primaryId() const = 0; // the primary symptom's id, empty when none is marked
     virtual QString symIdsPre() const = 0; // codes of the last AI run joined by ","
     // A package-paid therapy item was added from the item tree (aid of its ope row, its name): the
@@ -151,9 +154,11 @@ public:
     virtual void Print() = 0;
     // Changes queued for the next save that GetPr does not show (deletes of stored rows).
     virtual bool hasPendingChanges() const { return false; }
-    // The herb cautions of the content for the patient's findings (host().GetSymIds()), e.g.
+    // The herb cautions of the content for the patient's findings (host().cautionSymIds()), e.g.
     // "【妊娠】 不宜用 【三棱】"; the save shows them and goes ahead once the physician confirms.
     virtual QStringList cautions() { return {}; }
+    // The findings changed: a page that shows cautions shows them for the findings as they are now.
+    virtual void findingsChanged() {}
 };
 
 // The herbal prescription page TPre_mfrm (created twice: page 1 and page 2, group number = page).

@@ -166,6 +166,29 @@ QString GetSymIds(const Chips::ChipLists &chips)
     return ids.join(QLatin1Char(','));
 }
 
+QString CautionSymIds(const Chips::ChipLists &chips)
+{
+    using Chips::Group;
+    QStringList out;
+    for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::Ill}) {
+        for (const Chips::Chip &c : chips.list(g)) {
+            if (c.therapyItem())
+                continue;
+            // The ids as stored: a free text's extracted ids stand where a picked entry's id does.
+            QString id, ids;
+            UnpackIds(PackIds(c.id, c.ids), id, ids);
+            for (const QString &one : QStringList{id} + ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                if (noneOrZero(one.trimmed()))
+                    continue;
+                const QString five = FmtId(one.trimmed());
+                if (!out.contains(five))
+                    out << five;
+            }
+        }
+    }
+    return out.join(QLatin1Char(','));
+}
+
 QList<StoredChip> ParseSymList(const QString &symList)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s"));

@@ -57,6 +57,11 @@ QString GetMed_1(const Chips::ChipLists &chips);
 QString GetSynId(const Chips::ChipLists &chips);
 // Five-digit ids of the chief-complaint, history, tongue and pulse chips joined by ",".
 QString GetSymIds(const Chips::ChipLists &chips);
+// The findings the herb cautions are asked for: five-digit ids joined by ",", each once, of every
+// finding row (chief complaint, history, tongue, pulse, Western diagnosis) as the save stores it and a
+// reload reads it back: a chip's own id and the ids a free text named ("妊娠12周" stands for 妊娠 wherever
+// it was typed). Therapy items are no findings.
+QString CautionSymIds(const Chips::ChipLists &chips);
 
 // One entry of a stored chip list.
 struct StoredChip {

@@ -189,7 +189,8 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
             if (!cautions.contains(c))
                 cautions << c;
     if (!cautions.isEmpty()
-        && !Interaction::current().question(cautionQuestion(cautions), kCautionTitle, Interaction::Buttons::YesNo)) {
+        && !Interaction::current().question(cautionQuestion(cautions), kCautionTitle,
+                                            Interaction::Buttons::YesNoDefaultNo)) {
         o.kind = Outcome::Nothing;
         o.participants.clear();
         return o;

@@ -65,7 +65,7 @@ struct Outcome {
     QString message; // to show; empty for Nothing
     QList<PrescriptionEditor *> participants;
 };
-// The record save: checks, the herb cautions of the editors that take part (one Yes/No question; No saves
+// The record save: checks, the herb cautions of the editors that take part (one question, 否 its default; 否 saves
 // nothing), statements of the editors and of the record, one transaction. A saved visit
 // whose record as it would be written differs from the stored one is rewritten even while uptFlag is not
 // set. On success SetSaveTag(SaveTag::Saved) on every editor that took part and v.saveFlag := Stored

@@ -10,6 +10,7 @@
 #include "Interaction.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <memory>
@@ -684,14 +685,8 @@ std::optional<TAliease> TDictionary::GetHerbPriceByName(const QString &name, con
     return c;
 }
 
-QString TDictionary::GetHerbTaboo(const QString &symIds, const QString &herbId) const
+QVector<int> TDictionary::tabooEntries(const QString &herbId) const
 {
-    // An empty item (",," or a trailing comma) names no symptom and must not hide the ones after it.
-    QStringList syms = DelimitedList::split(symIds, QLatin1Char(','));
-    syms.removeAll(QString());
-    if (syms.isEmpty())
-        return QString();
-
     QVector<int> entries;
     if (!useIndex) {
         for (int i = 0; i < LstHerbPrice.count(); ++i) {
@@ -699,33 +694,82 @@ QString TDictionary::GetHerbTaboo(const QString &symIds, const QString &herbId) 
             if (a && a->id == herbId && !a->taboo.isEmpty())
                 entries << i;
         }
-    } else {
-        auto &t = idx().taboo;
-        stale(LstHerbPrice, t);
-        for (int i = t.covered; i < LstHerbPrice.count(); ++i) {
-            const TAliease *a = LstHerbPrice.object(i);
-            if (a && !a->taboo.isEmpty())
-                t.map[a->id].append(i);
-        }
-        markCovered(LstHerbPrice, t);
-        entries = t.map.value(herbId);
+        return entries;
     }
-    for (int i : entries) {
+    auto &t = idx().taboo;
+    stale(LstHerbPrice, t);
+    for (int i = t.covered; i < LstHerbPrice.count(); ++i) {
+        const TAliease *a = LstHerbPrice.object(i);
+        if (a && !a->taboo.isEmpty())
+            t.map[a->id].append(i);
+    }
+    markCovered(LstHerbPrice, t);
+    return t.map.value(herbId);
+}
+
+QString TDictionary::tabooText(const TAliease &entry, const QString &herbId, const QString &symId) const
+{
+    const QString symName = GetSymNameById(symId);
+    // A patent medicine has no herb name: its own entry names it, so its caution is not lost.
+    QString herbName = GetHerbNameById(herbId);
+    if (herbName.isEmpty())
+        herbName = entry.name;
+    if (symName.isEmpty() || herbName.isEmpty())
+        return QString();
+    return QStringLiteral("【") + symName + QStringLiteral("】 不宜用 【") + herbName + QStringLiteral("】");
+}
+
+QString TDictionary::GetHerbTaboo(const QString &symIds, const QString &herbId) const
+{
+    // An empty item (",," or a trailing comma) names no symptom and must not hide the ones after it.
+    QStringList syms = DelimitedList::split(symIds, QLatin1Char(','));
+    syms.removeAll(QString());
+    if (syms.isEmpty())
+        return QString();
+    for (int i : tabooEntries(herbId)) {
         const TAliease *a = LstHerbPrice.object(i);
         for (const QString &s : syms) {
             if (!a->taboo.contains(s))
                 continue;
-            const QString symName = GetSymNameById(s);
-            // A patent medicine has no herb name: its own entry names it, so its caution is not lost.
-            QString herbName = GetHerbNameById(herbId);
-            if (herbName.isEmpty())
-                herbName = a->name;
-            if (!symName.isEmpty() && !herbName.isEmpty())
-                return QStringLiteral("【") + symName + QStringLiteral("】 不宜用 【") + herbName + QStringLiteral("】");
+            const QString t = tabooText(*a, herbId, s);
+            if (!t.isEmpty())
+                return t;
             break; // only the first occurring symptom counts for this entry
         }
     }
     return QString();
+}
+
+QStringList TDictionary::GetHerbTaboos(const QString &symIds, const QString &herbId) const
+{
+    const auto number = [](QStringView s) {
+        bool ok = false;
+        const qint64 n = s.trimmed().toLongLong(&ok);
+        return ok ? n : 0;
+    };
+    QStringList out;
+    QList<qint64> told;
+    const QVector<int> entries = tabooEntries(herbId);
+    for (const QStringView s : QStringView(symIds).split(u',')) {
+        const qint64 id = number(s);
+        if (id <= 0 || told.contains(id))
+            continue;
+        for (int i : entries) {
+            const TAliease *a = LstHerbPrice.object(i);
+            // The taboo holds ids between any separators.
+            static const QRegularExpression sep(QStringLiteral("[^0-9]+"));
+            bool named = false;
+            for (const QString &part : a->taboo.toString().split(sep, Qt::SkipEmptyParts))
+                named = named || number(part) == id;
+            const QString t = named ? tabooText(*a, herbId, s.trimmed().toString()) : QString();
+            if (!t.isEmpty()) {
+                out << t;
+                told << id;
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 QString TDictionary::GetPrAdjustSym(const QString &symIds, const QString &prAdSymIds, const QString &symName) const

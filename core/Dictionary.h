@@ -90,6 +90,11 @@ public:
     double GetHerbPriceById(const QString &itemId, const QString &classId) const;
     std::optional<TAliease> GetHerbPriceByName(const QString &name, const QString &classId) const;
     QString GetHerbTaboo(const QString &symIds, const QString &herbId) const;
+    // Every caution against the item for the patient's findings: one "【finding】 不宜用 【item】" per
+    // finding its taboo names (ids compared whole, by number), in the order of the findings, each once.
+    // GetHerbTaboo names only the first finding; a physician who overrides that one must still learn of
+    // the others (a pregnancy behind a 便溏).
+    QStringList GetHerbTaboos(const QString &symIds, const QString &herbId) const;
 
     QString GetPrAdjustSym(const QString &symIds, const QString &prAdSymIds, const QString &symName) const;
 
@@ -124,6 +129,8 @@ private:
     Index &idx() const;
     int findAlias(int which, const QString &key) const;
     int findPrice(int which, const QString &key) const;
+    QVector<int> tabooEntries(const QString &herbId) const;
+    QString tabooText(const TAliease &entry, const QString &herbId, const QString &symId) const;
     QString symIdsWalk(const QString &sym, QString &id, QString &childTag, qint32 &depId) const;
     QuickSearchResult quickSearchWalk(const QString &text, const QString &siteAddress) const;
 

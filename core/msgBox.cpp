@@ -7,7 +7,23 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
+
+namespace {
+// The design: a box of 435 x 234 whose text area of 393 x 73 holds a message of a few lines.
+constexpr int kBoxW = 435;
+constexpr int kBoxH = 234;
+constexpr int kTextW = 393;
+constexpr int kTextH = 73;
+constexpr int kTextTop = 30;
+// A longer text (a list of cautions before a question) gets a wider box, as tall as it needs up to the
+// screen's height; beyond that its text scrolls inside the box, the buttons stay in view.
+constexpr int kWideBoxW = 640;
+constexpr int kScreenMargin = 40;
+constexpr int kAskGap = 8;
+} // namespace
 
 TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     : TBaseFrm(parent, QStringLiteral("提示"))
@@ -18,13 +34,29 @@ TMsgBoxFrm::TMsgBoxFrm(QWidget *parent)
     // The box has no field to type in: it takes the keys itself.
     setFocusPolicy(Qt::StrongFocus);
 
-    lblMsg = new QLabel(pnlBaseCenter);
+    sbMsg = new QScrollArea(pnlBaseCenter);
+    sbMsg->setObjectName(QStringLiteral("sbMsg"));
+    sbMsg->setFrameShape(QFrame::NoFrame);
+    sbMsg->setWidgetResizable(false);
+    sbMsg->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sbMsg->setFocusPolicy(Qt::NoFocus);
+    Gui::fill(sbMsg, Qt::white);
+    Gui::fill(sbMsg->viewport(), Qt::white);
+    lblMsg = new QLabel;
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     lblMsg->setAlignment(Qt::AlignCenter);
     lblMsg->setWordWrap(true);
+    lblMsg->setAutoFillBackground(false);
     QFont f = lblMsg->font();
     f.setPixelSize(14);
     lblMsg->setFont(f);
+    sbMsg->setWidget(lblMsg);
+    // The last line of a text that scrolls (a question's own line) stays in view below it.
+    lblAsk = new QLabel(pnlBaseCenter);
+    lblAsk->setObjectName(QStringLiteral("lblAsk"));
+    lblAsk->setWordWrap(true);
+    lblAsk->setFont(f);
+    lblAsk->hide();
 
     pnlViewMore = new TPanel(QStringLiteral("pnlViewMore"), pnlBaseCenter, QStringLiteral("确定"));
     pnlViewMore->setCursor(Qt::PointingHandCursor);
@@ -54,17 +86,60 @@ void TMsgBoxFrm::markDefault(const TPanel *hovered)
     }
 }
 
-void TMsgBoxFrm::layoutButtons()
+void TMsgBoxFrm::layoutContent()
 {
+    // The text's size first: the box keeps its design size for a short text and grows for a long one.
+    lblMsg->setText(m_text);
+    lblAsk->hide();
+    int boxW = kBoxW;
+    int textW = kTextW;
+    int areaH = kTextH;
+    int askH = 0;
+    lblMsg->setAlignment(Qt::AlignCenter);
+    int need = lblMsg->heightForWidth(textW);
+    if (need > kTextH) {
+        boxW = kWideBoxW;
+        textW = boxW - (kBoxW - kTextW);
+        lblMsg->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        need = lblMsg->heightForWidth(textW);
+        QWidget *owner = ownerWindow();
+        QScreen *screen = owner && owner->screen() ? owner->screen() : QApplication::primaryScreen();
+        const int screenH = screen ? screen->availableGeometry().height() : 768;
+        int maxArea = qMax(kTextH, screenH - kScreenMargin - (kBoxH - kTextH));
+        if (need > maxArea) {
+            // Scrolling: the last line (the question) is kept out of it, in view below the list, and
+            // the scroll bar takes its width from the text.
+            const qsizetype cut = m_text.lastIndexOf(QLatin1Char('\n'));
+            if (cut > 0) {
+                lblMsg->setText(m_text.left(cut));
+                lblAsk->setText(m_text.mid(cut + 1));
+                askH = lblAsk->heightForWidth(textW) + kAskGap;
+                maxArea -= askH;
+            }
+            textW -= sbMsg->verticalScrollBar()->sizeHint().width();
+            need = lblMsg->heightForWidth(textW);
+        }
+        areaH = qMin(need, maxArea);
+    }
+    resize(boxW, kBoxH - kTextH + areaH + askH);
+    layoutFrame();
     const int cw = pnlBaseCenter->width();
-    lblMsg->setGeometry((cw - 393) / 2, 30, 393, 73);
+    const int areaW = boxW - (kBoxW - kTextW);
+    sbMsg->setGeometry((cw - areaW) / 2, kTextTop, areaW, areaH);
+    lblMsg->resize(textW, qMax(need, areaH));
+    sbMsg->verticalScrollBar()->setValue(0);
+    if (askH > 0) {
+        lblAsk->setGeometry(sbMsg->x(), sbMsg->geometry().bottom() + 1 + kAskGap, areaW, askH - kAskGap);
+        lblAsk->show();
+    }
+    const int buttonsTop = kTextTop + areaH + askH + 22;
     if (pnlCancel->isHidden()) {
-        pnlViewMore->setGeometry((cw - 120) / 2, 125, 120, 28);
+        pnlViewMore->setGeometry((cw - 120) / 2, buttonsTop, 120, 28);
     } else {
         const int gap = 20;
         const int left = (cw - 2 * 120 - gap) / 2;
-        pnlViewMore->setGeometry(left, 125, 120, 28);
-        pnlCancel->setGeometry(left + 120 + gap, 125, 120, 28);
+        pnlViewMore->setGeometry(left, buttonsTop, 120, 28);
+        pnlCancel->setGeometry(left + 120 + gap, buttonsTop, 120, 28);
         pnlCancel->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
     }
     pnlViewMore->setMask(Gui::roundRegion(0, 0, 120, 28, 5));
@@ -72,8 +147,8 @@ void TMsgBoxFrm::layoutButtons()
 
 void TMsgBoxFrm::showEvent(QShowEvent *e)
 {
+    layoutContent();
     TBaseFrm::showEvent(e);
-    layoutButtons();
     setFocus();
 }
 
@@ -149,9 +224,10 @@ void TMsgBoxFrm::prepareMessage(const QString &msg)
     setTitle(QStringLiteral("提示"));
     m_noByDefault = false;
     markDefault();
-    lblMsg->setText(msg);
+    m_text = msg;
     pnlViewMore->setText(QStringLiteral("确定"));
     pnlCancel->hide();
+    layoutContent();
     placeOverActiveWindow();
 }
 
@@ -161,10 +237,11 @@ void TMsgBoxFrm::prepareQuestion(const QString &msg, const QString &title, const
     setTitle(title);
     m_noByDefault = noByDefault;
     markDefault();
-    lblMsg->setText(msg);
+    m_text = msg;
     pnlViewMore->setText(okText);
     pnlCancel->setText(cancelText);
     pnlCancel->show();
+    layoutContent();
     placeOverActiveWindow();
 }
 

@@ -130,4 +130,76 @@ QStringList adjustPoints(const QString &text)
     return out;
 }
 
+namespace {
+// A clause of a pregnancy caution: its wording up to the verb ("孕妇慎用") and the points after it.
+struct Caution {
+    QString wording;
+    QStringList points;
+};
+
+const QString kClauseEnds = QStringLiteral("；，。;,\n");
+
+QList<Caution> cautionsOf(const QString &text)
+{
+    static const QStringList verbs{QStringLiteral("不宜针"), QStringLiteral("慎用"), QStringLiteral("禁用"),
+                                   QStringLiteral("禁针"), QStringLiteral("忌用"), QStringLiteral("慎针")};
+    QList<Caution> out;
+    QString clause;
+    auto close = [&] {
+        if (clause.contains(QStringLiteral("孕妇"))) {
+            qsizetype at = -1, len = 0;
+            for (const QString &v : verbs)
+                if (const qsizetype i = clause.lastIndexOf(v); i > at)
+                    at = i, len = v.size();
+            if (at >= 0) {
+                Caution c{clause.left(at + len).trimmed(), {}};
+                for (const QString &p : clause.mid(at + len).split(QChar(0x3001), Qt::SkipEmptyParts))
+                    if (!p.trimmed().isEmpty())
+                        c.points << p.trimmed();
+                if (!c.points.isEmpty())
+                    out << c;
+            }
+        }
+        clause.clear();
+    };
+    for (QChar ch : text) {
+        if (kClauseEnds.contains(ch))
+            close();
+        else
+            clause += ch;
+    }
+    close();
+    return out;
+}
+} // namespace
+
+QString notePregnancyPoints(const QString &oper, const QString &planText, const QStringList &added)
+{
+    QString out = oper;
+    QStringList named;
+    for (const Caution &c : cautionsOf(oper))
+        named << c.points;
+    for (const Caution &plan : cautionsOf(planText)) {
+        QStringList more;
+        for (const QString &p : added)
+            if (plan.points.contains(p) && !named.contains(p) && !more.contains(p))
+                more << p;
+        if (more.isEmpty())
+            continue;
+        named << more;
+        const QString join = QString(QChar(0x3001));
+        const qsizetype at = out.indexOf(plan.wording);
+        if (at < 0) {
+            out += (out.isEmpty() ? QString() : QStringLiteral("；")) + plan.wording + more.join(join);
+            continue;
+        }
+        // The end of that clause's list of points.
+        qsizetype end = at + plan.wording.size();
+        while (end < out.size() && !kClauseEnds.contains(out.at(end)))
+            ++end;
+        out.insert(end, join + more.join(join));
+    }
+    return out;
+}
+
 } // namespace AcuPlan

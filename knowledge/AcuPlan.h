@@ -65,5 +65,10 @@ struct Adjust {
 QList<Adjust> adjustLines(const QString &text);
 // The acupoint names of an adjustment's acupoints: "，" and "、" read as ",", blanks removed.
 QStringList adjustPoints(const QString &text);
+// A group's operation text once an adjustment added `added` (acupoint names): each added point that the
+// plan's text cautions for pregnancy ("孕妇慎用中脘、天枢、气海", "孕妇不宜针合谷") joins the clause of
+// that wording in the operation text, or a clause of its own is appended ("；孕妇慎用天枢、气海"), so the
+// note the therapist reads with the rows names every such point once.
+QString notePregnancyPoints(const QString &oper, const QString &planText, const QStringList &added);
 
 } // namespace AcuPlan

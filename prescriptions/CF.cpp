@@ -106,8 +106,9 @@ void TCFFrm::build()
     sgFmu->setContextMenuPolicy(Qt::CustomContextMenu);
     lay->addWidget(sgFmu);
 
+    // Above the grid, as on the herbal page: in view while the doctor prescribes, however long the grid.
     lblTaboo = Gui::cautionArea(this, f12);
-    lay->addWidget(lblTaboo);
+    lay->insertWidget(0, lblTaboo);
 
     cbbSel = new QComboBox(sgFmu->viewport());
     cbbSel->setObjectName(QStringLiteral("cbbSel"));
@@ -212,7 +213,7 @@ void TCFFrm::syncAll()
 
 QStringList TCFFrm::showCautions()
 {
-    const QStringList c = model.cautions(m_dict, m_host.GetSymIds());
+    const QStringList c = model.cautions(m_dict, m_host.cautionSymIds());
     lblTaboo->setText(c.join(QLatin1Char('\n')));
     lblTaboo->setVisible(!c.isEmpty());
     return c;

@@ -43,6 +43,7 @@ public:
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     QStringList cautions() override { return showCautions(); }
+    void findingsChanged() override { showCautions(); }
     QString prNo() const override { return model.prNo3; }
     void SetFMU(const StoredItem &row) override;
 

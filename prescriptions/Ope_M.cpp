@@ -766,10 +766,11 @@ void TOpe_MFrm::GetAcu(const QString &planName)
         TMainWinFrm::ShowMessage(kNotInstalled);
 }
 
-void TOpe_MFrm::loadPlan(const QString &name, const QString &ids, const QString &adjust)
+void TOpe_MFrm::loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content)
 {
     const TDictionary &d = m_dict;
     model.loadPlan(name, ids, [&d](const QString &id) { return d.GetHerbPriceById(id, QStringLiteral("3")); });
+    model.planText = content;
     memAdjust->setPlainText(adjust);
     pnlLst->hide();
     syncAll();

@@ -110,8 +110,8 @@ public:
     void pnlCloseSearchClick();
     void AdjustAcu(const QString &text);
     void pnlPRTClick();
-    // Plan load into this (preview) instance.
-    void loadPlan(const QString &name, const QString &ids, const QString &adjust);
+    // A plan into this (preview) page (its description `content` tells which points call for care in pregnancy).
+    void loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content = {});
     // The item tree's item (package lookup for the open patient); aid, the item's ope row, names the chip
     // a package-paid item leaves in the consultation's findings.
     bool addTreeItem(const OpeM::TherapyPlan::TreeItem &item, const QString &aid = QString());

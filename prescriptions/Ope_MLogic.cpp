@@ -632,6 +632,7 @@ QString TherapyPlan::AdjustAcu(const TObjList<TAliease> &priceList, const QStrin
         return int(grp->rows.size()) - 1;
     };
     int row = nextTarget(1);
+    QStringList added;
     for (const QString &point : AcuPlan::adjustPoints(text)) {
         for (int i = 0; i < priceList.count(); ++i) {
             const TAliease *e = priceList.object(i);
@@ -653,9 +654,11 @@ QString TherapyPlan::AdjustAcu(const TObjList<TAliease> &priceList, const QStrin
             r[ColClass] = e->className;
             r[ColUseway] = e->useway;
             r[ColItemId] = e->id;
+            added << e->name;
             row = nextTarget(row + 1);
         }
     }
+    grp->oper = AcuPlan::notePregnancyPoints(grp->oper, planText, added);
     return {};
 }
 

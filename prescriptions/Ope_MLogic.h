@@ -196,7 +196,10 @@ public:
 
     // Plan load into this (preview) instance; price lookup by item id.
     void loadPlan(const QString &planName, const QString &ids, const std::function<double(const QString &)> &price);
-    // AdjustAcu: the acupoints of an adjustment into the first checked visible group.
+    // The loaded plan's description (its pregnancy cautions name points its adjustments may add).
+    QString planText;
+    // AdjustAcu: the acupoints of an adjustment into the first checked visible group; the group's operation
+    // text then names the added points the plan's description cautions for pregnancy.
     QString AdjustAcu(const TObjList<TAliease> &priceList, const QString &text);
     // The checked groups of a preview copied into this (main) instance; false when nothing is checked.
     bool copyChecked(const TherapyPlan &preview, const QString &planName);

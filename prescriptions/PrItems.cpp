@@ -171,9 +171,11 @@ QStringList cautions(const TDictionary &dict, const QString &symIds, const QStri
     if (symIds.isEmpty())
         return out;
     for (const QString &id : itemIds) {
-        const QString t = id.isEmpty() ? QString() : dict.GetHerbTaboo(symIds, id);
-        if (!t.isEmpty() && !out.contains(t))
-            out << t;
+        if (id.isEmpty())
+            continue;
+        for (const QString &t : dict.GetHerbTaboos(symIds, id))
+            if (!out.contains(t))
+                out << t;
     }
     return out;
 }

@@ -99,8 +99,8 @@ QList<SqlStatement> dropEmptyPrescription(const Visit &v, const QString &prNo, b
 std::optional<QHash<QString, QString>> storedRowIds(TDMServer &dm, const QString &outpatNum, const QString &prNo,
                                                      int grpNo);
 
-// The herb cautions of the items for the patient's findings (symptom ids joined by ","): the dictionary's
-// caution text of each cautioned item, in item order, each text once. The pages show them and the save
+// The herb cautions of the items for the patient's findings (symptom ids joined by ","): a line for each
+// finding that cautions against an item (GetHerbTaboos), in item order, each text once. The pages show them and the save
 // asks before it goes ahead; nothing is refused.
 QStringList cautions(const TDictionary &dict, const QString &symIds, const QStringList &itemIds);
 

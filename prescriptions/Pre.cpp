@@ -349,8 +349,8 @@ void TPreFrm::layoutBody()
             ay = g->geometry().bottom() + 6;
     }
     sbAcu->widget()->resize(820, qMax(ay, 10));
-    // Links restacked 5 px apart, the caution memo below the last shown one.
-    int ly = lblRelTit->geometry().bottom() + 6;
+    // Links restacked 5 px apart, the caution memo below the last shown one (at the top without a list).
+    int ly = lblRelTit->isVisibleTo(pnlRelPreLst) ? lblRelTit->geometry().bottom() + 6 : 0;
     for (TPanel *l : ArrLblPre) {
         l->move(l->x(), ly);
         if (l->isVisibleTo(pnlRelPreLst))
@@ -396,7 +396,9 @@ void TPreFrm::sync()
     pgPR->setTabVisible(1, model.secondTab);
     pgPR->setTabVisible(2, model.acuTab);
 
-    pnlRelPreLst->setVisible(model.listPanel);
+    // The formula's caution shows in every opening; the panel's list only with a syndrome's references.
+    pnlRelPreLst->setVisible(model.listPanel || !model.taboo.isEmpty());
+    lblRelTit->setVisible(model.listPanel);
     for (int i = 0; i < PreLogic::Composer::kLinks; ++i) {
         TPanel *l = ArrLblPre[size_t(i)];
         const bool shown = i < model.links.size();

@@ -60,11 +60,14 @@ QString HerbNames(const QString &herIds)
     return names.join(QLatin1Char(','));
 }
 
-int ChildDoseDivisor(const QString &caution)
+int ChildBandDivisor(const QString &name, const QString &storedBand)
 {
-    static const QRegularExpression band(QStringLiteral("此为小儿用量（约成人量的1/(\\d+)"));
-    const int n = band.match(caution).captured(1).toInt();
-    return n > 1 ? n : 1;
+    const QString band = storedBand.trimmed();
+    if (band.isEmpty())
+        return FormulaName::isChildVersion(name) ? 0 : 1;
+    static const QRegularExpression share(QStringLiteral("^1/(\\d{1,2})$"));
+    const int n = share.match(band).captured(1).toInt();
+    return n >= 2 && n <= 10 ? n : 0;
 }
 
 QString ScaleHerbList(const QString &list, int divisor)
@@ -356,6 +359,9 @@ QString AdjustPanel::toggle(int i, ChipSet &chips, const QString &baseHerbIds,
     if (!l.applied) {
         if (pjAddTimes >= kMaxApplied)
             return kMsgMaxAdjust;
+        // A children's version whose band is unknown takes no herb at a dose nobody scaled.
+        if (divisor <= 0)
+            return kMsgNoChildBand;
         preNameTmp.clear();
         if (!l.combining()) {
             chips.SetPreItem(ScaleHerbList(l.adjustHerIds, divisor), l.delHerb);
@@ -363,7 +369,7 @@ QString AdjustPanel::toggle(int i, ChipSet &chips, const QString &baseHerbIds,
             chips.ClearArrHerb();
             preNameTmp = l.preName;
             const QString other = herbsOf ? herbsOf(l.PreId) : QString();
-            chips.SetPreItem(other + QLatin1Char('|') + l.adjustHerIds, l.delHerb);
+            chips.SetPreItem(ScaleHerbList(other + QLatin1Char('|') + l.adjustHerIds, divisor), l.delHerb);
             for (AdjustLine &o : lines)
                 if (o.shown && o.symText != l.symText)
                     o.applied = false;
@@ -494,10 +500,25 @@ std::optional<QList<RefLink>> DbSource::refFormulas(const QString &synId)
     return out;
 }
 
-QString DbSource::taboo(const QString &preId)
+std::optional<FormulaNote> DbSource::note(const QString &preId, const QString &name)
 {
-    const auto r = m_dm.GetDB_Loc_1(QStringLiteral("SELECT taboo FROM pre WHERE preid = ?"), {idValue(preId)}, true);
-    return r && !r->isEmpty() ? DbColumns(*r).text(0, "taboo") : QString();
+    const bool byId = idValue(preId).toLongLong() > 0;
+    if (!byId && name.trimmed().isEmpty())
+        return std::nullopt;
+    // Every column: a knowledge file of an older release has no band, and its children's versions then
+    // refuse to scale instead of failing the read.
+    const auto r = byId ? m_dm.GetDB_Loc_1(QStringLiteral("SELECT * FROM pre WHERE preid = ?"), {idValue(preId)}, true)
+                        : m_dm.GetDB_Loc_1(QStringLiteral("SELECT * FROM pre WHERE name = ? ORDER BY preid LIMIT 1"),
+                                           {name.trimmed()}, true);
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    const DbColumns c(*r);
+    FormulaNote n;
+    n.name = c.text(0, "name");
+    n.taboo = c.text(0, "taboo");
+    const int band = r->columnIndex(QStringLiteral("childBand"));
+    n.childBand = band >= 0 ? r->text(0, band) : QString();
+    return n;
 }
 
 std::optional<std::pair<QString, QString>> DbSource::ownFormula(const QString &id)
@@ -686,11 +707,32 @@ void Composer::selectLink(int i)
     herbs.SetPreItem(links[i].herbIds);
     gHerbIds = links[i].herbIds;
     preName = links[i].caption;
-    taboo.clear();
-    const QString t = m_src ? m_src->taboo(links[i].preId) : QString();
-    adjust.divisor = ChildDoseDivisor(t);
-    if (!t.isEmpty())
-        taboo = QStringLiteral("【注意事项】\n") + preName + QLatin1Char('\n') + t;
+    noteFormulas({links[i].preId}, preName);
+}
+
+void Composer::noteFormulas(const QStringList &ids, const QString &name)
+{
+    QList<FormulaNote> notes;
+    if (m_src) {
+        for (const QString &id : ids)
+            if (const auto n = m_src->note(id, ids.size() == 1 ? name : QString()))
+                notes << *n;
+        if (ids.isEmpty())
+            if (const auto n = m_src->note(QString(), name))
+                notes << *n;
+    }
+    int divisor = notes.isEmpty() ? ChildBandDivisor(name, QString()) : -1;
+    QStringList lines;
+    for (const FormulaNote &n : notes) {
+        const QString known = n.name.isEmpty() ? name : n.name;
+        const int d = ChildBandDivisor(FormulaName::isChildVersion(name) ? name : known, n.childBand);
+        // Formulas of different bands on one set of chips: no band fits them all.
+        divisor = divisor < 0 || divisor == d ? d : 0;
+        if (!n.taboo.isEmpty())
+            lines << (notes.size() == 1 && !name.isEmpty() ? name : known) + QLatin1Char('\n') + n.taboo;
+    }
+    adjust.divisor = divisor;
+    taboo = lines.isEmpty() ? QString() : QStringLiteral("【注意事项】\n") + lines.join(QLatin1Char('\n'));
 }
 
 void Composer::GetPreHerb()
@@ -707,6 +749,8 @@ void Composer::GetPreHerb()
             preName = f->second;
             herbs.SetPreItem(gHerbIds);
             secondTab = false;
+            // The clinic's own formula has no band stored: a children's one scales nothing.
+            adjust.divisor = ChildBandDivisor(preName, QString());
         }
     }
     if (!own) {
@@ -718,13 +762,13 @@ void Composer::GetPreHerb()
                 const QStringList ids = preId.split(QLatin1Char(','));
                 for (const auto &f : m_src->knowledgeFormulas(ids))
                     found << f.first;
-                if (ids.size() == 1)
-                    adjust.divisor = ChildDoseDivisor(m_src->taboo(preId));
+                noteFormulas(ids, preName);
             }
             break;
         case FormulaFrom::Master:
             if (m_src)
                 found = m_src->masterHerbs(preId);
+            adjust.divisor = ChildBandDivisor(preName, QString());
             break;
         case FormulaFrom::RefLink:
             listPanel = true;
@@ -735,7 +779,9 @@ void Composer::GetPreHerb()
                 }
             break;
         default:
+            // Herbs handed in (a proposal): the knowledge formula of that name tells its caution and band.
             read = false;
+            noteFormulas({}, preName);
             break;
         }
         if (read) {

@@ -29,6 +29,8 @@ inline const QString kMsgMaxAdjust = QStringLiteral("最多能添加三组");
 inline const QString kTitle = QStringLiteral("方剂");
 inline const QString kPairName = QStringLiteral("药对组方");
 inline const QString kSynBjPrompt = QStringLiteral("【双击添加辩证病机】");
+inline const QString kMsgNoChildBand =
+    QStringLiteral("此方为小儿用量，但未载明其约为成人量的几分之几，加减药物无法换算为小儿用量，未添加");
 
 // Where the window's formula comes from. The number travels with the visit (his origin, the adjustment
 // rows' Type, the pathogenesis notes' fromType) and comes from the matching engine, so the values stay.
@@ -58,9 +60,11 @@ QStringList HerbIdsOf(const QString &list);
 QString HerbNames(const QString &herIds);
 // A dosage that is a positive number.
 bool IsDosage(const QString &text);
-// The band of a children's version: the divisor of the adult dose its caution names ("此为小儿用量（约成人
-// 量的1/2，…"); 1 for every other formula.
-int ChildDoseDivisor(const QString &caution);
+// The dose band of a formula, from the share of the adult dose the knowledge stores with a children's
+// version ("1/2": divisor 2). An adult formula (no marker, no band) has divisor 1. A children's version
+// (its name's marker or a stored band) whose band is missing or no "1/N" (N from 2 to 10) has divisor 0:
+// nothing can be scaled to it.
+int ChildBandDivisor(const QString &name, const QString &storedBand);
 // The list with every dose that is a number divided by `divisor`, down to a tenth of a gram.
 QString ScaleHerbList(const QString &list, int divisor);
 
@@ -161,8 +165,9 @@ public:
     std::array<AdjustLine, kLines> lines;
     int pjAddTimes = 0;
     QString preNameTmp;
-    // The band of the formula on the chips: a children's version's lines add their herbs at its fraction
-    // of the adult dose the knowledge stores.
+    // The band of the formula on the chips (ChildBandDivisor): a children's version's lines add their
+    // herbs at its fraction of the adult dose the knowledge stores; 0, a version without a band, refuses
+    // every line (kMsgNoChildBand) rather than add an adult dose.
     int divisor = 1;
 
     // ClearPreItem: the lines hidden and emptied, or only their buttons reset.
@@ -242,13 +247,21 @@ QStringList UsageDays();      // "1".."15"
 QStringList UsageDaysSub();   // "0".."15"
 QStringList UsageFq();
 
+// What the knowledge stores beside a formula's composition.
+struct FormulaNote {
+    QString name;
+    QString taboo;     // the caution, lines joined by "；"
+    QString childBand; // a children's version's share of the adult dose ("1/2"); empty for an adult formula
+};
+
 // Where the window reads; the production source is the data module with the main window's dictionary.
 // Each read gives nullopt when it failed (the data module has said so); the loading goes on.
 class Source {
 public:
     virtual ~Source() = default;
     virtual std::optional<QList<RefLink>> refFormulas(const QString &synId) = 0; // at most six
-    virtual QString taboo(const QString &preId) = 0;
+    // The knowledge formula of that id, or (no id) of that name; nullopt when there is none.
+    virtual std::optional<FormulaNote> note(const QString &preId, const QString &name) = 0;
     // herIds and pre of the clinic's own formula
     virtual std::optional<std::pair<QString, QString>> ownFormula(const QString &id) = 0;
     // Deciphered compositions and usages of knowledge formulas (knowledge file, else ai_tcm).
@@ -270,7 +283,7 @@ class DbSource : public Source {
 public:
     DbSource(TDMServer &dm, const TDictionary &dict) : m_dm(dm), m_dict(dict) {}
     std::optional<QList<RefLink>> refFormulas(const QString &synId) override;
-    QString taboo(const QString &preId) override;
+    std::optional<FormulaNote> note(const QString &preId, const QString &name) override;
     std::optional<std::pair<QString, QString>> ownFormula(const QString &id) override;
     QList<std::pair<QString, QString>> knowledgeFormulas(const QStringList &ids) override;
     QStringList masterHerbs(const QString &synId) override;
@@ -380,6 +393,9 @@ public:
 
 private:
     void clearAcu();
+    // The caution and the dose band of the formula on the chips: the knowledge's notes of its formulas
+    // (by id, else by name); a formula the knowledge lacks keeps the band its name gives.
+    void noteFormulas(const QStringList &ids, const QString &name);
     Source *m_src = nullptr;
 };
 

@@ -34,6 +34,11 @@ public:
         Consultation *f = m_window->consultation();
         return f ? f->GetSymIds() : QString();
     }
+    QString cautionSymIds() const override
+    {
+        Consultation *f = m_window->consultation();
+        return f ? f->cautionSymIds() : QString();
+    }
     QString primaryId() const override { return QString(); }
     QString symIdsPre() const override { return QString(); }
 

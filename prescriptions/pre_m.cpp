@@ -254,7 +254,7 @@ void TPre_mfrm::syncAll()
 
 QStringList TPre_mfrm::showCautions()
 {
-    const QStringList c = model.cautions(m_host.GetSymIds());
+    const QStringList c = model.cautions(m_host.cautionSymIds());
     lblTaboo->setText(c.join(QLatin1Char('\n')));
     lblTaboo->setVisible(!c.isEmpty());
     return c;

@@ -50,6 +50,7 @@ public:
     void Print() override { pnlPRTClick(); }
     bool hasPendingChanges() const override { return model.hasPendingChanges(); }
     QStringList cautions() override;
+    void findingsChanged() override { showCautions(); }
     int pageNo() const override { return m_pageNo; }
     QString prNo() const override { return model.prNo; }
     QString preName() const override;

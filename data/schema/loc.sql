@@ -39,7 +39,10 @@ CREATE TABLE pre (
   name TEXT DEFAULT '',
   herbIds TEXT DEFAULT '',
   useway TEXT DEFAULT '',
-  taboo TEXT DEFAULT ''
+  taboo TEXT DEFAULT '',
+  -- A children's version's share of the adult dose ("1/2"), by which its adjustments are scaled; empty
+  -- for an adult formula.
+  childBand TEXT DEFAULT ''
 );
 
 -- The formula tree's top level: diseases by department (tag 2 listed), and the main-symptom and

@@ -230,6 +230,46 @@ private slots:
         row("md tag", "GetMdTag", "123", "", "true");
         row("md tag, none", "GetMdTag", "124", "", "false");
     }
+    // Every finding that cautions against an item is told, one line each, not only the first.
+    void herbTaboos_data()
+    {
+        QTest::addColumn<QString>("symIds");
+        QTest::addColumn<QString>("herbId");
+        QTest::addColumn<QStringList>("expected");
+        const QString dh = QStringLiteral("【%1】 不宜用 【大黄】");
+        QTest::newRow("every finding in the findings' order") << "00401,00012,00056,00034" << "6"
+            << QStringList{dh.arg("腹胀"), dh.arg("无汗"), dh.arg("恶寒")};
+        QTest::newRow("a finding of several rows told once") << "00034,34,00034" << "6" << QStringList{dh.arg("恶寒")};
+        QTest::newRow("whole ids by number") << "0003,00340,3" << "1" << QStringList{};
+        QTest::newRow("without zeros") << "34" << "1" << QStringList{"【恶寒】 不宜用 【甘草】"};
+        QTest::newRow("a finding without a name does not hide the next") << "00099,00034" << "1"
+                                                                          << QStringList{"【恶寒】 不宜用 【甘草】"};
+        QTest::newRow("free text and empty items") << "00000,,00034," << "1" << QStringList{"【恶寒】 不宜用 【甘草】"};
+        QTest::newRow("patent medicine") << "00034" << "3" << QStringList{"【恶寒】 不宜用 【六味地黄丸】"};
+        QTest::newRow("none applies") << "00056" << "1" << QStringList{};
+    }
+    void herbTaboos()
+    {
+        QFETCH(QString, symIds);
+        QFETCH(QString, herbId);
+        QFETCH(QStringList, expected);
+        // The fixture's dictionary with one herb more, cautioned for three findings.
+        TDictionary d;
+        for (int i = 0; i < dict.LstAliases.count(); ++i)
+            if (const TAliease *a = dict.LstAliases.object(i))
+                d.LstAliases.add(dict.LstAliases.key(i), *a);
+        for (int i = 0; i < dict.LstHerbPrice.count(); ++i)
+            if (const TAliease *a = dict.LstHerbPrice.object(i))
+                d.LstHerbPrice.add(dict.LstHerbPrice.key(i), *a);
+        TAliease dahuang;
+        dahuang.id = QStringLiteral("6");
+        dahuang.name = QStringLiteral("大黄");
+        dahuang.classId = QStringLiteral("1");
+        dahuang.taboo = QStringLiteral("00034,00401；00056");
+        d.LstHerbPrice.add(dahuang.name, dahuang);
+        QCOMPARE(d.GetHerbTaboos(symIds, herbId), expected);
+    }
+
     void lookups()
     {
         QFETCH(QString, method);

@@ -61,6 +61,42 @@ private slots:
                  (QStringList{"足三里", "内关", "合谷"}));
     }
 
+    // The note the therapist reads with an adjusted group names every added point the plan's text
+    // cautions for pregnancy, in the clause of the same wording, each point once.
+    void pregnancyNoteOfAddedPoints_data()
+    {
+        QTest::addColumn<QString>("oper");
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QString>("expected");
+        const QString stomach = QStringLiteral("脾胃虚寒证针灸治疗方案；孕妇慎用中脘、天枢、气海");
+        QTest::newRow("joins the clause") << QStringLiteral("毫针平补平泻虚寒者加灸；孕妇慎用中脘") << stomach
+                                          << QStringList{"天枢", "气海"}
+                                          << QStringLiteral("毫针平补平泻虚寒者加灸；孕妇慎用中脘、天枢、气海");
+        QTest::newRow("a point the plan does not caution") << QStringLiteral("毫针平补平泻；孕妇慎用中脘") << stomach
+                                                          << QStringList{"内关"} << QStringLiteral("毫针平补平泻；孕妇慎用中脘");
+        QTest::newRow("a clause of its own") << QStringLiteral("毫针平补平泻") << stomach << QStringList{"气海", "内关"}
+                                             << QStringLiteral("毫针平补平泻；孕妇慎用气海");
+        QTest::newRow("named already") << QStringLiteral("毫针；孕妇慎用中脘、天枢") << stomach << QStringList{"天枢"}
+                                       << QStringLiteral("毫针；孕妇慎用中脘、天枢");
+        QTest::newRow("two wordings") << QStringLiteral("毫针泻法；孕妇不宜针合谷")
+                                      << QStringLiteral("感冒方案；孕妇不宜针合谷、三阴交，孕妇慎用关元")
+                                      << QStringList{"关元", "三阴交"}
+                                      << QStringLiteral("毫针泻法；孕妇不宜针合谷、三阴交；孕妇慎用关元");
+        QTest::newRow("a clause in the middle") << QStringLiteral("孕妇慎用中脘，留针30分钟") << stomach
+                                                << QStringList{"天枢"} << QStringLiteral("孕妇慎用中脘、天枢，留针30分钟");
+        QTest::newRow("no caution in the plan") << QStringLiteral("毫针") << QStringLiteral("胃痛方案")
+                                                << QStringList{"天枢"} << QStringLiteral("毫针");
+    }
+    void pregnancyNoteOfAddedPoints()
+    {
+        QFETCH(QString, oper);
+        QFETCH(QString, plan);
+        QFETCH(QStringList, added);
+        QFETCH(QString, expected);
+        QCOMPARE(AcuPlan::notePregnancyPoints(oper, plan, added), expected);
+    }
+
     void newAcupointTakesOneId()
     {
         TestInstall inst;

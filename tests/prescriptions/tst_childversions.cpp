@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -41,10 +42,15 @@ class TestChildVersions : public QObject, public DemoFixture {
         child<QListWidget>(f, "LstSym")->setCurrentItem(hits[0]);
         f.LstSymDblClick();
     }
-    QString windowCaption()
+    QString windowCaption(QString *caution = nullptr)
     {
         [&] { QTRY_VERIFY(PreFrm && PreFrm->isVisible() && !PreFrm->tmr1->isActive()); }();
         const QString caption = PreFrm ? PreFrm->pgPR->tabText(0) : QString();
+        // The formula's caution is in view, whatever way the window was opened.
+        if (caution && PreFrm) {
+            *caution = PreFrm->memTaboo->isVisible() ? PreFrm->memTaboo->toPlainText() : QString();
+            testsupport::grabIfAsked(PreFrm, QStringLiteral("formula_window_") + caption.section(QLatin1Char('('), 0, 0));
+        }
         if (PreFrm)
             PreFrm->imgCloseClick();
         return caption;
@@ -95,14 +101,22 @@ private slots:
             if (!r->isHidden() && r->lblName->text().startsWith(kChild + QLatin1Char(' ')))
                 row = r;
         QVERIFY(row);
+        // The children's version tells its band, the adult formula the age fractions of a child's dose,
+        // opened from the proposal as from the card.
+        const QString band = QStringLiteral("此为小儿用量（约成人量的1/2");
+        const QString fractions = QStringLiteral("4～13岁约2/3");
+        QString caution;
         testsupport::click(row);
-        QVERIFY2(windowCaption().startsWith(kChild + QLatin1Char('(')), qPrintable(PreFrm->pgPR->tabText(0)));
+        QVERIFY2(windowCaption(&caution).startsWith(kChild + QLatin1Char('(')), qPrintable(PreFrm->pgPR->tabText(0)));
+        QVERIFY2(caution.contains(band), qPrintable(caution));
 
         testsupport::click(card->imgCur[2]);
-        QVERIFY2(windowCaption().startsWith(kChild + QLatin1Char('(')), qPrintable(PreFrm->pgPR->tabText(0)));
+        QVERIFY2(windowCaption(&caution).startsWith(kChild + QLatin1Char('(')), qPrintable(PreFrm->pgPR->tabText(0)));
+        QVERIFY2(caution.contains(band), qPrintable(caution));
         testsupport::click(card->imgCur[1]);
-        const QString adult = windowCaption();
+        const QString adult = windowCaption(&caution);
         QVERIFY2(adult.startsWith(QStringLiteral("止嗽散(")), qPrintable(adult));
+        QVERIFY2(caution.contains(fractions) && !caution.contains(band), qPrintable(caution));
     }
 };
 

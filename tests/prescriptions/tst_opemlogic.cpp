@@ -2,6 +2,8 @@
 // with the package draw-down, the reload, and the course record's logic on a clinic file.
 #include "common/TestInstall.h"
 #include "core/Clock.h"
+#include "core/Dictionary.h"
+#include "knowledge/AcuPlan.h"
 #include "prescriptions/Ope_MLogic.h"
 #include "prescriptions/OpeRcdLogic.h"
 
@@ -607,6 +609,33 @@ private slots:
         QCOMPARE(p.group(1).names(), (QStringList{"足三里", "内关"}));
         QCOMPARE(p.AdjustAcu(list, QStringLiteral("内关")), QString());
         QCOMPARE(p.group(1).namedCount(), 2);
+    }
+
+    // 胃痛针灸方案's adjustment 腹胀 adds 天枢 and 气海, which its description cautions for pregnancy
+    // as it does 中脘: the group's operation, the note the therapist reads with every row, names all three.
+    void adjustedPlanNamesItsCautionedPoints()
+    {
+        TestInstall::Options o;
+        o.knowledge = true;
+        TestInstall inst(o);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        TDictionary dict;
+        QVERIFY(dict.GetAliases() && dict.GetHerbPriceList());
+        const auto plan = ReadPlan(inst.dm(), QStringLiteral("胃痛针灸方案"));
+        QVERIFY(plan);
+        QVERIFY(plan->content.contains(QStringLiteral("孕妇慎用中脘、天枢、气海")));
+        TherapyPlan p;
+        p.Init(PageMode::Preview);
+        p.loadPlan(QStringLiteral("胃痛针灸方案"), plan->ids, {});
+        p.planText = plan->content;
+        QVERIFY(p.group(1).oper.endsWith(QStringLiteral("孕妇慎用中脘")));
+        p.group(1).checked = true;
+        const auto lines = AcuPlan::adjustLines(plan->adjust);
+        QVERIFY(!lines.isEmpty());
+        QCOMPARE(lines[0].symptom, QStringLiteral("腹胀"));
+        QCOMPARE(p.AdjustAcu(dict.LstHerbPrice, lines[0].points), QString());
+        QVERIFY(p.group(1).names().contains(QStringLiteral("天枢")));
+        QVERIFY2(p.group(1).oper.endsWith(QStringLiteral("孕妇慎用中脘、天枢、气海")), qPrintable(p.group(1).oper));
     }
 
     void courseRecord()

@@ -29,6 +29,8 @@ class FakeSource : public Source {
 public:
     std::map<QString, QList<RefLink>> refs;
     std::map<QString, QString> taboos;
+    std::map<QString, QString> bands; // children's bands by formula id
+    std::map<QString, QString> names; // knowledge names by formula id
     std::map<QString, std::pair<QString, QString>> own;
     std::map<QString, QString> knowledge;
     std::map<QString, QStringList> master;
@@ -43,7 +45,17 @@ public:
         asked << "refs " + synId;
         return refs.count(synId) ? refs[synId] : QList<RefLink>();
     }
-    QString taboo(const QString &preId) override { return taboos.count(preId) ? taboos[preId] : QString(); }
+    std::optional<FormulaNote> note(const QString &preId, const QString &name) override
+    {
+        QString id = preId;
+        for (const auto &[k, n] : names)
+            if (id.isEmpty() && n == name)
+                id = k;
+        if (!taboos.count(id) && !bands.count(id) && !names.count(id))
+            return std::nullopt;
+        return FormulaNote{names.count(id) ? names[id] : QString(), taboos.count(id) ? taboos[id] : QString(),
+                           bands.count(id) ? bands[id] : QString()};
+    }
     std::optional<std::pair<QString, QString>> ownFormula(const QString &id) override
     {
         asked << "own " + id;
@@ -643,8 +655,14 @@ private slots:
             c.load();
             for (int i = 0; i < c.links.size(); ++i) {
                 c.selectLink(i);
-                const int div = ChildDoseDivisor(src.taboo(c.links[i].preId));
+                // The band is the version's stored one, and its caution says the same.
+                const auto note = src.note(c.links[i].preId, QString());
+                QVERIFY(note);
+                const int div = ChildBandDivisor(note->name, note->childBand);
                 QCOMPARE(c.adjust.divisor, div);
+                QVERIFY(div >= 1);
+                static const QRegularExpression worded(QStringLiteral("此为小儿用量（约成人量的1/(\\d+)"));
+                QCOMPARE(qMax(1, worded.match(note->taboo).captured(1).toInt()), div);
                 versions += div > 1 ? 1 : 0;
                 const auto base = doses(c.herbs);
                 for (int l = 0; l < AdjustPanel::kLines; ++l) {
@@ -694,6 +712,105 @@ private slots:
         QCOMPARE(c.adjust.divisor, 1);
         QVERIFY(c.toggleAdjust(line).isEmpty());
         QCOMPARE(doses(c.herbs).at(QStringLiteral("白芷")), 10.0);
+    }
+
+    // A children's version whose stored band is missing or damaged adds nothing: the line tells why and
+    // the chips keep the version's doses (never the adult dose the knowledge stores for the line). The
+    // band is read from the data, whatever the caution's wording says.
+    void childBandMissingOrDamaged_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<double>("baizhi"); // 白芷 on the chips after the line; 0: refused
+        QTest::newRow("stored band") << "1/2" << 5.0;
+        QTest::newRow("band of a third") << "1/3" << 3.3;
+        QTest::newRow("missing") << "" << 0.0;
+        QTest::newRow("words") << "半量" << 0.0;
+        QTest::newRow("whole dose") << "1/1" << 0.0;
+        QTest::newRow("divide by zero") << "1/0" << 0.0;
+        QTest::newRow("no share") << "2" << 0.0;
+        QTest::newRow("padded") << " 1/2 " << 5.0;
+    }
+    void childBandMissingOrDamaged()
+    {
+        QFETCH(QString, band);
+        QFETCH(double, baizhi);
+        TestInstall::Options o;
+        o.knowledge = true;
+        TestInstall inst(o);
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        const QString version = QStringLiteral("荆防败毒散（小儿）");
+        QVERIFY(inst.exec("loc", "UPDATE pre SET childBand = ? WHERE name = ?", {band, version}));
+        TDictionary dict;
+        QVERIFY(dict.GetAliases() && dict.GetHerbPriceList());
+        DbSource src(inst.dm(), dict);
+        Composer c(&src);
+        OpenRequest r;
+        r.FromType = FormulaFrom::Knowledge;
+        r.SynId = inst.query("remote_ai_tcm", "SELECT ID FROM syn WHERE Name = ?", {QStringLiteral("风寒束表证")})->text(0, 0);
+        r.preId = inst.query("remote_ai_tcm", "SELECT preid FROM pre WHERE prename = ?", {version})->text(0, 0);
+        r.preName = version;
+        c.open(r);
+        c.load();
+        // The caution still says 1/2: the band is not taken from it.
+        QVERIFY(c.taboo.contains(QStringLiteral("此为小儿用量（约成人量的1/2")));
+        const QString before = c.herbs.herbList();
+        int line = -1;
+        for (int l = 0; l < AdjustPanel::kLines; ++l)
+            if (c.adjust.lines[size_t(l)].shown && c.adjust.lines[size_t(l)].symText == QStringLiteral("头痛身痛甚"))
+                line = l;
+        QVERIFY(line >= 0);
+        const QString msg = c.toggleAdjust(line);
+        if (baizhi == 0) {
+            QCOMPARE(msg, kMsgNoChildBand);
+            QCOMPARE(c.herbs.herbList(), before);
+            QVERIFY(!c.adjust.lines[size_t(line)].applied);
+            return;
+        }
+        QVERIFY(msg.isEmpty());
+        double got = 0;
+        for (const HerbEntry &e : c.herbs.shownEntries())
+            if (e.name == QStringLiteral("白芷"))
+                got = e.dosage.toDouble();
+        QCOMPARE(got, baizhi);
+    }
+
+    // Every way the window opens a formula tells its caution and, for a children's version, its band:
+    // a knowledge formula by id, a proposal's herbs by the formula's name, the clinic's own formula by
+    // its name alone.
+    void cautionAndBandInEveryOpening()
+    {
+        FakeSource src;
+        src.knowledge["21"] = QStringLiteral("1,当归,10,g");
+        src.names["21"] = QStringLiteral("甲方（小儿）");
+        src.taboos["21"] = QStringLiteral("此为小儿用量");
+        src.bands["21"] = QStringLiteral("1/2");
+        src.own["7"] = {QStringLiteral("1,当归,10,g"), QStringLiteral("乙方（小儿）")};
+        Composer c(&src);
+        OpenRequest r;
+        r.FromType = FormulaFrom::Knowledge;
+        r.preId = QStringLiteral("21");
+        r.preName = QStringLiteral("甲方（小儿）");
+        c.open(r);
+        c.load();
+        QCOMPARE(c.taboo, QStringLiteral("【注意事项】\n甲方（小儿）\n此为小儿用量"));
+        QCOMPARE(c.adjust.divisor, 2);
+
+        r = OpenRequest();
+        r.gHerbIds = QStringLiteral("1,当归,5,g");
+        r.preId = QStringLiteral("0");
+        r.preName = QStringLiteral("甲方（小儿）");
+        c.open(r);
+        c.load();
+        QCOMPARE(c.taboo, QStringLiteral("【注意事项】\n甲方（小儿）\n此为小儿用量"));
+        QCOMPARE(c.adjust.divisor, 2);
+
+        r = OpenRequest();
+        r.PrSelf = 1;
+        r.preId = QStringLiteral("7");
+        c.open(r);
+        c.load();
+        QVERIFY(c.taboo.isEmpty());
+        QCOMPARE(c.adjust.divisor, 0);
     }
 
     void treeSave()

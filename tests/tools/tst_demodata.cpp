@@ -870,14 +870,17 @@ private slots:
     }
 
     // Children's versions: the adult composition at the textbook's fraction for the age band the caution
-    // names, some purging and bitter cold herbs lower still.
+    // names, which the version also stores as its band; some purging and bitter cold herbs lower still.
+    // An adult formula stores no band.
     void childrenDoses()
     {
         QMap<QString, QMap<QString, double>> doses; // formula -> herb -> dose
-        QMap<QString, QString> caution;
-        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds, taboo FROM pre"))) {
+        QMap<QString, QString> caution, band;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name, herbIds, taboo, childBand FROM pre"))) {
             const QString name = r.value(0).toString();
             caution[name] = r.value(2).toString();
+            band[name] = r.value(3).toString();
+            QVERIFY2(name.endsWith(kChild) || band[name].isEmpty(), qPrintable(name));
             for (const auto &h : herbsOf(dec(r.value(1))))
                 doses[name][h.first] = h.second;
         }
@@ -890,6 +893,7 @@ private slots:
             const QString adult = f.key().chopped(kChild.size());
             const auto m = fraction.match(caution[f.key()]);
             QVERIFY2(m.hasMatch(), qPrintable(f.key()));
+            QCOMPARE(band[f.key()], QStringLiteral("1/") + m.captured(1));
             QVERIFY2(doses.contains(adult), qPrintable(adult));
             QCOMPARE(f.value().keys(), doses[adult].keys());
             for (auto it = f.value().cbegin(); it != f.value().cend(); ++it)

@@ -117,7 +117,7 @@ void TestSchema::columnsExist_data()
     QTest::newRow("loc aliases") << "loc" << "aliases"
         << l("id type ids name2 pinyin classid mutex gender childTag PrimaryTag stdTag exTag mdTag dosage strLen depid depId1");
     QTest::newRow("loc herb_hint") << "loc" << "herb_hint" << l("herbid1 herbname1 herbid2 herbname2");
-    QTest::newRow("loc pre") << "loc" << "pre" << l("preid herbIds useway taboo");
+    QTest::newRow("loc pre") << "loc" << "pre" << l("preid name herbIds useway taboo childBand");
     QTest::newRow("loc disease") << "loc" << "disease" << l("id name dep tag");
     QTest::newRow("loc sym_dir") << "loc" << "sym_dir" << l("id name class c");
     QTest::newRow("loc symptom_option") << "loc" << "symptom_option"

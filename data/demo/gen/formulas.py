@@ -281,6 +281,12 @@ def child_caution_of(caution):
     return any(CHILD_FRACTIONS.search(l) or l.startswith("小儿不宜") for l in caution.split("\n"))
 
 
+def child_band(name):
+    """The share of the adult dose a children's version gives, stored with it ("1/2"); empty for an adult
+    formula. The program scales a version's adjustments by it."""
+    return "1/%d" % CHILD_DIVISOR.get(name[:-len(CHILD_SUFFIX)], 2) if is_child(name) else ""
+
+
 def child_divisor(caution):
     """The band of a children's version: the divisor of the adult dose its caution names."""
     return int(re.search(r"此为小儿用量（约成人量的1/(\d+)", caution).group(1))

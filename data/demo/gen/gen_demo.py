@@ -19,7 +19,7 @@ from pinyin import initials  # noqa: E402
 import knowledge as K  # noqa: E402
 import clinic as C  # noqa: E402
 from formulas import (FORMULAS, SOURCES, CHILD_SUFFIX, NOT_FOR_CHILDREN, is_child, child_caution_of,  # noqa: E402
-                      child_divisor, child_dose)
+                      child_divisor, child_dose, child_band)
 import growth  # noqa: E402
 import sales  # noqa: E402
 import engine_model  # noqa: E402
@@ -381,7 +381,7 @@ def write_loc(opt):
     q.comment("Formulas with their compositions (herb ids of the clinic price list, dose in g).")
     for f in FORMULAS:
         q.insert("pre", dict(preid=PRE_IDS[f[0]], name=f[0], herbIds=Enc(herb_list(f[4])),
-                             useway=f[2], taboo=f[3].replace("\n", "；")))
+                             useway=f[2], taboo=f[3].replace("\n", "；"), childBand=child_band(f[0])))
     q.blank()
     q.comment("The top level of the formula tree: diseases by department, main symptoms and famous-doctor classes.")
     write_tree_dirs(q)
