@@ -327,9 +327,14 @@ def run_cases():
     name_of = {fmt(i): n for n, i in D.ids.items()}
 
     def first_proposal_follows(label, primary_name, codes, top):
-        """The first formula proposed for the primary complaint belongs to the top card's syndrome."""
-        offered = proposals(primary_name, [name_of.get(c, c) for c in codes]) if primary_name else []
-        if offered and offered[0][1] != top:
+        """The first formula proposed for the primary complaint belongs to the top card's syndrome, and
+        a syndrome with a proposal of its own under the complaint (for the patient's age) gets one."""
+        if not primary_name:
+            return True
+        offered = proposals(primary_name, [name_of.get(c, c) for c in codes])
+        age = int(codes[-1])
+        owed = any(r[1] == top and age not in r[5] for r in proposal_rows(primary_name))
+        if (offered and offered[0][1] != top) or (owed and not offered):
             report.append((False, label + " (first proposal)", [("%s[%s]" % o, 0) for o in offered]))
             return False
         return True
@@ -849,7 +854,8 @@ def tree_diseases():
     deps = {}
     for s in K.SYNDROMES:
         term = TERM_OF_CC.get(s["cc"][0])
-        if term and term not in deps:
+        # A syndrome of pregnancy alone (妊娠恶阻证 under 呕吐) does not move its complaint's disease.
+        if term and term not in deps and not s["need"]:
             deps[term] = DEPARTMENTS[s["dep1"]]
     return [(term, deps.get(term, "内科")) for term, _cc in K.TCM_TERMS]
 
@@ -1029,20 +1035,7 @@ def write_tcm():
     course_paid = C.write_course(q, Enc, THERAPY_IDS)
     q.blank()
     q.comment("The editors trees: acupoints by region, plans by complaint with the classes of therapy items.")
-    acu_tree = [(0, "头面颈项")] + [(1, n) for n in ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]]
-    acu_tree += [(0, "上肢")] + [(1, n) for n in ["合谷", "曲池", "外关", "列缺", "内关", "神门", "尺泽", "鱼际"]]
-    acu_tree += [(0, "躯干")] + [(1, n) for n in ["中脘", "天枢", "关元", "气海", "膻中", "中极", "肾俞", "命门"]]
-    acu_tree += [(0, "下肢")] + [(1, n) for n in ["足三里", "三阴交", "血海", "太冲", "太溪", "阴陵泉", "丰隆",
-                                                   "委中", "阳陵泉", "涌泉"]]
-    acu_tree += [(0, "耳穴")] + [(1, n) for n in ["耳神门", "耳穴肝", "耳穴肾", "耳背沟", "耳尖", "皮质下"]]
-    for _d, n in acu_tree:
-        assert _d == 0 or n in ACU_IDS, n
-    ope_tree = [(0, "常见病针灸方案")]
-    for cc in ["头晕", "感冒", "失眠", "胃痛", "痛经", "腰痛"]:
-        ope_tree.append((1, cc))
-        ope_tree += [(2, p[0]) for p in ACU_PLANS if p[0].startswith(cc[:2]) or cc in p[2]]
-    # The therapy items by class: the needles here, the care and moxibustion under the program's own 自定义.
-    ope_tree += [(0, "理疗项目"), (1, "针灸")]
+    acu_tree, ope_tree = acu_tree_lines(), ope_tree_lines()
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'acu';" % tree_blob(acu_tree))
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
     write_records(q, course_paid)
@@ -1052,6 +1045,45 @@ def write_tcm():
     classics.write(q, Enc, Raw, HERB_IDS)
     sales.write(q, THERAPY_IDS, HERB_IDS, PATENT_IDS)
     q.write("tcm.sql")
+
+
+# The acupoint tree (穴位维护, the therapy page's lookups) by region: every acupoint stands in one branch.
+ACU_REGIONS = [
+    ("头面颈项", ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]),
+    ("上肢", ["合谷", "曲池", "外关", "列缺", "内关", "神门", "尺泽", "鱼际", "支沟", "四缝"]),
+    ("胸腹", ["中脘", "天枢", "关元", "气海", "膻中", "中极", "期门"]),
+    ("腰背", ["大椎", "风门", "肺俞", "心俞", "膈俞", "肝俞", "脾俞", "胃俞", "肾俞", "大肠俞", "命门", "腰阳关",
+              "次髎"]),
+    ("下肢", ["足三里", "上巨虚", "丰隆", "三阴交", "地机", "阴陵泉", "血海", "太冲", "行间", "公孙", "太溪", "照海",
+              "委中", "阳陵泉", "涌泉"]),
+    ("耳穴", C.ACU_EAR),
+]
+# The plan tree (方案参考, 针灸方案维护): the plans under the complaint they treat; 感冒 gathers the plans of
+# its complaints 恶寒 and 发热.
+PLAN_BRANCH = {"恶寒": "感冒", "发热": "感冒"}
+
+
+def acu_tree_lines():
+    lines = []
+    for region, points in ACU_REGIONS:
+        lines += [(0, region)] + [(1, p) for p in points]
+    placed = [n for d, n in lines if d == 1]
+    assert sorted(placed) == sorted(C.ACUPOINTS), ("acupoints outside the tree or twice in it",
+                                                   set(C.ACUPOINTS) ^ set(placed))
+    return lines
+
+
+def ope_tree_lines():
+    branches = {}
+    for p in ACU_PLANS:
+        branches.setdefault(PLAN_BRANCH.get(p[2][0], p[2][0]), []).append(p[0])
+    lines = [(0, "常见病针灸方案")]
+    for branch, plans in branches.items():
+        lines += [(1, branch)] + [(2, p) for p in plans]
+    placed = [n for d, n in lines if d == 2]
+    assert sorted(placed) == sorted(p[0] for p in ACU_PLANS), "plans outside the tree or twice in it"
+    # The therapy items by class: the needles here, the care and moxibustion under the program's own 自定义.
+    return lines + [(0, "理疗项目"), (1, "针灸")]
 
 
 def write_records(q, course_paid):
