@@ -989,6 +989,21 @@ private slots:
         QVERIFY(herbs.contains(QStringLiteral("黄芩")) && herbs.contains(QStringLiteral("石膏")));
     }
 
+    // The follow-up findings of 头痛 tell its syndromes apart, in the inquiry options and the lookup popup.
+    void headacheFollowUpsTellTheHeadachesApart()
+    {
+        const QString headache = QString::number(findingCode(QStringLiteral("头痛")).toInt());
+        QSet<QString> options, popup;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name2 FROM symptom_option_sub WHERE symId > 0 AND fid = %1").arg(headache)))
+            options << dec(r.value(0));
+        for (const auto &r : db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT cname FROM symptom_child WHERE pId = %1").arg(headache)))
+            popup << r.value(0).toString();
+        for (const char *f : {"头痛连及项背", "头胀如裂", "头痛昏蒙", "头痛隐隐"}) {
+            QVERIFY2(options.contains(QString::fromUtf8(f)), f);
+            QVERIFY2(popup.contains(QString::fromUtf8(f)), f);
+        }
+    }
+
     // Every acupoint stands in a branch of the acupoint tree, every plan in the plan tree (方案参考 and
     // 针灸方案维护 browse it).
     void everyAcupointAndPlanInItsTree()
