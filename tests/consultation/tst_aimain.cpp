@@ -216,7 +216,8 @@ private slots:
         QCOMPARE(f->chips().count(Group::ZhuSu), 0);
         open(*f);
         QCOMPARE(f->Visit.saveFlag, SaveState::Stored);
-        QCOMPARE(captions(*f, Group::ZhuSu), (QStringList{QStringLiteral("头痛，"), QStringLiteral("失眠")}));
+        // 头痛 has follow-up findings (its child tag): no "，" after it.
+        QCOMPARE(captions(*f, Group::ZhuSu), (QStringList{QStringLiteral("头痛"), QStringLiteral("失眠")}));
         QCOMPARE(captions(*f, Group::SelSym), (QStringList{QStringLiteral("口苦，"), QStringLiteral("夜尿3次")}));
         QCOMPARE(captions(*f, Group::Diagnosis), QStringList{QStringLiteral("肝阳上亢证")});
         QVERIFY(f->chipWidgets(Group::ZhuSu).at(0)->highlighted());
@@ -419,7 +420,7 @@ private slots:
         emit first->menuRequested(first->mapToGlobal(QPoint(5, 5)));
         child<QMenu>(*f, "pm2")->findChild<QAction *>(QStringLiteral("NEdt"))->trigger();
         QVERIFY(f->findChild<TEdtSelSymFrm *>() && f->findChild<TEdtSelSymFrm *>()->isVisible());
-        QCOMPARE(f->findChild<TEdtSelSymFrm *>()->edtName->text(), QStringLiteral("头痛，"));
+        QCOMPARE(f->findChild<TEdtSelSymFrm *>()->edtName->text(), QStringLiteral("头痛"));
         f->findChild<TEdtSelSymFrm *>()->edtName->setText(QStringLiteral("头痛 3 天"));
         testsupport::click(f->findChild<TEdtSelSymFrm *>()->pnlComp);
         QVERIFY(!f->findChild<TEdtSelSymFrm *>()->isVisible());

@@ -78,10 +78,10 @@ private slots:
         auto f = demovisit::open(main->Dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
                                  {4, QStringLiteral("刘子轩"), QStringLiteral("男"), QStringLiteral("8"),
                                   QStringLiteral("13644445555")});
-        pick(*f, QStringLiteral("HS"), QStringLiteral("咳嗽"));
+        pick(*f, QStringLiteral("KS"), QStringLiteral("咳嗽"));
         f->lblAIClick(f->chipWidgets(Group::ZhuSu).at(0));
         f->pnlZhuSuClick(Group::SelSym);
-        pick(*f, QStringLiteral("HTQX"), QStringLiteral("咳痰清稀"));
+        pick(*f, QStringLiteral("KTQX"), QStringLiteral("咳痰清稀"));
         pick(*f, QStringLiteral("BLQT"), QStringLiteral("鼻流清涕"));
         testsupport::click(child<TPanel>(*f, "pnlAI"));
 

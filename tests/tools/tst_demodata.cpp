@@ -5,6 +5,7 @@
 #include "common/TestInstall.h"
 #include "consultation/SymSearch.h"
 #include "core/FieldCipher.h"
+#include "core/TreeOutline.h"
 
 #include <QDate>
 #include <QFile>
@@ -209,7 +210,16 @@ QStringList pregnancyItems()
 {
     return u8list({"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "大黄", "桃仁", "红花", "制川乌", "制草乌",
                    "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "枳实", "枳壳", "牡丹皮", "薏苡仁", "蒲黄",
-                   "没药", "天花粉", "瞿麦", "芒硝", "制硫黄", "桂枝", "厚朴", "川木通"});
+                   "没药", "天花粉", "瞿麦", "芒硝", "制硫黄", "桂枝", "厚朴", "川木通",
+                   // after the 中药学 textbook (藜芦 孕妇忌服)
+                   "川芎", "五灵脂", "滑石", "赤石脂", "藜芦"});
+}
+
+// The strongly toxic and drastic items, and the patent medicine holding 雄黄: their texts say what a
+// child may take.
+QStringList childCautionItems()
+{
+    return u8list({"巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "牵牛子", "制川乌", "制草乌", "藜芦", "牛黄解毒片"});
 }
 
 const QString kChild = QStringLiteral("（小儿）");
@@ -763,8 +773,22 @@ private slots:
             const QString t = r.value(3).toString();
             QVERIFY2(t.contains(QStringLiteral("孕妇慎用")) || t.contains(QStringLiteral("孕妇忌用")) || t.contains(QStringLiteral("孕妇禁用")),
                      qPrintable(name));
+            // The pregnancy line names every such item of the composition (四妙丸: 牛膝 and 薏苡仁).
+            QString line;
+            for (const QString &l : t.split(QStringLiteral("；")))
+                if (l.startsWith(QStringLiteral("孕妇")))
+                    line = l;
+            for (const auto &h : herbsOf(dec(r.value(2))))
+                QVERIFY2(!herbs.contains(h.first) || line.contains(h.first), qPrintable(name + QLatin1Char(' ') + h.first));
         }
         QVERIFY2(named.isEmpty(), qPrintable(QStringList(named.begin(), named.end()).join(QLatin1Char(' '))));
+        // 川芎, the chief herb of the headache formulas, and a cold-pain formula on a heat presentation.
+        for (const char *f : {"川芎茶调散", "芎芷石膏汤", "加味四物汤"}) {
+            const auto rows = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT taboo FROM pre WHERE name = '%1'").arg(QString::fromUtf8(f)));
+            QVERIFY2(rows.size() == 1 && rows[0].value(0).toString().contains(QStringLiteral("孕妇慎用（含川芎")), f);
+        }
+        const auto wutou = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT taboo FROM pre WHERE name = '乌头汤'"));
+        QVERIFY(wutou.size() == 1 && wutou[0].value(0).toString().contains(QStringLiteral("热痹")));
         int shown = 0;
         for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre FROM syn"))) {
             for (const auto &[id, taboo] : synPreRecords(r.value(1).toString())) {
@@ -791,20 +815,26 @@ private slots:
     }
 
     // The consultation's findings box finds the pregnancy finding by its initials and by its name,
-    // for a woman only.
-    void pregnancyFoundBySymptomSearch_data()
+    // for a woman only; and findings by the initials of their reading (咳 ké).
+    void findingsFoundBySymptomSearch_data()
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("gender");
+        QTest::addColumn<QString>("finding");
         QTest::addColumn<bool>("found");
-        QTest::newRow("initials") << "rs" << "女" << true;
-        QTest::newRow("name") << "妊娠" << "女" << true;
-        QTest::newRow("man") << "RS" << "男" << false;
+        QTest::newRow("pregnancy by initials") << "rs" << "女" << "妊娠" << true;
+        QTest::newRow("pregnancy by name") << "妊娠" << "女" << "妊娠" << true;
+        QTest::newRow("pregnancy, a man") << "RS" << "男" << "妊娠" << false;
+        QTest::newRow("ks: 咳嗽") << "ks" << "男" << "咳嗽" << true;
+        QTest::newRow("ks: 咳声低弱") << "ks" << "女" << "咳声低弱" << true;
+        QTest::newRow("ks: 哭声响亮") << "ks" << "男" << "哭声响亮" << true;
+        QTest::newRow("wh: 恶寒") << "wh" << "女" << "恶寒" << true;
     }
-    void pregnancyFoundBySymptomSearch()
+    void findingsFoundBySymptomSearch()
     {
         QFETCH(QString, key);
         QFETCH(QString, gender);
+        QFETCH(QString, finding);
         QFETCH(bool, found);
         TObjList<TAliease> dict;
         for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT id, name2, pinyin, gender, classid FROM aliases WHERE type = 1"))) {
@@ -820,7 +850,7 @@ private slots:
         SymSearch::Searcher search(dict);
         bool hit = false;
         for (const auto &row : search.findings(key, 0, gender))
-            hit = hit || (row.entry && row.name == QStringLiteral("妊娠"));
+            hit = hit || (row.entry && row.name == finding);
         QCOMPARE(hit, found);
     }
 
@@ -867,6 +897,146 @@ private slots:
             }
             QVERIFY2(pregnancy == mensesSection, qPrintable(table));
         }
+    }
+
+    // Every shipped name carries the initials of its reading as a clinician says it (咳嗽 ké sou, 膻中 dàn
+    // zhōng, 人参 rén shēn, 恶寒 wù hán beside 恶心 ě xin, the back-shu points shù): the polyphones of the
+    // shipped vocabulary, wherever the name is stored with its initials.
+    void clinicianInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        const char *const rows[][2] = {
+            {"咳嗽", "KS"}, {"咳声低弱", "KSDR"}, {"咳痰黄稠", "KTHC"}, {"咳嗽针灸方案", "KSZJFA"}, {"膻中", "DZ"},
+            {"人参", "RS"}, {"参苓白术散", "SLBZS"}, {"白术", "BZ"}, {"阿胶", "EJ"}, {"厚朴", "HP"}, {"恶寒", "WH"},
+            {"恶风", "WF"}, {"恶心", "EX"}, {"恶寒重发热轻", "WHZFRQ"}, {"发热重恶寒轻", "FRZWHQ"}, {"妊娠恶阻证", "RSEZZ"},
+            {"肺俞", "FS"}, {"大肠俞", "DCS"}, {"膀胱湿热证", "PGSRZ"}, {"攒竹", "CZ"}, {"大椎", "DZ"}, {"行间", "XJ"},
+            {"曲池", "QC"}, {"百会", "BH"}, {"川芎", "CX"}, {"川芎茶调散", "CXCTS"}, {"芎芷石膏汤", "XZSGT"}, {"枳壳", "ZQ"},
+            {"淡豆豉", "DDC"}, {"桑螵蛸", "SPX"}, {"金匮肾气丸", "JGSQW"}, {"黄柏", "HB"}, {"薄荷", "BH"}, {"便秘", "BM"},
+            {"纳差", "NC"}, {"遗尿", "YN"}, {"小便清长", "XBQC"}, {"月经不调", "YJBT"}, {"脉数", "MS"}, {"头重如裹", "TZRG"},
+            {"腰部冷痛重着", "YBLTZZ"}, {"失眠调神方案", "SMTSFA"}, {"三拗汤", "SAT"}, {"山楂", "SZ"}, {"秦艽", "QJ"},
+            {"紫菀", "ZW"}, {"桔梗", "JG"}, {"乾天", "QT"},
+        };
+        for (const auto &r : rows)
+            QTest::newRow(r[0]) << QString::fromUtf8(r[0]) << QString::fromUtf8(r[1]);
+    }
+    void clinicianInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        // Every place a name is stored with its initials: the dictionaries, the price list, the therapy items.
+        QStringList stored;
+        const auto collect = [&](const QString &base, const QString &sql, bool enciphered) {
+            for (const auto &r : db(base).rows(sql))
+                if ((enciphered ? dec(r.value(0)) : r.value(0).toString()) == name)
+                    stored << base + QLatin1Char(':') + r.value(1).toString();
+        };
+        collect(QStringLiteral("loc"), QStringLiteral("SELECT name2, pinyin FROM aliases"), true);
+        collect(QStringLiteral("tcm"), QStringLiteral("SELECT name2, pinyin FROM aliases"), true);
+        collect(QStringLiteral("tcm"), QStringLiteral("SELECT name, pinyin FROM herb"), false);
+        collect(QStringLiteral("tcm"), QStringLiteral("SELECT name2, pinyin FROM ope"), true);
+        QVERIFY2(!stored.isEmpty(), qPrintable(name));
+        for (const QString &s : std::as_const(stored))
+            QCOMPARE(s.section(QLatin1Char(':'), 1), initials);
+    }
+
+    // The texts of the strongly toxic and drastic items and of 牛黄解毒片 (雄黄) say what a child may take;
+    // those of the items the textbook gives to be used with care in pregnancy say so.
+    void childrenAndPregnancyInItemTexts()
+    {
+        QMap<QString, QString> text;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, content1 FROM herb WHERE flag = 1")))
+            text.insert(r.value(0).toString(), dec(r.value(1)));
+        for (const QString &name : childCautionItems())
+            QVERIFY2(text.value(name).contains(QStringLiteral("小儿")), qPrintable(name));
+        for (const char *name : {"川芎", "五灵脂", "滑石", "赤石脂", "藜芦"})
+            QVERIFY2(text.value(QString::fromUtf8(name)).contains(QStringLiteral("孕妇")), name);
+        for (auto it = text.cbegin(); it != text.cend(); ++it)
+            QVERIFY2(it.value().isEmpty() || !pregnancyItems().contains(it.key()) || it.value().contains(QStringLiteral("孕妇")),
+                     qPrintable(it.key()));
+    }
+
+    // Vomiting in pregnancy has its own syndrome, its formulas hold nothing pregnancy forbids or calls for
+    // care with, and its shared proposal asks for pregnancy; 风热头痛 gets its formula without the warm
+    // 羌活 and 藁本.
+    void pregnancyVomitingAndWindHeatHeadache()
+    {
+        const auto syn = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Pre, SymIdStr, CardinalSymptomIdStr FROM syn WHERE Name = '妊娠恶阻证'"));
+        QCOMPARE(syn.size(), 1);
+        const QString pregnancy = findingCode(QStringLiteral("妊娠"));
+        QVERIFY(syn[0].value(1).toString().contains(pregnancy));
+        QVERIFY(syn[0].value(2).toString().contains(pregnancy));
+        const auto records = synPreRecords(syn[0].value(0).toString());
+        QVERIFY(!records.isEmpty());
+        for (const auto &[id, taboo] : records) {
+            const auto pre = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT herbIds FROM pre WHERE preid = %1").arg(id));
+            QCOMPARE(pre.size(), 1);
+            for (const auto &h : herbsOf(dec(pre[0].value(0))))
+                QVERIFY2(!pregnancyItems().contains(h.first), qPrintable(m_preNames.value(id) + QLatin1Char(' ') + h.first));
+        }
+        const auto proposals = db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT ids, taboo FROM pre_herb_grp WHERE syn = '妊娠恶阻证'"));
+        QVERIFY(!proposals.isEmpty());
+        for (const auto &r : proposals) {
+            QVERIFY(r.value(0).toString().split(QRegularExpression(QStringLiteral("[^0-9]+"))).contains(QString::number(pregnancy.toInt())));
+            QVERIFY(!holdsCodes(r.value(1).toString(), {pregnancy}));
+        }
+        const auto windHeat = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT herbIds FROM pre WHERE name = '芎芷石膏汤'"));
+        QCOMPARE(windHeat.size(), 1);
+        QStringList herbs;
+        for (const auto &h : herbsOf(dec(windHeat[0].value(0))))
+            herbs << h.first;
+        QVERIFY(!herbs.contains(QStringLiteral("羌活")) && !herbs.contains(QStringLiteral("藁本")));
+        QVERIFY(herbs.contains(QStringLiteral("黄芩")) && herbs.contains(QStringLiteral("石膏")));
+    }
+
+    // The follow-up findings of 头痛 tell its syndromes apart, in the inquiry options and the lookup popup.
+    void headacheFollowUpsTellTheHeadachesApart()
+    {
+        const QString headache = QString::number(findingCode(QStringLiteral("头痛")).toInt());
+        QSet<QString> options, popup;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT name2 FROM symptom_option_sub WHERE symId > 0 AND fid = %1").arg(headache)))
+            options << dec(r.value(0));
+        for (const auto &r : db(QStringLiteral("remote_tcm")).rows(QStringLiteral("SELECT cname FROM symptom_child WHERE pId = %1").arg(headache)))
+            popup << r.value(0).toString();
+        for (const char *f : {"头痛连及项背", "头胀如裂", "头痛昏蒙", "头痛隐隐"}) {
+            QVERIFY2(options.contains(QString::fromUtf8(f)), f);
+            QVERIFY2(popup.contains(QString::fromUtf8(f)), f);
+        }
+    }
+
+    // Every acupoint stands in a branch of the acupoint tree, every plan in the plan tree (方案参考 and
+    // 针灸方案维护 browse it).
+    void everyAcupointAndPlanInItsTree()
+    {
+        const Db &tcm = db(QStringLiteral("tcm"));
+        const auto tree = [&](const char *name) {
+            const auto rows = tcm.rows(QStringLiteral("SELECT tree FROM tbltree WHERE tblname = '%1'").arg(QLatin1String(name)));
+            return rows.size() == 1 ? TreeOutline::read(rows[0].value(0).toByteArray()) : QList<OutlineNode>();
+        };
+        QSet<QString> points;
+        for (const OutlineNode &n : tree("acu"))
+            if (n.depth == 1)
+                points << n.text;
+        int acupoints = 0;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT name2 FROM acu"))) {
+            ++acupoints;
+            QVERIFY2(points.contains(dec(r.value(0))), qPrintable(dec(r.value(0))));
+        }
+        QVERIFY(acupoints >= 58);
+        QSet<QString> plans;
+        bool underPlans = false;
+        for (const OutlineNode &n : tree("ope")) {
+            if (n.depth == 0)
+                underPlans = n.text == QStringLiteral("常见病针灸方案");
+            else if (underPlans && n.depth == 2)
+                plans << n.text;
+        }
+        int shipped = 0;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT name2 FROM ope WHERE class = '疾病针灸'"))) {
+            ++shipped;
+            QVERIFY2(plans.contains(dec(r.value(0))), qPrintable(dec(r.value(0))));
+        }
+        QVERIFY(shipped >= 20);
     }
 
     // Children's versions: the adult composition at the textbook's fraction for the age band the caution

@@ -390,18 +390,23 @@ ACU_TEXTS = {
 
 # Items the pharmacopoeia marks 孕妇禁用 (herbs and patent medicines): their cautions name the finding
 # "妊娠". Formulas holding a 孕妇慎用 or 孕妇禁用 herb carry a caution naming 孕妇.
-PREGNANCY_BANNED = ["三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "益母草颗粒", "牛黄解毒片"]
-# PREGNANCY_CAUTION holds the banned herbs and those the pharmacopoeia gives as 孕妇慎用 (注意); these
-# name the finding too, so that the herbal page warns when one is prescribed for a pregnant patient.
+# 藜芦, not in the pharmacopoeia, after the 中药学 textbook (孕妇忌服).
+PREGNANCY_BANNED = ["三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "益母草颗粒", "牛黄解毒片", "藜芦"]
+# PREGNANCY_CAUTION holds the banned herbs and those the pharmacopoeia or the 中药学 textbook gives as
+# 孕妇慎用 (川芎, 五灵脂, 滑石, 赤石脂 after the textbook); these name the finding too, so that the herbal
+# page warns when one is prescribed for a pregnant patient.
 PREGNANCY_CAUTION = {"牛膝", "川牛膝", "制附子", "肉桂", "益母草", "代赭石", "大黄", "桃仁", "红花", "制川乌",
-                     "制草乌", "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花",
+                     "制草乌", "三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "藜芦",
                      "枳实", "枳壳", "牡丹皮", "薏苡仁", "蒲黄", "没药", "天花粉", "瞿麦", "芒硝", "制硫黄",
-                     "桂枝", "厚朴", "川木通"}
+                     "桂枝", "厚朴", "川木通", "川芎", "五灵脂", "滑石", "赤石脂"}
+# Items whose texts tell that a child should not take them or only with care: the strongly toxic and the
+# drastic purgatives, and the patent medicines holding 雄黄 (arsenic).
+CHILD_CAUTION = ["巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "牵牛子", "制川乌", "制草乌", "藜芦", "牛黄解毒片"]
 # Patent medicines whose labels say 孕妇慎用 or 孕妇忌服.
 PREGNANCY_PATENT_CAUTION = ["复方丹参滴丸", "金匮肾气丸"]
 # The label cautions of some patent medicines (the herb editor's text of the item).
 PATENT_TEXTS = {
-    "牛黄解毒片": "清热解毒。用于火热内盛，咽喉肿痛，牙龈肿痛，口舌生疮，目赤肿痛。注意：含雄黄，不宜久服；孕妇禁用。",
+    "牛黄解毒片": "清热解毒。用于火热内盛，咽喉肿痛，牙龈肿痛，口舌生疮，目赤肿痛。注意：含雄黄，不宜久服；孕妇禁用；小儿不宜服用。",
     "益母草颗粒": "活血调经。用于血瘀所致的月经不调、产后恶露不绝。注意：孕妇禁用。",
     "复方丹参滴丸": "活血化瘀，理气止痛。用于气滞血瘀所致的胸痹。注意：孕妇慎用。",
     "金匮肾气丸": "温补肾阳，化气行水。用于肾虚水肿，腰膝酸软，小便不利，畏寒肢冷。注意：孕妇忌服；忌房欲、气恼；忌食生冷物。",

@@ -8,6 +8,8 @@ in the usage text. Each formula has one source, and each source one author (SOUR
 import math
 import re
 
+from clinic import PREGNANCY_CAUTION
+
 FORMULAS = [
     ("天麻钩藤饮", "《中医内科杂病证治新义》", "水煎服，钩藤后下，石决明先煎", "孕妇慎用（含川牛膝、益母草）",
      [("天麻", 9), ("钩藤", 12), ("石决明", 18), ("栀子", 9), ("黄芩", 9), ("川牛膝", 10),
@@ -172,7 +174,8 @@ FORMULAS = [
     ("桂枝汤", "《伤寒论》", "水煎服，服后啜热粥，温覆取微汗", "孕妇慎用（含桂枝）",
      [("桂枝", 9), ("白芍", 9), ("炙甘草", 6), ("生姜", 9), ("大枣", 10)]),
     # Added later, at the end so that the ids of the formulas above stay.
-    ("乌头汤", "《金匮要略》", "水煎服，制川乌与蜂蜜先煎久煎，至口尝无麻辣感", "孕妇慎用\n不可过量或久服",
+    ("乌头汤", "《金匮要略》", "水煎服，制川乌与蜂蜜先煎久煎，至口尝无麻辣感",
+     "热痹（关节红肿热痛、得冷则舒）忌用\n孕妇慎用\n不可过量或久服",
      [("制川乌", 3), ("麻黄", 9), ("白芍", 9), ("黄芪", 9), ("炙甘草", 9), ("蜂蜜", 30)]),
     ("化肝煎", "《景岳全书》", "水煎服", "孕妇慎用（含牡丹皮）",
      [("青皮", 6), ("陈皮", 6), ("白芍", 6), ("牡丹皮", 6), ("栀子", 6), ("泽泻", 6), ("浙贝母", 9)]),
@@ -186,14 +189,23 @@ LATER_FORMULAS = [
     ("川芎茶调散", "《太平惠民和剂局方》", "水煎服，薄荷后下，饭后清茶送服", "气虚、血虚、肝阳上亢之头痛慎用",
      [("川芎", 10), ("荆芥", 10), ("白芷", 6), ("羌活", 6), ("甘草", 6), ("细辛", 3), ("防风", 6),
       ("薄荷", 6)]),
-    ("芎芷石膏汤", "《医宗金鉴》", "水煎服，石膏先煎", "脾胃虚寒者慎用",
-     [("川芎", 10), ("白芷", 10), ("石膏", 30), ("菊花", 10), ("藁本", 6), ("羌活", 6)]),
+    # For 风热头痛 the textbook drops the warm 羌活 and 藁本 of the original for cooler herbs (黄芩, 薄荷,
+    # 蔓荆子).
+    ("芎芷石膏汤", "《医宗金鉴》", "水煎服，石膏先煎，薄荷后下（风热头痛去原方羌活、藁本，加黄芩、薄荷、蔓荆子）",
+     "脾胃虚寒者慎用",
+     [("川芎", 6), ("白芷", 6), ("石膏", 30), ("菊花", 10), ("蔓荆子", 10), ("黄芩", 10), ("薄荷", 6)]),
     ("加味四物汤", "《金匮翼》", "水煎服", "",
      [("当归", 10), ("生地黄", 12), ("白芍", 10), ("川芎", 6), ("菊花", 10), ("蔓荆子", 10),
       ("黄芩", 6), ("甘草", 6)]),
     ("白虎加桂枝汤", "《金匮要略》", "水煎服，石膏先煎，加粳米一撮同煎，米熟汤成去滓温服",
      "脾胃虚寒者慎用\n孕妇慎用（含桂枝）",
      [("知母", 12), ("石膏", 30), ("炙甘草", 6), ("桂枝", 9)]),
+    # Vomiting in pregnancy (《中医妇科学》妊娠恶阻): no herb pregnancy forbids or calls for care with.
+    ("香砂六君子汤", "《古今名医方论》", "水煎服，砂仁、木香后下，少量频服", "用于妊娠恶阻，中病即止，不宜久服",
+     [("人参", 6), ("白术", 9), ("茯苓", 9), ("炙甘草", 3), ("陈皮", 6), ("法半夏", 6), ("砂仁", 5),
+      ("木香", 5), ("生姜", 6)]),
+    ("橘皮竹茹汤", "《金匮要略》", "水煎服，少量频服", "用于妊娠恶阻，中病即止，不宜久服\n脾胃虚寒之呕吐不宜",
+     [("陈皮", 10), ("竹茹", 10), ("大枣", 10), ("生姜", 9), ("甘草", 6), ("人参", 3)]),
 ]
 
 # Every formula a child's findings can reach says how a child is dosed: a children's version is dosed for
@@ -221,7 +233,34 @@ def _with_child_line(formulas):
             for n, src, use, caution, herbs in formulas]
 
 
-FORMULAS = _with_child_line(FORMULAS)
+
+
+# A formula holding items pregnancy forbids or calls for care with names them all in its pregnancy line
+# ("孕妇慎用（含川芎、枳壳）"), with the word its text chose (忌用, 禁用; 慎用 when it names none).
+_PREGNANCY_WORDS = ("孕妇禁用", "孕妇忌用", "孕妇慎用")
+
+
+def pregnancy_line(caution, herbs):
+    held = [h for h, _d in herbs if h in PREGNANCY_CAUTION]
+    if not held:
+        return None
+    word = next((w for w in _PREGNANCY_WORDS if any(l.startswith(w) for l in caution.split("\n"))), "孕妇慎用")
+    return "%s（含%s）" % (word, "、".join(held))
+
+
+def _with_pregnancy_line(formulas):
+    out = []
+    for n, src, use, caution, herbs in formulas:
+        line = pregnancy_line(caution, herbs)
+        lines = [l for l in caution.split("\n") if l]
+        if line:
+            at = next((i for i, l in enumerate(lines) if l.startswith("孕妇")), len(lines))
+            lines[at:at + 1] = [line]
+        out.append((n, src, use, "\n".join(lines), herbs))
+    return out
+
+
+FORMULAS = _with_child_line(_with_pregnancy_line(FORMULAS))
 
 # Children's versions of the formulas children reach: the same composition at the paediatrics
 # textbook's fraction of the adult dose for the age band the version serves (newborn about 1/6,
@@ -266,7 +305,7 @@ def _child(name):
 # The paediatric syndromes' versions first, then (added later) those of the syndromes children share
 # with adults; the ids of the formulas above stay.
 FORMULAS += [_child(n) for n in CHILD_VERSIONS]
-FORMULAS += _with_child_line(LATER_FORMULAS)
+FORMULAS += _with_child_line(_with_pregnancy_line(LATER_FORMULAS))
 
 
 def is_child(name):
@@ -304,4 +343,5 @@ SOURCES = {
     "《医林改错》": "王清任", "《备急千金要方》": "孙思邈", "《脾胃论》": "李东垣",
     "《兰室秘藏》": "李东垣", "《医宗金鉴》": "吴谦", "《济生方》": "严用和", "《傅青主女科》": "傅山",
     "《魏氏家藏方》": "魏岘", "《本草衍义》": "寇宗奭", "《世补斋医书》": "陆懋修",
+    "《古今名医方论》": "罗美",
 }

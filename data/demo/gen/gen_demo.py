@@ -246,6 +246,8 @@ def build_rule(s):
                         for r, sc, names in lst)
 
     card = "120" + "".join(D.code(n) for n in s["cc"])
+    if s["need"]:
+        card += "-150" + "".join(D.code(n) for n in s["need"])
     mod = "&".join("%d%02d%s" % (r, sc, "".join(D.code(n) for n in names))
                    for r, sc, names, _f, _p in s["mod"])
     flags = "".join(str(f) for _r, _s, _n, f, _p in s["mod"])
@@ -271,6 +273,46 @@ RULES = {s["name"]: build_rule(s) for s in K.SYNDROMES}
 
 
 # ---------------------------------------------------------------- engine check
+def proposal_rows(primary):
+    """The proposal rows of a primary complaint as the consultation reads them: the clinic's own first,
+    then the shared ones, each ordered by condition size (longest first) and id. A row: formula,
+    syndrome, type (own rows 0), condition groups of finding ids, required counts, taboo ids."""
+    def ids(n):
+        return D.ids[n] if not (len(n) == 5 and n.isdigit()) else int(n)
+    own, shared = [], []
+    for i, (cc, pre, synname, _tre, herbs, cond, nums, _content) in enumerate(OWN_GROUPS):
+        if cc == primary:
+            _i, _n, _r, size = own_rule(cond, nums)
+            taboo = [int(t) for t in proposal_taboo(OWN_TABOO.get(pre, []), pre, herbs, D.code).split(",")]
+            own.append((-size, i, (pre, synname, 0, [[ids(n) for n in row] for row in cond], nums, taboo)))
+    for i, (cc, typ, pre, synname, _tre, cond, nums, names) in enumerate(SHARED_GROUPS):
+        if cc == primary:
+            alt = ALTERNATIVE.get(pre) if typ != 10 else None
+            herbs = FORMULA[pre][4] + (FORMULA[alt][4] if alt else [])
+            taboo = [int(t) for t in proposal_taboo(names, pre, herbs).split(",")]
+            groups = [[ids(n) for n in (g if isinstance(g, tuple) else (g,))] for g in cond]
+            shared.append((-len(cond), i, (pre, synname, typ, groups, nums, taboo)))
+    return [r for _s, _i, r in sorted(own)] + [r for _s, _i, r in sorted(shared)]
+
+
+def proposals(primary, codes):
+    """The formulas the consultation proposes for a primary complaint and the visit's codes (names or
+    pseudo-codes), in the order shown: a row is taken when no taboo id is among the codes and every
+    condition group holds its count (at most one first choice, three alternatives, two further)."""
+    have = {D.ids[c] if c in D.ids else int(c) for c in codes}
+    room = {0: 99, 8: 1, 9: 3, 10: 2}
+    out = []
+    for pre, synname, typ, groups, nums, taboo in proposal_rows(primary):
+        if room[typ] <= 0 or any(t in have for t in taboo):
+            continue
+        if any(sum(1 for i in g if i in have) < n for g, n in zip(groups, nums)):
+            continue
+        room[typ] -= 1
+        if all(p != pre for p, _s in out):
+            out.append((pre, synname))
+    return out
+
+
 def run_cases():
     store = []
     for s in K.SYNDROMES:
@@ -282,6 +324,21 @@ def run_cases():
                           ModPreIdStr=r["ModPre"]))
     bad = 0
     report = []
+    name_of = {fmt(i): n for n, i in D.ids.items()}
+
+    def first_proposal_follows(label, primary_name, codes, top):
+        """The first formula proposed for the primary complaint belongs to the top card's syndrome, and
+        a syndrome with a proposal of its own under the complaint (for the patient's age) gets one."""
+        if not primary_name:
+            return True
+        offered = proposals(primary_name, [name_of.get(c, c) for c in codes])
+        age = int(codes[-1])
+        owed = any(r[1] == top and age not in r[5] for r in proposal_rows(primary_name))
+        if (offered and offered[0][1] != top) or (owed and not offered):
+            report.append((False, label + " (first proposal)", [("%s[%s]" % o, 0) for o in offered]))
+            return False
+        return True
+
     for case in CASES:
         codes = [D.code(n) for n in case["findings"]]
         sex = K.SEX_MALE if case["sex"] == "男" else K.SEX_FEMALE
@@ -301,6 +358,13 @@ def run_cases():
         report.append((ok, case["expect"], names))
         if not ok:
             bad += 1
+        elif not first_proposal_follows(case["expect"], case.get("primary"), codes, res[0]["Name"]):
+            bad += 1
+    # Every syndrome has a typical case.
+    for s in K.SYNDROMES:
+        if not any(c["expect"] == s["name"] for c in CASES):
+            bad += 1
+            report.append((False, s["name"] + " (no typical case)", []))
     # Every syndrome's own presentation (as the ranking test builds it): all main findings, the
     # first accompanying finding, tongue, pulse and chief complaint.
     gender = {D.code(r["name"]): r["gender"] for r in D.rows}
@@ -324,6 +388,9 @@ def run_cases():
                 bad += 1
                 report.append((ok, s["name"] + " (own presentation)",
                                [(r["Name"], r["SymWeight"]) for r in res]))
+            elif primary and not first_proposal_follows(s["name"] + " (own presentation)", name_of[chief],
+                                                        codes, res[0]["Name"]):
+                bad += 1
     for ok, exp, names in report:
         print(("ok  " if ok else "BAD ") + exp + " <- " + ", ".join("%s %d" % n for n in names))
     return bad
@@ -534,6 +601,10 @@ SUB_OPTIONS = {
     "腹泻": [("大便", ["泻下急迫", "大便黏滞不爽", "肛门灼热", "腹痛即泻", "泻后痛减", "便溏"])],
     "痛经": [("疼痛", ["小腹胀痛拒按", "小腹冷痛", "得温痛减"]), ("经血", ["经色紫暗有块", "经色淡质稀"])],
     "高血压病": [("症状", ["头胀痛", "面红目赤", "急躁易怒", "耳鸣"])],
+    # The findings that tell the headaches apart, and pregnancy beside vomiting.
+    "头痛": [("性质", ["头痛连及项背", "头胀如裂", "头胀痛", "头痛昏蒙", "头痛隐隐"]),
+             ("伴随", ["恶风", "发热重恶寒轻", "面红目赤", "急躁易怒", "胸脘痞闷", "恶心", "遇劳加重", "面色少华"])],
+    "呕吐": [("伴随", ["恶心", "纳差", "妊娠", "嗳腐吞酸", "脘腹胀满", "胸脘痞闷", "口苦"])],
 }
 DEP_OPTIONS = {
     1: [("寒热汗", ["恶寒重发热轻", "发热重恶寒轻", "畏寒肢冷", "五心烦热", "自汗", "盗汗"]),
@@ -722,17 +793,25 @@ OWN_GROUPS = [
     ("头晕", "自拟平肝定眩汤", "肝阳上亢证", "平肝潜阳，清利头目",
      [("天麻", 10), ("钩藤", 12), ("石决明", 20), ("夏枯草", 15), ("菊花", 10), ("牛膝", 12),
       ("杜仲", 10), ("白芍", 15), ("甘草", 6)],
-     [("头胀痛", "面红目赤", "急躁易怒")], [1], "本诊所经验方，用于高血压头晕头胀属肝阳上亢者。"),
+     [("头胀痛", "急躁易怒"), K.LIVER_YANG], [1, 1], "本诊所经验方，用于高血压头晕头胀属肝阳上亢者。"),
     ("胃痛", "自拟温中止痛汤", "脾胃虚寒证", "温中散寒，和胃止痛",
      [("黄芪", 15), ("桂枝", 10), ("白芍", 15), ("干姜", 6), ("高良姜", 6), ("香附", 10),
       ("炙甘草", 6), ("大枣", 10)],
-     [("喜温喜按", "胃脘冷痛", "泛吐清水")], [1], "本诊所经验方，用于胃脘隐痛喜温喜按者。"),
+     [("喜温喜按",), ("泛吐清水", "手足不温", "神疲", "便溏", "舌淡", "脉细弱", "脉沉迟")], [1, 1],
+     "本诊所经验方，用于胃脘隐痛喜温喜按者。"),
     ("失眠", "自拟养心安神汤", "心脾两虚证", "健脾养心，安神定志",
      [("酸枣仁", 15), ("首乌藤", 15), ("合欢皮", 12), ("茯神", 15), ("远志", 6), ("当归", 10),
       ("黄芪", 15), ("炙甘草", 6)],
      [("多梦", "健忘", "心悸"), ("舌淡",)], [2, 1], "本诊所经验方，用于心脾两虚之失眠多梦。"),
 ]
 OWN_GROUPS += VA.OWN_GROUPS
+# The findings that leave an own formula out, as a shared proposal's taboo does (the findings of the
+# syndromes it must not be given to); pregnancy and the ages are added as for the shared ones.
+OWN_TABOO = {
+    "自拟平肝定眩汤": K.NOT_LIVER_YANG, "自拟平肝止痛汤": K.NOT_LIVER_YANG,
+    "自拟温中止痛汤": ["舌红少苔", "舌红", "苔黄", "苔黄腻", "胃脘灼痛", "遇寒加重"],
+    "自拟养心安神汤": K.NOT_WARM_TONIC, "自拟宣肺止咳汤": K.NOT_WIND_COLD_COUGH,
+}
 
 # The clinic's adjustments of its own formulas (pre_adjust, Type 0): formula, label, condition rows
 # (each row one of its symptoms), herbs to add, herbs to take out.
@@ -775,7 +854,8 @@ def tree_diseases():
     deps = {}
     for s in K.SYNDROMES:
         term = TERM_OF_CC.get(s["cc"][0])
-        if term and term not in deps:
+        # A syndrome of pregnancy alone (妊娠恶阻证 under 呕吐) does not move its complaint's disease.
+        if term and term not in deps and not s["need"]:
             deps[term] = DEPARTMENTS[s["dep1"]]
     return [(term, deps.get(term, "内科")) for term, _cc in K.TCM_TERMS]
 
@@ -905,7 +985,7 @@ def write_tcm():
     for i, (cc, pre, synname, tre, herbs, cond, nums, content) in enumerate(OWN_GROUPS):
         ids, ids_num, remark, size = own_rule(cond, nums)
         q.insert("pre_herb_grp", dict(id=i + 1, symId=D.ids[cc], symLen=size, type=9, ids=ids,
-                                      idsNum=ids_num, taboo=proposal_taboo([], pre, herbs, D.code),
+                                      idsNum=ids_num, taboo=proposal_taboo(OWN_TABOO.get(pre, []), pre, herbs, D.code),
                                       herIds=herb_list(herbs), herIdsSub="", pre=pre, preSub="",
                                       syn=synname, tre=tre, author="本院", acuIds="",
                                       acuUseway="", Useway="", PreGrpNum=0, content=content,
@@ -955,20 +1035,7 @@ def write_tcm():
     course_paid = C.write_course(q, Enc, THERAPY_IDS)
     q.blank()
     q.comment("The editors trees: acupoints by region, plans by complaint with the classes of therapy items.")
-    acu_tree = [(0, "头面颈项")] + [(1, n) for n in ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]]
-    acu_tree += [(0, "上肢")] + [(1, n) for n in ["合谷", "曲池", "外关", "列缺", "内关", "神门", "尺泽", "鱼际"]]
-    acu_tree += [(0, "躯干")] + [(1, n) for n in ["中脘", "天枢", "关元", "气海", "膻中", "中极", "肾俞", "命门"]]
-    acu_tree += [(0, "下肢")] + [(1, n) for n in ["足三里", "三阴交", "血海", "太冲", "太溪", "阴陵泉", "丰隆",
-                                                   "委中", "阳陵泉", "涌泉"]]
-    acu_tree += [(0, "耳穴")] + [(1, n) for n in ["耳神门", "耳穴肝", "耳穴肾", "耳背沟", "耳尖", "皮质下"]]
-    for _d, n in acu_tree:
-        assert _d == 0 or n in ACU_IDS, n
-    ope_tree = [(0, "常见病针灸方案")]
-    for cc in ["头晕", "感冒", "失眠", "胃痛", "痛经", "腰痛"]:
-        ope_tree.append((1, cc))
-        ope_tree += [(2, p[0]) for p in ACU_PLANS if p[0].startswith(cc[:2]) or cc in p[2]]
-    # The therapy items by class: the needles here, the care and moxibustion under the program's own 自定义.
-    ope_tree += [(0, "理疗项目"), (1, "针灸")]
+    acu_tree, ope_tree = acu_tree_lines(), ope_tree_lines()
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'acu';" % tree_blob(acu_tree))
     q.lines.append("UPDATE tbltree SET tree = %s WHERE tblname = 'ope';" % tree_blob(ope_tree))
     write_records(q, course_paid)
@@ -978,6 +1045,45 @@ def write_tcm():
     classics.write(q, Enc, Raw, HERB_IDS)
     sales.write(q, THERAPY_IDS, HERB_IDS, PATENT_IDS)
     q.write("tcm.sql")
+
+
+# The acupoint tree (穴位维护, the therapy page's lookups) by region: every acupoint stands in one branch.
+ACU_REGIONS = [
+    ("头面颈项", ["百会", "四神聪", "风池", "太阳", "印堂", "安眠", "攒竹"]),
+    ("上肢", ["合谷", "曲池", "外关", "列缺", "内关", "神门", "尺泽", "鱼际", "支沟", "四缝"]),
+    ("胸腹", ["中脘", "天枢", "关元", "气海", "膻中", "中极", "期门"]),
+    ("腰背", ["大椎", "风门", "肺俞", "心俞", "膈俞", "肝俞", "脾俞", "胃俞", "肾俞", "大肠俞", "命门", "腰阳关",
+              "次髎"]),
+    ("下肢", ["足三里", "上巨虚", "丰隆", "三阴交", "地机", "阴陵泉", "血海", "太冲", "行间", "公孙", "太溪", "照海",
+              "委中", "阳陵泉", "涌泉"]),
+    ("耳穴", C.ACU_EAR),
+]
+# The plan tree (方案参考, 针灸方案维护): the plans under the complaint they treat; 感冒 gathers the plans of
+# its complaints 恶寒 and 发热.
+PLAN_BRANCH = {"恶寒": "感冒", "发热": "感冒"}
+
+
+def acu_tree_lines():
+    lines = []
+    for region, points in ACU_REGIONS:
+        lines += [(0, region)] + [(1, p) for p in points]
+    placed = [n for d, n in lines if d == 1]
+    assert sorted(placed) == sorted(C.ACUPOINTS), ("acupoints outside the tree or twice in it",
+                                                   set(C.ACUPOINTS) ^ set(placed))
+    return lines
+
+
+def ope_tree_lines():
+    branches = {}
+    for p in ACU_PLANS:
+        branches.setdefault(PLAN_BRANCH.get(p[2][0], p[2][0]), []).append(p[0])
+    lines = [(0, "常见病针灸方案")]
+    for branch, plans in branches.items():
+        lines += [(1, branch)] + [(2, p) for p in plans]
+    placed = [n for d, n in lines if d == 2]
+    assert sorted(placed) == sorted(p[0] for p in ACU_PLANS), "plans outside the tree or twice in it"
+    # The therapy items by class: the needles here, the care and moxibustion under the program's own 自定义.
+    return lines + [(0, "理疗项目"), (1, "针灸")]
 
 
 def write_records(q, course_paid):
@@ -1306,8 +1412,30 @@ def check_safety():
             assert set(K.ADULT_AGES) <= set(taboo), g[2]
     caution_words = ("孕妇慎用", "孕妇忌用", "孕妇禁用")
     for f in FORMULAS:
-        if any(h in C.PREGNANCY_CAUTION for h, _d in f[4]):
-            assert any(w in f[3] for w in caution_words), ("pregnancy caution", f[0])
+        held = [h for h, _d in f[4] if h in C.PREGNANCY_CAUTION]
+        if held:
+            # One line names every such item of the composition.
+            assert any(any(l.startswith(w) for w in caution_words) and all(h in l for h in held)
+                       for l in f[3].split("\n")), ("pregnancy caution", f[0], held)
+    for _d, fname, fn, _main, herbs in classics.FORMULAS:
+        held = [h for h, _c, _u in herbs if h in C.PREGNANCY_CAUTION]
+        assert not held or ("孕妇" in fn and all(h in fn for h in held)), ("pregnancy caution", fname, held)
+    # The herb editor's texts: the items pregnancy forbids or calls for care with say so, the strongly toxic
+    # and drastic ones (and 雄黄's patent medicine) say what a child may take.
+    for name, text in classics.HERB_TEXTS.items():
+        assert name not in C.PREGNANCY_CAUTION or "孕妇" in text, ("herb text without pregnancy", name)
+    for name in ["川芎", "五灵脂", "滑石", "赤石脂", "藜芦"] + C.CHILD_CAUTION:
+        text = classics.HERB_TEXTS.get(name) or C.PATENT_TEXTS.get(name, "")
+        assert "孕妇" in text, ("no pregnancy line", name)
+        assert name not in C.CHILD_CAUTION or "小儿" in text, ("no children's line", name)
+    assert "热痹" in FORMULA["乌头汤"][3] and "忌用" in FORMULA["乌头汤"][3]
+    # A proposal meant for pregnancy holds nothing pregnancy forbids or calls for care with (it would
+    # leave itself out).
+    for g in SHARED_GROUPS:
+        if any(PREGNANCY in (c if isinstance(c, tuple) else (c,)) for c in g[5]):
+            alt = ALTERNATIVE.get(g[2]) if g[1] != 10 else None
+            herbs = FORMULA[g[2]][4] + (FORMULA[alt][4] if alt else [])
+            assert not pregnancy_taboo(herbs), ("pregnancy proposal holds a pregnancy herb", g[2])
     for g in SHARED_GROUPS:
         alt = ALTERNATIVE.get(g[2]) if g[1] != 10 else None
         herbs = FORMULA[g[2]][4] + (FORMULA[alt][4] if alt else [])
