@@ -364,7 +364,7 @@ void TMainWinFrm::buildSearchPanel()
             // Only a doctor with the consultation open sees the clinic's own formulas.
             if (role != Roles::kDoctor)
                 return;
-            if (auto hook = MainWinPages::personalFormulaHook())
+            if (auto hook = MainWinPages::personalFormulaHook.get())
                 hook(*this, id, name);
         });
     }
@@ -887,7 +887,7 @@ void TMainWinFrm::N18Click()
 
 void TMainWinFrm::imgSetClick()
 {
-    if (auto hook = MainWinPages::menuHook())
+    if (auto hook = MainWinPages::menuHook.get())
         hook(*this);
     pm->popup(imgSet->mapToGlobal(QPoint(-30, imgSet->height())));
 }
@@ -1010,7 +1010,7 @@ void TMainWinFrm::pnlMAxClick()
     } else {
         fillWorkArea();
     }
-    if (auto hook = MainWinPages::resizeHook())
+    if (auto hook = MainWinPages::resizeHook.get())
         hook(*this);
 }
 

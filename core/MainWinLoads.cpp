@@ -125,7 +125,7 @@ bool TMainWinFrm::loadStepInWorker(Step s)
     if (m_steps.contains(int(s)) || !dm || Dict.source() != &m_dictSource)
         return false;
     ++m_pendingLoads;
-    const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler();
+    const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler.get();
     const auto done = [this, s](std::optional<StartupLoad> r) {
         if (r && r->loaded) {
             if (s == Step::BaseData)
@@ -137,7 +137,7 @@ bool TMainWinFrm::loadStepInWorker(Step s)
                     dm->DiseaseStuc = r->rules;
                     dm->MaxId = int(r->rules.size());
                 }
-                const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler();
+                const MainWinPages::RuleCompiler rc = MainWinPages::ruleCompiler.get();
                 if (r->compiled && rc.install)
                     rc.install(r->compiled, dm->DiseaseStuc, dm->MaxId);
             }

@@ -585,7 +585,7 @@ private slots:
         w.show();
 
         QLabel vip(QStringLiteral("[购买]"));
-        MainWinPages::packageHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), nullptr, &vip});
+        MainWinPages::packageHook.get()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), nullptr, &vip});
         TBuyVipFrm *f = Billing::buyVipForm();
         QVERIFY(f && f->isVisible());
         QCOMPARE(f->ShopId, QStringLiteral("1"));
@@ -600,7 +600,7 @@ private slots:
         QVERIFY(fee && fee->isVisible());
         QCOMPARE(fee->openVisit().visit.outpatNum, text("SELECT outpatNum FROM his_reg WHERE patId = ?", {pat}));
         QCOMPARE(cellText(fee->sgItem, 0, 6), QStringLiteral("1000.00"));
-        QVERIFY(MainWinPages::topUpHook());
+        QVERIFY(MainWinPages::topUpHook.get());
 
         // "价格维护" shows the packages on the settings form's therapy price tab.
         registerAdminPages();
