@@ -39,7 +39,7 @@ std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId)
         o.price = c.toDouble(i, "price");
         o.times = c.toInt(i, "times");
         o.distimes = c.toInt(i, "distimes");
-        o.feeState = c.toInt(i, "feeState");
+        o.feeState = feeStateOf(c.toInt(i, "feeState"));
         out << o;
     }
     return out;

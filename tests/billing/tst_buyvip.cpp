@@ -398,10 +398,13 @@ private slots:
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE patid = ?", {pat}), 1.0);
         QCOMPARE(num("SELECT feeState FROM his_item"), 1.0);
 
-        // Opened again: the package shows paid and cannot be deleted or chosen again.
+        // Opened again: the package shows paid and cannot be deleted or chosen again; the row read
+        // decides, not what its cells show.
         f = openDialog(pat, &card);
         QCOMPARE(cellText(f->sgPackageSel, 0, 4), BuyVip::kStatePaid);
+        QCOMPARE(f->heldAt(0)->stored, FeeState::Paid);
         QCOMPARE(f->sgPackageSel->rowCount(), 9);
+        f->sgPackageSel->item(0, 4)->setText(BuyVip::kStateUnpaid);
         f->sgPackageSel->setCurrentCell(0, 0);
         rec().clear();
         f->N1->trigger();
