@@ -9,7 +9,7 @@
 #include "billing/BuyVipLogic.h"
 #include "billing/Fee.h"
 #include "billing/FeeLogic.h"
-#include "billing/OpePackage.h"
+#include "admin/OpePackage.h"
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
 #include "common/InstallFixture.h"

@@ -13,7 +13,7 @@
 #include "core/Hook.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
-#include "core/ProgramPages.h"
+#include "program/ProgramPages.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "knowledge/KnowledgeHooks.h"
 #include "prescriptions/OpeTree.h"
