@@ -605,11 +605,6 @@ void TMainWinFrm::SetCbbRgn(QComboBox *cbb)
         cbb->setMask(Gui::roundRegion(1, 1, cbb->width(), cbb->height(), 5));
 }
 
-void TMainWinFrm::SetCbbRgn_1(QComboBox *cbb)
-{
-    SetCbbRgn(cbb);
-}
-
 void TMainWinFrm::SetPBM(QLabel *pnl, const QString &tit, int tag)
 {
     if (!pnl)

@@ -355,7 +355,6 @@ void TpharmacyFrm::buildPurchasePanel(QWidget *ts)
                   {QStringLiteral("名称"), QStringLiteral("库存量"), QStringLiteral("采购量"), QStringLiteral("规格"),
                    QStringLiteral("单位"), QStringLiteral("供货商")},
                   {143, 97, 90, 76, 137, 126}, CandCols, kAlways);
-    sgHerb->setProperty("Tag", 2);
     auto *gridBox = new QHBoxLayout;
     gridBox->setContentsMargins(10, 0, 10, 0);
     gridBox->addWidget(sgHerb);
