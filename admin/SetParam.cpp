@@ -3,7 +3,7 @@
 #include "admin/AdminGui.h"
 #include "admin/PriceLogic.h"
 #include "admin/SetParamLogic.h"
-#include "billing/OpePackage.h"
+#include "admin/OpePackage.h"
 #include "core/GuiParts.h"
 #include "core/ClearSg.h"
 #include "core/Icons.h"

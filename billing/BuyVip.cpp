@@ -28,17 +28,15 @@
 using namespace BuyVip;
 
 namespace {
-// Visible columns and hidden cells of both grids.
-enum { ColName, ColPrice, ColTimes, ColLeft, ColState, ColItemId = 5, ColId = 10, ColStored = 11, ColCount = 12 };
+// The columns of both grids.
+enum { ColName, ColPrice, ColTimes, ColLeft, ColState, ColCount };
 const int kItemRole = Qt::UserRole + 1;
-const QString kStored = QStringLiteral("1");
 
 QTableWidget *grid(QWidget *parent, const char *name, const QStringList &titles, const QList<int> &widths)
 {
     return Grid::make(parent, name, titles, widths, ColCount);
 }
 
-using Grid::cell;
 using Grid::setCell;
 
 void emptyRow(QTableWidget *sg, int row)
@@ -147,7 +145,8 @@ void TBuyVipFrm::showEvent(QShowEvent *e)
     Grid::applyWidths(sgPackage, QStringLiteral("BuyVipPackage"));
     Grid::applyWidths(sgPackageSel, QStringLiteral("BuyVipPackageSel"));
     ClearSg(sgPackage, 1, 0);
-    ClearSg(sgPackageSel, 9, 0);
+    m_packages.clear();
+    clearHeld(9);
     TMainWinFrm::SetPnlRgn(pnlSave);
     TMainWinFrm::SetPnlRgn(pnlBackFee);
 }
@@ -167,20 +166,41 @@ void TBuyVipFrm::GetPackage(int pat)
 {
     TDMServer *dm = TDMServer::current();
     const auto owned = dm ? readOwned(*dm, pat) : std::nullopt;
-    ClearSg(sgPackageSel, 9, 0);
+    clearHeld(9);
     if (!owned || owned->isEmpty())
         return;
     sgPackageSel->setRowCount(qMax(9, int(owned->size()) + 1));
     for (int r = 0; r < owned->size(); ++r) {
         const Owned &o = owned->at(r);
-        const QStringList cells{o.itemName, Rounding::format(o.price, 0), QString::number(o.times),
-                                QString::number(o.distimes), stateText(feeStateOf(o.feeState))};
-        for (int c = 0; c < cells.size(); ++c)
-            setCell(sgPackageSel, r, c, cells.at(c));
-        setCell(sgPackageSel, r, ColItemId, QString::number(o.itemId));
-        setCell(sgPackageSel, r, ColId, QString::number(o.id));
-        setCell(sgPackageSel, r, ColStored, kStored);
+        setHeld(r, {o.itemName, o.price, o.times, o.distimes, o.itemId, o.id, o.feeState});
     }
+}
+
+const TBuyVipFrm::HeldRow *TBuyVipFrm::heldAt(int row) const
+{
+    return row >= 0 && row < m_held.size() && m_held[row] ? &*m_held[row] : nullptr;
+}
+
+const OpePackage::Package *TBuyVipFrm::packageAt(int row) const
+{
+    return row >= 0 && row < m_packages.size() ? &m_packages[row] : nullptr;
+}
+
+void TBuyVipFrm::clearHeld(int rows)
+{
+    ClearSg(sgPackageSel, rows, 0);
+    m_held.clear();
+}
+
+void TBuyVipFrm::setHeld(int row, const HeldRow &h)
+{
+    if (m_held.size() <= row)
+        m_held.resize(row + 1);
+    m_held[row] = h;
+    const QStringList cells{h.name, Rounding::format(h.price, 0), QString::number(h.times), QString::number(h.left),
+                            h.stored ? stateText(*h.stored) : kStateNew};
+    for (int c = 0; c < cells.size(); ++c)
+        setCell(sgPackageSel, row, c, cells.at(c));
 }
 
 void TBuyVipFrm::tvOpeClick(QTreeWidgetItem *node)
@@ -214,41 +234,40 @@ void TBuyVipFrm::tvOpeClick(QTreeWidgetItem *node)
 void TBuyVipFrm::GetOpePackage(qint64 itemId)
 {
     ClearSg(sgPackage, 1, 0);
+    m_packages.clear();
     TDMServer *dm = TDMServer::current();
     const auto packages = dm ? OpePackage::readPackages(*dm, ShopId, itemId) : std::nullopt;
     if (!packages || packages->isEmpty())
         return;
+    m_packages = *packages;
     sgPackage->setRowCount(int(packages->size()));
     for (int r = 0; r < packages->size(); ++r) {
         const OpePackage::Package &p = packages->at(r);
         setCell(sgPackage, r, ColName, p.itemName);
         setCell(sgPackage, r, ColPrice, Rounding::format(p.price, 0));
         setCell(sgPackage, r, ColTimes, QString::number(p.times));
-        setCell(sgPackage, r, ColItemId, QString::number(p.itemId));
-        setCell(sgPackage, r, ColId, QString::number(p.id));
     }
 }
 
 int TBuyVipFrm::firstFreeRow() const
 {
     for (int r = 0; r < sgPackageSel->rowCount(); ++r)
-        if (cell(sgPackageSel, r, ColName).isEmpty())
+        if (!heldAt(r))
             return r;
     return -1;
 }
 
 void TBuyVipFrm::sgPackageClick()
 {
-    const int row = sgPackage->currentRow();
-    const QString name = row < 0 ? QString() : cell(sgPackage, row, ColName);
-    if (name.isEmpty())
+    const OpePackage::Package *p = packageAt(sgPackage->currentRow());
+    if (!p || p->itemName.isEmpty())
         return;
     int target = -1;
-    for (int r = 0; r < sgPackageSel->rowCount() && target < 0; ++r)
-        if (cell(sgPackageSel, r, ColName) == name)
+    for (int r = 0; r < m_held.size() && target < 0; ++r)
+        if (heldAt(r) && heldAt(r)->name == p->itemName)
             target = r;
     // A package the customer holds, in any state, is not chosen again.
-    if (target >= 0 && cell(sgPackageSel, target, ColStored) == kStored)
+    if (target >= 0 && heldAt(target)->stored)
         return;
     if (target < 0)
         target = firstFreeRow();
@@ -256,34 +275,31 @@ void TBuyVipFrm::sgPackageClick()
         target = sgPackageSel->rowCount();
         sgPackageSel->setRowCount(target + 1);
     }
-    const QString times = cell(sgPackage, row, ColTimes);
-    const QStringList cells{name, cell(sgPackage, row, ColPrice), times, times, kStateNew};
-    for (int c = 0; c < cells.size(); ++c)
-        setCell(sgPackageSel, target, c, cells.at(c));
-    setCell(sgPackageSel, target, ColItemId, cell(sgPackage, row, ColItemId));
-    setCell(sgPackageSel, target, ColId, cell(sgPackage, row, ColId));
-    setCell(sgPackageSel, target, ColStored, QString());
+    setHeld(target, {p->itemName, p->price, p->times, p->times, p->itemId, p->id, std::nullopt});
 }
 
 void TBuyVipFrm::N1Click()
 {
     const int row = sgPackageSel->currentRow();
-    if (row < 0 || cell(sgPackageSel, row, ColName).isEmpty())
+    const HeldRow *h = heldAt(row);
+    if (!h)
         return;
-    if (cell(sgPackageSel, row, ColState) == kStatePaid) {
+    if (h->stored == FeeState::Paid) {
         Interaction::current().showMessage(kMsgPaid);
         return;
     }
-    if (cell(sgPackageSel, row, ColStored) != kStored) {
+    if (!h->stored) {
         emptyRow(sgPackageSel, row);
+        m_held[row].reset();
         return;
     }
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
-    switch (removeOwned(*dm, patId, cell(sgPackageSel, row, ColId).toLongLong())) {
+    switch (removeOwned(*dm, patId, h->id)) {
     case DeleteOutcome::Ok:
         emptyRow(sgPackageSel, row);
+        m_held[row].reset();
         return;
     case DeleteOutcome::Paid:
         // Settled meanwhile: the list shows it as it is now.
@@ -304,16 +320,15 @@ void TBuyVipFrm::pnlSaveClick()
         return;
     }
     Purchase p;
-    for (int r = 0; r < sgPackageSel->rowCount(); ++r) {
-        const QString name = cell(sgPackageSel, r, ColName);
-        if (name.isEmpty() || cell(sgPackageSel, r, ColStored) == kStored)
+    for (const std::optional<HeldRow> &h : m_held) {
+        if (!h || h->stored)
             continue;
         Choice c;
-        c.name = name;
-        c.price = cell(sgPackageSel, r, ColPrice).toDouble();
-        c.times = cell(sgPackageSel, r, ColTimes).toInt();
-        c.itemId = cell(sgPackageSel, r, ColItemId).toLongLong();
-        c.packageId = cell(sgPackageSel, r, ColId).toLongLong();
+        c.name = h->name;
+        c.price = h->price;
+        c.times = h->times;
+        c.itemId = h->itemId;
+        c.packageId = h->id;
         p.choices << c;
     }
     if (p.choices.isEmpty())

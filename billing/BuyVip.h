@@ -4,11 +4,14 @@
 // packages the customer holds and new choices; "购买" stores the choices unpaid in today's visit and
 // hands over to the fee page; "退费" refunds the unused uses of the paid packages (BuyVipLogic, guarded
 // so nothing is refunded twice; a package of 0 uses costs 0 a use). The card's label shows "查看" once a purchase was stored.
+#include "billing/OpePackageLogic.h"
+#include "core/FeeState.h"
 #include "core/base.h"
 
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -45,6 +48,20 @@ public:
     void pnlBackFeeClick();
     void imgCloseClick();
 
+    // A row of "已选择的套餐": a package the customer holds, or one chosen here and not stored yet.
+    struct HeldRow {
+        QString name;
+        double price = 0;
+        int times = 0;
+        int left = 0;
+        qint64 itemId = 0;
+        qint64 id = 0;                  // held: the customer's package row; chosen: the clinic's package
+        std::optional<FeeState> stored; // the stored fee state; none: chosen here
+    };
+    // The rows behind the grids, by grid row (nullptr for an empty row); the grids only show them.
+    const HeldRow *heldAt(int row) const;
+    const OpePackage::Package *packageAt(int row) const;
+
     QTreeWidget *tvOpe = nullptr;
     QGroupBox *grpPackage = nullptr;
     QTableWidget *sgPackage = nullptr;
@@ -62,4 +79,9 @@ protected:
 private:
     void build();
     int firstFreeRow() const;
+    void clearHeld(int rows);
+    void setHeld(int row, const HeldRow &h);
+
+    QList<OpePackage::Package> m_packages;
+    QList<std::optional<HeldRow>> m_held;
 };

@@ -39,7 +39,7 @@ std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId)
         o.price = c.toDouble(i, "price");
         o.times = c.toInt(i, "times");
         o.distimes = c.toInt(i, "distimes");
-        o.feeState = c.toInt(i, "feeState");
+        o.feeState = feeStateOf(c.toInt(i, "feeState"));
         out << o;
     }
     return out;
@@ -205,8 +205,8 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
     if (dm.ExecLstSql(l))
         return DeleteOutcome::Ok;
     const auto again = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM ope_package_pat WHERE id = ?"), {rowId});
-    return again && !again->isEmpty() && DbColumns(*again).toInt(0, "feeState") == 1 ? DeleteOutcome::Paid
-                                                                                    : DeleteOutcome::Failed;
+    return again && !again->isEmpty() && feeStateOf(DbColumns(*again).toInt(0, "feeState")) == FeeState::Paid ? DeleteOutcome::Paid
+                                                                                                  : DeleteOutcome::Failed;
 }
 
 } // namespace BuyVip

@@ -49,7 +49,7 @@ struct Owned {
     double price = 0;
     int times = 0;
     int distimes = 0;
-    int feeState = 0;
+    FeeState feeState = FeeState::Unpaid;
 };
 std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId);
 

@@ -83,11 +83,11 @@ void registerBillingPages()
         }
     });
     // "[充值]" and "[购买]"/"查看" on a customer card.
-    setTopUpHook([](TMainWinFrm &w, const CustomerCard &c) {
+    topUpHook.set([](TMainWinFrm &w, const CustomerCard &c) {
         if (mayCharge(w))
             Billing::openTopUp(c.patId, c.name, c.tel, c.lblPay);
     });
-    setPackageHook([](TMainWinFrm &w, const CustomerCard &c) {
+    packageHook.set([](TMainWinFrm &w, const CustomerCard &c) {
         if (mayCharge(w))
             Billing::openPackages(c.patId, c.name, c.lblVIP);
     });

@@ -730,7 +730,7 @@ void TAiMainFrm::Ai(const QString &primaryId)
     in.age = edtAge->text();
     in.primaryId = primaryId;
     in.therapyTab = pgOper->currentWidget() == tsCZ;
-    const auto isPrimary = [this](const QString &id) { return m_dict.GetPrimaryTagById(id) == QLatin1String("1"); };
+    const auto isPrimary = [this](const QString &id) { return m_dict.GetPrimaryTagById(id) == kFlagSet; };
     AiRun::Sources src;
     if (TDMServer *dm = TDMServer::current())
         src = AiRun::MakeSources(*dm, isPrimary);

@@ -202,7 +202,7 @@ void TAiMainFrm::lblAIClick(TSelSymFra *w)
         return;
     edtSearch->hide();
     const bool marked = m_chips.togglePrimary(
-        s->first, s->second, [this](const QString &id) { return m_dict.GetPrimaryTagById(id) == QLatin1String("1"); },
+        s->first, s->second, [this](const QString &id) { return m_dict.GetPrimaryTagById(id) == kFlagSet; },
         PrimaryId);
     if (marked) {
         for (Group g : {Group::ZhuSu, Group::SelSym, s->first})
@@ -358,7 +358,7 @@ void TAiMainFrm::edtSearchChange()
         pnlSearch->hide();
         return;
     }
-    m_rows = m_search.findings(edtSearch->text(), Chips::groupClass(m_searchGroup).toInt(), edtGender->text());
+    m_rows = m_search.findings(edtSearch->text(), m_searchGroup, edtGender->text());
     for (const auto &r : m_rows) {
         auto *it = new QListWidgetItem(r.name, LstSym);
         it->setSizeHint(QSize(0, 30));
@@ -385,7 +385,7 @@ void TAiMainFrm::edtSynChange()
         pnlSearch->hide();
         return;
     }
-    m_rows = m_search.diagnoses(edtSyn->text(), Chips::groupClass(m_synGroup).toInt());
+    m_rows = m_search.diagnoses(edtSyn->text(), m_synGroup);
     LstSym->clear();
     for (const auto &r : m_rows) {
         auto *it = new QListWidgetItem(r.name, LstSym);

@@ -166,7 +166,7 @@ void TAiMainFrm::createHerbal(int pageNo)
     HerbalEditor *&ed = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
     if (ed)
         return;
-    if (auto make = PrescriptionEditors::herbalFactory())
+    if (auto make = PrescriptionEditors::herbalFactory.get())
         ed = make(*this, pageNo);
     if (!ed)
         return;
@@ -181,7 +181,7 @@ void TAiMainFrm::CreateCF()
 {
     if (CFFrm)
         return;
-    if (auto make = PrescriptionEditors::patentFactory())
+    if (auto make = PrescriptionEditors::patentFactory.get())
         CFFrm = make(*this);
     if (CFFrm)
         dock(CFFrm, tsCF);
@@ -191,7 +191,7 @@ void TAiMainFrm::CreateOpe_MFrm()
 {
     if (Ope_MFrm)
         return;
-    if (auto make = PrescriptionEditors::therapyFactory())
+    if (auto make = PrescriptionEditors::therapyFactory.get())
         Ope_MFrm = make(*this);
     if (Ope_MFrm)
         dock(Ope_MFrm, tsCZ);
@@ -322,7 +322,7 @@ HerbalEditor *TAiMainFrm::createHerbalEditor(int pageNo)
 
 void TAiMainFrm::CloseOpeTree()
 {
-    if (auto close = PrescriptionEditors::itemTreeCloser())
+    if (auto close = PrescriptionEditors::itemTreeCloser.get())
         close();
 }
 

@@ -426,7 +426,7 @@ PreFrmArgs PreRowArgs(const PreRow &row, const QString &geySynName)
 
 std::optional<SynChipOpen> SynChipArgs(const QString &chipClass, const QString &chipId, const QString &caption)
 {
-    if (chipClass != QLatin1String("10") || chipId == QLatin1String("0"))
+    if (chipClass != FindingClass::Syndrome || chipId == QLatin1String("0"))
         return std::nullopt;
     return SynChipOpen{cutBeforeBlank(caption) + QStringLiteral(" 方剂"), chipId};
 }

@@ -44,33 +44,24 @@ QString limitMessage(Group g)
 QString groupClass(Group g)
 {
     switch (g) {
-    case Group::ZhuSu: return QStringLiteral("8");
-    case Group::SelSym: return QStringLiteral("0");
-    case Group::Tongue: return QStringLiteral("5");
-    case Group::Pulse: return QStringLiteral("6");
-    case Group::Ill: return QStringLiteral("7");
-    case Group::TCM: return QStringLiteral("9");
-    case Group::Diagnosis: return QStringLiteral("10");
+    case Group::ZhuSu: return FindingClass::ChiefComplaint;
+    case Group::SelSym: return FindingClass::Symptom;
+    case Group::Tongue: return FindingClass::Tongue;
+    case Group::Pulse: return FindingClass::Pulse;
+    case Group::Ill: return FindingClass::Disease;
+    case Group::TCM: return FindingClass::Tcm;
+    case Group::Diagnosis: return FindingClass::Syndrome;
     }
     return QString();
 }
 
 std::optional<Group> groupOfClass(const QString &classId)
 {
-    if (classId == QLatin1String("8"))
-        return Group::ZhuSu;
-    if (classId == QLatin1String("0") || classId == QLatin1String("1") || classId == QLatin1String("11"))
+    if (classId == FindingClass::History || classId == FindingClass::TherapyItem)
         return Group::SelSym;
-    if (classId == QLatin1String("5"))
-        return Group::Tongue;
-    if (classId == QLatin1String("6"))
-        return Group::Pulse;
-    if (classId == QLatin1String("7"))
-        return Group::Ill;
-    if (classId == QLatin1String("9"))
-        return Group::TCM;
-    if (classId == QLatin1String("10"))
-        return Group::Diagnosis;
+    for (const Group g : kAllGroups)
+        if (classId == groupClass(g))
+            return g;
     return std::nullopt;
 }
 
@@ -81,7 +72,7 @@ bool Chip::italic() const
 
 bool Chip::therapyItem() const
 {
-    return classId == QLatin1String("11");
+    return classId == FindingClass::TherapyItem;
 }
 
 Chip packageChip(const QString &aid, const QString &name)
@@ -89,7 +80,7 @@ Chip packageChip(const QString &aid, const QString &name)
     Chip c;
     c.id = aid.isEmpty() ? QStringLiteral("0") : aid;
     c.caption = name;
-    c.classId = QStringLiteral("11");
+    c.classId = FindingClass::TherapyItem;
     c.gender = QStringLiteral("3");
     c.childTag = QStringLiteral("11");
     c.mdTag = QStringLiteral("0");
@@ -132,7 +123,7 @@ int ChipLists::add(Group g, Chip chip)
         chip.classId = groupClass(g);
     if (!l.isEmpty()) {
         Chip &prev = l.last();
-        bool takesSep = prev.childTag != QLatin1String("1");
+        bool takesSep = prev.childTag != kFlagSet;
         switch (g) {
         case Group::TCM:
             takesSep = false;
@@ -235,7 +226,7 @@ bool ChipLists::deriveTcm(const QString &primaryId, const QString &tcmName)
         Chip c;
         c.id = primaryId;
         c.caption = tcmName;
-        c.classId = QStringLiteral("9");
+        c.classId = FindingClass::Tcm;
         c.gender = QStringLiteral("3");
         c.primaryTag = QStringLiteral("2");
         c.mdTag = QStringLiteral("0");

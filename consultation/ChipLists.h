@@ -23,9 +23,9 @@ constexpr std::array<Group, kGroups> kAllGroups{Group::ZhuSu, Group::SelSym, Gro
 int capacity(Group g);
 // Shown in the standard message dialog when the list is full.
 QString limitMessage(Group g);
-// The class a chip of the group gets from the consultation ("8", "0", "5", "6", "7", "9", "10").
+// The class a chip of the group gets from the consultation (FindingClass).
 QString groupClass(Group g);
-// The group of a chip class; "1" and "11" are history chips of stored visits. nullopt: no group.
+// The group of a chip class; History and TherapyItem chips are symptoms. nullopt: no group.
 std::optional<Group> groupOfClass(const QString &classId);
 
 struct Chip {

@@ -76,7 +76,7 @@ void TConsultationAids::install()
     a.pathogenesis = [this] { imgSynContentClick(); };
     a.selectOption = [this](const Chips::Chip &chip) { SelectOption(chip); };
     a.chipFormulas = [this](const Chips::Chip &chip) {
-        if (chip.classId == QLatin1String("10"))
+        if (chip.classId == FindingClass::Syndrome)
             ViewMd(chip);
         else
             f.lblPreJFClick(chip);

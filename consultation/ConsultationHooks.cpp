@@ -7,23 +7,11 @@ namespace ConsultationHooks {
 
 const QString kMsgNotInstalled = Texts::kNotInstalled;
 
-namespace {
-PreWindowHook &preHook()
-{
-    static PreWindowHook h;
-    return h;
-}
-PlanViewerHook &planHook()
-{
-    static PlanViewerHook h;
-    return h;
-}
-ExperienceHook &experienceHook()
-{
-    static ExperienceHook h;
-    return h;
-}
+Hook<PreWindowHook> preWindow("ConsultationHooks::preWindow");
+Hook<PlanViewerHook> planViewer("ConsultationHooks::planViewer");
+Hook<ExperienceHook> experienceEditor("ConsultationHooks::experienceEditor");
 
+namespace {
 template <class Hook, class Arg>
 bool run(const Hook &hook, const Arg &arg)
 {
@@ -36,15 +24,8 @@ bool run(const Hook &hook, const Arg &arg)
 }
 } // namespace
 
-void setPreWindow(PreWindowHook hook) { preHook() = std::move(hook); }
-PreWindowHook preWindow() { return preHook(); }
-void setPlanViewer(PlanViewerHook hook) { planHook() = std::move(hook); }
-PlanViewerHook planViewer() { return planHook(); }
-void setExperienceEditor(ExperienceHook hook) { experienceHook() = std::move(hook); }
-ExperienceHook experienceEditor() { return experienceHook(); }
-
-bool openPreWindow(const PreWindowOpen &open) { return run(preHook(), open); }
-bool openPlanViewer(const PlanViewerOpen &open) { return run(planHook(), open); }
-bool openExperienceEditor(const CaseShare &share) { return run(experienceHook(), share); }
+bool openPreWindow(const PreWindowOpen &open) { return run(preWindow.get(), open); }
+bool openPlanViewer(const PlanViewerOpen &open) { return run(planViewer.get(), open); }
+bool openExperienceEditor(const CaseShare &share) { return run(experienceEditor.get(), share); }
 
 } // namespace ConsultationHooks

@@ -4,6 +4,7 @@
 // these hooks once from their Pages.cpp; while a hook is unset the consultation says
 // "该功能模块未安装" instead of opening anything.
 #include "consultation/AiRun.h"
+#include "core/Hook.h"
 
 #include <QList>
 #include <QString>
@@ -67,12 +68,9 @@ struct CaseShare {
 };
 using ExperienceHook = std::function<void(const CaseShare &)>;
 
-void setPreWindow(PreWindowHook hook);
-PreWindowHook preWindow();
-void setPlanViewer(PlanViewerHook hook);
-PlanViewerHook planViewer();
-void setExperienceEditor(ExperienceHook hook);
-ExperienceHook experienceEditor();
+extern Hook<PreWindowHook> preWindow;
+extern Hook<PlanViewerHook> planViewer;
+extern Hook<ExperienceHook> experienceEditor;
 
 // Run the hook; unset: the message "该功能模块未安装". True when a hook ran.
 bool openPreWindow(const PreWindowOpen &open);

@@ -79,12 +79,12 @@ std::optional<FollowUp> ChooseFollowUp(const QString &id, const QString &classId
     if (depId1 > 0 && wholeAge(ageText) >= 15)
         return FollowUp{dep, QString::number(depId1)};
     const bool noChild = childTag.isEmpty() || childTag == QLatin1String("0");
-    if (classId != QLatin1String("7") && noChild) {
+    if (classId != FindingClass::Disease && noChild) {
         if (depId > 0)
             return FollowUp{dep, QString::number(depId)};
         return std::nullopt;
     }
-    if (classId == QLatin1String("7") && childTag == QLatin1String("0"))
+    if (classId == FindingClass::Disease && childTag == QLatin1String("0"))
         return FollowUp{QStringLiteral("symptom_option_com"), QStringLiteral("99999")};
     return FollowUp{QStringLiteral("symptom_option_sub"), id};
 }
@@ -127,14 +127,11 @@ std::optional<QList<OptionRow>> ReadTongueAndPulse(TDMServer &dm)
 
 std::optional<Chips::Group> targetGroup(const QString &classId)
 {
-    if (classId == QLatin1String("0") || classId == QLatin1String("7"))
+    // A disease option goes among the symptoms (and into its own list when picked).
+    if (classId == FindingClass::Symptom || classId == FindingClass::Disease)
         return Chips::Group::SelSym;
-    if (classId == QLatin1String("5"))
-        return Chips::Group::Tongue;
-    if (classId == QLatin1String("6"))
-        return Chips::Group::Pulse;
-    if (classId == QLatin1String("8"))
-        return Chips::Group::ZhuSu;
+    if (classId == FindingClass::Tongue || classId == FindingClass::Pulse || classId == FindingClass::ChiefComplaint)
+        return Chips::groupOfClass(classId);
     return std::nullopt;
 }
 
@@ -160,9 +157,9 @@ PickDecision decidePick(const Chips::ChipLists &chips, const OptionRow &option, 
         d.pick = Pick::Remove;
         return d;
     }
-    const Chips::Group limitGroup = option.classId == QLatin1String("7") ? Chips::Group::Ill : *g;
+    const Chips::Group limitGroup = option.classId == FindingClass::Disease ? Chips::Group::Ill : *g;
     const bool same = chips.contains(*g, option.name, id);
-    if (option.classId == QLatin1String("0") || option.classId == QLatin1String("7")) {
+    if (option.classId == FindingClass::Symptom || option.classId == FindingClass::Disease) {
         if (chips.full(limitGroup)) {
             d.pick = Pick::Full;
             d.fullGroup = limitGroup;
@@ -172,7 +169,7 @@ PickDecision decidePick(const Chips::ChipLists &chips, const OptionRow &option, 
             d.pick = Pick::AlreadyThere;
             return d;
         }
-    } else if (option.classId == QLatin1String("8")) {
+    } else if (option.classId == FindingClass::ChiefComplaint) {
         if (same) {
             d.pick = Pick::AlreadyThere;
             return d;

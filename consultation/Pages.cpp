@@ -41,7 +41,7 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
     // "名医验方": the formula tree of prescriptions/, when it is there.
     if (!f->aids.diseaseTree)
         f->aids.diseaseTree = [] {
-            if (auto open = PrescriptionEditors::formulaTreeOpener())
+            if (auto open = PrescriptionEditors::formulaTreeOpener.get())
                 open();
         };
     return f;
@@ -50,7 +50,7 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
 void registerConsultationPages()
 {
     // The rule store is compiled in the start-up worker, not by the first AI run.
-    MainWinPages::setRuleCompiler(
+    MainWinPages::ruleCompiler.set(
         {[](const QVector<TDisease> &rules, int maxId) -> std::shared_ptr<void> {
              return std::make_shared<UAnalyzeShare::TSynIndex>(rules, maxId);
          },
@@ -58,16 +58,16 @@ void registerConsultationPages()
              UAnalyzeShare::InstallIndex(std::static_pointer_cast<UAnalyzeShare::TSynIndex>(compiled), rules, maxId);
          }});
     // The quick search's "个人经验方": the related formulas of the entry, beside the main window's corner.
-    MainWinPages::setPersonalFormulaHook([](TMainWinFrm &mw, const QString &id, const QString &name) {
+    MainWinPages::personalFormulaHook.set([](TMainWinFrm &mw, const QString &id, const QString &name) {
         if (TConsultationAids *aids = consultationAids(*consultationForm(mw)))
             aids->GetSynPreSelf(id, name);
     });
     // The function menu drops over the page: the therapy item tree goes first.
-    MainWinPages::setMenuHook([](TMainWinFrm &) {
+    MainWinPages::menuHook.set([](TMainWinFrm &) {
         if (AiMainFrm)
             AiMainFrm->CloseOpeTree();
     });
-    MainWinPages::setResizeHook([](TMainWinFrm &) {
+    MainWinPages::resizeHook.set([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;
         for (HerbalEditor *ed : {AiMainFrm->herbalEditor(1), AiMainFrm->herbalEditor(2)})

@@ -18,6 +18,7 @@
 //
 // Widget-free: the editors are widgets in prescriptions/, but nothing here needs Qt Widgets, so the
 // save and load logic and their tests can use plain fake editors.
+#include "core/Hook.h"
 #include "core/SaveState.h"
 #include "core/UDMServer.h" // SqlStatement
 
@@ -265,23 +266,17 @@ using TherapyFactory = std::function<TherapyEditor *(PrescriptionHost &host)>;
 
 // Opens the course record TOpeRcdFrm for a card (set by prescriptions/Pages.cpp; unset: no such window).
 using CourseRecordOpener = std::function<void(const CourseCard &card)>;
-void setCourseRecordOpener(CourseRecordOpener opener);
-CourseRecordOpener courseRecordOpener();
+extern Hook<CourseRecordOpener> courseRecordOpener;
 
-void setHerbalFactory(HerbalFactory factory);
-void setPatentFactory(PatentFactory factory);
-void setTherapyFactory(TherapyFactory factory);
-HerbalFactory herbalFactory();
-PatentFactory patentFactory();
-TherapyFactory therapyFactory();
+extern Hook<HerbalFactory> herbalFactory;
+extern Hook<PatentFactory> patentFactory;
+extern Hook<TherapyFactory> therapyFactory;
 
 // "名医验方" of the consultation: the formula tree in its prescription mode (set by prescriptions/Pages.cpp;
 // unset: the button does nothing).
 using WindowOpener = std::function<void()>;
-void setFormulaTreeOpener(WindowOpener opener);
-WindowOpener formulaTreeOpener();
+extern Hook<WindowOpener> formulaTreeOpener;
 // Closes the therapy item tree when it is shown (set by prescriptions/Pages.cpp; unset: there is none).
-void setItemTreeCloser(WindowOpener closer);
-WindowOpener itemTreeCloser();
+extern Hook<WindowOpener> itemTreeCloser;
 
 } // namespace PrescriptionEditors

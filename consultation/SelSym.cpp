@@ -71,12 +71,12 @@ void TSelSymFra::setChip(const Chips::Chip &chip, bool formulaIcon)
     QFont f = lblName->font();
     f.setItalic(chip.italic());
     lblName->setFont(f);
-    const bool hint = chip.childTag == QLatin1String("1") || chip.depId > 0;
+    const bool hint = chip.childTag == kFlagSet || chip.depId > 0;
     imgAdd->setVisible(hint);
     imgAdd1->hide();
-    if (chip.classId == QLatin1String("10")) {
+    if (chip.classId == FindingClass::Syndrome) {
         imgYF->setToolTip(QStringLiteral("查看名医验方"));
-        imgYF->setVisible(chip.mdTag == QLatin1String("1"));
+        imgYF->setVisible(chip.mdTag == kFlagSet);
     } else {
         imgYF->setToolTip(QStringLiteral("查看方剂"));
         imgYF->setVisible(formulaIcon && !chip.id.isEmpty() && chip.id != QLatin1String("0"));

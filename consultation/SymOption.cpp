@@ -280,7 +280,7 @@ void TSymOptionFrm::SetSelSym(TOptionSelSymFra *chip, const OptionLogic::OptionR
     c.gender = row.gender;
     c.mutex = row.mutex;
     chip->setChip(c, false);
-    chip->imgHelp->setVisible(row.classId == QLatin1String("5") && row.tongTag == QLatin1String("1"));
+    chip->imgHelp->setVisible(row.classId == FindingClass::Tongue && row.tongTag == kFlagSet);
     chip->SetWidth();
 }
 

@@ -121,12 +121,12 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
 
     if (chips.excluded(p.mutex))
         return stop();
-    if (const auto g = Chips::groupOfClass(p.classId); g && p.classId != QLatin1String("1")
-        && p.classId != QLatin1String("11") && full(*g))
+    if (const auto g = Chips::groupOfClass(p.classId); g && p.classId != FindingClass::History
+        && p.classId != FindingClass::TherapyItem && full(*g))
         return stop();
 
     std::optional<std::pair<Group, int>> last; // the chip the department rule and the hints look at
-    if (in.list == Group::ZhuSu || p.classId == QLatin1String("8")) {
+    if (in.list == Group::ZhuSu || p.classId == FindingClass::ChiefComplaint) {
         int len = int(p.name.size());
         for (const Chips::Chip &c : chips.list(Group::ZhuSu))
             len += int(c.caption.size());
@@ -144,38 +144,37 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         }
         if (full(Group::ZhuSu))
             return stop();
-        if (p.classId == QLatin1String("5") || p.classId == QLatin1String("6")) {
-            const Group g = p.classId == QLatin1String("5") ? Group::Tongue : Group::Pulse;
-            if (!chips.contains(g, p.name, p.id))
-                add(g, makeChip(p, p.classId, QString(), QStringLiteral("0"), 0));
+        if (const auto g = Chips::groupOfClass(p.classId); g == Group::Tongue || g == Group::Pulse) {
+            if (!chips.contains(*g, p.name, p.id))
+                add(*g, makeChip(p, p.classId, QString(), QStringLiteral("0"), 0));
             return stop();
         }
-        if (p.classId == QLatin1String("7") && !chips.contains(Group::Ill, p.name, p.id))
-            add(Group::Ill, makeChip(p, QStringLiteral("7"), QStringLiteral("0"), QStringLiteral("0"), p.depId));
+        if (p.classId == FindingClass::Disease && !chips.contains(Group::Ill, p.name, p.id))
+            add(Group::Ill, makeChip(p, FindingClass::Disease, QStringLiteral("0"), QStringLiteral("0"), p.depId));
         if (chips.contains(Group::ZhuSu, p.name, p.id))
             return stop();
-        const int slot = add(Group::ZhuSu, makeChip(p, QStringLiteral("8"), p.primaryTag, p.mdTag, p.depId));
+        const int slot = add(Group::ZhuSu, makeChip(p, FindingClass::ChiefComplaint, p.primaryTag, p.mdTag, p.depId));
         if (slot >= 0)
             last = std::make_pair(Group::ZhuSu, slot);
     }
     if (in.list != Group::ZhuSu
-        && ((in.list == Group::SelSym && p.classId == QLatin1String("0")) || p.classId == QLatin1String("7"))) {
+        && ((in.list == Group::SelSym && p.classId == FindingClass::Symptom) || p.classId == FindingClass::Disease)) {
         if (chips.contains(Group::SelSym, p.name, p.id))
             return stop();
-        const int slot = add(Group::SelSym, makeChip(p, QStringLiteral("0"), p.primaryTag, p.mdTag, p.depId));
+        const int slot = add(Group::SelSym, makeChip(p, FindingClass::Symptom, p.primaryTag, p.mdTag, p.depId));
         if (slot >= 0)
             last = std::make_pair(Group::SelSym, slot);
-        if (p.classId == QLatin1String("7") && !chips.contains(Group::Ill, p.name, p.id)) {
-            const int ill = add(Group::Ill, makeChip(p, QStringLiteral("7"), QString(), QStringLiteral("0"), 0));
+        if (p.classId == FindingClass::Disease && !chips.contains(Group::Ill, p.name, p.id)) {
+            const int ill = add(Group::Ill, makeChip(p, FindingClass::Disease, QString(), QStringLiteral("0"), 0));
             if (ill >= 0)
                 last = std::make_pair(Group::Ill, ill);
         }
     }
-    for (const auto &[cls, g] : {std::pair{"5", Group::Tongue}, std::pair{"6", Group::Pulse}}) {
-        if (in.list == g || p.classId == QLatin1String(cls)) {
+    for (const Group g : {Group::Tongue, Group::Pulse}) {
+        if (in.list == g || Chips::groupOfClass(p.classId) == g) {
             if (chips.contains(g, p.name, p.id))
                 return stop();
-            add(g, makeChip(p, QLatin1String(cls), QString(), QStringLiteral("0"), 0));
+            add(g, makeChip(p, Chips::groupClass(g), QString(), QStringLiteral("0"), 0));
         }
     }
 

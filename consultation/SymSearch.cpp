@@ -32,13 +32,14 @@ const QVector<int> *Searcher::candidates(const QString &key)
     return m_own.candidates(key);
 }
 
-QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &gender)
+QList<Row> Searcher::findings(const QString &text, Chips::Group box, const QString &gender)
 {
     QList<Row> rows;
     const QString key = text.trimmed().toUpper();
     if (key.isEmpty())
         return rows;
-    const QString filter = boxTag == 8 ? QStringLiteral("0") : QString::number(boxTag);
+    const bool anyClass = box == Chips::Group::ZhuSu || box == Chips::Group::SelSym;
+    const QString filter = Chips::groupClass(box);
     const QString sex = gender == QStringLiteral("女") ? QStringLiteral("2") : QStringLiteral("1");
     const QLatin1String both("3");
 
@@ -52,7 +53,7 @@ QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &ge
         const TAliease *a = m_list.object(pos);
         if (!a || a->types != EntryType::Symptom)
             return;
-        if (filter != QLatin1String("0") && a->classId != filter)
+        if (!anyClass && a->classId != filter)
             return;
         const bool hit = prefixPass ? (a->pinyin.startsWith(key) || a->name.startsWith(key))
                                     : (a->pinyin.indexOf(key, 1) >= 0 || a->name.indexOf(key, 1) >= 0);
@@ -85,19 +86,21 @@ QList<Row> Searcher::findings(const QString &text, int boxTag, const QString &ge
     return rows;
 }
 
-QList<Row> Searcher::diagnoses(const QString &text, int boxTag)
+QList<Row> Searcher::diagnoses(const QString &text, Chips::Group box)
 {
     QList<Row> rows;
     const QString key = text.trimmed().toUpper();
     if (key.isEmpty())
         return rows;
-    const EntryType type = boxTag == 10 ? EntryType::Syndrome : boxTag == 9 ? EntryType::Term : EntryType::Symptom;
+    const EntryType type = box == Chips::Group::Diagnosis ? EntryType::Syndrome
+                           : box == Chips::Group::TCM     ? EntryType::Term
+                                                          : EntryType::Symptom;
     const bool diseasesOnly = type == EntryType::Symptom;
 
     if (const QVector<int> *cand = candidates(key)) {
         for (int pos : *cand) {
             const TAliease *a = m_list.object(pos);
-            if (a && a->types == type && (!diseasesOnly || a->classId == QLatin1String("7"))
+            if (a && a->types == type && (!diseasesOnly || a->classId == FindingClass::Disease)
                 && (a->pinyin.contains(key) || a->name.contains(key))) {
                 const bool dup = std::any_of(rows.cbegin(), rows.cend(), [a](const Row &r) { return r.name == a->name; });
                 if (!dup) {

@@ -7,6 +7,7 @@
 //
 // Both walk the dictionary in its order; an index of the entries by the characters and character pairs
 // of their pinyin and name only skips entries that cannot match, so the rows are those of the plain walk.
+#include "consultation/ChipLists.h"
 #include "core/ClassUnit.h"
 #include "core/DictList.h"
 #include "core/DictText.h"
@@ -34,12 +35,13 @@ public:
     // Over a list of its own, indexed on first use.
     explicit Searcher(const TObjList<TAliease> &aliases) : m_list(aliases) {}
 
-    // Findings box: boxTag is the box's row class (8, 0, 5, 6); "8" and "0" search every class.
+    // Findings box: box is the list the search adds to; the chief complaint and the symptoms search
+    // every class, tongue and pulse their own.
     // gender: the patient's sex text ("女" gives code "2", anything else "1"). Empty key: no rows.
-    QList<Row> findings(const QString &text, int boxTag, const QString &gender);
+    QList<Row> findings(const QString &text, Chips::Group box, const QString &gender);
     // Diagnosis box: tag 10 syndromes (type "2"), 9 TCM terms ("8"), 7 diseases (type "1", class "7").
     // Entries carry only id and name.
-    QList<Row> diagnoses(const QString &text, int boxTag);
+    QList<Row> diagnoses(const QString &text, Chips::Group box);
 
     // Test aid: false walks the whole list without the index.
     void setIndexed(bool on) { m_indexed = on; }

@@ -204,7 +204,7 @@ QList<StoredChip> ParseSymList(const QString &symList)
         UnpackIds(f[1], c.id, c.ids);
         c.name = f[2];
         c.gender = f[3];
-        c.primary = f[4] == QLatin1String("1");
+        c.primary = f[4] == kFlagSet;
         out << c;
     }
     return out;

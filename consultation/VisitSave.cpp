@@ -332,41 +332,6 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
     return out;
 }
 
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind)
-{
-    const auto r = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT r.outpatNum, r.outpatNumP, r.PrNo, r.patId, r.wrdate, r.clinicTimes, r.clinicState, "
-                       "r.tcmDisease, p.name, p.gender, p.age, p.tel, p.wrDate AS patWrDate FROM his_reg r "
-                       "JOIN pat p ON p.patId = r.patId "
-                       "WHERE r.shopId = ? AND r.drId = ? AND r.Tag = ? AND r.wrdate >= ? AND r.wrdate < ? "
-                       "ORDER BY r.wrdate, r.id LIMIT 100"),
-        {shopId, drId, stored(kind), todayMidnight(), todayMidnight().addDays(1)});
-    if (!r)
-        return std::nullopt;
-    const DbColumns c(*r);
-    QList<DayVisit> out;
-    for (int i = 0; i < r->rowCount(); ++i) {
-        DayVisit d;
-        d.visit.outpatNum = c.text(i, "outpatNum");
-        d.visit.outpatNumP = c.text(i, "outpatNumP");
-        d.visit.prNo = c.text(i, "PrNo");
-        d.visit.patId = c.toInt(i, "patId");
-        d.time = Dates::ConverDate(c.text(i, "wrdate")).toString(QStringLiteral("HH:mm"));
-        d.clinicTimes = c.text(i, "clinicTimes");
-        d.clinicState = clinicStateOf(c.toInt(i, "clinicState"));
-        d.tcmDisease = c.text(i, "tcmDisease");
-        d.name = c.text(i, "name");
-        d.gender = c.text(i, "gender");
-        d.age = Dates::CalaAge(c.toDouble(i, "age"), c.text(i, "patWrDate"));
-        bool ok = false;
-        const QString tel = c.text(i, "tel");
-        const QString plain = dm.cipher().DeCrypt(tel, &ok);
-        d.visit.telNo = ok ? plain : tel; // older rows hold the number as it stands
-        out << d;
-    }
-    return out;
-}
-
 CourseResult CompleteCourse(TDMServer &dm, const QString &prNo, int patId)
 {
     if (prNo.isEmpty())

@@ -109,17 +109,6 @@ std::optional<StoredRecord> ReadRecord(TDMServer &dm, int patId, const QString &
 // The visit's items in id order (only therapy items, group "4", when therapyOnly).
 std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatNum, bool therapyOnly);
 
-// Today's registrations of one doctor or therapist of one visit kind, by time.
-struct DayVisit {
-    VisitContext visit; // outpatNum, outpatNumP, prNo, patId, telNo (deciphered)
-    QString time;       // "hh:mm"
-    QString name, gender, age;
-    QString clinicTimes;
-    ClinicState clinicState = ClinicState::Open;
-    QString tcmDisease;
-};
-std::optional<QList<DayVisit>> DayVisits(TDMServer &dm, int shopId, int drId, VisitKind kind);
-
 // Course completion: the patient's open therapy headers of the prescription number are closed.
 // NothingOpen when no such header was open (nothing written).
 enum class CourseResult { Closed, NothingOpen, Failed };

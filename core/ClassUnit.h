@@ -29,11 +29,33 @@ inline EntryType entryTypeOf(QStringView stored)
         return EntryType::Other;
     return entryTypeOf(qint64(stored[0].unicode() - u'0'));
 }
+// The stored number of a type, as a bound value of a statement.
+inline int stored(EntryType t)
+{
+    return int(t);
+}
 // The stored text of a type; empty for Other.
 inline QString storedText(EntryType t)
 {
     return t == EntryType::Other ? QString() : QString::number(int(t));
 }
+
+// The class of a finding: a symptom entry's classId and a chip's class in a visit's stored records (the
+// consultation's chip lists give each class its list, Chips::groupOfClass). The texts are stored and
+// shipped in the knowledge file, so they never change; every comparison uses these names.
+namespace FindingClass {
+inline const QString Symptom = QStringLiteral("0");
+inline const QString History = QStringLiteral("1"); // a history chip of an older stored visit
+inline const QString Tongue = QStringLiteral("5");
+inline const QString Pulse = QStringLiteral("6");
+inline const QString Disease = QStringLiteral("7"); // a Western diagnosis
+inline const QString ChiefComplaint = QStringLiteral("8");
+inline const QString Tcm = QStringLiteral("9"); // a TCM diagnosis
+inline const QString Syndrome = QStringLiteral("10");
+inline const QString TherapyItem = QStringLiteral("11"); // a package-paid therapy item among the symptoms
+}
+// An entry's or a chip's flag as stored (childTag, PrimaryTag, mdTag, tongTag, stdTag): "1" set.
+inline const QString kFlagSet = QStringLiteral("1");
 
 // One entry of the names dictionary, the price list or the herb-pair list. Fifty thousand of them are
 // loaded at start-up, so the flags and the texts only the price list fills are short texts.

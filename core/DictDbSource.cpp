@@ -1,5 +1,6 @@
 #include "DictDbSource.h"
 
+#include "ClassUnit.h"
 #include "DbResult.h"
 #include "FieldCipher.h"
 #include "UDMServer.h"
@@ -164,13 +165,13 @@ bool DictDbSource::markPersonalFormulaSymptoms(const QStringList &symIds)
     TDMServer *d = dm();
     if (!d || symIds.isEmpty())
         return false;
-    QVariantList values;
+    QVariantList values{stored(EntryType::Symptom)};
     QStringList marks;
     for (const QString &id : symIds) {
         values << idValue(id);
         marks << QStringLiteral("?");
     }
-    return d->ExecSql_Loc(QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = 1 AND id IN (%1)")
+    return d->ExecSql_Loc(QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = ? AND id IN (%1)")
                               .arg(marks.join(QLatin1Char(','))),
                           values);
 }

@@ -45,7 +45,7 @@ enum PriceIdx { P_HerbNameById, P_UsewayById, P_PriceById, P_PriceByName, P_Coun
 const Spec aliasSpecs[A_Count] = {
     {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty() && is(a.stdTag, "1"); }, byId},
     {+[](const TAliease &a) { return a.types == EntryType::Syndrome && !a.name.isEmpty(); }, byId},
-    {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty() && is(a.classId, "7"); }, byId},
+    {+[](const TAliease &a) { return a.types == EntryType::Symptom && !a.name.isEmpty() && a.classId == FindingClass::Disease; }, byId},
     {+[](const TAliease &a) { return a.types == EntryType::Term && !a.name.isEmpty(); }, byIds},
     {+[](const TAliease &a) { return a.types == EntryType::Symptom; }, byId},
     {+[](const TAliease &a) { return a.types == EntryType::Symptom && is(a.stdTag, "1") && !a.name.isEmpty(); }, byName},

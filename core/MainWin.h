@@ -120,7 +120,6 @@ public:
     static void ShowMessage(const QString &msg);
     static void SetPnlRgn(QWidget *pnl);
     static void SetCbbRgn(QComboBox *cbb);
-    static void SetCbbRgn_1(QComboBox *cbb); // the same rounding, under the name other forms call
     static void SetPBM(QLabel *pnl, const QString &tit, int tag);
     static void SetPnlBtnBgColor(TPanel *pnl, int tag);
     static QString GetSgCol(const QTableWidget *sg);
@@ -139,7 +138,6 @@ public:
     // ---- window ----
     void FormShow();
     void Init();
-    void SetBar(QObject *) {}
     void tmr1Timer();
     void lblReBaseDataClick();
     void lblReHerbClick();

@@ -19,13 +19,14 @@ QMap<int, OpenHook> &hooks()
     static QMap<int, OpenHook> h;
     return h;
 }
-std::function<void(TMainWinFrm &)> g_resize;
-RuleCompiler g_ruleCompiler;
-std::function<void(TMainWinFrm &)> g_menu;
-PersonalFormulaHook g_personal;
-CustomerCardHook g_topUp;
-CustomerCardHook g_package;
 }
+
+Hook<std::function<void(TMainWinFrm &)>> resizeHook("MainWinPages::resizeHook");
+Hook<std::function<void(TMainWinFrm &)>> menuHook("MainWinPages::menuHook");
+Hook<RuleCompiler> ruleCompiler("MainWinPages::ruleCompiler");
+Hook<PersonalFormulaHook> personalFormulaHook("MainWinPages::personalFormulaHook");
+Hook<CustomerCardHook> topUpHook("MainWinPages::topUpHook");
+Hook<CustomerCardHook> packageHook("MainWinPages::packageHook");
 
 const EntryInfo &info(Entry e)
 {
@@ -69,66 +70,6 @@ void setOpenHook(Entry e, OpenHook hook)
 OpenHook openHook(Entry e)
 {
     return hooks().value(int(e));
-}
-
-void setRuleCompiler(RuleCompiler compiler)
-{
-    g_ruleCompiler = std::move(compiler);
-}
-
-RuleCompiler ruleCompiler()
-{
-    return g_ruleCompiler;
-}
-
-void setResizeHook(std::function<void(TMainWinFrm &)> hook)
-{
-    g_resize = std::move(hook);
-}
-
-std::function<void(TMainWinFrm &)> resizeHook()
-{
-    return g_resize;
-}
-
-void setMenuHook(std::function<void(TMainWinFrm &)> hook)
-{
-    g_menu = std::move(hook);
-}
-
-std::function<void(TMainWinFrm &)> menuHook()
-{
-    return g_menu;
-}
-
-void setPersonalFormulaHook(PersonalFormulaHook hook)
-{
-    g_personal = std::move(hook);
-}
-
-PersonalFormulaHook personalFormulaHook()
-{
-    return g_personal;
-}
-
-void setTopUpHook(CustomerCardHook hook)
-{
-    g_topUp = std::move(hook);
-}
-
-CustomerCardHook topUpHook()
-{
-    return g_topUp;
-}
-
-void setPackageHook(CustomerCardHook hook)
-{
-    g_package = std::move(hook);
-}
-
-CustomerCardHook packageHook()
-{
-    return g_package;
 }
 
 void installDefaults()

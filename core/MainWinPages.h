@@ -2,6 +2,7 @@
 // The pages and dialogs the main window opens. Each subsystem folder registers its forms here from its
 // Pages.cpp (called once at start); the main window calls them only through these typed hooks.
 #include "ClassUnit.h"
+#include "Hook.h"
 
 #include <QString>
 #include <QVector>
@@ -53,11 +54,9 @@ void setOpenHook(Entry e, OpenHook hook);
 OpenHook openHook(Entry e);
 
 // After the window changed between full work area and restored (consultation re-layout).
-void setResizeHook(std::function<void(TMainWinFrm &)> hook);
-std::function<void(TMainWinFrm &)> resizeHook();
+extern Hook<std::function<void(TMainWinFrm &)>> resizeHook;
 // Before the function menu opens (the consultation closes its therapy-tree popup).
-void setMenuHook(std::function<void(TMainWinFrm &)> hook);
-std::function<void(TMainWinFrm &)> menuHook();
+extern Hook<std::function<void(TMainWinFrm &)>> menuHook;
 
 // The matching engine's compile of the syndrome rules: run by the start-up worker right after the rules
 // load, and the result installed on the window thread for the rules the data module then holds. Set by
@@ -65,14 +64,13 @@ std::function<void(TMainWinFrm &)> menuHook();
 struct RuleCompiler {
     std::function<std::shared_ptr<void>(const QVector<TDisease> &rules, int maxId)> compile;
     std::function<void(const std::shared_ptr<void> &compiled, const QVector<TDisease> &rules, int maxId)> install;
+    explicit operator bool() const { return compile && install; }
 };
-void setRuleCompiler(RuleCompiler compiler);
-RuleCompiler ruleCompiler();
+extern Hook<RuleCompiler> ruleCompiler;
 
 // A quick-search row's "个人经验方" for a doctor: the consultation shows the clinic's own formulas.
 using PersonalFormulaHook = std::function<void(TMainWinFrm &, const QString &id, const QString &name)>;
-void setPersonalFormulaHook(PersonalFormulaHook hook);
-PersonalFormulaHook personalFormulaHook();
+extern Hook<PersonalFormulaHook> personalFormulaHook;
 
 // A customer card's balance text ("[充值]") and package text ("[购买]"/"查看") open the member top-up
 // and the package purchase of billing. The dialog rewrites the card's label after a top-up (lblPay: the
@@ -85,10 +83,8 @@ struct CustomerCard {
     QLabel *lblVIP = nullptr;
 };
 using CustomerCardHook = std::function<void(TMainWinFrm &, const CustomerCard &)>;
-void setTopUpHook(CustomerCardHook hook);
-CustomerCardHook topUpHook();
-void setPackageHook(CustomerCardHook hook);
-CustomerCardHook packageHook();
+extern Hook<CustomerCardHook> topUpHook;
+extern Hook<CustomerCardHook> packageHook;
 
 // The core's own dialogs; each subsystem folder registers its forms in its Pages.cpp.
 void installDefaults();

@@ -373,7 +373,7 @@ void TCustomerFrm::pnlAppClick()
 
 void TCustomerFrm::pnlRVClick()
 {
-    if (auto hook = FrontdeskLinks::openFollowUps())
+    if (auto hook = FrontdeskLinks::openFollowUps.get())
         hook();
     else
         TMainWinFrm::ShowMessage(kMissing);
@@ -381,7 +381,7 @@ void TCustomerFrm::pnlRVClick()
 
 void TCustomerFrm::pnlRCClick()
 {
-    if (auto hook = FrontdeskLinks::openReturnVisits())
+    if (auto hook = FrontdeskLinks::openReturnVisits.get())
         hook();
     else
         TMainWinFrm::ShowMessage(kMissing);
@@ -395,14 +395,14 @@ void TCustomerFrm::rowAction(TPatListFrame *row, TPatListFrame::Action a)
         TMainWinFrm::ShowMessage(row->address());
         break;
     case A::Records:
-        if (auto hook = FrontdeskLinks::openRecords())
+        if (auto hook = FrontdeskLinks::openRecords.get())
             hook(row->PatId);
         else
             TMainWinFrm::ShowMessage(kMissing);
         break;
     case A::Package:
     case A::Balance: {
-        const auto hook = a == A::Package ? MainWinPages::packageHook() : MainWinPages::topUpHook();
+        const auto hook = a == A::Package ? MainWinPages::packageHook.get() : MainWinPages::topUpHook.get();
         if (!hook || !MainWinFrm) {
             TMainWinFrm::ShowMessage(kMissing);
             break;

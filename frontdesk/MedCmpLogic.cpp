@@ -1,6 +1,7 @@
 #include "frontdesk/MedCmpLogic.h"
 
 #include "consultation/VisitSave.h"
+#include "core/ClassUnit.h"
 #include "core/DbColumns.h"
 #include "core/UDMServer.h"
 
@@ -16,7 +17,7 @@ QList<Entry> entriesOf(const QString &symList)
     QList<Entry> out;
     for (const QString &entry : text.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
         const QStringList f = entry.split(QLatin1Char(','));
-        if (f.size() < 3 || f[0] == QLatin1String("9") || f[0] == QLatin1String("10"))
+        if (f.size() < 3 || f[0] == FindingClass::Tcm || f[0] == FindingClass::Syndrome)
             continue;
         if (out.size() >= kChips)
             break;

@@ -40,15 +40,15 @@ void registerFrontdeskPages()
     });
 
     using namespace FrontdeskLinks;
-    setWorkListRegistered([](const QString &name, const QString &tel) {
+    workListRegistered.set([](const QString &name, const QString &tel) {
         if (TRegListFrm *list = TRegListFrm::current()) {
             list->GetRegList(QString(), QString());
             list->GetCurr(name, tel);
         }
     });
     // "理疗记录" of a card: the therapy course record; closing the course marks the work list's card.
-    setOpenTherapyRecord([](const QString &outpatNum, const QString &prNo) {
-        const PrescriptionEditors::CourseRecordOpener open = PrescriptionEditors::courseRecordOpener();
+    openTherapyRecord.set([](const QString &outpatNum, const QString &prNo) {
+        const PrescriptionEditors::CourseRecordOpener open = PrescriptionEditors::courseRecordOpener.get();
         if (!open) {
             TMainWinFrm::ShowMessage(Texts::kNotInstalled);
             return;
@@ -65,27 +65,27 @@ void registerFrontdeskPages()
                 }
         }
         card.markComplete = [name = card.patName, tel = card.tel] {
-            if (auto done = workListCourseDone())
+            if (auto done = workListCourseDone.get())
                 done(name, tel);
         };
         open(card);
     });
-    setWorkListCourseDone([](const QString &name, const QString &tel) {
+    workListCourseDone.set([](const QString &name, const QString &tel) {
         if (TRegListFrm *list = TRegListFrm::current())
             list->SetCurrComplete(name, tel);
     });
-    setReturnVisitRegistered([](const QString &rcId) {
+    returnVisitRegistered.set([](const QString &rcId) {
         if (TReturnClinicFrm *list = TReturnClinicFrm::existing())
             list->SetRCState(rcId);
     });
-    setOpenRecords([](int patId) { TPatMedFrm::instance()->openFor(patId, QString(), false); });
-    setOpenFollowUps([] {
+    openRecords.set([](int patId) { TPatMedFrm::instance()->openFor(patId, QString(), false); });
+    openFollowUps.set([] {
         TReturnVisitFrm *f = TReturnVisitFrm::instance();
         f->show();
         f->raise();
         f->tmr1->start();
     });
-    setOpenReturnVisits([] {
+    openReturnVisits.set([] {
         TReturnClinicFrm *f = TReturnClinicFrm::instance();
         f->show();
         f->raise();

@@ -34,7 +34,6 @@ public:
     Action action() const { return m_action; }
 
     int PatId = 0;
-    int Tag = 0;
     int Id = 0;
     ClinicState clinicState = ClinicState::Open;
     int DrId = 0;

@@ -467,11 +467,11 @@ void TRegAddFrm::afterRegistration(const QString &name, const QString &tel)
                 list->lblToday1Click();
         break;
     case RegAddOpener::WorkList:
-        if (auto hook = FrontdeskLinks::workListRegistered())
+        if (auto hook = FrontdeskLinks::workListRegistered.get())
             hook(name, tel);
         break;
     case RegAddOpener::ReturnVisit:
-        if (auto hook = FrontdeskLinks::returnVisitRegistered())
+        if (auto hook = FrontdeskLinks::returnVisitRegistered.get())
             hook(doneRc);
         TMainWinFrm::ShowMessage(RegAdd::kMsgSaved);
         break;

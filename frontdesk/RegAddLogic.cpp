@@ -177,7 +177,7 @@ std::optional<QString> latestEpisode(TDMServer &dm, const QString &shopId, int p
 
 std::optional<QList<Staff>> servingStaffOf(TDMServer &dm, const QString &shopId, VisitKind kind)
 {
-    const QString &role = kind == VisitKind::Therapy ? Roles::kTherapist : Roles::kDoctor;
+    const QString role = kind == VisitKind::Therapy ? Roles::kTherapist : Roles::kDoctor;
     const auto r = dm.GetDB(QStringLiteral("SELECT id, name FROM \"user\" WHERE shopId = ? AND role = ? ORDER BY id"),
                             {shopId.toInt(), role}, true);
     if (!r)

@@ -866,7 +866,7 @@ void TRegListFrm::lblZLClick(TPatModFra *card)
 void TRegListFrm::pnlBLClick(TPatModFra *card)
 {
     if (card->TherapyCourse) {
-        if (auto hook = FrontdeskLinks::openTherapyRecord())
+        if (auto hook = FrontdeskLinks::openTherapyRecord.get())
             hook(card->OutpatNum, card->PrNo);
         else
             TMainWinFrm::ShowMessage(kMissing);

@@ -1,5 +1,6 @@
 #include "knowledge/AcuUptLogic.h"
 
+#include "core/ClassUnit.h"
 #include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/UDMServer.h"
@@ -167,7 +168,7 @@ Result Update(TDMServer &dm, const Acupoint &a, QString *message)
 bool Delete(TDMServer &dm, int aid)
 {
     QList<SqlStatement> l;
-    l << SqlStatement{QStringLiteral("DELETE FROM aliases WHERE type = 4 AND id = ?"), {aid}};
+    l << SqlStatement{QStringLiteral("DELETE FROM aliases WHERE type = ? AND id = ?"), {stored(EntryType::Acupoint), aid}};
     l << SqlStatement{QStringLiteral("DELETE FROM acu WHERE aid = ?"), {aid}, SqlStatement::ExactlyOne};
     l << SqlStatement{QStringLiteral("DELETE FROM ope WHERE opeId = ? AND class = ?"), {aid, QStringLiteral("针灸")}};
     return dm.ExecLstSql(l);

@@ -1,6 +1,7 @@
 #include "knowledge/HerbUptLogic.h"
 #include <cmath>
 
+#include "core/ClassUnit.h"
 #include "core/DbColumns.h"
 #include "core/GetPY.h"
 #include "core/FieldCipher.h"
@@ -12,13 +13,16 @@
 namespace HerbUptLogic {
 
 namespace {
+// The names dictionary's rows of herb names.
+const int kHerbType = stored(EntryType::Herb);
+
 QString dec(TDMServer &dm, const QString &s) { return dm.cipher().DeCrypt(s); }
 
-// Whether any type-5 entry holds the name; nullopt when the read failed.
+// Whether any herb name entry holds the name; nullopt when the read failed.
 std::optional<bool> aliasTaken(TDMServer &dm, const QString &name)
 {
-    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT id FROM aliases WHERE type = 5 AND name2 = ? LIMIT 1"),
-                                {dm.cipher().EnCrypt(name)}, false);
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT id FROM aliases WHERE type = ? AND name2 = ? LIMIT 1"),
+                                {kHerbType, dm.cipher().EnCrypt(name)}, false);
     if (!r)
         return std::nullopt;
     return !r->isEmpty();
@@ -60,8 +64,8 @@ QList<Alias> aliases(TDMServer &dm, const QString &herbId)
 {
     QList<Alias> out;
     const auto r = dm.GetDB_Loc(QStringLiteral("SELECT rowid AS aliasRow, name2 FROM aliases "
-                                               "WHERE type = 5 AND id = ? ORDER BY rowid"),
-                                {herbId.toLongLong()}, false);
+                                               "WHERE type = ? AND id = ? ORDER BY rowid"),
+                                {kHerbType, herbId.toLongLong()}, false);
     if (!r)
         return out;
     const DbColumns col(*r);
@@ -153,14 +157,14 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
 bool remove(TDMServer &dm, const QString &id)
 {
     const qlonglong n = id.toLongLong();
-    return dm.ExecLstSql({{QStringLiteral("DELETE FROM aliases WHERE type = 5 AND id = ?"), {n}},
+    return dm.ExecLstSql({{QStringLiteral("DELETE FROM aliases WHERE type = ? AND id = ?"), {kHerbType, n}},
                           {QStringLiteral("DELETE FROM herb WHERE id = ?"), {n}}},
                          false);
 }
 
 bool removeAlias(TDMServer &dm, const QString &aId)
 {
-    return dm.ExecSqlTCM(QStringLiteral("DELETE FROM aliases WHERE rowid = ? AND type = 5"), {aId.toLongLong()});
+    return dm.ExecSqlTCM(QStringLiteral("DELETE FROM aliases WHERE rowid = ? AND type = ?"), {aId.toLongLong(), kHerbType});
 }
 
 int saveAliases(TDMServer &dm, const QString &herbId, const QList<AliasRow> &rows)
@@ -182,11 +186,11 @@ int saveAliases(TDMServer &dm, const QString &herbId, const QList<AliasRow> &row
         const QString py = GetHZPYStr(name);
         bool ok;
         if (stored)
-            ok = dm.ExecSqlTCM(QStringLiteral("UPDATE aliases SET name2 = ?, pinyin = ?, strLen = ? WHERE rowid = ? AND type = 5"),
-                               {*eName, py, int(name.size()), r.aId.toLongLong()});
+            ok = dm.ExecSqlTCM(QStringLiteral("UPDATE aliases SET name2 = ?, pinyin = ?, strLen = ? WHERE rowid = ? AND type = ?"),
+                               {*eName, py, int(name.size()), r.aId.toLongLong(), kHerbType});
         else
-            ok = dm.ExecSqlTCM(QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
-                               {herbId.toLongLong(), *eName, py, int(name.size())});
+            ok = dm.ExecSqlTCM(QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (?, ?, ?, ?, ?)"),
+                               {kHerbType, herbId.toLongLong(), *eName, py, int(name.size())});
         written += ok ? 1 : 0;
     }
     return written;

@@ -133,8 +133,8 @@ void TOpeUptFrm::build()
     sgAcu->installEventFilter(this);
     connect(sgAcu, &QTableWidget::cellDoubleClicked, this, [this](int r, int col) {
         const QTableWidgetItem *it = sgAcu->item(r, col);
-        if (col >= 2 && col <= 13 && it && !it->data(RoleId).toString().isEmpty() && KnowledgeHooks::acuViewer())
-            KnowledgeHooks::acuViewer()(it->data(RoleId).toString());
+        if (col >= 2 && col <= 13 && it && !it->data(RoleId).toString().isEmpty() && KnowledgeHooks::acuViewer.get())
+            KnowledgeHooks::acuViewer.get()(it->data(RoleId).toString());
     });
     clearGrid();
 }

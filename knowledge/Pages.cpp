@@ -8,6 +8,8 @@
 #include "knowledge/OpeUpt.h"
 #include "knowledge/SymMM.h"
 #include "knowledge/HerbUpt.h"
+#include "knowledge/ImgView.h"
+#include "knowledge/KnowledgeHooks.h"
 #include "knowledge/QKFDb.h"
 #include "knowledge/SymTree.h"
 
@@ -59,7 +61,9 @@ void registerKnowledgePages()
         if (auto *frm = qobject_cast<TAcuUptFrm *>(f))
             frm->FormShow();
     });
-    ConsultationHooks::setExperienceEditor(openPersonalPlan);
+    ConsultationHooks::experienceEditor.set(openPersonalPlan);
+    KnowledgeHooks::pictureViewer.set(
+        [](QWidget *parent, const QString &path) { TImgViewFrm::instance(parent)->showPicture(path); });
     // "中药维护" and "专科验方": separate windows, created once; showing them loads their trees.
     setFactory(QStringLiteral("THerbUptFrm"), [](TMainWinFrm &) -> QWidget * { return new THerbUptFrm; });
     setFactory(QStringLiteral("TQKFDbFrm"), [](TMainWinFrm &) -> QWidget * { return new TQKFDbFrm; });

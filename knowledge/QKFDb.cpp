@@ -209,7 +209,7 @@ void TQKFDbFrm::Button2Click()
 
 void TQKFDbFrm::Button1Click()
 {
-    const auto open = KnowledgeHooks::formulaOpener();
+    const auto open = KnowledgeHooks::formulaOpener.get();
     if (!open) {
         Interaction::current().standardMessage(Texts::kNotInstalled);
         return;

@@ -1,5 +1,6 @@
 #include "knowledge/SymDictLogic.h"
 
+#include "core/ClassUnit.h"
 #include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/GetPY.h"
@@ -22,9 +23,9 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
         r.message = kBadText;
         return r;
     }
-    const QString dup = QStringLiteral("SELECT id FROM aliases WHERE type = 1 AND name2 = ?");
+    const QString dup = QStringLiteral("SELECT id FROM aliases WHERE type = ? AND name2 = ?");
     for (const bool knowledge : {true, false}) {
-        const auto found = knowledge ? dm.GetDB_Loc(dup, {enc}, true) : dm.GetDBSqlLite_Self(dup, {enc});
+        const auto found = knowledge ? dm.GetDB_Loc(dup, {stored(EntryType::Symptom), enc}, true) : dm.GetDBSqlLite_Self(dup, {stored(EntryType::Symptom), enc});
         if (!found) {
             r.message = kCheckFailed;
             return r;
@@ -40,10 +41,10 @@ AddResult AddSymptom(TDMServer &dm, TDictionary &dict, const QString &typed)
     const SqlStatement insert{
         QStringLiteral("INSERT INTO aliases (id, type, name2, pinyin, strLen, ids, classid, mutex, gender, childTag, "
                        "PrimaryTag, stdTag, exTag, mdTag) "
-                       "SELECT MAX(%1, COALESCE(MAX(id), 0) + 1), 1, ?, ?, ?, '', '0', '', '3', '0', '1', '1', '0', 0 "
-                       "FROM aliases WHERE type = 1")
+                       "SELECT MAX(%1, COALESCE(MAX(id), 0) + 1), ?, ?, ?, ?, '', '0', '', '3', '0', '1', '1', '0', 0 "
+                       "FROM aliases WHERE type = ?")
             .arg(kFirstOwnId),
-        {enc, pinyin, int(name.size())}, SqlStatement::ExactlyOne};
+        {stored(EntryType::Symptom), enc, pinyin, int(name.size()), stored(EntryType::Symptom)}, SqlStatement::ExactlyOne};
     if (!dm.ExecLstSql({insert})) {
         r.message = Texts::kSaveFailed;
         return r;

@@ -1,6 +1,7 @@
 #include "knowledge/SymTreeLogic.h"
 
 #include "consultation/ConsultationHooks.h"
+#include "core/ClassUnit.h"
 #include "core/DbColumns.h"
 #include "core/Dictionary.h"
 
@@ -106,8 +107,8 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
     }
     if (opt.markMdTag)
         for (const MainSymptom &m : plan.mains) {
-            plan.statements << SqlStatement{QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = 1 AND id = ?"),
-                                            {NumberOrZero(m.id)}};
+            plan.statements << SqlStatement{QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = ? AND id = ?"),
+                                            {stored(EntryType::Symptom), NumberOrZero(m.id)}};
             plan.locMarks << m.id;
         }
     return plan;
@@ -123,7 +124,7 @@ SaveResult RunSave(TDMServer &dm, const SavePlan &plan, const FormulaInput &in)
         return r;
     r.id = plan.insert ? dm.lastInsertId().toString() : in.id.trimmed();
     for (const QString &id : plan.locMarks)
-        dm.ExecSql_Loc(QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = 1 AND id = ?"), {NumberOrZero(id)});
+        dm.ExecSql_Loc(QStringLiteral("UPDATE aliases SET mdTag = 1 WHERE type = ? AND id = ?"), {stored(EntryType::Symptom), NumberOrZero(id)});
     return r;
 }
 

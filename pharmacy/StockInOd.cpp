@@ -67,7 +67,6 @@ void TStockInOdFrm::build()
                         QStringLiteral("规格"), QStringLiteral("产地"), QStringLiteral("生产批号"), QStringLiteral("生产日期"),
                         QStringLiteral("供货商")},
                        {143, 78, 70, 76, 60, 60, 86, 118, 146}, EntryCols, kAlways);
-    sgStockIn_1->setProperty("Tag", 3);
     sgStockIn_1->setContextMenuPolicy(Qt::CustomContextMenu);
     pm = new QMenu(sgStockIn_1);
     QAction *del = pm->addAction(QStringLiteral("删除该行"));

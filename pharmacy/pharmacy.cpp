@@ -38,8 +38,8 @@ const QString kDispense = QStringLiteral("处方发药");
 const QString kFinishDecoction = QStringLiteral("完成代煎");
 
 // sgFeeNo, sgDecoctionRoom, sgItem
-enum { FeeName, FeeTel, FeeDecoction, FeeState };
-enum { DecName, DecTel, DecType, DecState, DecDate };
+enum { FeeName, FeeTel, FeeDecoction, FeeStatus, FeeCols };
+enum { DecName, DecTel, DecType, DecState, DecDate, DecCols };
 // sgPurchaseLst, sgPurchase, sgHerb
 enum { PlanNo, PlanApplicant, PlanState, PlanDate };
 enum { PiName, PiNum, PiUnit, PiSpec, PiSupplier, PiClass, PiId, PiAid, PiCols };
@@ -231,7 +231,7 @@ QWidget *TpharmacyFrm::buildDispensing()
     ll->addWidget(b);
     sgFeeNo = make(left, "sgFeeNo",
                    {QStringLiteral("姓名"), QStringLiteral("手机号码"), QStringLiteral("代煎"), QStringLiteral("发药状态")},
-                   {79, 152, 95, 121}, FeeNoCols);
+                   {79, 152, 95, 121}, FeeCols);
     ll->addWidget(sgFeeNo, 3);
     QWidget *b2 = bar(left, bl);
     lblDecoction = title(b2, QStringLiteral(" 代煎客户"));
@@ -355,7 +355,6 @@ void TpharmacyFrm::buildPurchasePanel(QWidget *ts)
                   {QStringLiteral("名称"), QStringLiteral("库存量"), QStringLiteral("采购量"), QStringLiteral("规格"),
                    QStringLiteral("单位"), QStringLiteral("供货商")},
                   {143, 97, 90, 76, 137, 126}, CandCols, kAlways);
-    sgHerb->setProperty("Tag", 2);
     auto *gridBox = new QHBoxLayout;
     gridBox->setContentsMargins(10, 0, 10, 0);
     gridBox->addWidget(sgHerb);
@@ -595,6 +594,7 @@ void TpharmacyFrm::pnlSearchNoClick()
 void TpharmacyFrm::GetItemLst(QTableWidget *sg, const QString &, const QDate &dt)
 {
     clear(sg);
+    m_prescriptions.clear();
     // The items shown belong to no row of the new list.
     clear(sgItem);
     setAction(SaveAction::Dispense, false);
@@ -605,17 +605,28 @@ void TpharmacyFrm::GetItemLst(QTableWidget *sg, const QString &, const QDate &dt
     const auto rows = PharmacyLogic::dayPrescriptions(*dm, ShopId, dt);
     if (!rows)
         return;
+    m_prescriptions = *rows;
     setRows(sg, rows->size());
     for (int r = 0; r < rows->size(); ++r) {
         const PharmacyLogic::Prescription &p = rows->at(r);
-        setRow(sg, r, {p.name, p.tel, p.decoction, p.status});
-        setRow(sg, r, {p.prNo, p.feeState, p.outpatNum}, FeeNoPrNo);
+        setRow(sg, r, {p.name, p.tel, p.decoction, PharmacyLogic::statusText(p)});
     }
+}
+
+const PharmacyLogic::Prescription *TpharmacyFrm::prescriptionAt(int row) const
+{
+    return row >= 0 && row < m_prescriptions.size() ? &m_prescriptions[row] : nullptr;
+}
+
+const PharmacyLogic::DecoctionOrder *TpharmacyFrm::decoctionAt(int row) const
+{
+    return row >= 0 && row < m_decoctions.size() ? &m_decoctions[row] : nullptr;
 }
 
 void TpharmacyFrm::pnlDJClick()
 {
     clear(sgDecoctionRoom);
+    m_decoctions.clear();
     TDMServer *dm = dmOrNull();
     std::optional<QList<PharmacyLogic::DecoctionOrder>> rows;
     {
@@ -625,11 +636,11 @@ void TpharmacyFrm::pnlDJClick()
     pnlDJ->setVisible(!rows);
     if (!rows)
         return;
+    m_decoctions = *rows;
     setRows(sgDecoctionRoom, rows->size());
     for (int r = 0; r < rows->size(); ++r) {
         const PharmacyLogic::DecoctionOrder &o = rows->at(r);
-        setRow(sgDecoctionRoom, r, {o.patName, o.tel, o.type, o.status, o.date});
-        setRow(sgDecoctionRoom, r, {o.prNo, o.patId, o.outpatNum}, DecPrNo);
+        setRow(sgDecoctionRoom, r, {o.patName, o.tel, o.type, PharmacyLogic::statusText(o), o.date});
     }
 }
 
@@ -654,23 +665,20 @@ void TpharmacyFrm::getItem(const QString &prno, const QString &outpatNum)
 void TpharmacyFrm::sgFeeNoClick()
 {
     clear(sgItem);
-    const int r = currentRow(sgFeeNo);
-    setAction(SaveAction::Dispense, r >= 0 && cell(sgFeeNo, r, FeeState) != PharmacyLogic::kStateDone);
-    const QString prNo = r >= 0 ? cell(sgFeeNo, r, FeeNoPrNo) : QString();
-    if (!prNo.isEmpty())
-        getItem(prNo, cell(sgFeeNo, r, FeeNoOutpatNum));
+    const PharmacyLogic::Prescription *p = prescriptionAt(currentRow(sgFeeNo));
+    setAction(SaveAction::Dispense, p && !p->dispensed);
+    if (p && !p->prNo.isEmpty())
+        getItem(p->prNo, p->outpatNum);
 }
 
 void TpharmacyFrm::sgDecoctionRoomClick()
 {
     clear(sgItem);
     pnlSave->setEnabled(false);
-    const int r = currentRow(sgDecoctionRoom);
-    const QString prNo = r >= 0 ? cell(sgDecoctionRoom, r, DecPrNo) : QString();
-    if (!prNo.isEmpty())
-        getItem(prNo, cell(sgDecoctionRoom, r, DecOutpatNum));
-    setAction(SaveAction::FinishDecoction,
-              r >= 0 && cell(sgDecoctionRoom, r, DecState) == PharmacyLogic::kDecoctionOpen);
+    const PharmacyLogic::DecoctionOrder *o = decoctionAt(currentRow(sgDecoctionRoom));
+    if (o && !o->prNo.isEmpty())
+        getItem(o->prNo, o->outpatNum);
+    setAction(SaveAction::FinishDecoction, o && !o->done);
 }
 
 void TpharmacyFrm::pnlSaveClick()
@@ -679,17 +687,17 @@ void TpharmacyFrm::pnlSaveClick()
     Interaction &ui = Interaction::current();
     if (m_saveAction == SaveAction::FinishDecoction) {
         const int r = currentRow(sgDecoctionRoom);
-        const QString prNo = r >= 0 ? cell(sgDecoctionRoom, r, DecPrNo) : QString();
-        if (prNo.isEmpty()) {
+        const PharmacyLogic::DecoctionOrder *o = decoctionAt(r);
+        if (!o || o->prNo.isEmpty()) {
             ui.showMessage(PharmacyLogic::kMsgNoDecoction);
             return;
         }
         if (!dm)
             return;
-        const PharmacyLogic::Decoction out =
-            PharmacyLogic::finishDecoction(*dm, ShopId, prNo, cell(sgDecoctionRoom, r, DecPatId));
+        const PharmacyLogic::Decoction out = PharmacyLogic::finishDecoction(*dm, ShopId, o->prNo, o->patId);
         if (out == PharmacyLogic::Decoction::Done || out == PharmacyLogic::Decoction::AlreadyDone) {
-            setCell(sgDecoctionRoom, r, DecState, PharmacyLogic::kDecoctionDone);
+            m_decoctions[r].done = true;
+            setCell(sgDecoctionRoom, r, DecState, PharmacyLogic::statusText(m_decoctions[r]));
             setAction(SaveAction::FinishDecoction, false);
         } else {
             ui.showMessage(PharmacyLogic::kMsgDecoctionFailed);
@@ -697,21 +705,21 @@ void TpharmacyFrm::pnlSaveClick()
         return;
     }
     const int r = currentRow(sgFeeNo);
-    if (r < 0 || !dm)
+    const PharmacyLogic::Prescription *p = prescriptionAt(r);
+    if (!p || !dm)
         return;
-    if (cell(sgFeeNo, r, FeeState) == PharmacyLogic::kStateDone) {
+    if (p->dispensed) {
         ui.showMessage(PharmacyLogic::kMsgDispensed);
         return;
     }
     PharmacyLogic::Dispense out;
     {
         Busy busy;
-        out = PharmacyLogic::dispense(*dm, ShopId, cell(sgFeeNo, r, FeeNoPrNo), cell(sgFeeNo, r, FeeNoOutpatNum));
+        out = PharmacyLogic::dispense(*dm, ShopId, p->prNo, p->outpatNum);
     }
     if (out == PharmacyLogic::Dispense::Done || out == PharmacyLogic::Dispense::AlreadyDispensed) {
-        setCell(sgFeeNo, r, FeeState, PharmacyLogic::kStateDone);
-        if (out == PharmacyLogic::Dispense::Done)
-            setCell(sgFeeNo, r, FeeNoFeeState, QStringLiteral("1"));
+        m_prescriptions[r].dispensed = true;
+        setCell(sgFeeNo, r, FeeStatus, PharmacyLogic::statusText(m_prescriptions[r]));
         setAction(SaveAction::Dispense, false);
     }
     const QString text = PharmacyLogic::message(out);

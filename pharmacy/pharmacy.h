@@ -4,6 +4,8 @@
 // decoction orders, purchase plans, stock-in documents with their statistics, wastage, the stock list.
 // Dispensing and every stock movement run guarded in one transaction, so a second desk changes nothing;
 // telephones of the decoction orders are deciphered for display; exports write .xlsx.
+#include "pharmacy/pharmacyLogic.h"
+
 #include <QWidget>
 
 class QAction;
@@ -143,9 +145,12 @@ public:
     QTableWidget *sgStocCountLst = nullptr;
     QTableWidget *sgStocCount = nullptr;
 
+    // The rows of the prescription list and the decoction orders as read and changed since, by grid
+    // row (nullptr for none); the grids only show them.
+    const PharmacyLogic::Prescription *prescriptionAt(int row) const;
+    const PharmacyLogic::DecoctionOrder *decoctionAt(int row) const;
+
     // Hidden columns.
-    enum { FeeNoPrNo = 6, FeeNoFeeState = 7, FeeNoOutpatNum = 8, FeeNoCols = 9 };
-    enum { DecPrNo = 6, DecPatId = 7, DecOutpatNum = 8, DecCols = 9 };
     enum { ItemId = 7, ItemCols = 8 };
 
 protected:
@@ -166,6 +171,8 @@ private:
 
     bool m_shown = false;
     SaveAction m_saveAction = SaveAction::Dispense;
+    QList<PharmacyLogic::Prescription> m_prescriptions;
+    QList<PharmacyLogic::DecoctionOrder> m_decoctions;
     TAddGoodsFrm *m_addGoods = nullptr;
     TCPFrm *m_cp = nullptr;
     TStockInOdFrm *m_stockIn = nullptr;

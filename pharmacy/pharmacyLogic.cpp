@@ -31,13 +31,23 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
         p.name = c.text(r, "name");
         p.tel = cipher.DeCrypt(c.text(r, "tel"));
         p.decoction = c.text(r, "helpTisane");
-        p.status = c.toInt(r, "outState") == 0 ? kStateOpen : kStateDone;
+        p.dispensed = c.toInt(r, "outState") != 0;
         p.prNo = c.text(r, "prNo");
-        p.feeState = c.text(r, "feeState");
+        p.feeState = feeStateOf(c.toInt(r, "feeState"));
         p.outpatNum = c.text(r, "outpatNum");
         out.append(p);
     }
     return out;
+}
+
+QString statusText(const Prescription &p)
+{
+    return p.dispensed ? kStateDone : kStateOpen;
+}
+
+QString statusText(const DecoctionOrder &o)
+{
+    return o.done ? kDecoctionDone : kDecoctionOpen;
 }
 
 std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString &shopId)
@@ -61,7 +71,7 @@ std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString
         const QString plain = cipher.DeCrypt(stored, &ok);
         o.tel = ok ? plain : stored;
         o.type = c.text(r, "type");
-        o.status = c.toInt(r, "state") == 1 ? kDecoctionDone : kDecoctionOpen;
+        o.done = c.toInt(r, "state") == 1;
         o.date = StockLogic::dateText(c.text(r, "wrDate"));
         o.prNo = c.text(r, "prNo");
         o.patId = c.text(r, "patid");

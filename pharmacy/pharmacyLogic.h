@@ -4,6 +4,7 @@
 // transaction that lowers the stock of every paid item, re-read by prescription number and visit, so a
 // prescription is dispensed once whatever the screen showed. Older rows may share a prescription number
 // between two visits: every read and write here takes the visit (the decoction rows: the patient) too.
+#include "core/FeeState.h"
 #include "core/Texts.h"
 
 #include <QDate>
@@ -31,11 +32,13 @@ struct Prescription {
     QString name;
     QString tel;       // deciphered; empty when the stored value does not decipher
     QString decoction; // helpTisane
-    QString status;    // kStateOpen / kStateDone
+    bool dispensed = false; // outState 1
     QString prNo;
-    QString feeState;
+    FeeState feeState = FeeState::Unpaid;
     QString outpatNum;
 };
+// The state shown: kStateOpen / kStateDone.
+QString statusText(const Prescription &p);
 // Not dispensed first; nullopt when the read failed.
 std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString &shopId, const QDate &day);
 
@@ -43,12 +46,14 @@ struct DecoctionOrder {
     QString patName;
     QString tel;    // deciphered, or as stored when it is no cipher text (older rows)
     QString type;
-    QString status; // kDecoctionOpen / kDecoctionDone
+    bool done = false; // state 1
     QString date;
     QString prNo;
     QString patId;
     QString outpatNum; // the visit of its prescription
 };
+// The state shown: kDecoctionOpen / kDecoctionDone.
+QString statusText(const DecoctionOrder &o);
 // At most 30 open orders of the clinic.
 std::optional<QList<DecoctionOrder>> openDecoctions(TDMServer &dm, const QString &shopId);
 

@@ -23,12 +23,6 @@
 
 namespace {
 const QString &kNotInstalled = Texts::kNotInstalled;
-
-TCFFrm::PrintHook &printHook()
-{
-    static TCFFrm::PrintHook hook;
-    return hook;
-}
 }
 
 // The name cell's editor reports every keystroke, so that the drug list follows the typing.
@@ -52,11 +46,6 @@ public:
 private:
     TCFFrm *m_form;
 };
-
-void TCFFrm::setPrintHook(PrintHook hook)
-{
-    printHook() = std::move(hook);
-}
 
 TCFFrm::TCFFrm(PrescriptionHost &host, const TDictionary &dict, QWidget *parent)
     : QWidget(parent), m_host(host), m_dict(dict)
@@ -277,8 +266,8 @@ void TCFFrm::SetFMU(const StoredItem &row)
 
 void TCFFrm::pnlPRTClick()
 {
-    if (printHook())
-        printHook()(*this);
+    if (printHook.get())
+        printHook.get()(*this);
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }

@@ -27,7 +27,7 @@ public:
 
     // The print preview; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(TCFFrm &page)>;
-    static void setPrintHook(PrintHook hook);
+    static inline Hook<PrintHook> printHook{"TCFFrm::printHook"};
     // The consultation the page belongs to (its visit, for prints).
     const PrescriptionHost &host() const { return m_host; }
 

@@ -34,17 +34,6 @@ constexpr int kRowH = 30;
 constexpr std::array<int, ColUseway> kItemW{180, 55, 50, 65, 60, 65, 100};
 const QString &kNotInstalled = Texts::kNotInstalled;
 
-TOpe_MFrm::PrintHook &printHook()
-{
-    static TOpe_MFrm::PrintHook hook;
-    return hook;
-}
-TOpe_MFrm::Windows &windowHooks()
-{
-    static TOpe_MFrm::Windows w;
-    return w;
-}
-
 // The check marks: an empty rounded box and a blue one with a tick.
 QPixmap checkPixmap(bool checked)
 {
@@ -290,20 +279,6 @@ void TOpe_MModFra::place()
 // ---------------------------------------------------------------------------------------------
 // TOpe_MFrm
 
-void TOpe_MFrm::setPrintHook(PrintHook hook)
-{
-    printHook() = std::move(hook);
-}
-
-void TOpe_MFrm::setWindows(Windows w)
-{
-    windowHooks() = std::move(w);
-}
-
-const TOpe_MFrm::Windows &TOpe_MFrm::windows()
-{
-    return windowHooks();
-}
 
 TOpe_MFrm::TOpe_MFrm(PrescriptionHost *host, const TDictionary &dict, QWidget *parent)
     : QWidget(parent), m_host(host), m_dict(dict)
@@ -421,8 +396,8 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
     });
     connect(f->sgItem, &QTableWidget::cellDoubleClicked, this, [this, idx](int r, int) {
         const Group &g = model.group(idx);
-        if (r >= 1 && r < g.rows.size() && g.rows[r].hasItem() && windows().acuViewer)
-            windows().acuViewer(g.rows[r][ColItemId]);
+        if (r >= 1 && r < g.rows.size() && g.rows[r].hasItem() && windows.get().acuViewer)
+            windows.get().acuViewer(g.rows[r][ColItemId]);
     });
     connect(f->sgItem, &QTableWidget::currentCellChanged, this, [this, f](int, int, int, int) { sgTMP = f->sgItem; });
     f->sgItem->installEventFilter(this);
@@ -460,14 +435,14 @@ void TOpe_MFrm::wireGroup(TOpe_MModFra *f)
     connect(f->cbbUseway, &QComboBox::currentIndexChanged, this, choice);
     connect(f->pnlAdd, &TPanel::clicked, this, [this] { addGroupClick(); });
     connect(f->pnlAcuLst, &TPanel::clicked, this, [this] {
-        if (windows().itemTree)
-            windows().itemTree(*this);
+        if (windows.get().itemTree)
+            windows.get().itemTree(*this);
         else
             TMainWinFrm::ShowMessage(kNotInstalled);
     });
     connect(f->pnlBGQZ, &TPanel::clicked, this, [this, idx] {
-        if (windows().navel)
-            windows().navel(*this, idx);
+        if (windows.get().navel)
+            windows.get().navel(*this, idx);
         else
             TMainWinFrm::ShowMessage(kNotInstalled);
     });
@@ -760,8 +735,8 @@ void TOpe_MFrm::GetAcu(const QString &planName)
         TMainWinFrm::ShowMessage(kMsgNotFound);
         return;
     }
-    if (windows().planPreview)
-        windows().planPreview(*this, planName, plan->content, plan->ids, plan->adjust);
+    if (windows.get().planPreview)
+        windows.get().planPreview(*this, planName, plan->content, plan->ids, plan->adjust);
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }
@@ -947,8 +922,8 @@ void TOpe_MFrm::pnlPRTClick()
         b.Useway = g.usage + QStringLiteral("，") + g.fq + QStringLiteral("，共") + g.days + QStringLiteral("天");
         blocks << b;
     }
-    if (printHook())
-        printHook()(blocks, computeFeeAndShowCount());
+    if (printHook.get())
+        printHook.get()(blocks, computeFeeAndShowCount());
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }

@@ -71,7 +71,7 @@ public:
 
     // The print preview of the blocks with the fee; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(const QList<TPerFood> &blocks, double fee)>;
-    static void setPrintHook(PrintHook hook);
+    static inline Hook<PrintHook> printHook{"TOpe_MFrm::printHook"};
     // Windows of the page, set by Pages.cpp: plan preview (name), item tree, navel-needle picker for a
     // group, acupoint viewer for an item id.
     struct Windows {
@@ -80,9 +80,9 @@ public:
         std::function<void(TOpe_MFrm &page)> itemTree;
         std::function<void(TOpe_MFrm &page, int opeIdx)> navel;
         std::function<void(const QString &itemId)> acuViewer;
+        explicit operator bool() const { return planPreview && itemTree && navel && acuViewer; }
     };
-    static void setWindows(Windows w);
-    static const Windows &windows();
+    static inline Hook<Windows> windows{"TOpe_MFrm::windows"};
 
     // ---- TherapyEditor ----
     QWidget *page() override { return this; }

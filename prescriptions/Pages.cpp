@@ -82,7 +82,7 @@ void openFormulaTree(bool maintenance)
 void registerPrescriptionPages()
 {
     // "生成处方" of the classical library: its herbs as handed in, under the formula's name.
-    KnowledgeHooks::setFormulaOpener([](const QString &herbIds, const QString &preName) {
+    KnowledgeHooks::formulaOpener.set([](const QString &herbIds, const QString &preName) {
         PreLogic::OpenRequest r;
         r.FromType = PreLogic::FormulaFrom::Herbs;
         r.gHerbIds = herbIds;
@@ -90,14 +90,14 @@ void registerPrescriptionPages()
         r.preName = preName;
         openFormulaWindow(r);
     });
-    PrescriptionEditors::setHerbalFactory([](PrescriptionHost &host, int pageNo) -> HerbalEditor * {
+    PrescriptionEditors::herbalFactory.set([](PrescriptionHost &host, int pageNo) -> HerbalEditor * {
         return new TPre_mfrm(host, pageNo, dictionary());
     });
-    PrescriptionEditors::setPatentFactory([](PrescriptionHost &host) -> PatentEditor * {
+    PrescriptionEditors::patentFactory.set([](PrescriptionHost &host) -> PatentEditor * {
         return new TCFFrm(host, dictionary());
     });
     // A formula picked on a herbal page opens in the formula window as one reference formula.
-    TPre_mfrm::setFormulaHook([](TPre_mfrm &, const TAliease &formula) {
+    TPre_mfrm::formulaHook.set([](TPre_mfrm &, const TAliease &formula) {
         PreLogic::OpenRequest r;
         r.title = formula.name;
         r.preName = formula.name;
@@ -107,30 +107,30 @@ void registerPrescriptionPages()
         openFormulaWindow(r);
     });
     // The consultation's cards, proposals, syndrome chips and related formulas.
-    ConsultationHooks::setPreWindow([](const ConsultationHooks::PreWindowOpen &open) {
+    ConsultationHooks::preWindow.set([](const ConsultationHooks::PreWindowOpen &open) {
         openFormulaWindow(PreLogic::RequestFor(open));
     });
     // "名医验方" of the consultation.
-    PrescriptionEditors::setFormulaTreeOpener([] { openFormulaTree(false); });
+    PrescriptionEditors::formulaTreeOpener.set([] { openFormulaTree(false); });
     // "知识库维护" > "名医验方维护": the tree's maintenance, the manager's only.
     MainWinPages::setFactory(QStringLiteral("TDiseaseTreeFrm"), [](TMainWinFrm &) -> QWidget * { return formulaTree(); });
     MainWinPages::setOpenHook(MainWinPages::Entry::FormulaTree, [](TMainWinFrm &, QWidget *, bool) { openFormulaTree(true); });
     // "打印" of the pages: their blocks to the print form.
-    TPre_mfrm::setPrintHook([](TPre_mfrm &page) {
+    TPre_mfrm::printHook.set([](TPre_mfrm &page) {
         const double fee = page.computeFeeAndShowCount();
         PrintRP::preview(page.host(), PrintRP::Kind::Herbal, {PrintRP::herbalBlock(page.model, &dictionary())}, fee,
                          QString::number(page.pageNo()));
     });
-    TCFFrm::setPrintHook([](TCFFrm &page) {
+    TCFFrm::printHook.set([](TCFFrm &page) {
         const double fee = page.computeFeeAndShowCount();
         PrintRP::preview(page.host(), PrintRP::Kind::Patent, {PrintRP::patentBlock(page.model)}, fee,
                          QStringLiteral("3"));
     });
-    PrescriptionEditors::setTherapyFactory([](PrescriptionHost &host) -> TherapyEditor * {
+    PrescriptionEditors::therapyFactory.set([](PrescriptionHost &host) -> TherapyEditor * {
         return new TOpe_MFrm(&host, dictionary());
     });
     // "打印" of the therapy page: its acupuncture blocks to the print form.
-    TOpe_MFrm::setPrintHook(PrintRP::previewAcupuncture);
+    TOpe_MFrm::printHook.set(PrintRP::previewAcupuncture);
     registerTherapyWindows();
 }
 
@@ -171,11 +171,11 @@ void registerTherapyWindows()
         v->show();
         v->raise();
     };
-    KnowledgeHooks::setAcuViewer(w.acuViewer);
-    TOpe_MFrm::setWindows(std::move(w));
+    KnowledgeHooks::acuViewer.set(w.acuViewer);
+    TOpe_MFrm::windows.set(std::move(w));
     // A plan the consultation proposes: the preview, 1000 wide and the consultation's height less 110,
     // loaded by the therapy page that takes its ticked groups.
-    ConsultationHooks::setPlanViewer([](const ConsultationHooks::PlanViewerOpen &open) {
+    ConsultationHooks::planViewer.set([](const ConsultationHooks::PlanViewerOpen &open) {
         Consultation *f = Consultation::current();
         TherapyEditor *page = f ? f->createTherapyEditor() : nullptr;
         if (!page) {
@@ -187,7 +187,7 @@ void registerTherapyWindows()
             v->resize(1000, open.height);
         page->GetAcu(open.planName);
     });
-    PrescriptionEditors::setItemTreeCloser(&TOpeTreeFrm::closeShown);
-    PrescriptionEditors::setCourseRecordOpener(
+    PrescriptionEditors::itemTreeCloser.set(&TOpeTreeFrm::closeShown);
+    PrescriptionEditors::courseRecordOpener.set(
         [](const CourseCard &card) { TOpeRcdFrm::instance(dictionary(), owner())->open(card); });
 }

@@ -1,8 +1,10 @@
 #include "prescriptions/ViewAcu.h"
 
+#include "core/Interaction.h"
+#include "core/Texts.h"
 #include "core/UDMServer.h"
 #include "knowledge/AcuUptLogic.h"
-#include "knowledge/ImgView.h"
+#include "knowledge/KnowledgeHooks.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -83,7 +85,10 @@ void TViewAcuFrm::imgAcuDblClick()
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    TImgViewFrm::instance(parentWidget())->showPicture(path);
+    if (const auto view = KnowledgeHooks::pictureViewer.get())
+        view(parentWidget(), path);
+    else
+        Interaction::current().showMessage(Texts::kNotInstalled);
 }
 
 bool TViewAcuFrm::eventFilter(QObject *o, QEvent *e)

@@ -25,17 +25,6 @@ constexpr int kBarH = 40;
 constexpr int kLeft = 5; // cells and usage bar keep off the page's edge
 const QString &kNotInstalled = Texts::kNotInstalled;
 
-TPre_mfrm::FormulaHook &formulaHook()
-{
-    static TPre_mfrm::FormulaHook hook;
-    return hook;
-}
-TPre_mfrm::PrintHook &printHook()
-{
-    static TPre_mfrm::PrintHook hook;
-    return hook;
-}
-
 QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -46,16 +35,6 @@ QComboBox *combo(const QString &name, const QStringList &items, QWidget *parent)
     c->setFont(f);
     return c;
 }
-}
-
-void TPre_mfrm::setFormulaHook(FormulaHook hook)
-{
-    formulaHook() = std::move(hook);
-}
-
-void TPre_mfrm::setPrintHook(PrintHook hook)
-{
-    printHook() = std::move(hook);
 }
 
 TPre_mfrm::TPre_mfrm(PrescriptionHost &host, int pageNo, const TDictionary &dict, QWidget *parent)
@@ -447,8 +426,8 @@ QString TPre_mfrm::ApplyFormula(const QString &ids, const QString &ord, const QS
 
 void TPre_mfrm::pnlPRTClick()
 {
-    if (printHook())
-        printHook()(*this);
+    if (printHook.get())
+        printHook.get()(*this);
     else
         TMainWinFrm::ShowMessage(kNotInstalled);
 }
@@ -641,8 +620,8 @@ void TPre_mfrm::pickLine(int row)
             edtPreName->setText(model.preName);
         pnlCloseClick();
         model.search.lastText.clear();
-        if (formulaHook())
-            formulaHook()(*this, entry);
+        if (formulaHook.get())
+            formulaHook.get()(*this, entry);
         else
             SetHerbPre(entry.ids, QString::number(m_pageNo));
         return;

@@ -31,10 +31,10 @@ public:
     // Opens the formula composition window for a formula picked from the search list. Unset, the formula's
     // own composition goes into the page.
     using FormulaHook = std::function<void(TPre_mfrm &page, const TAliease &formula)>;
-    static void setFormulaHook(FormulaHook hook);
+    static inline Hook<FormulaHook> formulaHook{"TPre_mfrm::formulaHook"};
     // The print preview of the page; unset, "打印" says the module is not installed.
     using PrintHook = std::function<void(TPre_mfrm &page)>;
-    static void setPrintHook(PrintHook hook);
+    static inline Hook<PrintHook> printHook{"TPre_mfrm::printHook"};
     // The consultation the page belongs to (its visit, for prints).
     const PrescriptionHost &host() const { return m_host; }
 

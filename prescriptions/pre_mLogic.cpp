@@ -661,28 +661,6 @@ QStringList HerbPrescription::cautions(const QString &symIds) const
     return PrItems::cautions(m_dict, symIds, ids);
 }
 
-QString HerbPrescription::weightCaption() const
-{
-    int n = 0;
-    double w = 0;
-    for (const HerbCell &c : cells) {
-        if (c.visible && !c.name.isEmpty() && !c.dosage.isEmpty()) {
-            ++n;
-            w += PrItems::numberOr0(c.dosage);
-        }
-    }
-    return QStringLiteral("处方(") + QString::number(n) + QStringLiteral("味/") + Rounding::format(w, 0) +
-           QStringLiteral("g)");
-}
-
-QString HerbPrescription::countCaption(const QString &hint) const
-{
-    const int n = filledCount();
-    if (n <= 0)
-        return {};
-    return hint + QLatin1Char('(') + QString::number(n) + QStringLiteral("味)");
-}
-
 // ---- save --------------------------------------------------------------------------------------------
 
 QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, const PrItems::Visit &v)

@@ -184,10 +184,6 @@ public:
     int filledCount() const;
     // The herb cautions of the page's herbs for the patient's findings (PrItems::cautions).
     QStringList cautions(const QString &symIds) const;
-    // "处方(n味/wg)" of the page's tab button.
-    QString weightCaption() const;
-    // hint + "(n味)", or empty when the page has no filled cell.
-    QString countCaption(const QString &hint) const;
 
     // ---- save ----
     // Herb deletes are queued until a save; true while some are.

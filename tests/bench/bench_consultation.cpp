@@ -59,7 +59,7 @@ BENCH("consultation.search")
     {
         SymSearch::Searcher own(dict);
         t.start();
-        own.findings(QStringLiteral("T"), 0, QStringLiteral("男"));
+        own.findings(QStringLiteral("T"), Chips::Group::SelSym, QStringLiteral("男"));
         bench::report(QStringLiteral("first keystroke, index built on first use over %1 entries (before)").arg(kEntries),
                       t.nsecsElapsed() / 1e6, "ms");
     }
@@ -75,7 +75,7 @@ BENCH("consultation.search")
     SymSearch::Searcher s(loaded);
     constexpr double kFirstKeyGoal = 10;
     t.restart();
-    s.findings(QStringLiteral("T"), 0, QStringLiteral("男"));
+    s.findings(QStringLiteral("T"), Chips::Group::SelSym, QStringLiteral("男"));
     const double firstKey = t.nsecsElapsed() / 1e6;
     bench::report(QStringLiteral("first keystroke of a session (goal <= %1 ms)").arg(kFirstKeyGoal), firstKey, "ms");
     if (firstKey > kFirstKeyGoal)
@@ -83,7 +83,7 @@ BENCH("consultation.search")
 
     // Keystrokes as a doctor types them: common and rare keys, pinyin and characters, few and many hits.
     const QStringList keys{"T", "TT", "TTX", "K", "KG", "KGZ", "头", "头痛", "口干", "胀满月", "QQQQ", "XYZW", "痛经带下"};
-    for (const auto &[label, tag] : {std::pair{"findings (history box)", 0}, std::pair{"findings (tongue box)", 5}}) {
+    for (const auto &[label, tag] : {std::pair{"findings (history box)", Chips::Group::SelSym}, std::pair{"findings (tongue box)", Chips::Group::Tongue}}) {
         QList<double> us;
         int rows = 0;
         for (int round = 0; round < 20; ++round)
@@ -102,7 +102,7 @@ BENCH("consultation.search")
     for (int round = 0; round < 20; ++round)
         for (const QString &k : keys) {
             t.restart();
-            s.diagnoses(k, 10);
+            s.diagnoses(k, Chips::Group::Diagnosis);
             us << t.nsecsElapsed() / 1e3;
         }
     bench::report(QStringLiteral("diagnosis box keystroke, median"), median(us), "µs");
@@ -113,7 +113,7 @@ BENCH("consultation.search")
     QList<double> walkUs;
     for (const QString &k : keys) {
         t.restart();
-        walk.findings(k, 0, QStringLiteral("女"));
+        walk.findings(k, Chips::Group::SelSym, QStringLiteral("女"));
         walkUs << t.nsecsElapsed() / 1e3;
     }
     bench::report(QStringLiteral("findings keystroke without the index, median"), median(walkUs), "µs");

@@ -9,7 +9,7 @@
 #include "billing/BuyVipLogic.h"
 #include "billing/Fee.h"
 #include "billing/FeeLogic.h"
-#include "billing/OpePackage.h"
+#include "admin/OpePackage.h"
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
 #include "common/InstallFixture.h"
@@ -398,10 +398,13 @@ private slots:
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE patid = ?", {pat}), 1.0);
         QCOMPARE(num("SELECT feeState FROM his_item"), 1.0);
 
-        // Opened again: the package shows paid and cannot be deleted or chosen again.
+        // Opened again: the package shows paid and cannot be deleted or chosen again; the row read
+        // decides, not what its cells show.
         f = openDialog(pat, &card);
         QCOMPARE(cellText(f->sgPackageSel, 0, 4), BuyVip::kStatePaid);
+        QCOMPARE(f->heldAt(0)->stored, FeeState::Paid);
         QCOMPARE(f->sgPackageSel->rowCount(), 9);
+        f->sgPackageSel->item(0, 4)->setText(BuyVip::kStateUnpaid);
         f->sgPackageSel->setCurrentCell(0, 0);
         rec().clear();
         f->N1->trigger();
@@ -587,7 +590,7 @@ private slots:
         w.show();
 
         QLabel vip(QStringLiteral("[购买]"));
-        MainWinPages::packageHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), nullptr, &vip});
+        MainWinPages::packageHook.get()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), nullptr, &vip});
         TBuyVipFrm *f = Billing::buyVipForm();
         QVERIFY(f && f->isVisible());
         QCOMPARE(f->ShopId, QStringLiteral("1"));
@@ -602,7 +605,7 @@ private slots:
         QVERIFY(fee && fee->isVisible());
         QCOMPARE(fee->openVisit().visit.outpatNum, text("SELECT outpatNum FROM his_reg WHERE patId = ?", {pat}));
         QCOMPARE(cellText(fee->sgItem, 0, 6), QStringLiteral("1000.00"));
-        QVERIFY(MainWinPages::topUpHook());
+        QVERIFY(MainWinPages::topUpHook.get());
 
         // "价格维护" shows the packages on the settings form's therapy price tab.
         registerAdminPages();

@@ -605,7 +605,7 @@ private slots:
     void customerCardOpensTopUp()
     {
         registerBillingPages();
-        const MainWinPages::CustomerCardHook hook = MainWinPages::topUpHook();
+        const MainWinPages::CustomerCardHook hook = MainWinPages::topUpHook.get();
         QVERIFY(hook);
         QLabel card;
         MainWinPages::CustomerCard c;
@@ -640,8 +640,8 @@ private slots:
         TMainWinFrm w;
         w.Power = power;
         QLabel card, vip;
-        MainWinPages::topUpHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
-        MainWinPages::packageHook()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
+        MainWinPages::topUpHook.get()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
+        MainWinPages::packageHook.get()(w, MainWinPages::CustomerCard{pat, QStringLiteral("王芳"), QString(), &card, &vip});
         QCOMPARE(rec().messages(), QStringList(2, QStringLiteral("无此模块权限")));
         QVERIFY(!Billing::payForm() || !Billing::payForm()->isVisible());
         QVERIFY(!Billing::buyVipForm() || !Billing::buyVipForm()->isVisible());

@@ -2,7 +2,7 @@
 // and this one pulls in every folder's pages.
 #include "TestSupport.h"
 
-#include "core/ProgramPages.h"
+#include "program/ProgramPages.h"
 
 namespace testsupport {
 void registerAllPages()

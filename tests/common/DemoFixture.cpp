@@ -33,17 +33,17 @@ bool DemoFixture::startDemo()
 
 void DemoFixture::useRealEditors()
 {
-    PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+    PrescriptionEditors::herbalFactory.set([this](PrescriptionHost &host, int page) -> HerbalEditor * {
         return new TPre_mfrm(host, page, *dict);
     });
-    PrescriptionEditors::setPatentFactory([this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
-    PrescriptionEditors::setTherapyFactory(
+    PrescriptionEditors::patentFactory.set([this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
+    PrescriptionEditors::therapyFactory.set(
         [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
 }
 
 void DemoFixture::clearEditors()
 {
-    PrescriptionEditors::setHerbalFactory({});
-    PrescriptionEditors::setPatentFactory({});
-    PrescriptionEditors::setTherapyFactory({});
+    PrescriptionEditors::herbalFactory.set({});
+    PrescriptionEditors::patentFactory.set({});
+    PrescriptionEditors::therapyFactory.set({});
 }

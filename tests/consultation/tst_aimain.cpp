@@ -54,21 +54,21 @@ class TestAiMain : public QObject, public InstallFixture {
     void fakeFactories(bool herbal = true)
     {
         using namespace PrescriptionEditors;
-        setHerbalFactory(herbal ? HerbalFactory([this](PrescriptionHost &, int page) -> HerbalEditor * {
+        herbalFactory.set(herbal ? HerbalFactory([this](PrescriptionHost &, int page) -> HerbalEditor * {
             auto e = std::make_unique<fakes::Herbal>(page);
             (page == 1 ? h1 : h2) = e.get();
             made.push_back(std::move(e));
             return page == 1 ? h1 : h2;
         })
                                 : HerbalFactory());
-        setPatentFactory(herbal ? PatentFactory([this](PrescriptionHost &) -> PatentEditor * {
+        patentFactory.set(herbal ? PatentFactory([this](PrescriptionHost &) -> PatentEditor * {
             auto e = std::make_unique<fakes::Patent>();
             cf = e.get();
             made.push_back(std::move(e));
             return cf;
         })
                                 : PatentFactory());
-        setTherapyFactory([this](PrescriptionHost &) -> TherapyEditor * {
+        therapyFactory.set([this](PrescriptionHost &) -> TherapyEditor * {
             auto e = std::make_unique<fakes::Therapy>();
             ope = e.get();
             made.push_back(std::move(e));
@@ -132,9 +132,9 @@ private slots:
     }
     void cleanup()
     {
-        PrescriptionEditors::setHerbalFactory({});
-        PrescriptionEditors::setPatentFactory({});
-        PrescriptionEditors::setTherapyFactory({});
+        PrescriptionEditors::herbalFactory.set({});
+        PrescriptionEditors::patentFactory.set({});
+        PrescriptionEditors::therapyFactory.set({});
         dict.reset();
         inst.reset();
     }

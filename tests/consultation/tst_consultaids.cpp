@@ -105,7 +105,7 @@ private slots:
         QVERIFY(inst->dm().LoadData());
         made.clear();
         h1 = nullptr;
-        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &, int page) -> HerbalEditor * {
+        PrescriptionEditors::herbalFactory.set([this](PrescriptionHost &, int page) -> HerbalEditor * {
             auto e = std::make_unique<fakes::Herbal>(page);
             if (page == 1)
                 h1 = e.get();
@@ -113,17 +113,17 @@ private slots:
             made.push_back(std::move(e));
             return p;
         });
-        ConsultationHooks::setPreWindow({});
-        ConsultationHooks::setPlanViewer({});
-        ConsultationHooks::setExperienceEditor({});
+        ConsultationHooks::preWindow.set({});
+        ConsultationHooks::planViewer.set({});
+        ConsultationHooks::experienceEditor.set({});
         Clock::setFixed(QDateTime(QDate(2024, 3, 3), QTime(9, 0)));
     }
     void cleanup()
     {
-        PrescriptionEditors::setHerbalFactory({});
-        ConsultationHooks::setPreWindow({});
-        ConsultationHooks::setPlanViewer({});
-        ConsultationHooks::setExperienceEditor({});
+        PrescriptionEditors::herbalFactory.set({});
+        ConsultationHooks::preWindow.set({});
+        ConsultationHooks::planViewer.set({});
+        ConsultationHooks::experienceEditor.set({});
         Clock::reset();
         dict.reset();
         inst.reset();
@@ -213,8 +213,8 @@ private slots:
         QCOMPARE(rec().messages(), (QStringList{ConsultationHooks::kMsgNotInstalled, ConsultationHooks::kMsgNotInstalled}));
         ConsultationHooks::PlanViewerOpen plan;
         ConsultationHooks::PreWindowOpen pre;
-        ConsultationHooks::setPlanViewer([&plan](const ConsultationHooks::PlanViewerOpen &o) { plan = o; });
-        ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
+        ConsultationHooks::planViewer.set([&plan](const ConsultationHooks::PlanViewerOpen &o) { plan = o; });
+        ConsultationHooks::preWindow.set([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
         testsupport::click(f->results()->ArrAcu[1]);
         QCOMPARE(plan.planName, QStringLiteral("测试方案2"));
         QCOMPARE(plan.height, f->height() - 110);
@@ -247,7 +247,7 @@ private slots:
 
         // A card link opens the formula window with the card's formula.
         ConsultationHooks::PreWindowOpen pre;
-        ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
+        ConsultationHooks::preWindow.set([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
         testsupport::click(f->results()->arrSyn[0]->imgCur[0]);
         QCOMPARE(pre.from, ConsultationHooks::PreWindowOpen::From::Card);
         QCOMPARE(pre.args.preName, QStringLiteral("天麻钩藤饮"));
@@ -494,7 +494,7 @@ private slots:
         QVERIFY(w->edtPr->toPlainText().startsWith(QStringLiteral("本诊所经验方")));
         testsupport::grabIfAsked(w, QStringLiteral("related_formulas"));
         ConsultationHooks::PreWindowOpen pre;
-        ConsultationHooks::setPreWindow([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
+        ConsultationHooks::preWindow.set([&pre](const ConsultationHooks::PreWindowOpen &o) { pre = o; });
         testsupport::click(w->pnlSave);
         QCOMPARE(pre.PrSelf, 1);
         QCOMPARE(pre.args.FromType, 2);
@@ -561,7 +561,7 @@ private slots:
         f->aids.shareExperience();
         QCOMPARE(rec().messages(), QStringList{ConsultationHooks::kMsgNotInstalled});
         ConsultationHooks::CaseShare got;
-        ConsultationHooks::setExperienceEditor([&got](const ConsultationHooks::CaseShare &c) { got = c; });
+        ConsultationHooks::experienceEditor.set([&got](const ConsultationHooks::CaseShare &c) { got = c; });
         f->aids.shareExperience();
         QCOMPARE(got.edtName, QStringLiteral("头痛"));
         QCOMPARE(got.PrimaryId, cc.id);

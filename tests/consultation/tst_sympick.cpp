@@ -193,6 +193,35 @@ private slots:
         QVERIFY(SymPick::ApplyCompletion(c, QStringLiteral("头晕，乏力"), extract));
         QCOMPARE(c.ids, QStringLiteral("5,6"));
     }
+
+    // The stored class texts and the list each goes into; every list's own class goes back into it.
+    void classesAndGroups_data()
+    {
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("group"); // -1: no list
+        QTest::newRow("symptom") << FindingClass::Symptom << "0" << int(Group::SelSym);
+        QTest::newRow("history") << FindingClass::History << "1" << int(Group::SelSym);
+        QTest::newRow("tongue") << FindingClass::Tongue << "5" << int(Group::Tongue);
+        QTest::newRow("pulse") << FindingClass::Pulse << "6" << int(Group::Pulse);
+        QTest::newRow("disease") << FindingClass::Disease << "7" << int(Group::Ill);
+        QTest::newRow("chief complaint") << FindingClass::ChiefComplaint << "8" << int(Group::ZhuSu);
+        QTest::newRow("tcm") << FindingClass::Tcm << "9" << int(Group::TCM);
+        QTest::newRow("syndrome") << FindingClass::Syndrome << "10" << int(Group::Diagnosis);
+        QTest::newRow("therapy item") << FindingClass::TherapyItem << "11" << int(Group::SelSym);
+        QTest::newRow("unknown") << QStringLiteral("3") << "3" << -1;
+    }
+    void classesAndGroups()
+    {
+        QFETCH(QString, cls);
+        QFETCH(QString, stored);
+        QFETCH(int, group);
+        QCOMPARE(cls, stored);
+        const auto g = Chips::groupOfClass(cls);
+        QCOMPARE(g ? int(*g) : -1, group);
+        for (const Group each : Chips::kAllGroups)
+            QCOMPARE(Chips::groupOfClass(Chips::groupClass(each)), std::optional<Group>(each));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSymPick)

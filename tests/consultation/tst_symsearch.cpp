@@ -54,35 +54,35 @@ private slots:
     void womanSeesWomenAndBoth()
     {
         SymSearch::Searcher s(dict);
-        const auto rows = s.findings(QStringLiteral("tt"), 0, QStringLiteral("女"));
+        const auto rows = s.findings(QStringLiteral("tt"), Chips::Group::SelSym, QStringLiteral("女"));
         QCOMPARE(names(rows), (QStringList{"疼痛", "胎动", "腹痛痛"}));
         for (const auto &r : rows)
             QVERIFY(r.entry->gender == QLatin1String("2") || r.entry->gender == QLatin1String("3"));
-        QCOMPARE(names(s.findings(QStringLiteral("TT"), 8, QStringLiteral("男"))), (QStringList{"疼痛", "头痛", "腹痛痛"}));
+        QCOMPARE(names(s.findings(QStringLiteral("TT"), Chips::Group::ZhuSu, QStringLiteral("男"))), (QStringList{"疼痛", "头痛", "腹痛痛"}));
     }
 
     void classFilterAndFreeText()
     {
         SymSearch::Searcher s(dict);
-        QCOMPARE(names(s.findings(QStringLiteral("sh"), 5, QStringLiteral("男"))), QStringList{"舌红"});
-        QCOMPARE(names(s.findings(QStringLiteral("TT"), 5, QStringLiteral("男"))), QStringList{"TT"});
-        const auto free = s.findings(QStringLiteral(" 夜尿3次 "), 0, QStringLiteral("男"));
+        QCOMPARE(names(s.findings(QStringLiteral("sh"), Chips::Group::Tongue, QStringLiteral("男"))), QStringList{"舌红"});
+        QCOMPARE(names(s.findings(QStringLiteral("TT"), Chips::Group::Tongue, QStringLiteral("男"))), QStringList{"TT"});
+        const auto free = s.findings(QStringLiteral(" 夜尿3次 "), Chips::Group::SelSym, QStringLiteral("男"));
         QCOMPARE(names(free), QStringList{"夜尿3次"});
         QVERIFY(!free[0].entry);
-        QVERIFY(s.findings(QStringLiteral("  "), 0, QStringLiteral("男")).isEmpty());
+        QVERIFY(s.findings(QStringLiteral("  "), Chips::Group::SelSym, QStringLiteral("男")).isEmpty());
     }
 
     void diagnosisBox()
     {
         SymSearch::Searcher s(dict);
-        QCOMPARE(names(s.diagnoses(QStringLiteral("痛"), 10)), QStringList{"痛证"});
-        QCOMPARE(names(s.diagnoses(QStringLiteral("gxy"), 7)), QStringList{"高血压"});
+        QCOMPARE(names(s.diagnoses(QStringLiteral("痛"), Chips::Group::Diagnosis)), QStringList{"痛证"});
+        QCOMPARE(names(s.diagnoses(QStringLiteral("gxy"), Chips::Group::Ill)), QStringList{"高血压"});
         // A disease box key that matches only symptoms offers the free-text row.
-        const auto rows = s.diagnoses(QStringLiteral("GR"), 7);
+        const auto rows = s.diagnoses(QStringLiteral("GR"), Chips::Group::Ill);
         QCOMPARE(names(rows), QStringList{"GR"});
         QVERIFY(!rows[0].entry);
         // Diagnosis entries carry id and name only.
-        const auto syn = s.diagnoses(QStringLiteral("TZ"), 10);
+        const auto syn = s.diagnoses(QStringLiteral("TZ"), Chips::Group::Diagnosis);
         QCOMPARE(syn[0].entry->id, QStringLiteral("8"));
         QCOMPARE(syn[0].entry->types, EntryType::None);
     }
@@ -100,15 +100,15 @@ private slots:
         for (const auto &it : big.items())
             first.add(it.key, it.obj);
         SymSearch::Searcher s(big), f(first);
-        QCOMPARE(s.findings(QStringLiteral("FL"), 0, QStringLiteral("男")).size(), 51);
-        const auto rows = f.findings(QStringLiteral("FL"), 0, QStringLiteral("男"));
+        QCOMPARE(s.findings(QStringLiteral("FL"), Chips::Group::SelSym, QStringLiteral("男")).size(), 51);
+        const auto rows = f.findings(QStringLiteral("FL"), Chips::Group::SelSym, QStringLiteral("男"));
         QCOMPARE(rows.size(), 52);
         QCOMPARE(rows.last().name, QStringLiteral("少乏力"));
         TObjList<TAliease> syn;
         for (int i = 0; i < 20; ++i)
             syn.add(QString(), entry(QString::number(i), QStringLiteral("肝郁%1").arg(i), "GY", "3", "0", "2"));
         SymSearch::Searcher d(syn);
-        QCOMPARE(d.diagnoses(QStringLiteral("肝"), 10).size(), 11);
+        QCOMPARE(d.diagnoses(QStringLiteral("肝"), Chips::Group::Diagnosis).size(), 11);
     }
 
     void indexGivesTheWalksRows()
@@ -129,14 +129,14 @@ private slots:
         SymSearch::Searcher indexed(big), walk(big);
         walk.setIndexed(false);
         for (const QString key : {"T", "TS", "SMK", "头", "头痛", "口苦干", "GF", "XXXX", "痛失"}) {
-            for (int tag : {0, 5, 8})
+            for (Chips::Group tag : {Chips::Group::SelSym, Chips::Group::Tongue, Chips::Group::ZhuSu})
                 QCOMPARE(names(indexed.findings(key, tag, QStringLiteral("女"))), names(walk.findings(key, tag, QStringLiteral("女"))));
-            QCOMPARE(names(indexed.diagnoses(key, 10)), names(walk.diagnoses(key, 10)));
+            QCOMPARE(names(indexed.diagnoses(key, Chips::Group::Diagnosis)), names(walk.diagnoses(key, Chips::Group::Diagnosis)));
         }
         // The index follows a reload of the list.
         big.clear();
         big.add("新", entry("1", "新词", "XC"));
-        QCOMPARE(names(indexed.findings(QStringLiteral("XC"), 0, QStringLiteral("男"))), QStringList{"新词"});
+        QCOMPARE(names(indexed.findings(QStringLiteral("XC"), Chips::Group::SelSym, QStringLiteral("男"))), QStringList{"新词"});
     }
 
     void dictionaryIndexBuiltWithTheLoad()
@@ -151,17 +151,17 @@ private slots:
         SymSearch::Searcher s(window), own(dict), walk(window);
         walk.setIndexed(false);
         for (const QString key : {"TT", "T", "痛", "高", "SH", "XX"}) {
-            for (int tag : {0, 5, 8})
+            for (Chips::Group tag : {Chips::Group::SelSym, Chips::Group::Tongue, Chips::Group::ZhuSu})
                 for (const QString sex : {"男", "女"}) {
                     QCOMPARE(names(s.findings(key, tag, sex)), names(own.findings(key, tag, sex)));
                     QCOMPARE(names(s.findings(key, tag, sex)), names(walk.findings(key, tag, sex)));
                 }
-            for (int tag : {7, 9, 10})
+            for (Chips::Group tag : {Chips::Group::Ill, Chips::Group::TCM, Chips::Group::Diagnosis})
                 QCOMPARE(names(s.diagnoses(key, tag)), names(walk.diagnoses(key, tag)));
         }
         // An entry added later (a symptom saved from the consultation) is found as well.
         window.LstAliases.add("新", entry("99", "新词", "XC"));
-        QCOMPARE(names(s.findings(QStringLiteral("XC"), 0, QStringLiteral("男"))), QStringList{"新词"});
+        QCOMPARE(names(s.findings(QStringLiteral("XC"), Chips::Group::SelSym, QStringLiteral("男"))), QStringList{"新词"});
     }
 };
 

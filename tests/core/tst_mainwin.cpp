@@ -441,7 +441,7 @@ private slots:
         QThread *compiledOn = nullptr;
         QThread *installedOn = nullptr;
         int compiledMax = -1, installedMax = -1;
-        MainWinPages::setRuleCompiler(
+        MainWinPages::ruleCompiler.set(
             {[&](const QVector<TDisease> &, int maxId) -> std::shared_ptr<void> {
                  compiledOn = QThread::currentThread();
                  compiledMax = maxId;
@@ -456,7 +456,7 @@ private slots:
         QSignalSpy loaded(&w, &TMainWinFrm::startupLoaded);
         w.show();
         QVERIFY(!loaded.isEmpty() || loaded.wait(60000));
-        MainWinPages::setRuleCompiler({});
+        MainWinPages::ruleCompiler.set({});
         QCOMPARE(loaded.count(), 1);
         QVERIFY(!w.loading());
         QCOMPARE((QStringList{w.lblReBaseData->text(), w.lblReHerb->text(), w.lblAI->text()}),

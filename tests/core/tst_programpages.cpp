@@ -10,9 +10,10 @@
 #include "consultation/ResultColumn.h"
 #include "consultation/diseaseFra.h"
 #include "core/MainWin.h"
+#include "core/Hook.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
-#include "core/ProgramPages.h"
+#include "program/ProgramPages.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "knowledge/KnowledgeHooks.h"
 #include "prescriptions/OpeTree.h"
@@ -66,41 +67,26 @@ private slots:
         win.reset();
     }
 
-    // Each hook a page or window calls is set by the program's own registration.
+    // Each hook a page or window calls is set by the program's own registration: every hook enlists
+    // itself when it is constructed, so this walks all of them, the ones of the form classes included.
     void everyHookIsSet()
     {
-        QVERIFY(ConsultationHooks::preWindow());
-        QVERIFY(ConsultationHooks::planViewer());
-        QVERIFY(ConsultationHooks::experienceEditor());
-        QVERIFY(KnowledgeHooks::formulaOpener());
-        QVERIFY(KnowledgeHooks::acuViewer());
-        QVERIFY(PrescriptionEditors::herbalFactory());
-        QVERIFY(PrescriptionEditors::patentFactory());
-        QVERIFY(PrescriptionEditors::therapyFactory());
-        QVERIFY(PrescriptionEditors::formulaTreeOpener());
-        QVERIFY(PrescriptionEditors::courseRecordOpener());
-        QVERIFY(PrescriptionEditors::itemTreeCloser());
-        QVERIFY(FrontdeskLinks::workListRegistered());
-        QVERIFY(FrontdeskLinks::returnVisitRegistered());
-        QVERIFY(FrontdeskLinks::openRecords());
-        QVERIFY(FrontdeskLinks::openFollowUps());
-        QVERIFY(FrontdeskLinks::openReturnVisits());
-        QVERIFY(FrontdeskLinks::openTherapyRecord());
-        QVERIFY(FrontdeskLinks::workListCourseDone());
-        QVERIFY(MainWinPages::resizeHook());
-        QVERIFY(MainWinPages::menuHook());
-        QVERIFY(MainWinPages::ruleCompiler().compile && MainWinPages::ruleCompiler().install);
-        QVERIFY(MainWinPages::personalFormulaHook());
-        QVERIFY(MainWinPages::topUpHook());
-        QVERIFY(MainWinPages::packageHook());
+        const QList<const HookBase *> hooks = Hooks::all();
+        QStringList names;
+        for (const HookBase *h : hooks) {
+            names << QString::fromLatin1(h->name());
+            QVERIFY2(h->isSet(), h->name());
+        }
+        for (const char *n : {"ConsultationHooks::preWindow", "MainWinPages::ruleCompiler", "TPre_mfrm::formulaHook",
+                              "TPre_mfrm::printHook", "TCFFrm::printHook", "TOpe_MFrm::printHook", "TOpe_MFrm::windows"})
+            QVERIFY2(names.contains(QString::fromLatin1(n)), n);
+        QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         for (int e = 0; e <= int(MainWinPages::Entry::ClassicLibrary); ++e) {
             const QString cls = MainWinPages::info(MainWinPages::Entry(e)).className;
             QVERIFY2(MainWinPages::factory(cls), qPrintable(cls));
         }
         // "添加" of the price list opens the goods dialog of the pharmacy.
         QVERIFY(MainWinPages::factory(QStringLiteral("TAddGoodsFrm")));
-        const TOpe_MFrm::Windows &w = TOpe_MFrm::windows();
-        QVERIFY(w.planPreview && w.itemTree && w.navel && w.acuViewer);
     }
 
     // An acupuncture plan the analysis proposes opens in the preview, sized by the consultation, and its
@@ -149,7 +135,7 @@ private slots:
         QVERIFY(taken);
 
         // "方案参考" opens the item tree; the function menu closes it before it drops down.
-        TOpe_MFrm::windows().itemTree(*page);
+        TOpe_MFrm::windows.get().itemTree(*page);
         TOpeTreeFrm *tree = TOpeTreeFrm::instance(win.get());
         QVERIFY(tree->isVisible());
         win->imgSetClick();

@@ -41,7 +41,7 @@ class TestAppointments : public QObject {
 private slots:
     void cleanup()
     {
-        FrontdeskLinks::setWorkListRegistered({});
+        FrontdeskLinks::workListRegistered.set({});
         fx.stop();
     }
 
@@ -196,7 +196,7 @@ private slots:
         const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
         addApp(pat, QStringLiteral("2026-03-10"));
         QStringList registered;
-        FrontdeskLinks::setWorkListRegistered([&registered](const QString &name, const QString &tel) {
+        FrontdeskLinks::workListRegistered.set([&registered](const QString &name, const QString &tel) {
             registered << name + QLatin1Char('/') + tel;
         });
         TAppListFrm *f = TAppListFrm::instance();

@@ -42,8 +42,8 @@ class TestCustomer : public QObject {
 private slots:
     void cleanup()
     {
-        MainWinPages::setTopUpHook({});
-        MainWinPages::setPackageHook({});
+        MainWinPages::topUpHook.set({});
+        MainWinPages::packageHook.set({});
         fx.stop();
     }
 
@@ -210,7 +210,7 @@ private slots:
 
         // With billing's hook the card goes to the dialog, which rewrites its label.
         MainWinPages::CustomerCard seen;
-        MainWinPages::setTopUpHook([&seen](TMainWinFrm &, const MainWinPages::CustomerCard &c) {
+        MainWinPages::topUpHook.set([&seen](TMainWinFrm &, const MainWinPages::CustomerCard &c) {
             seen = c;
             c.lblPay->setText(QStringLiteral("200[充值]"));
         });

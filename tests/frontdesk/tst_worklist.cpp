@@ -132,7 +132,7 @@ private slots:
         registerFrontdeskPages();
         testsupport::stubMissingSheetPages();
         using namespace PrescriptionEditors;
-        setHerbalFactory([this](PrescriptionHost &, int page) -> HerbalEditor * {
+        herbalFactory.set([this](PrescriptionHost &, int page) -> HerbalEditor * {
             auto e = std::make_unique<fakes::Herbal>(page);
             fakes::Herbal *raw = e.get();
             if (page == 1)
@@ -140,8 +140,8 @@ private slots:
             made.push_back(std::move(e));
             return raw;
         });
-        setPatentFactory({});
-        setTherapyFactory({});
+        patentFactory.set({});
+        therapyFactory.set({});
         fx.win->resize(1500, 900);
         fx.win->show();
     }
@@ -150,8 +150,8 @@ private slots:
         fx.stop();
         h1 = nullptr;
         made.clear();
-        PrescriptionEditors::setHerbalFactory({});
-        FrontdeskLinks::setOpenTherapyRecord({});
+        PrescriptionEditors::herbalFactory.set({});
+        FrontdeskLinks::openTherapyRecord.set({});
     }
 
     // ---- logic ----
@@ -358,7 +358,7 @@ private slots:
         TRegListFrm *list = openList();
         QVERIFY(list);
         reg("B1", b, 2, 1, kToday + " 09:00:00");
-        FrontdeskLinks::workListRegistered()(QStringLiteral("李娜"), QStringLiteral("13822223333"));
+        FrontdeskLinks::workListRegistered.get()(QStringLiteral("李娜"), QStringLiteral("13822223333"));
         QVERIFY(list->loading());
         WAIT_LOADED(list);
         QCOMPARE(shownNames(list), (QStringList{QStringLiteral("张伟"), QStringLiteral("李娜")}));
@@ -533,7 +533,7 @@ private slots:
         click(card->pnlBL);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("该功能模块未安装")});
         QString opened;
-        FrontdeskLinks::setOpenTherapyRecord([&opened](const QString &num, const QString &prNo) { opened = num + prNo; });
+        FrontdeskLinks::openTherapyRecord.set([&opened](const QString &num, const QString &prNo) { opened = num + prNo; });
         click(card->pnlBL);
         QCOMPARE(opened, QStringLiteral("A2PB4"));
 
@@ -687,7 +687,7 @@ private slots:
         }
         QVERIFY(sql("INSERT INTO return_visit (shopId, patid, name, tel, appDate, flag, wrDate) VALUES "
                     "(1, ?, '张伟', '', '2026-03-10 00:00:00', 0, '2026-03-01 10:00:00')", {a}));
-        FrontdeskLinks::openFollowUps()();
+        FrontdeskLinks::openFollowUps.get()();
         TReturnVisitFrm *calls = TReturnVisitFrm::instance();
         calls->GetList();
         QCOMPARE(calls->visibleCards(), 1);
@@ -913,7 +913,7 @@ private slots:
         // The due list: "接诊登记" registers and marks the reminder done once the registration is stored.
         fx.win->role = QStringLiteral("前台");
         Clock::setFixed(QDateTime(QDate(2026, 3, 13), QTime(9, 0)));
-        FrontdeskLinks::openReturnVisits()();
+        FrontdeskLinks::openReturnVisits.get()();
         TReturnClinicFrm *due = TReturnClinicFrm::instance();
         due->GetList();
         QCOMPARE(due->visibleCards(), 1);

@@ -152,14 +152,14 @@ private slots:
         looksFinished(dlg);
         dlg->close();
 
-        FrontdeskLinks::openReturnVisits()();
+        FrontdeskLinks::openReturnVisits.get()();
         TReturnClinicFrm *rc = TReturnClinicFrm::instance();
         rc->GetList();
         QCOMPARE(rc->visibleCards(), 3);
         grabIfAsked(rc, QStringLiteral("due-return-visits"));
         looksFinished(rc);
         rc->close();
-        FrontdeskLinks::openFollowUps()();
+        FrontdeskLinks::openFollowUps.get()();
         TReturnVisitFrm *rv = TReturnVisitFrm::instance();
         rv->GetList();
         QCOMPARE(rv->visibleCards(), 4);

@@ -62,7 +62,7 @@ private slots:
     void cleanup()
     {
         inst.reset();
-        KnowledgeHooks::setFormulaOpener(nullptr);
+        KnowledgeHooks::formulaOpener.set(nullptr);
     }
 
     void markers_data()
@@ -150,7 +150,7 @@ private slots:
         QVERIFY(f.isVisible());
 
         QString herbs, name;
-        KnowledgeHooks::setFormulaOpener([&](const QString &h, const QString &n) { herbs = h; name = n; });
+        KnowledgeHooks::formulaOpener.set([&](const QString &h, const QString &n) { herbs = h; name = n; });
         f.Button1Click();
         QCOMPARE(name, QStringLiteral("桂枝汤"));
         const QStringList entries = herbs.split('|');

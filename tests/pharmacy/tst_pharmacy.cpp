@@ -202,11 +202,14 @@ void TestPharmacy::dispensing()
     QCOMPARE(stock(*inst, 1), 58.0);
     QCOMPARE(inst->scalar(QStringLiteral("SELECT outState FROM his_item_lst WHERE prNo = 'P0011'")).toInt(), 1);
     QCOMPARE(cellText(f.sgFeeNo, row, 3), QStringLiteral("已发药"));
-    QCOMPARE(cellText(f.sgFeeNo, row, TpharmacyFrm::FeeNoFeeState), QStringLiteral("1"));
+    QVERIFY(f.prescriptionAt(row)->dispensed);
+    QCOMPARE(f.prescriptionAt(row)->feeState, FeeState::Paid);
     QVERIFY(!f.pnlSave->isVisible());
 
-    // Pressed again, and at the other desk: "处方已发药", nothing changes.
+    // Pressed again, and at the other desk: "处方已发药", nothing changes. The row decides, whatever
+    // its cell shows.
     rec().clear();
+    f.sgFeeNo->item(row, 3)->setText(QStringLiteral("未发药"));
     f.pnlSaveClick();
     QCOMPARE(rec().messages(), QStringList{QStringLiteral("处方已发药")});
     rec().clear();

@@ -243,7 +243,8 @@ void TestPharmacyLogic::dispensing()
     QVERIFY(day && day->size() == 2);
     QCOMPARE(day->at(0).name, QStringLiteral("张伟"));
     QCOMPARE(day->at(0).tel, QStringLiteral("13911112222"));
-    QCOMPARE(day->at(0).status, kStateOpen);
+    QVERIFY(!day->at(0).dispensed);
+    QCOMPARE(statusText(day->at(0)), kStateOpen);
     const auto items = paidItems(dm(), kShop, QStringLiteral("P0011"), QStringLiteral("P001"));
     QVERIFY(items && items->size() == 2);
     QCOMPARE(items->at(0).num, QStringLiteral("42"));
@@ -268,7 +269,8 @@ void TestPharmacyLogic::dispensing()
     // The list puts the open ones first.
     const auto after = dayPrescriptions(dm(), kShop, kNow.date());
     QCOMPARE(after->at(0).prNo, QStringLiteral("P0021"));
-    QCOMPARE(after->at(1).status, kStateDone);
+    QVERIFY(after->at(1).dispensed);
+    QCOMPARE(statusText(after->at(1)), kStateDone);
 }
 
 void TestPharmacyLogic::dispensingEdges()
@@ -312,7 +314,8 @@ void TestPharmacyLogic::decoction()
     QVERIFY(open && open->size() == 2);
     QCOMPARE(open->at(0).tel, QStringLiteral("13733334444"));
     QCOMPARE(open->at(1).tel, QStringLiteral("13600000000")); // stored plain: shown as it stands
-    QCOMPARE(open->at(0).status, kDecoctionOpen);
+    QVERIFY(!open->at(0).done);
+    QCOMPARE(statusText(open->at(0)), kDecoctionOpen);
 
     QCOMPARE(finishDecoction(dm(), kShop, QStringLiteral("P0011"), QString::number(pat)), Decoction::Done);
     QCOMPARE(stock(*inst, 1), 100.0);

@@ -61,9 +61,9 @@ private slots:
     {
         QVERIFY(startDemo());
         dict->GetDrInfo(QStringLiteral("1"));
-        PrescriptionEditors::setHerbalFactory({});
-        PrescriptionEditors::setPatentFactory({});
-        PrescriptionEditors::setTherapyFactory(
+        PrescriptionEditors::herbalFactory.set({});
+        PrescriptionEditors::patentFactory.set({});
+        PrescriptionEditors::therapyFactory.set(
             [this](PrescriptionHost &host) -> TherapyEditor * { return new TOpe_MFrm(&host, *dict); });
         registerTherapyWindows();
     }
@@ -246,7 +246,7 @@ private slots:
     {
         registerPrescriptionPages();
         registerFrontdeskPages();
-        const FrontdeskLinks::OpenTherapyRecord open = FrontdeskLinks::openTherapyRecord();
+        const FrontdeskLinks::OpenTherapyRecord open = FrontdeskLinks::openTherapyRecord.get();
         QVERIFY(open);
         rec().clear();
         open(kCourse, kCourse.left(17) + "4");

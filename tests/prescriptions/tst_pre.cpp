@@ -41,7 +41,7 @@
 #include <vector>
 
 using Chips::Group;
-using Hook = ConsultationHooks::PreWindowOpen;
+using PreOpen = ConsultationHooks::PreWindowOpen;
 
 namespace {
 const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
@@ -166,8 +166,8 @@ class TestPre : public QObject, public DemoFixture {
     }
     void openCard(const QString &preId, const QString &preName, int fromType = 1)
     {
-        Hook o;
-        o.from = Hook::From::Card;
+        PreOpen o;
+        o.from = PreOpen::From::Card;
         o.args.SynId = QStringLiteral("2001");
         o.args.synName = QStringLiteral("肝阳上亢证");
         o.args.preId = preId;
@@ -183,19 +183,19 @@ private slots:
     {
         QVERIFY(startDemo());
         // As Pages.cpp registers them, on this test's dictionary.
-        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+        PrescriptionEditors::herbalFactory.set([this](PrescriptionHost &host, int page) -> HerbalEditor * {
             return new TPre_mfrm(host, page, *dict);
         });
-        PrescriptionEditors::setPatentFactory(
+        PrescriptionEditors::patentFactory.set(
             [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
-        PrescriptionEditors::setTherapyFactory([this](PrescriptionHost &) -> TherapyEditor * {
+        PrescriptionEditors::therapyFactory.set([this](PrescriptionHost &) -> TherapyEditor * {
             therapies.push_back(std::make_unique<FakeTherapy>());
             therapy = therapies.back().get();
             return therapy;
         });
         win = std::make_unique<TPreFrm>(*dict);
-        ConsultationHooks::setPreWindow([this](const Hook &open) { win->Open(PreLogic::RequestFor(open)); });
-        TPre_mfrm::setFormulaHook([this](TPre_mfrm &, const TAliease &formula) {
+        ConsultationHooks::preWindow.set([this](const PreOpen &open) { win->Open(PreLogic::RequestFor(open)); });
+        TPre_mfrm::formulaHook.set([this](TPre_mfrm &, const TAliease &formula) {
             PreLogic::OpenRequest r;
             r.title = r.preName = formula.name;
             r.SynId = r.preId = formula.id;
@@ -207,9 +207,9 @@ private slots:
     }
     void cleanupTestCase()
     {
-        ConsultationHooks::setPreWindow({});
-        TPre_mfrm::setFormulaHook({});
-        PrescriptionEditors::setTherapyFactory({});
+        ConsultationHooks::preWindow.set({});
+        TPre_mfrm::formulaHook.set({});
+        PrescriptionEditors::therapyFactory.set({});
         tree.reset();
         win.reset();
     }
@@ -323,8 +323,8 @@ private slots:
     {
         auto f = form();
         f->pnlPR1Click();
-        Hook o;
-        o.from = Hook::From::Proposal;
+        PreOpen o;
+        o.from = PreOpen::From::Proposal;
         o.args.gHerbIds = QStringLiteral("5019,当归,10,g|5020,川芎,适量,g");
         o.args.preName = QStringLiteral("佛手散");
         QVERIFY(ConsultationHooks::openPreWindow(o));
@@ -344,8 +344,8 @@ private slots:
         auto *page = dynamic_cast<TPre_mfrm *>(f->herbalEditor(1));
         page->setPreName(QStringLiteral("四君子汤"));
         page->SetHerbPre(QStringLiteral("5004,人参,9,g|5008,白术,9,g|5010,茯苓,9,g"), QStringLiteral("1"));
-        Hook o;
-        o.from = Hook::From::Proposal;
+        PreOpen o;
+        o.from = PreOpen::From::Proposal;
         o.args.gHerbIds = QStringLiteral("5010,茯苓,12,g|5031,陈皮,6,g");
         o.args.preName = QStringLiteral("二陈汤");
         o.showHF = f->herbalEditor(1)->ChkHerb();
@@ -408,8 +408,8 @@ private slots:
     void referenceList()
     {
         auto f = form();
-        Hook o;
-        o.from = Hook::From::SynChip;
+        PreOpen o;
+        o.from = PreOpen::From::SynChip;
         o.title = QStringLiteral("肝阳上亢证 方剂");
         o.args.SynId = QStringLiteral("2001");
         o.PreType = 1;
@@ -439,8 +439,8 @@ private slots:
     void acupunctureGroups()
     {
         auto f = form();
-        Hook o;
-        o.from = Hook::From::Card;
+        PreOpen o;
+        o.from = PreOpen::From::Card;
         o.args.SynId = QStringLiteral("2001");
         o.args.preId = QStringLiteral("3001");
         o.args.preName = QStringLiteral("天麻钩藤饮");

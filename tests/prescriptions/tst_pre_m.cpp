@@ -114,12 +114,12 @@ private slots:
     void registered()
     {
         registerPrescriptionPages();
-        QVERIFY(PrescriptionEditors::herbalFactory());
-        QVERIFY(PrescriptionEditors::patentFactory());
-        std::unique_ptr<HerbalEditor> h(PrescriptionEditors::herbalFactory()(host, 2));
+        QVERIFY(PrescriptionEditors::herbalFactory.get());
+        QVERIFY(PrescriptionEditors::patentFactory.get());
+        std::unique_ptr<HerbalEditor> h(PrescriptionEditors::herbalFactory.get()(host, 2));
         QCOMPARE(h->pageNo(), 2);
         QCOMPARE(h->page()->objectName(), QString("Pre_mfrm2"));
-        std::unique_ptr<PatentEditor> p(PrescriptionEditors::patentFactory()(host));
+        std::unique_ptr<PatentEditor> p(PrescriptionEditors::patentFactory.get()(host));
         QVERIFY(p->page()->findChild<QTableWidget *>("sgFmu"));
     }
 
@@ -380,8 +380,8 @@ private slots:
     // Without the print form registered, "打印" says so; registered, it opens the preview.
     void print()
     {
-        TPre_mfrm::setPrintHook({});
-        TCFFrm::setPrintHook({});
+        TPre_mfrm::printHook.set({});
+        TCFFrm::printHook.set({});
         TPre_mfrm page(host, 1, *dict);
         page.Print();
         TCFFrm cf(host, *dict);

@@ -658,8 +658,8 @@ private slots:
         QCOMPARE(f->Fee, QStringLiteral("36"));
         QCOMPARE(f->ID, QStringLiteral("3"));
         f->hide();
-        TPre_mfrm::setPrintHook({});
-        TCFFrm::setPrintHook({});
+        TPre_mfrm::printHook.set({});
+        TCFFrm::printHook.set({});
     }
 
     void noPrinterGivesMessage()

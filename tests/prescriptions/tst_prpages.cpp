@@ -51,12 +51,12 @@ private slots:
     {
         QVERIFY(startDemo());
         // As Pages.cpp registers them, on this test's dictionary.
-        PrescriptionEditors::setHerbalFactory([this](PrescriptionHost &host, int page) -> HerbalEditor * {
+        PrescriptionEditors::herbalFactory.set([this](PrescriptionHost &host, int page) -> HerbalEditor * {
             return new TPre_mfrm(host, page, *dict);
         });
-        PrescriptionEditors::setPatentFactory(
+        PrescriptionEditors::patentFactory.set(
             [this](PrescriptionHost &host) -> PatentEditor * { return new TCFFrm(host, *dict); });
-        PrescriptionEditors::setTherapyFactory({});
+        PrescriptionEditors::therapyFactory.set({});
     }
 
     void writeSaveReopen()

@@ -849,7 +849,7 @@ private slots:
         }
         SymSearch::Searcher search(dict);
         bool hit = false;
-        for (const auto &row : search.findings(key, 0, gender))
+        for (const auto &row : search.findings(key, Chips::Group::SelSym, gender))
             hit = hit || (row.entry && row.name == finding);
         QCOMPARE(hit, found);
     }

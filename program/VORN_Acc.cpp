@@ -2,7 +2,7 @@
 #include "core/GuiInteraction.h"
 #include "core/LoginLogic.h"
 #include "core/MainWin.h"
-#include "core/ProgramPages.h"
+#include "program/ProgramPages.h"
 #include "core/login.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The one place that knows every folder: the program's start and the tests that stand in for it call
 // this, so a hook the program does not set is not set in a test either.
-#include "core/ProgramPages.h"
+#include "program/ProgramPages.h"
 
 #include "admin/Pages.h"
 #include "billing/Pages.h"

@@ -1,4 +1,4 @@
-#include "billing/OpePackage.h"
+#include "admin/OpePackage.h"
 
 #include "billing/OpePackageLogic.h"
 #include "core/ClearSg.h"
