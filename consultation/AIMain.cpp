@@ -138,8 +138,10 @@ bool TAiMainFrm::built() const
 TAiMainFrm::~TAiMainFrm()
 {
     // A grid cell still being edited on a page commits when the window goes: let it while the form is
-    // whole, not from QWidget's destructor, when the pages' host is half gone.
+    // whole, not from QWidget's destructor, when the pages' host is half gone. An editor made but not yet
+    // docked goes with the pages as the docked ones do.
     hide();
+    placeEditor();
     if (AiMainFrm == this)
         AiMainFrm = nullptr;
 }
@@ -681,19 +683,22 @@ void TAiMainFrm::startStaged()
 
 void TAiMainFrm::stageEditor(int step)
 {
-    // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page.
-    static constexpr void (TAiMainFrm::*kEditors[])() = {&TAiMainFrm::CreatePre_mfrm1, &TAiMainFrm::CreatePre_mfrm2,
-                                                         &TAiMainFrm::CreateCF, &TAiMainFrm::CreateOpe_MFrm};
+    // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page;
+    // each made in one turn and docked (polished, laid out) in the next.
+    static constexpr Editor kEditors[] = {Editor::Herbal1, Editor::Herbal2, Editor::Patent, Editor::Therapy};
     QPointer<TAiMainFrm> self(this);
     Gui::nextTurn(this, [self, step] {
         if (!self || !self->m_stagedPending)
             return;
-        if (step < int(std::size(kEditors))) {
-            (self.data()->*kEditors[step])();
-            self->stageEditor(step + 1);
-        } else {
+        if (step >= 2 * int(std::size(kEditors))) {
             self->finishStaged();
+            return;
         }
+        if (step % 2 == 0)
+            self->makeEditor(kEditors[step / 2]);
+        else
+            self->placeEditor();
+        self->stageEditor(step + 1);
     });
 }
 

@@ -326,7 +326,8 @@ private:
     void dock(PrescriptionEditor *ed, QWidget *page);
     void createHerbal(int pageNo);
     void ensureEditors();
-    // The staged editors from the step-th on, one a turn of the event loop.
+    // The staged editors from the step-th step on (each made, then docked), one step a turn of the event
+    // loop.
     void stageEditor(int step);
     bool saveAllowed() const;
     void saveReturnVisit();
@@ -353,6 +354,12 @@ private:
     bool m_filling = false; // boxes set by the program: no search
     bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
     bool m_stagedPending = false;
+    // An editor is made by one staged turn and docked by the next; every way to an editor docks the one
+    // made first.
+    enum class Editor { Herbal1, Herbal2, Patent, Therapy };
+    std::function<void()> m_placeEditor;
+    void makeEditor(Editor e);
+    void placeEditor();
     TSelSymFra *m_menuChip = nullptr;
     QWidget *m_menuSource = nullptr;
     AiRun::Result m_lastRun;

@@ -89,6 +89,14 @@ void buildConsultationInTurns(TMainWinFrm &mw, QWidget *sheet, std::function<voi
         if (*form)
             (*form)->ensurePolished();
     };
+    // Laid out while hidden, at the size the sheet gives it: the size hints of every control are worked
+    // out in a turn of their own, not in the first layout after it shows.
+    steps << [form, into] {
+        if (*form && into && (*form)->layout()) {
+            (*form)->resize(into->size());
+            (*form)->layout()->activate();
+        }
+    };
     steps << [form, into, main] {
         if (*form)
             placeNewForm(*form, into ? into.data() : main->tsAI);

@@ -99,7 +99,9 @@ BENCH("fee.open")
     t.start();
     TFeeFrm *page = nullptr;
     double built = 0;
-    QTimer::singleShot(0, [&] {
+    QObject tile;
+    tile.setObjectName(QStringLiteral("tile 收费"));
+    QTimer::singleShot(0, &tile, [&] {
         page = new TFeeFrm;
         page->ShopId = QStringLiteral("1");
         page->UserId = QStringLiteral("1");

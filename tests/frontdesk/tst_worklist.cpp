@@ -164,10 +164,12 @@ private slots:
         QVERIFY(list->loading());
         QTRY_VERIFY(AiMainFrm && AiMainFrm->isVisible());
         QCOMPARE(AiMainFrm->parentWidget(), list->tsAI);
+        // Each editor is made in one turn and docked in the next.
         QTRY_COMPARE(made.size(), size_t(1));
-        QVERIFY(AiMainFrm->herbalEditor(1) && !AiMainFrm->herbalEditor(2));
+        QTRY_VERIFY(AiMainFrm->herbalEditor(1));
+        QVERIFY(!AiMainFrm->herbalEditor(2));
         QTRY_COMPARE(made.size(), size_t(2));
-        QVERIFY(AiMainFrm->herbalEditor(2));
+        QTRY_VERIFY(AiMainFrm->herbalEditor(2));
         QTRY_VERIFY(!list->loading());
         list->lblTodayClick();
         QCOMPARE(made.size(), size_t(2));
