@@ -8,6 +8,8 @@
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 
+#include <algorithm>
+
 namespace SetParamLogic {
 
 const QStringList &rightCaptions()
@@ -101,6 +103,13 @@ QString checkTiers(const QList<Tier> &rows, QString *text)
     return {};
 }
 
+bool validPhone(const QString &phone)
+{
+    if (phone.size() != 11 || phone.front() != QLatin1Char('1') || phone.at(1) < QLatin1Char('3'))
+        return false;
+    return std::all_of(phone.cbegin(), phone.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
 QString checkAccount(const Account &a)
 {
     if (a.name.isEmpty())
@@ -109,6 +118,8 @@ QString checkAccount(const Account &a)
         return kMsgNoGender;
     if (a.phone.isEmpty())
         return kMsgNoPhone;
+    if (!validPhone(a.phone))
+        return kMsgBadPhone;
     if (a.password.isEmpty()) {
         if (a.id == 0)
             return kMsgNoPwd;

@@ -21,6 +21,8 @@ inline const QString kMsgTierNumber = QStringLiteral("业绩范围和提成比�
 inline const QString kMsgNoName = QStringLiteral("姓名没有填写");
 inline const QString kMsgNoGender = QStringLiteral("性别没有填写");
 inline const QString kMsgNoPhone = QStringLiteral("电话没有填写");
+inline const QString kMsgBadPhone =
+    QStringLiteral("手机号码应为以13～19开头的11位数字（登录时用手机号码作为用户名）");
 inline const QString kMsgNoPwd = QStringLiteral("密码没有填写");
 inline const QString kMsgShortPwd = QStringLiteral("密码长度不能小于6位");
 inline const QString kMsgBadPwd = QStringLiteral("密码中有不能保存的字符");
@@ -65,6 +67,9 @@ struct Account {
     QString power;        // PowerList
     QString per;          // CommissionTiers
 };
+// The telephone of an account is its sign-in name: a mobile number, 11 ASCII digits beginning with 13 to 19.
+bool validPhone(const QString &phone);
+
 // The editors' checks in their order (name, gender, phone, password, fee, role); empty when all pass.
 QString checkAccount(const Account &a);
 

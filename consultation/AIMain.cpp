@@ -90,27 +90,58 @@ using namespace AiMainParts;
 // ---------------------------------------------------------------------------------------------
 // Construction
 
-TAiMainFrm::TAiMainFrm(TDictionary &dict, QWidget *parent)
+TAiMainFrm::TAiMainFrm(TDictionary &dict, QWidget *parent) : TAiMainFrm(dict, Parts::Whole, parent) {}
+
+TAiMainFrm::TAiMainFrm(TDictionary &dict, Parts parts, QWidget *parent)
     : QWidget(parent), m_dict(dict), m_search(dict)
 {
     setObjectName(QStringLiteral("AiMainFrm"));
     resize(1280, 800);
-    build();
-    wire();
-    tmr1 = new QTimer(this);
-    tmr1->setObjectName(QStringLiteral("tmr1"));
-    tmr1->setSingleShot(true);
-    tmr1->setInterval(1000);
-    connect(tmr1, &QTimer::timeout, this, &TAiMainFrm::tmr1Timer);
-    AiMainFrm = this;
-    installConsultationAids(*this, m_dict);
+    if (parts == Parts::Whole)
+        while (!buildPart()) {
+        }
+}
+
+bool TAiMainFrm::buildPart()
+{
+    // The parts in the order the form's layouts take them; the last makes the form usable.
+    switch (m_builtParts++) {
+    case 0: buildFrame(); break;
+    case 1: buildRows(m_contentLay); break;
+    case 2: buildPrescription(m_contentLay); break;
+    case 3: buildBottomAndColumn(); break;
+    case 4:
+        buildSearch();
+        buildMenu();
+        buildLoadNote();
+        break;
+    case 5:
+        wire();
+        tmr1 = new QTimer(this);
+        tmr1->setObjectName(QStringLiteral("tmr1"));
+        tmr1->setSingleShot(true);
+        tmr1->setInterval(1000);
+        connect(tmr1, &QTimer::timeout, this, &TAiMainFrm::tmr1Timer);
+        AiMainFrm = this;
+        installConsultationAids(*this, m_dict);
+        break;
+    default: break;
+    }
+    return built();
+}
+
+bool TAiMainFrm::built() const
+{
+    return m_builtParts >= kPartCount;
 }
 
 TAiMainFrm::~TAiMainFrm()
 {
     // A grid cell still being edited on a page commits when the window goes: let it while the form is
-    // whole, not from QWidget's destructor, when the pages' host is half gone.
+    // whole, not from QWidget's destructor, when the pages' host is half gone. An editor made but not yet
+    // docked goes with the pages as the docked ones do.
     hide();
+    placeEditor();
     if (AiMainFrm == this)
         AiMainFrm = nullptr;
 }
@@ -124,28 +155,28 @@ void TAiMainFrm::setUser(int shopId, const QString &shopName, int userId, const 
     Visit.role = role;
 }
 
-void TAiMainFrm::build()
+void TAiMainFrm::buildFrame()
 {
     Gui::fill(this, kFormBg);
     QFont base = font();
     base.setPointSize(11);
     setFont(base);
-    auto *root = new QHBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
+    m_rootLay = new QHBoxLayout(this);
+    m_rootLay->setContentsMargins(0, 0, 0, 0);
+    m_rootLay->setSpacing(0);
 
     pnlSyms = new QWidget(this);
     pnlSyms->setObjectName(QStringLiteral("pnlSyms"));
     Gui::fill(pnlSyms, Qt::white);
-    auto *left = new QVBoxLayout(pnlSyms);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(0);
-    root->addWidget(pnlSyms, 1);
+    m_leftLay = new QVBoxLayout(pnlSyms);
+    m_leftLay->setContentsMargins(0, 0, 0, 0);
+    m_leftLay->setSpacing(0);
+    m_rootLay->addWidget(pnlSyms, 1);
 
     buildTitle();
-    left->addWidget(pnlBLTit1);
+    m_leftLay->addWidget(pnlBLTit1);
     buildInfo();
-    left->addWidget(gbInfo);
+    m_leftLay->addWidget(gbInfo);
 
     sbSym = new QScrollArea(pnlSyms);
     sbSym->setObjectName(QStringLiteral("sbSym"));
@@ -154,31 +185,32 @@ void TAiMainFrm::build()
     sbSym->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget;
     Gui::fill(m_content, Qt::white);
-    auto *content = new QVBoxLayout(m_content);
-    content->setContentsMargins(0, 0, 0, 0);
-    content->setSpacing(0);
-    buildRows(content);
-    buildPrescription(content);
+    m_contentLay = new QVBoxLayout(m_content);
+    m_contentLay->setContentsMargins(0, 0, 0, 0);
+    m_contentLay->setSpacing(0);
     sbSym->setWidget(m_content);
-    left->addWidget(sbSym, 1);
+    m_leftLay->addWidget(sbSym, 1);
+}
 
+void TAiMainFrm::buildBottomAndColumn()
+{
     buildBottom();
-    left->addWidget(pnlBar2);
+    m_leftLay->addWidget(pnlBar2);
 
     auto *divider = new QFrame(this);
     divider->setFixedWidth(1);
     Gui::fill(divider, kLine);
-    root->addWidget(divider);
+    m_rootLay->addWidget(divider);
 
     pnlSyn = new TResultColumn(this);
     connect(pnlSyn, &TResultColumn::proposalClicked, this, &TAiMainFrm::Pre1lblNameClick);
     connect(pnlSyn, &TResultColumn::cardLinkClicked, this, &TAiMainFrm::lblPre1Click);
     connect(pnlSyn, &TResultColumn::planClicked, this, &TAiMainFrm::Acu1lblNameClick);
-    root->addWidget(pnlSyn);
+    m_rootLay->addWidget(pnlSyn);
+}
 
-    buildSearch();
-    buildMenu();
-
+void TAiMainFrm::buildLoadNote()
+{
     pnlLoadData = new QLabel(QStringLiteral("   正在初始化数据..."), this);
     pnlLoadData->setObjectName(QStringLiteral("pnlLoadData"));
     pnlLoadData->setAutoFillBackground(true);
@@ -597,6 +629,8 @@ void TAiMainFrm::showEvent(QShowEvent *e)
 void TAiMainFrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
+    if (!built())
+        return;
     pnlLoadData->move((width() - pnlLoadData->width()) / 2, (height() - pnlLoadData->height()) / 2);
     SetSymsPnlHeight();
 }
@@ -649,19 +683,22 @@ void TAiMainFrm::startStaged()
 
 void TAiMainFrm::stageEditor(int step)
 {
-    // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page.
-    static constexpr void (TAiMainFrm::*kEditors[])() = {&TAiMainFrm::CreatePre_mfrm1, &TAiMainFrm::CreatePre_mfrm2,
-                                                         &TAiMainFrm::CreateCF, &TAiMainFrm::CreateOpe_MFrm};
+    // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page;
+    // each made in one turn and docked (polished, laid out) in the next.
+    static constexpr Editor kEditors[] = {Editor::Herbal1, Editor::Herbal2, Editor::Patent, Editor::Therapy};
     QPointer<TAiMainFrm> self(this);
     Gui::nextTurn(this, [self, step] {
         if (!self || !self->m_stagedPending)
             return;
-        if (step < int(std::size(kEditors))) {
-            (self.data()->*kEditors[step])();
-            self->stageEditor(step + 1);
-        } else {
+        if (step >= 2 * int(std::size(kEditors))) {
             self->finishStaged();
+            return;
         }
+        if (step % 2 == 0)
+            self->makeEditor(kEditors[step / 2]);
+        else
+            self->placeEditor();
+        self->stageEditor(step + 1);
     });
 }
 

@@ -31,6 +31,7 @@
 #include <array>
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -85,7 +86,15 @@ class TAiMainFrm : public QWidget, public Consultation {
     Q_OBJECT
 public:
     explicit TAiMainFrm(TDictionary &dict, QWidget *parent = nullptr);
+    // Parts::InSteps makes an empty form that buildPart() builds a part a call (a turn of the event loop
+    // each, for the sign-in); it is usable, and AiMainFrm, once built() says so.
+    enum class Parts { Whole, InSteps };
+    TAiMainFrm(TDictionary &dict, Parts parts, QWidget *parent = nullptr);
     ~TAiMainFrm() override;
+    // Builds the next part; true once the form is whole (after kPartCount calls).
+    static constexpr int kPartCount = 6;
+    bool buildPart();
+    bool built() const;
 
     // ---- the signed-in user ----
     void setUser(int shopId, const QString &shopName, int userId, const QString &userName, const QString &role);
@@ -113,6 +122,8 @@ public:
     void startStaged();
     // The editors startStaged left, made now where still missing (a visit opens at once).
     void finishStaged();
+    // Editors startStaged left are still to come.
+    bool staging() const { return m_stagedPending; }
     void SetPrBarPos(PrBarLayout layout) override;
     void pnlPR1Click() override;
     void pnlPr2Click();
@@ -282,7 +293,9 @@ private:
     TEdtSelSymFrm *EdtSelSymFrm = nullptr;
     QTimer *tmr1 = nullptr;
 
-    void build();
+    void buildFrame();
+    void buildBottomAndColumn();
+    void buildLoadNote();
     void buildTitle();
     void buildInfo();
     void buildRows(QVBoxLayout *lay);
@@ -316,7 +329,8 @@ private:
     void dock(PrescriptionEditor *ed, QWidget *page);
     void createHerbal(int pageNo);
     void ensureEditors();
-    // The staged editors from the step-th on, one a turn of the event loop.
+    // The staged editors from the step-th step on (each made, then docked), one step a turn of the event
+    // loop.
     void stageEditor(int step);
     bool saveAllowed() const;
     void saveReturnVisit();
@@ -343,12 +357,22 @@ private:
     bool m_filling = false; // boxes set by the program: no search
     bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
     bool m_stagedPending = false;
+    // An editor is made by one staged turn and docked by the next; every way to an editor docks the one
+    // made first.
+    enum class Editor { Herbal1, Herbal2, Patent, Therapy };
+    std::function<void()> m_placeEditor;
+    void makeEditor(Editor e);
+    void placeEditor();
     TSelSymFra *m_menuChip = nullptr;
     QWidget *m_menuSource = nullptr;
     AiRun::Result m_lastRun;
     int m_aiRuns = 0;
     mutable VisitContext m_visitView;
     QWidget *m_content = nullptr;
+    int m_builtParts = 0;
+    QHBoxLayout *m_rootLay = nullptr;
+    QVBoxLayout *m_leftLay = nullptr;
+    QVBoxLayout *m_contentLay = nullptr;
 };
 
 // The one consultation form of the program; null before it is created.

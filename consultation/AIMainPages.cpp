@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <utility>
 
 using namespace AiMainParts;
 using Chips::Group;
@@ -163,38 +164,65 @@ void TAiMainFrm::CreatePre_mfrm2()
 
 void TAiMainFrm::createHerbal(int pageNo)
 {
-    HerbalEditor *&ed = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
-    if (ed)
-        return;
-    if (auto make = PrescriptionEditors::herbalFactory.get())
-        ed = make(*this, pageNo);
-    if (!ed)
-        return;
-    dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
-    ed->SetPos();
-    if (pageNo == 1)
-        ed->setAddVisible(true);
-    ed->SetUsewayPos();
+    makeEditor(pageNo == 1 ? Editor::Herbal1 : Editor::Herbal2);
+    placeEditor();
 }
 
 void TAiMainFrm::CreateCF()
 {
-    if (CFFrm)
-        return;
-    if (auto make = PrescriptionEditors::patentFactory.get())
-        CFFrm = make(*this);
-    if (CFFrm)
-        dock(CFFrm, tsCF);
+    makeEditor(Editor::Patent);
+    placeEditor();
 }
 
 void TAiMainFrm::CreateOpe_MFrm()
 {
-    if (Ope_MFrm)
-        return;
-    if (auto make = PrescriptionEditors::therapyFactory.get())
-        Ope_MFrm = make(*this);
-    if (Ope_MFrm)
-        dock(Ope_MFrm, tsCZ);
+    makeEditor(Editor::Therapy);
+    placeEditor();
+}
+
+void TAiMainFrm::makeEditor(Editor e)
+{
+    placeEditor();
+    // A page without settings of its own: made now, docked into its tab by placeEditor().
+    const auto stageOne = [this](auto *&slot, const auto &make, QWidget *tab) {
+        if (slot || !make)
+            return;
+        if (auto *ed = make(*this))
+            m_placeEditor = [this, ed, &slot, tab] {
+                slot = ed;
+                dock(ed, tab);
+            };
+    };
+    switch (e) {
+    case Editor::Herbal1:
+    case Editor::Herbal2: {
+        const int pageNo = e == Editor::Herbal1 ? 1 : 2;
+        HerbalEditor *&slot = pageNo == 1 ? Pre_mfrm1 : Pre_mfrm2;
+        auto make = PrescriptionEditors::herbalFactory.get();
+        if (slot || !make)
+            return;
+        HerbalEditor *ed = make(*this, pageNo);
+        if (!ed)
+            return;
+        m_placeEditor = [this, ed, pageNo, &slot] {
+            slot = ed;
+            dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
+            ed->SetPos();
+            if (pageNo == 1)
+                ed->setAddVisible(true);
+            ed->SetUsewayPos();
+        };
+        break;
+    }
+    case Editor::Patent: stageOne(CFFrm, PrescriptionEditors::patentFactory.get(), tsCF); break;
+    case Editor::Therapy: stageOne(Ope_MFrm, PrescriptionEditors::therapyFactory.get(), tsCZ); break;
+    }
+}
+
+void TAiMainFrm::placeEditor()
+{
+    if (const std::function<void()> place = std::exchange(m_placeEditor, {}))
+        place();
 }
 
 void TAiMainFrm::imgAddFJClick()

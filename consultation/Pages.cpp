@@ -6,7 +6,11 @@
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 
+#include "core/GuiParts.h"
+
+#include <QPointer>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace {
 void dockInto(TAiMainFrm *f, QWidget *sheet)
@@ -21,20 +25,19 @@ void dockInto(TAiMainFrm *f, QWidget *sheet)
 }
 } // namespace
 
-TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
+namespace {
+// The form being built over turns for the sign-in, while it is.
+QPointer<Gui::Steps> g_build;
+
+TAiMainFrm *newForm(TMainWinFrm &mw, TAiMainFrm::Parts parts, QWidget *parent = nullptr)
 {
-    if (AiMainFrm) {
-        if (sheet && AiMainFrm->parentWidget() != sheet) {
-            dockInto(AiMainFrm, sheet);
-            AiMainFrm->show();
-        }
-        AiMainFrm->finishStaged();
-        return AiMainFrm;
-    }
-    if (!sheet)
-        sheet = mw.tsAI;
-    auto *f = new TAiMainFrm(mw.Dict);
+    auto *f = new TAiMainFrm(mw.Dict, parts, parent);
     f->setUser(mw.ShopId.toInt(), mw.ShopName, mw.UserId.toInt(), mw.UserName, mw.role);
+    return f;
+}
+
+void placeNewForm(TAiMainFrm *f, QWidget *sheet)
+{
     dockInto(f, sheet);
     f->Init();
     f->show();
@@ -44,7 +47,66 @@ TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
             if (auto open = PrescriptionEditors::formulaTreeOpener.get())
                 open();
         };
+}
+} // namespace
+
+TAiMainFrm *consultationForm(TMainWinFrm &mw, QWidget *sheet)
+{
+    // Needed now: what the sign-in's build has left is done at once, its follow-up included.
+    if (g_build)
+        g_build->finish();
+    if (AiMainFrm) {
+        if (sheet && AiMainFrm->parentWidget() != sheet) {
+            dockInto(AiMainFrm, sheet);
+            AiMainFrm->show();
+        }
+        AiMainFrm->finishStaged();
+        return AiMainFrm;
+    }
+    TAiMainFrm *f = newForm(mw, TAiMainFrm::Parts::Whole);
+    placeNewForm(f, sheet ? sheet : mw.tsAI);
     return f;
+}
+
+void buildConsultationInTurns(TMainWinFrm &mw, QWidget *sheet, std::function<void(TAiMainFrm *)> done)
+{
+    if (AiMainFrm || g_build)
+        return;
+    auto form = std::make_shared<QPointer<TAiMainFrm>>();
+    TMainWinFrm *main = &mw;
+    QPointer<QWidget> into(sheet);
+    QList<std::function<void()>> steps;
+    // A hidden child of the sheet from the start: its parts resolve the sheet's font and palette once,
+    // and it goes with the sheet should that go first.
+    steps << [form, main, into] { *form = newForm(*main, TAiMainFrm::Parts::InSteps, into); };
+    for (int i = 0; i < TAiMainFrm::kPartCount; ++i)
+        steps << [form] {
+            if (*form)
+                (*form)->buildPart();
+        };
+    // Polished while hidden, so that showing it does not polish every control at once.
+    steps << [form] {
+        if (*form)
+            (*form)->ensurePolished();
+    };
+    // Laid out while hidden, at the size the sheet gives it: the size hints of every control are worked
+    // out in a turn of their own, not in the first layout after it shows.
+    steps << [form, into] {
+        if (*form && into && (*form)->layout()) {
+            (*form)->resize(into->size());
+            (*form)->layout()->activate();
+        }
+    };
+    steps << [form, into, main] {
+        if (*form)
+            placeNewForm(*form, into ? into.data() : main->tsAI);
+    };
+    steps << [form, done = std::move(done)] {
+        if (done)
+            done(*form);
+    };
+    g_build = new Gui::Steps(sheet ? static_cast<QObject *>(sheet) : main, std::move(steps));
+    g_build->start();
 }
 
 void registerConsultationPages()

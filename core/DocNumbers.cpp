@@ -38,9 +38,11 @@ Stamps prNumberStamps(const QString &shopId)
 }
 
 namespace {
-// The first number from `from` on that the check finds free, in few checks: the taken ones lie mostly
-// together at the start of the sequence, so the search doubles its step until a free number, then halves
-// the gap. Any number it returns was checked free (a gap left by a deleted document does as well).
+// A number from `from` on that the check finds free, in few checks: the taken ones lie mostly together at
+// the start of the sequence, so the search doubles its step until it meets a free number, then halves the
+// gap between the last taken and that free one. It returns `from` when free, else a free number right
+// after a taken one, not always the first free one: a gap left by a deleted document that the steps
+// jump over may stay unused.
 // max + 1 when none was found free.
 int freeFrom(const Stamps &stamps, const TakenCheck &taken, int from, int max)
 {

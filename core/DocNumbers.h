@@ -25,9 +25,11 @@ using TakenCheck = std::function<bool(const QString &number)>;
 
 // The numbers of one reading of the clock: number 0 is the stamp of now, number k (1 to kMaxSequence) the
 // stamp followed by "-" and k in four digits: 240315_00012143025-0001. A burst of documents at one moment
-// shares the stamp and counts on in its sequence, so every number keeps the day and time it was made,
-// never runs ahead of the clock, and sorts after the stamp and before the next one ("-" sorts before the
-// digits). The date, the clinic and a prescription number's page suffix stay where they always were.
+// shares the stamp and counts on in its sequence, so every number keeps the day and time it was made and
+// never runs ahead of the clock. "-" sorts before the digits: a burst's visit number sorts right after its
+// stamp, but a burst's prescription number, whose page suffix follows the sequence (…23595-00011), sorts
+// before the plain one of its stamp (…235951); both sort before the next stamp's numbers. The date, the
+// clinic and a prescription number's page suffix stay where they always were.
 using Stamps = std::function<QString(int k)>;
 Stamps numberStamps(const QString &shopId);
 Stamps prNumberStamps(const QString &shopId);
@@ -43,8 +45,8 @@ inline const QString kMsgNumbersUsedUp =
 // Stores a document under a free number of the stamp: save(number) runs the one transaction that stores
 // it and refuses a number taken meanwhile. A number that another desk stored first, between the check
 // and the save, gives way to a later one of the sequence; nobody waits. A save that fails while its
-// number is still free is a real failure and ends at once. Free numbers are found in a few checks
-// (doubling, then halving), not one by one, so a burst stays quick.
+// number is still free is a real failure and ends at once. A free number is found in a few checks
+// (doubling, then halving), not one by one, so a burst stays quick; it is not always the first free one.
 struct Claimed {
     QString number;      // empty when not stored
     bool usedUp = false; // not stored because every number of the stamp is taken

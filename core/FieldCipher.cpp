@@ -110,6 +110,11 @@ bool FieldCipher::hasKey() const
     return d->keySet;
 }
 
+const void *FieldCipher::threadContext(bool encrypt) const
+{
+    return threadContexts().get(d->serial, d->key, encrypt);
+}
+
 namespace {
 // GBK's user-defined areas: deciphering takes them for noise, so no text is enciphered with one.
 bool isPrivateUse(char16_t u)

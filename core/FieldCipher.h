@@ -32,6 +32,10 @@ public:
     // The same from the stored text's UTF-8 bytes, without making a QString of them first.
     QString DeCrypt(QByteArrayView enstr, bool *ok = nullptr) const;
 
+    // The cipher context this thread uses for this cipher and direction, as an identity: OpenSSL lets
+    // no two threads use one context at once, so every thread must have its own (the tests check it).
+    const void *threadContext(bool encrypt) const;
+
     static inline const QString kMsgCannotHold =
         QStringLiteral("内容中有无法保存的字符（如表情符号、生僻字或控制字符），请修改后再保存");
 

@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace Gui {
@@ -220,6 +221,45 @@ void nextTurn(QObject *context, std::function<void()> step)
     QObject::connect(timer, &QTimer::timeout, context, std::move(step));
     QObject::connect(timer, &QTimer::timeout, timer, &QObject::deleteLater);
     timer->start(0);
+}
+
+Steps::Steps(QObject *context, QList<std::function<void()>> steps, int sliceMs)
+    : QObject(context), m_steps(std::move(steps)), m_sliceMs(sliceMs)
+{
+}
+
+void Steps::start()
+{
+    nextTurn(this, [this] { slice(); });
+}
+
+bool Steps::runNext()
+{
+    if (finished())
+        return false;
+    // Counted before it runs: a step that finishes the rest does not run again.
+    const std::function<void()> step = m_steps.at(m_next++);
+    step();
+    return true;
+}
+
+void Steps::slice()
+{
+    QElapsedTimer t;
+    t.start();
+    while (runNext() && t.elapsed() < m_sliceMs) {
+    }
+    if (finished())
+        deleteLater();
+    else
+        nextTurn(this, [this] { slice(); });
+}
+
+void Steps::finish()
+{
+    while (runNext()) {
+    }
+    deleteLater();
 }
 
 } // namespace Gui

@@ -1,5 +1,7 @@
 #pragma once
 // Small builders of the forms' controls, shared by the folders that lay out their dialogs by hand.
+#include <QList>
+#include <QObject>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -9,7 +11,6 @@
 class QComboBox;
 class QFont;
 class QLabel;
-class QObject;
 class QTableWidget;
 class QWidget;
 class TPanel;
@@ -56,6 +57,27 @@ void tabLeavesGrid(QTableWidget *grid, int firstRow = 0);
 // context is gone by then. A posted call (QTimer::singleShot(0, ...)) runs before those, so a chain of
 // them holds the window as long as the whole chain.
 void nextTurn(QObject *context, std::function<void()> step);
+
+// Work in steps over turns of the event loop, as many steps a turn as take about sliceMs together (at
+// least one), so the window paints and takes input between the turns, as the work list fills its cards.
+// A child of context: steps not run by then go with it. finish() runs what is left at once, also from
+// inside a step (the rest then runs there, in order). The object deletes itself once every step ran.
+class Steps : public QObject {
+public:
+    static constexpr int kSliceMs = 15;
+    Steps(QObject *context, QList<std::function<void()>> steps, int sliceMs = kSliceMs);
+    // The first slice on the next turn.
+    void start();
+    void finish();
+    bool finished() const { return m_next >= m_steps.size(); }
+
+private:
+    void slice();
+    bool runNext();
+    QList<std::function<void()>> m_steps;
+    qsizetype m_next = 0;
+    int m_sliceMs;
+};
 
 // Busy cursor for the lifetime of the object.
 class Busy {

@@ -813,7 +813,8 @@ public:
         failed = true;
         stop = true;
     }
-    void handlerThrew(std::exception_ptr e)
+    // A thread of the read threw: the first exception is kept and thrown on by the read.
+    void threw(std::exception_ptr e)
     {
         std::lock_guard<std::mutex> g(lock);
         if (!thrown)
@@ -848,31 +849,45 @@ private:
     QString stepError;
 };
 
+std::function<void()> g_stepProbe;
+
 // Steps one part, copying its wanted rows into batches; the part ends (last batch) however it stops.
+// What it throws (memory for a batch) ends the read as a handler's exception does: the exception would
+// otherwise end the program from its thread.
 void stepPart(const ReadParts::Part &part, const Places &places, int colCount, BatchQueue &queue)
 {
-    // A rowid falls in one part only, so each part keeps its own record of the places it gave.
-    std::vector<bool> seen(size_t(places.count()), false);
-    auto batch = std::make_unique<Batch>();
-    while (!queue.stopping()) {
-        QString e;
-        const Step st = step(part.db, part.st, &e);
-        if (st == Step::Failed)
-            queue.stepFailed(e);
-        if (st != Step::Row)
-            break;
-        const int place = places.of(sqlite3_column_int64(part.st, 0));
-        if (place < 0 || seen[size_t(place)])
-            continue;
-        seen[size_t(place)] = true;
-        batch->rows.addRow(part.st, 1, colCount);
-        batch->placeOf.push_back(place);
-        if (batch->rows.rowCount() == Batch::kRows) {
-            queue.push(std::move(batch), false);
-            batch = std::make_unique<Batch>();
+    bool ended = false;
+    try {
+        // A rowid falls in one part only, so each part keeps its own record of the places it gave.
+        std::vector<bool> seen(size_t(places.count()), false);
+        auto batch = std::make_unique<Batch>();
+        while (!queue.stopping()) {
+            QString e;
+            const Step st = step(part.db, part.st, &e);
+            if (st == Step::Failed)
+                queue.stepFailed(e);
+            if (st != Step::Row)
+                break;
+            const int place = places.of(sqlite3_column_int64(part.st, 0));
+            if (place < 0 || seen[size_t(place)])
+                continue;
+            seen[size_t(place)] = true;
+            if (g_stepProbe)
+                g_stepProbe();
+            batch->rows.addRow(part.st, 1, colCount);
+            batch->placeOf.push_back(place);
+            if (batch->rows.rowCount() == Batch::kRows) {
+                queue.push(std::move(batch), false);
+                batch = std::make_unique<Batch>();
+            }
         }
+        queue.push(std::move(batch), true);
+        ended = true;
+    } catch (...) {
+        queue.threw(std::current_exception());
+        if (!ended)
+            queue.push(nullptr, true);
     }
-    queue.push(std::move(batch), true);
 }
 
 // Hands the queued rows on to onRow as worker until no more come; what onRow throws ends the read.
@@ -887,7 +902,7 @@ void handOn(BatchQueue &queue, const QStringList &columns, const DbPlacedRowFn &
             }
         }
     } catch (...) {
-        queue.handlerThrew(std::current_exception());
+        queue.threw(std::current_exception());
     }
 }
 
@@ -921,6 +936,11 @@ private:
 };
 
 } // namespace
+
+void setStepProbe(std::function<void()> probe)
+{
+    g_stepProbe = std::move(probe);
+}
 
 Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
                    const DbPlacedRowFn &onRow, QString *error)

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 struct sqlite3;
@@ -48,5 +49,9 @@ Outcome eachInOrder(sqlite3 *db, const QString &orderSql, const QString &rowsSql
 // as eachInOrder.
 Outcome eachPlaced(sqlite3 *db, const QString &orderSql, const QString &rowsSql, int workers,
                    const DbPlacedRowFn &onRow, QString *error);
+
+// Tests only, set while no read runs: called on a stepping thread of eachPlaced for every row it copies,
+// so a test can make that thread throw (what it throws ends the read as a handler's exception does).
+void setStepProbe(std::function<void()> probe);
 
 } // namespace SqliteRead

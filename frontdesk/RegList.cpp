@@ -368,9 +368,34 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->setText(QStringLiteral("   正在初始化数据..."));
     pnlLoadData->show();
     pnlLoadData->raise();
-    // The day's rows are read while the consultation is built.
-    lblTodayClick();
-    consultationAsIs()->showResultColumn();
+    if (AiMainFrm || m_building) {
+        lblTodayClick();
+        consultationAsIs()->showResultColumn();
+        if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
+            pnlLoadData->hide();
+        return;
+    }
+    // The day's rows are read while the consultation is built, a part a turn, so that no turn holds
+    // the window long.
+    showTodayList();
+    m_building = true;
+    QPointer<TRegListFrm> self(this);
+    buildConsultationInTurns(m_main, tsAI, [self](TAiMainFrm *f) {
+        if (self)
+            self->consultationBuilt(f);
+    });
+}
+
+void TRegListFrm::consultationBuilt(TAiMainFrm *f)
+{
+    m_building = false;
+    if (f) {
+        fitConsultation();
+        f->startStaged();
+        wireConsultation(f);
+        todayInConsultation(f);
+        f->showResultColumn();
+    }
     if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
         pnlLoadData->hide();
 }
@@ -682,6 +707,12 @@ void TRegListFrm::showSearchHeader()
 
 void TRegListFrm::lblTodayClick()
 {
+    showTodayList();
+    todayInConsultation(consultationAsIs());
+}
+
+void TRegListFrm::showTodayList()
+{
     const QDate today = Clock::today();
     mdt1->setSelectedDate(today);
     mdt2->setSelectedDate(today);
@@ -692,7 +723,14 @@ void TRegListFrm::lblTodayClick()
     pnlDt->setText(WorkList::dayCaption(today, today));
     markView(lblToday);
     GetRegList(QString(), QString());
-    TAiMainFrm *f = consultationAsIs();
+    pnlSearchRlt->hide();
+    placeRefresh(lblToday);
+    imgRefresh->show();
+    sb->widget()->update();
+}
+
+void TRegListFrm::todayInConsultation(TAiMainFrm *f)
+{
     SetImgAddVS(true);
     SetPnlTitle(QStringLiteral("保存"));
     f->ClearSym();
@@ -704,10 +742,6 @@ void TRegListFrm::lblTodayClick()
     } else {
         f->SetPrBarPos(PrBarLayout::TherapyOnly);
     }
-    pnlSearchRlt->hide();
-    placeRefresh(lblToday);
-    imgRefresh->show();
-    sb->widget()->update();
 }
 
 void TRegListFrm::lblLLClick()

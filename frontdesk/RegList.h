@@ -43,8 +43,9 @@ public:
     // worker and become cards when they are back. Of loads asked for one after another only the last
     // one's rows are shown.
     void GetRegList(const QString &name, const QString &redate);
-    // A load of the list is running; listLoaded() follows when its rows are on the cards.
-    bool loading() const { return m_loading; }
+    // A load of the list is running, or the sign-in's consultation is still being built; listLoaded()
+    // follows when the rows are on the cards.
+    bool loading() const { return m_loading || m_building; }
     void lblTodayClick();
     void lblLLClick();
     void lblreClick();
@@ -137,6 +138,11 @@ private:
     // Card k, made on first use.
     TPatModFra *cardAt(int k);
     void fitConsultation();
+    // The sign-in's consultation is whole and shown: its editors, links and today's settings.
+    void consultationBuilt(TAiMainFrm *f);
+    // Today's view: the list part (dates, marks, the load) and the consultation's part.
+    void showTodayList();
+    void todayInConsultation(TAiMainFrm *f);
     // The card's visit into the consultation (fields, patient boxes); no load.
     void visitToConsultation(TPatModFra *card);
     void wireConsultation(TAiMainFrm *f);
@@ -156,6 +162,7 @@ private:
     TMainWinFrm &m_main;
     bool m_shown = false;
     bool m_loading = false;
+    bool m_building = false; // the sign-in's consultation is built over turns
     bool m_waitCursor = false;
     quint64 m_newestLoad = 0;
     QList<QFuture<void>> m_loads;

@@ -560,20 +560,9 @@ void drawPaper(Canvas &c, const Page &page, const PaperFonts &fonts, const QImag
 
     c.font.size = 13;
     c.font.bold = true;
+    // The mark stands alone: the paper page carries no formula name (the preview shows it above the herbs).
     c.drawText(2 * m.W, y, QStringLiteral("PR："));
-    const int markEnd = 2 * m.W + c.textWidth(QStringLiteral("PR："));
-    const int markHeight = c.textHeight(QStringLiteral("PR"));
-    if (herbal) {
-        // The formula's name after the mark, as the preview shows it above the herbs.
-        QStringList names;
-        for (const TPerFood &b : page.blocks)
-            if (!b.PreName.trimmed().isEmpty())
-                names << b.PreName.trimmed();
-        c.font.size = 12;
-        if (!names.isEmpty())
-            c.drawText(markEnd + m.W / 2, y, names.join(QStringLiteral("、")));
-    }
-    y += markHeight + m.H / 3;
+    y += c.textHeight(QStringLiteral("PR")) + m.H / 3;
     c.font.bold = false;
     c.font.size = 11;
 

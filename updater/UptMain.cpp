@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -9,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QTimer>
 #include <QTranslator>
 
@@ -32,9 +35,7 @@ TForm1::TForm1(const QString &programDir, QWidget *parent)
     build();
 
     showMessage = [this](const QString &text) {
-        QMessageBox box(text == Upt::kMsgDone ? QMessageBox::Information : QMessageBox::Warning, kCaption, text,
-                        QMessageBox::Ok, this);
-        box.exec();
+        Upt::messageBox(text == Upt::kMsgDone ? QMessageBox::Information : QMessageBox::Warning, text, this)->exec();
     };
     connect(btn1, &QPushButton::clicked, this, &TForm1::btn1Click);
     connect(btnUpt, &QPushButton::clicked, this, &TForm1::btnUptClick);
@@ -147,6 +148,20 @@ void TForm1::setProgress(qint64 received, qint64 total)
 }
 
 namespace Upt {
+
+std::unique_ptr<QMessageBox> messageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, TForm1::kCaption, text, QMessageBox::Ok, parent);
+    // A box is as wide as its text and buttons, and the window manager cuts a title wider than the box:
+    // the box keeps room for the title in a title bar's bold font, beside the bar's icon and buttons.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(TForm1::kCaption) + kTitleBarButtons;
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    return box;
+}
 
 void installAppLook(QApplication &app)
 {

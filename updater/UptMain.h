@@ -4,8 +4,10 @@
 // check after the user accepted an update; closes itself once the new workstation has started.
 #include "updater/UptLogic.h"
 
+#include <QMessageBox>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QApplication;
 class QLabel;
@@ -48,6 +50,10 @@ private:
 };
 
 namespace Upt {
+// Room a title bar takes beside its title: the window icon and the close button, with their gaps.
+inline constexpr int kTitleBarButtons = 120;
+// The updater's message box with an OK button, wide enough that its title bar shows the title whole.
+std::unique_ptr<QMessageBox> messageBox(QMessageBox::Icon icon, const QString &text, QWidget *parent = nullptr);
 // Qt's Chinese texts and the font the window names, mapped onto an installed CJK family.
 void installAppLook(QApplication &app);
 }

@@ -159,6 +159,14 @@ private slots:
         QTest::newRow("no name") << 0 << "" << 0LL << kMsgNoName;
         QTest::newRow("no gender") << 1 << "" << 0LL << kMsgNoGender;
         QTest::newRow("no phone") << 2 << "" << 0LL << kMsgNoPhone;
+        // The telephone is the sign-in name, under the rule vorn-setup keeps for the first account.
+        QTest::newRow("phone 12900000012") << 2 << "12900000012" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone of 10 digits") << 2 << "1390000001" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone of 12 digits") << 2 << "139000000111" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone with a letter") << 2 << "1390000001a" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone with blanks") << 2 << "139 0000 0011" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone in full-width digits") << 2 << "１３９００００００１１" << 0LL << kMsgBadPhone;
+        QTest::newRow("phone 19900000000") << 2 << "19900000000" << 0LL << "";
         QTest::newRow("new without password") << 3 << "" << 0LL << kMsgNoPwd;
         QTest::newRow("stored keeps its password") << 3 << "" << 5LL << "";
         QTest::newRow("five characters") << 3 << "12345" << 0LL << kMsgShortPwd;

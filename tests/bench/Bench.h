@@ -43,6 +43,34 @@ void report(const QString &what, double value, const QString &unit);
 // Prints "FAILED: why"; vorn-bench then exits with 1 after the remaining cases.
 void fail(const QString &why);
 
+// The longest outermost event delivery on the window thread while an EventWatch lives: vorn-bench's
+// application times every delivery then, so a stall can be pinned on the event that held the thread.
+struct Event {
+    double ms = 0;      // how long its delivery held the thread
+    double atMs = 0;    // when it began, from the watch's start
+    int type = 0;       // QEvent::Type
+    QString receiver;   // class and object name of the receiver, and its parent's
+    // "45.2 ms (Timer to QTimer tmr1 in TRegListFrm, 312.0 ms after the start)"
+    QString text() const;
+};
+
+class EventWatch {
+public:
+    EventWatch();
+    ~EventWatch();
+    EventWatch(const EventWatch &) = delete;
+    EventWatch &operator=(const EventWatch &) = delete;
+    const Event &longest() const { return m_longest; }
+    // Called by the application for every outermost delivery (began: ns on the watch's clock).
+    void delivered(qint64 beganNs, qint64 ns, int type, const char *cls, const QString &name, const char *parentCls,
+                   const QString &parentName);
+    qint64 nowNs() const { return m_clock.nsecsElapsed(); }
+
+private:
+    QElapsedTimer m_clock;
+    Event m_longest;
+};
+
 // The middle one of the measured values.
 inline double median(QList<double> v)
 {

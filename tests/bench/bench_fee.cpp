@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -91,21 +92,33 @@ BENCH("fee.open")
         before.repaint();
         QCoreApplication::processEvents();
     }
+    // The open is one event, as the tile's click; the page's first layout and paint follow as events of
+    // their own. The watch names the longest of them.
+    bench::EventWatch events;
     QElapsedTimer t;
     t.start();
-    auto *page = new TFeeFrm;
-    page->ShopId = QStringLiteral("1");
-    page->UserId = QStringLiteral("1");
-    page->Power = QStringLiteral("收费:1,日报表:1,年报表:1");
-    page->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), QString()}};
-    page->resize(1300, 720);
-    page->show();
-    page->repaint();
-    const double built = t.nsecsElapsed() / 1e6;
-    QCoreApplication::processEvents();
+    TFeeFrm *page = nullptr;
+    double built = 0;
+    QObject tile;
+    tile.setObjectName(QStringLiteral("tile 收费"));
+    QTimer::singleShot(0, &tile, [&] {
+        page = new TFeeFrm;
+        page->ShopId = QStringLiteral("1");
+        page->UserId = QStringLiteral("1");
+        page->Power = QStringLiteral("收费:1,日报表:1,年报表:1");
+        page->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), QString()}};
+        page->resize(1300, 720);
+        page->show();
+        built = t.nsecsElapsed() / 1e6;
+    });
+    while (!page)
+        QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     const double painted = t.nsecsElapsed() / 1e6;
     bench::report(QStringLiteral("first open of the fee page: built and shown"), built, "ms");
     bench::report(QStringLiteral("first open of the fee page: until the window thread is free (goal <= 50 ms)"), painted, "ms");
+    QTextStream(stdout) << "  its longest event: " << events.longest().text() << Qt::endl;
     // The report tabs as the cashier first opens them.
     for (QWidget *tab : {page->tsDay, page->tsYear, page->tsBack}) {
         t.restart();

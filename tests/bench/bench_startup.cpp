@@ -99,6 +99,7 @@ struct StartupRun {
     double reloadStall = 0;
     double keystroke = -1; // the first keystroke of the symptom search
     double keystroke2 = -1;
+    bench::Event event;    // the longest window-thread event from the click to the loads done
     int cards = 0;
     int entries = 0;
     int listed = 0;
@@ -164,6 +165,7 @@ StartupRun signInOnce(TDMServer &dm)
     w.installEventFilter(&shown);
     // From the click on: the password check, the main window's first build and the loads.
     std::optional<StallMeter> meter(std::in_place);
+    std::optional<bench::EventWatch> events(std::in_place);
     t.start();
     login.pnlLoginClick();
     const double clickReturned = t.nsecsElapsed() / 1e6;
@@ -175,7 +177,8 @@ StartupRun signInOnce(TDMServer &dm)
         const bool timersDone = !w.tmr1->isActive() && !w.lblProUpt->text().isEmpty() && list && !list->tmr1->isActive();
         if (timersDone && r.usable == 0)
             r.usable = t.nsecsElapsed() / 1e6;
-        if (timersDone && !w.loading() && !list->loading())
+        // The consultation's editors that the sign-in leaves to later turns are part of it.
+        if (timersDone && !w.loading() && !list->loading() && (!AiMainFrm || !AiMainFrm->staging()))
             loop.quit();
     });
     poll.start(1);
@@ -184,6 +187,8 @@ StartupRun signInOnce(TDMServer &dm)
     r.stall = meter->worstMs();
     r.stallAt = meter->worstAtMs();
     meter.reset();
+    r.event = events->longest();
+    events.reset();
     r.shown = shown.at;
     r.check = shown.first;
     r.click = clickReturned;
@@ -248,6 +253,10 @@ int freshProcessSignIn(const QStringList &args)
         for (const auto &[name, field] : kFigures)
             out << "run." << name << ' ' << QString::number(r.*field, 'f', 3) << Qt::endl;
         out << "run.cards " << r.cards << Qt::endl;
+        out << "event.ms " << QString::number(r.event.ms, 'f', 3) << Qt::endl;
+        out << "event.at " << QString::number(r.event.atMs, 'f', 3) << Qt::endl;
+        out << "event.type " << r.event.type << Qt::endl;
+        out << "event.receiver " << r.event.receiver << Qt::endl;
         PasswordStore::install(nullptr);
         TDMServer::setCurrent(nullptr);
     }
@@ -292,6 +301,15 @@ std::optional<StartupRun> freshProcessRun(const QString &dir, const QString &wra
     StartupRun r;
     int found = 0;
     for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
+        const QString value = line.section(u' ', 1).trimmed();
+        if (line.startsWith(QLatin1String("event.ms ")))
+            r.event.ms = value.toDouble();
+        else if (line.startsWith(QLatin1String("event.at ")))
+            r.event.atMs = value.toDouble();
+        else if (line.startsWith(QLatin1String("event.type ")))
+            r.event.type = value.toInt();
+        else if (line.startsWith(QLatin1String("event.receiver ")))
+            r.event.receiver = value;
         const QStringList parts = line.trimmed().split(u' ');
         if (parts.size() != 2 || !parts[0].startsWith(QLatin1String("run.")))
             continue;
@@ -357,6 +375,13 @@ BENCH("startup")
     figure(QStringLiteral("longest window-thread stall from the click until the loads are done"),
            [](const StartupRun &r) { return r.stall; });
     figure(QStringLiteral("start of that stall after the click"), [](const StartupRun &r) { return r.stallAt; });
+    figure(QStringLiteral("longest window-thread event from the click until the loads are done"),
+           [](const StartupRun &r) { return r.event.ms; });
+    QTextStream(stdout) << "  the first sign-in's longest event: " << runs.first().event.text() << Qt::endl;
+    const StartupRun &worstRun = *std::max_element(runs.begin(), runs.end(), [](const StartupRun &a, const StartupRun &b) {
+        return a.event.ms < b.event.ms;
+    });
+    QTextStream(stdout) << "  the longest event of the 5 sign-ins: " << worstRun.event.text() << Qt::endl;
     figure(QStringLiteral("reload of the work list's %1 cards").arg(last.cards), [](const StartupRun &r) { return r.reload; });
     figure(QStringLiteral("longest window-thread stall during that reload"), [](const StartupRun &r) { return r.reloadStall; });
     figure(QStringLiteral("first keystroke of the session in the symptom search, the box and list painted (%1 rows listed)")
@@ -381,6 +406,8 @@ BENCH("startup")
                                          .arg(r->stallAt, 0, 'f', 1),
                               std::max(r->stall, r->click), "ms");
                 bench::report(what + QStringLiteral(": longest stall during the reload of the cards"), r->reloadStall, "ms");
+                QTextStream(stdout) << what << ": longest event from the click until the loads are done: "
+                                    << r->event.text() << Qt::endl;
                 bench::report(what + QStringLiteral(": first keystroke in the symptom search"), r->keystroke, "ms");
             } else {
                 bench::fail(QStringLiteral("the fresh process's sign-in %1 did not run: %2").arg(where, why));
@@ -393,15 +420,23 @@ BENCH("startup")
     // Judged on every sign-in, the process's first and the fresh processes' included: the worst one is
     // what a user meets.
     double worstStall = 0, worstReload = 0, worstKey = 0;
+    bench::Event worstEvent;
     for (const StartupRun &r : runs) {
         worstStall = std::max({worstStall, r.stall, r.click});
         worstReload = std::max(worstReload, r.reloadStall);
         worstKey = std::max(worstKey, r.keystroke);
+        if (r.event.ms > worstEvent.ms)
+            worstEvent = r.event;
     }
     for (const StartupRun &r : fresh) {
         worstStall = std::max({worstStall, r.stall, r.click});
         worstReload = std::max(worstReload, r.reloadStall);
+        if (r.event.ms > worstEvent.ms)
+            worstEvent = r.event;
     }
+    // A goal of a quiet machine, judged by eye: on a busy one every event takes longer.
+    QTextStream(stdout) << "goal: no window-thread event over 30 ms from the click on a quiet machine, any sign-in (worst "
+                        << worstEvent.text() << "): " << goal(worstEvent.ms <= 30) << Qt::endl;
     QTextStream(stdout) << "goal: no window-thread stall of 100 ms or more from the click, any sign-in (worst "
                         << QString::number(worstStall, 'f', 1) << " ms): " << goal(worstStall < 100) << Qt::endl;
     QTextStream(stdout) << "goal: usable main window <= 500 ms after the click, median (" << QString::number(usable, 'f', 1)

@@ -3,12 +3,20 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QMetaEnum>
 #include <QMetaObject>
 #include <QStringList>
 #include <cstdio>
 
-// With VORN_TRACE_EVENTS set, every outermost event delivery of 5 ms or more is printed to stderr with
-// its receiver (and the receiver's parent), so a window-thread stall can be pinned on the event that held it.
+namespace bench {
+// The watches alive now; the application reports every outermost delivery to them.
+static QList<EventWatch *> g_watches;
+}
+
+// Times every outermost event delivery while an EventWatch lives. With VORN_TRACE_EVENTS set, every
+// outermost delivery of 5 ms or more is also printed to stderr with its receiver (and the receiver's
+// parent), so a window-thread stall can be pinned on the event that held it.
 class TimingApp : public QApplication {
 public:
     using QApplication::QApplication;
@@ -21,22 +29,26 @@ public:
     }();
     bool notify(QObject *o, QEvent *e) override
     {
-        if (!trace || depth > 0)
+        if (depth > 0 || (!trace && bench::g_watches.isEmpty()))
             return QApplication::notify(o, e);
         ++depth;
-        QElapsedTimer t;
-        t.start();
+        // What names the receiver is taken before the delivery, which may delete it.
         const int type = e->type();
-        const QString cls = QString::fromLatin1(o->metaObject()->className());
-        QString name = o->objectName();
-        if (o->parent())
-            name += QStringLiteral(" in ") + QString::fromLatin1(o->parent()->metaObject()->className());
+        const char *cls = o->metaObject()->className();
+        const QString name = o->objectName();
+        QObject *parent = o->parent();
+        const char *parentCls = parent ? parent->metaObject()->className() : nullptr;
+        const QString parentName = parent ? parent->objectName() : QString();
+        const qint64 began = since.nsecsElapsed();
         const bool r = QApplication::notify(o, e);
         --depth;
-        const double ms = t.nsecsElapsed() / 1e6;
-        if (ms >= 5)
-            fprintf(stderr, "EVT at %.1f ms: %.1f ms type %d %s %s\n", since.nsecsElapsed() / 1e6 - ms, ms, type,
-                    qPrintable(cls), qPrintable(name));
+        const qint64 ns = since.nsecsElapsed() - began;
+        for (bench::EventWatch *w : std::as_const(bench::g_watches))
+            w->delivered(w->nowNs() - ns, ns, type, cls, name, parentCls, parentName);
+        const double ms = ns / 1e6;
+        if (trace && ms >= 5)
+            fprintf(stderr, "EVT at %.1f ms: %.1f ms type %d %s %s%s%s\n", began / 1e6, ms, type, cls,
+                    qPrintable(name), parentCls ? " in " : "", parentCls ? parentCls : "");
         return r;
     }
 };
@@ -57,6 +69,45 @@ std::vector<Child> &children()
 void report(const QString &what, double value, const QString &unit)
 {
     QTextStream(stdout) << what << ": " << QString::number(value, 'f', 1) << ' ' << unit << Qt::endl;
+}
+
+QString Event::text() const
+{
+    const char *key = QMetaEnum::fromType<QEvent::Type>().valueToKey(type);
+    return QStringLiteral("%1 ms (%2 to %3, %4 ms after the start)")
+        .arg(ms, 0, 'f', 1)
+        .arg(key ? QString::fromLatin1(key) : QStringLiteral("event %1").arg(type))
+        .arg(receiver.isEmpty() ? QStringLiteral("none") : receiver)
+        .arg(atMs, 0, 'f', 1);
+}
+
+EventWatch::EventWatch()
+{
+    m_clock.start();
+    g_watches << this;
+}
+
+EventWatch::~EventWatch()
+{
+    g_watches.removeOne(this);
+}
+
+void EventWatch::delivered(qint64 beganNs, qint64 ns, int type, const char *cls, const QString &name,
+                           const char *parentCls, const QString &parentName)
+{
+    if (ns / 1e6 <= m_longest.ms)
+        return;
+    m_longest.ms = ns / 1e6;
+    m_longest.atMs = beganNs / 1e6;
+    m_longest.type = type;
+    m_longest.receiver = QString::fromLatin1(cls);
+    if (!name.isEmpty())
+        m_longest.receiver += QLatin1Char(' ') + name;
+    if (parentCls) {
+        m_longest.receiver += QStringLiteral(" in ") + QString::fromLatin1(parentCls);
+        if (!parentName.isEmpty())
+            m_longest.receiver += QLatin1Char(' ') + parentName;
+    }
 }
 
 static int g_failures = 0;

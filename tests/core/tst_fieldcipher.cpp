@@ -4,6 +4,7 @@
 #include <atomic>
 #include <barrier>
 #include <cerrno>
+#include <set>
 #include <thread>
 #include <vector>
 #include <iconv.h>
@@ -288,15 +289,23 @@ private slots:
                         ++wrong;
                 }
         };
+        // Each thread's contexts, while all of them live: OpenSSL lets no two threads share one, so no
+        // two threads may find the same one, whatever the outcome of the texts.
+        std::vector<const void *> contexts(2 * kThreads + 2, nullptr);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&, t] {
                 checkAll(t * 701);
+                contexts[size_t(2 * t)] = a.threadContext(true);
+                contexts[size_t(2 * t + 1)] = a.threadContext(false);
                 sync.arrive_and_wait(); // the key changes
                 sync.arrive_and_wait();
                 checkAll(t * 701);
             });
         sync.arrive_and_wait();
+        contexts[size_t(2 * kThreads)] = a.threadContext(true);
+        contexts[size_t(2 * kThreads + 1)] = a.threadContext(false);
+        const void *again = a.threadContext(true);
         a.setKey(QStringLiteral("ThreadKey-C-222222222222"));
         encA = encipherAll(a);
         QVERIFY(encA != encB);
@@ -304,6 +313,9 @@ private slots:
         for (std::thread &t : threads)
             t.join();
         QCOMPARE(wrong.load(), 0);
+        QCOMPARE(again, contexts[size_t(2 * kThreads)]);
+        QVERIFY(!std::count(contexts.begin(), contexts.end(), nullptr));
+        QCOMPARE(std::set<const void *>(contexts.begin(), contexts.end()).size(), contexts.size());
     }
 };
 

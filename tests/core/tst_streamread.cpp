@@ -4,6 +4,7 @@
 #include "common/TestInstall.h"
 #include "core/DictDbSource.h"
 #include "core/Dictionary.h"
+#include "core/SqliteRead.h"
 
 #include <QtTest>
 #include <atomic>
@@ -117,7 +118,8 @@ private slots:
     void orderedScanSameAsOneStatement();
     void placedReadInBatches_data();
     void placedReadInBatches();
-    void placedReadHandlerThrows();
+    void placedReadThreadThrows_data();
+    void placedReadThreadThrows();
     void placedReadSeesOneState();
 };
 
@@ -370,30 +372,47 @@ void TstStreamRead::placedReadInBatches()
         QCOMPARE(workersSeen, QSet<int>{0});
 }
 
-// A handler that throws on another thread: the read stops, the exception reaches the caller, no
-// thread is left running and the connection ends its read (the next write goes through).
-void TstStreamRead::placedReadHandlerThrows()
+// A handler that throws on another thread, or a thread stepping the table: the read stops, the exception
+// reaches the caller, no thread is left running and the connection ends its read (the next write goes
+// through).
+void TstStreamRead::placedReadThreadThrows_data()
 {
+    QTest::addColumn<bool>("stepper");
+    QTest::newRow("handler") << false;
+    QTest::newRow("stepper") << true;
+}
+
+void TstStreamRead::placedReadThreadThrows()
+{
+    QFETCH(bool, stepper);
     TestInstall inst;
     QVERIFY2(inst.ok(), qPrintable(inst.error()));
     QVERIFY(inst.exec("loc", "CREATE TABLE t (id INTEGER PRIMARY KEY, doc TEXT)"));
     QVERIFY(inst.exec("loc", "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
                              "INSERT INTO t (id, doc) SELECT x, x FROM c"));
-    std::atomic<int> seen{0};
+    std::atomic<int> seen{0}, stepped{0};
+    if (stepper)
+        SqliteRead::setStepProbe([&] {
+            if (++stepped == 1700)
+                throw std::runtime_error("row 1700");
+        });
     bool threw = false;
     try {
         inst.dm().GetDB_LocEachPlaced(QStringLiteral("SELECT rowid FROM t ORDER BY id"),
                                       QStringLiteral("SELECT rowid, id FROM t"), QStringLiteral("SELECT id FROM t"), true,
                                       3, [&](const DbRow &row, int, int) {
                                           ++seen;
-                                          if (row.value(0).toInt() == 1700)
+                                          if (!stepper && row.value(0).toInt() == 1700)
                                               throw std::runtime_error("row 1700");
                                       });
     } catch (const std::runtime_error &e) {
         threw = QByteArray(e.what()) == "row 1700";
     }
+    SqliteRead::setStepProbe(nullptr);
     QVERIFY(threw);
     QVERIFY(seen.load() < 3000);
+    if (stepper)
+        QVERIFY(stepped.load() >= 1700);
     // Through the same connection: a read left open would swallow the write into it, unseen by others.
     QVERIFY(inst.dm().ExecSql_Loc(QStringLiteral("INSERT INTO t (id, doc) VALUES (5000, 'after')")));
     const auto count = inst.query("loc", "SELECT count(*) FROM t");

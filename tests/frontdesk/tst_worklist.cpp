@@ -165,8 +165,9 @@ private slots:
         QTest::newRow("half up") << 2.5 << QStringLiteral("费用：3元");
         QTest::newRow("below half") << 12.49 << QStringLiteral("费用：12元");
     }
-    // The sign-in's start of the work list (today's list, the consultation) makes no herbal editor at once;
-    // each comes with its own later turn of the event loop, and nothing is made twice.
+    // The sign-in's start of the work list (today's list, the consultation) makes neither the consultation
+    // nor a herbal editor at once: the form is built over later turns of the event loop, each editor comes
+    // with a turn of its own, and nothing is made twice.
     void startLeavesLaterEditorsToTheEventLoop()
     {
         QVERIFY(fx.win->openEntry(MainWinPages::Entry::WorkList, nullptr));
@@ -174,11 +175,16 @@ private slots:
         QVERIFY(list);
         list->tmr1Timer();
         QCOMPARE(made.size(), size_t(0));
-        QVERIFY(AiMainFrm && !AiMainFrm->herbalEditor(1));
+        QVERIFY(!AiMainFrm);
+        QVERIFY(list->loading());
+        QTRY_VERIFY(AiMainFrm && AiMainFrm->isVisible());
+        QCOMPARE(AiMainFrm->parentWidget(), list->tsAI);
+        // Each editor is made in one turn and docked in the next.
         QTRY_COMPARE(made.size(), size_t(1));
-        QVERIFY(AiMainFrm->herbalEditor(1) && !AiMainFrm->herbalEditor(2));
+        QTRY_VERIFY(AiMainFrm->herbalEditor(1));
+        QVERIFY(!AiMainFrm->herbalEditor(2));
         QTRY_COMPARE(made.size(), size_t(2));
-        QVERIFY(AiMainFrm->herbalEditor(2));
+        QTRY_VERIFY(AiMainFrm->herbalEditor(2));
         QTRY_VERIFY(!list->loading());
         list->lblTodayClick();
         QCOMPARE(made.size(), size_t(2));

@@ -328,7 +328,6 @@ private slots:
         // PR： at 140 + 22 + 22 + 2 + 7 + 22 + 7 = 222; then 18 + 5.
         QCOMPARE(c.findText(QStringLiteral("PR："))->from(), QPoint(30, 222));
         // Body in herb measures H 20, W 18: x 3W = 54; dosage 5W later, unit W + W/8 later and H/5 lower.
-        // (The formula's name "桂枝汤" also starts with the herb's.)
         const Op *herb = &*std::find_if(c.ops.begin(), c.ops.end(),
                                         [](const Op &o) { return o.type == Op::Text && o.text == "桂枝"; });
         QCOMPARE(herb->from(), QPoint(54, 245));
@@ -339,12 +338,9 @@ private slots:
         QCOMPARE(dose->font.family, QStringLiteral("黑体"));
         QCOMPARE(c.findText(QStringLiteral("大枣"))->from(), QPoint(54, 275));
         QCOMPARE(c.findText(QStringLiteral("3剂"))->from(), QPoint(54, 315));
-        // The formula's name follows the mark, bold, as in the preview; the footer in the herb measures.
-        const Op *name = c.findText(QStringLiteral("桂枝汤"));
-        QVERIFY(name);
-        QCOMPARE(name->from().y(), 222);
-        QVERIFY(name->from().x() > 30 + 2 * 17);
-        QVERIFY(name->font.bold);
+        // No formula name on paper, neither after the mark nor above the herbs; the footer in the herb
+        // measures.
+        QVERIFY(!c.findText(QStringLiteral("桂枝汤")));
         QCOMPARE(c.findText(QStringLiteral("（以下为空白）"))->from(), QPoint((1000 - 72) / 2, 345));
         QCOMPARE(c.findText(QStringLiteral("金额：￥23"))->from(), QPoint(36, 1400 - 40 - 30));
         QCOMPARE(c.findText(QStringLiteral("医生："))->from(), QPoint(36, 1370));
@@ -552,8 +548,8 @@ private slots:
                                     QStringLiteral("金额：￥22.60"), QStringLiteral("医生：王明中"),
                                     QStringLiteral("审核："), QStringLiteral("打印时间：")})
             QVERIFY2(flat.contains(want), qPrintable(want + QStringLiteral(" not in:\n") + text));
-        // The formula's name on the line of the mark, as the preview shows "PR 桂枝汤".
-        QVERIFY2(flat.contains(QStringLiteral("PR：桂枝汤")), qPrintable(text));
+        // The paper page names no formula.
+        QVERIFY2(!flat.contains(QStringLiteral("桂枝汤")), qPrintable(text));
         // The text layer holds the ideographs printed, never the radicals that share their glyphs.
         for (const QChar ch : flat)
             QVERIFY2(ch.unicode() < 0x2E80 || ch.unicode() > 0x2FDF, qPrintable(text));

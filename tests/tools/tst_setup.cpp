@@ -117,6 +117,8 @@ private slots:
     void demoSettings();
     void versionCheckOnInstallation_data();
     void versionCheckOnInstallation();
+    void realInstallationIsOfferedUpdates_data() { ownData_data(); }
+    void realInstallationIsOfferedUpdates();
     void splitSql_data();
     void splitSql();
     void replaceEnc();
@@ -139,7 +141,7 @@ void TstSetup::layout()
     for (const char *db : {"数据/loc.mdb", "数据/tcm.mdb", "数据/remote/tcm.db", "数据/remote/ai_tcm.db", "数据/remote/img.db"})
         QVERIFY2(QFileInfo(dir + "/" + db).size() > 0, db);
     const Settings set(dir);
-    QCOMPARE(set.version(), QString());  // the empty catalog offers no version yet
+    QCOMPARE(set.version(), Setup::kInstalledVersion);  // the version installed, which the new server offers
     QCOMPARE(set.file().readString("Version", "date"), QDate::currentDate().toString("yyyyMMdd"));
     QCOMPARE(set.upted(), QString("1"));
     QCOMPARE(set.fdb(), QString("数据/loc.mdb"));
@@ -240,6 +242,11 @@ void TstSetup::refusals_data()
     QTest::addColumn<QString>("says");
 
     QTest::newRow("no folder") << QStringList() << 2 << "请指定安装文件夹";
+    QTest::newRow("version offered without folder") << QStringList{"--offer-version", "1.1.0"} << 2 << "--offer-version";
+    QTest::newRow("version offered with other options")
+        << QStringList{"--offer-version", "1.1.0", "--demo", "@DIR"} << 2 << "--offer-version";
+    QTest::newRow("version offered to no installation") << QStringList{"--offer-version", "1.1.0", "@DIR/none"} << 1
+                                                         << "无法打开安装";
     QTest::newRow("key on the command line") << QStringList{"--key", "Secret-Key-0000000000001", "@DIR"} << 2 << "--key-file";
     QTest::newRow("key file without path") << QStringList{"--key-file"} << 2 << "--key-file";
     QTest::newRow("key file missing") << QStringList{"@ACCOUNT", "--key-file", "@DIR/none.txt", "@DIR"} << 2 << "无法读取密钥";
@@ -463,8 +470,10 @@ void TstSetup::realInstallationHoldsKnowledge()
                     QVERIFY2(count(table) == demoRows, qPrintable(which + ": " + table));
                     knowledgeRows += demoRows;
                 } else if (Setup::demoRecordTables().contains(lower)) {
-                    // The clinic and its manager are the installation's own; nothing else of the demo clinic.
-                    const int own = which == "remote_tcm" && (lower == "shop" || lower == "user") ? 1 : 0;
+                    // The clinic, its manager and the version installed are the installation's own; nothing
+                    // else of the demo clinic.
+                    const int own =
+                        which == "remote_tcm" && (lower == "shop" || lower == "user" || lower == "version") ? 1 : 0;
                     QVERIFY2(count(table) == own, qPrintable(which + ": " + table + " " + QString::number(count(table))));
                 }
             }
@@ -494,8 +503,8 @@ void TstSetup::realInstallationHoldsKnowledge()
     // The pictures of the knowledge: tongue references and acupoints.
     for (const char *folder : {"舌脉图片/tongue", "舌脉图片/acu"})
         QVERIFY2(!QDir(QDir(o.dir).filePath(QString::fromUtf8(folder))).entryList(QDir::Files).isEmpty(), folder);
-    // The version is the server's to offer, as in any new installation.
-    QCOMPARE(Settings(o.dir).version(), QString());
+    // The version installed, as the new server offers it.
+    QCOMPARE(Settings(o.dir).version(), Setup::kInstalledVersion);
 }
 
 void TstSetup::failureLeavesNothing_data()
@@ -613,6 +622,64 @@ void TstSetup::versionCheckOnInstallation()
     QCOMPARE(questions, asked ? 1 : 0);
     QCOMPARE(result, asked ? VersionCheck::Result::Declined : VersionCheck::Result::Nothing);
     QVERIFY(inst.recorder().log.isEmpty());
+}
+
+// A real installation records the version it installs, and the sign-in offers an update on a later day
+// once the server offers a newer version, not before.
+void TstSetup::realInstallationIsOfferedUpdates()
+{
+    QFETCH(QString, engine);
+    const QDateTime installed(QDate(2026, 3, 10), QTime(9, 0));
+    Clock::setFixed(installed);
+    QTemporaryDir tmp;
+    Setup::Options o;
+    o.dir = tmp.filePath("inst");
+    o.key = QString::fromLatin1(TestInstall::Key);
+    o.durable = false;
+    o.account = Setup::FirstAccount{kClinic, kManager, kPhone, kPassword};
+    const QString prefix = QStringLiteral("vtoffer%1_").arg(QCoreApplication::applicationPid());
+    if (engine == "postgres") {
+        o.pgConnInfo = TestInstall::pgConnInfo();
+        o.pgPrefix = prefix;
+    }
+    QString error;
+    QVERIFY2(Setup::createInstallation(o, &error), qPrintable(error));
+    Settings set(o.dir);
+    QCOMPARE(set.version(), Setup::kInstalledVersion);
+    int questions = 0;
+    const auto checkOn = [&](int daysLater) {
+        Clock::setFixed(installed.addDays(daysLater));
+        ScopedRecorder rec;
+        TDMServer dm(o.dir);
+        TDMServer::setCurrent(&dm);
+        VersionCheck::Io io;
+        io.serverVersion = [] { return VersionCheck::queryServerVersion(); };
+        io.ask = [&] {
+            ++questions;
+            return false;
+        };
+        const auto result = VersionCheck::run(set, io);
+        TDMServer::setCurrent(nullptr);
+        return result;
+    };
+    QCOMPARE(checkOn(1), VersionCheck::Result::Nothing);
+    QCOMPARE(questions, 0);
+
+    QVERIFY(!Setup::offerVersion(o.dir, QStringLiteral("1.1 beta"), &error));
+    QVERIFY2(error.contains(QStringLiteral("版本号")), qPrintable(error));
+    QVERIFY2(Setup::offerVersion(o.dir, QStringLiteral("1.1.0"), &error), qPrintable(error));
+    QCOMPARE(checkOn(2), VersionCheck::Result::Declined);
+    QCOMPARE(questions, 1);
+    {
+        TDMServer dm(o.dir);
+        const auto offered = dm.GetDB(QStringLiteral("SELECT version FROM version WHERE flag = 1"), {}, true);
+        QVERIFY(offered);
+        QCOMPARE(offered->rowCount(), 1);
+        QCOMPARE(offered->text(0, 0), QStringLiteral("1.1.0"));
+    }
+    Clock::reset();
+    if (engine == "postgres")
+        QVERIFY(Setup::dropPostgresCatalogs(o.pgConnInfo, prefix, &error));
 }
 
 void TstSetup::generatedKey()

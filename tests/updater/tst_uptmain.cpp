@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +111,31 @@ private slots:
         QVERIFY(!f->tmr1->isActive());
         QCOMPARE(f->tmr1->interval(), 100);
         QVERIFY(messages.isEmpty());
+    }
+
+    // Every message box of the updater keeps its title whole: the shortest text still leaves the title
+    // room in a bold title font beside the bar's buttons.
+    void messageBoxKeepsItsTitle_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("done") << Upt::kMsgDone;
+        QTest::newRow("close") << Upt::kMsgClose;
+        QTest::newRow("config") << Upt::kMsgConfig;
+    }
+    void messageBoxKeepsItsTitle()
+    {
+        QFETCH(QString, text);
+        auto f = openForm();
+        const auto box = Upt::messageBox(QMessageBox::Warning, text, f.get());
+        box->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(box->windowTitle(), TForm1::kCaption);
+        QCOMPARE(box->text(), text);
+        QFont bold = box->font();
+        bold.setBold(true);
+        QVERIFY2(box->width() >= QFontMetrics(bold).horizontalAdvance(TForm1::kCaption) + Upt::kTitleBarButtons,
+                 qPrintable(QString::number(box->width())));
+        box->hide();
     }
 
     void configErrorFetchesNothing_data()

@@ -189,6 +189,32 @@ bool execOn(QSqlDatabase &db, const QString &sql, QString *error)
     return true;
 }
 
+// Statements with bound values in one transaction.
+bool runPrepared(QSqlDatabase &db, const QList<QPair<QString, QVariantList>> &statements, QString *error)
+{
+    if (!db.transaction()) {
+        *error = sqlError(db.lastError());
+        return false;
+    }
+    for (const auto &[sql, values] : statements) {
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            *error = sqlError(q.lastError());
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = sqlError(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
 QString unquoted(const QString &ident)
 {
     if (ident.startsWith(QLatin1Char('"')))
@@ -807,12 +833,9 @@ QString checkAccount(const FirstAccount &a)
         return SetParamLogic::kMsgNoName;
     if (a.phone.isEmpty())
         return SetParamLogic::kMsgNoPhone;
-    // The phone is the sign-in name: a mobile number, 11 digits beginning with 13 to 19.
-    bool digits = a.phone.size() == 11 && a.phone.front() == QLatin1Char('1') && a.phone.at(1) >= QLatin1Char('3');
-    for (QChar c : a.phone)
-        digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!digits)
-        return QStringLiteral("手机号码应为以13～19开头的11位数字（登录时用手机号码作为用户名）：%1").arg(a.phone);
+    // The same rule as the staff editor's: the phone is the sign-in name.
+    if (!SetParamLogic::validPhone(a.phone))
+        return SetParamLogic::kMsgBadPhone + QStringLiteral("：") + a.phone;
     // The sign-in refuses a password that is blank once trimmed, and the password change one shorter
     // than six once trimmed: such a password would lock the only account out.
     if (a.password.trimmed().isEmpty())
@@ -892,6 +915,14 @@ bool createFirstAccount(const QString &installDir, const FirstAccount &a, QStrin
                     user.addBindValue(v);
                 if (!user.exec())
                     return fail(user);
+                // The version installed is the one the new server offers: an update is offered once a
+                // newer one is.
+                QSqlQuery version(*db);
+                version.prepare(QStringLiteral("INSERT INTO version (version, flag) SELECT ?, 1 "
+                                               "WHERE NOT EXISTS (SELECT 1 FROM version WHERE flag = 1)"));
+                version.addBindValue(kInstalledVersion);
+                if (!version.exec())
+                    return fail(version);
                 if (!db->commit()) {
                     *error = QStringLiteral("无法创建诊所和管理账号：%1").arg(sqlError(db->lastError()));
                     db->rollback();
@@ -1084,6 +1115,33 @@ bool createInstallation(const Options &given, QString *error)
         }
     }
     return false;
+}
+
+bool offerVersion(const QString &installDir, const QString &version, QString *error)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9._+-]{1,32}$"));
+    if (!form.match(version).hasMatch()) {
+        *error = QStringLiteral("版本号“%1”无效（1～32个字母、数字或 . - _ +）").arg(version);
+        return false;
+    }
+    const QString conn = uniqueName("offer");
+    bool ok = false;
+    {
+        auto db = openDatabase(installDir, QStringLiteral("remote_tcm"), conn, error);
+        if (!db) {
+            *error = QStringLiteral("无法打开安装 %1 的服务器数据库：%2").arg(installDir, *error);
+        } else {
+            ok = runPrepared(*db,
+                             {{QStringLiteral("UPDATE version SET flag = 0 WHERE flag = 1"), {}},
+                              {QStringLiteral("INSERT INTO version (version, flag) VALUES (?, 1)"), {version}}},
+                             error);
+            if (!ok)
+                *error = QStringLiteral("无法记录提供的版本：%1").arg(*error);
+            db->close();
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
 }
 
 }

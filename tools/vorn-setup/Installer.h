@@ -50,13 +50,23 @@ inline const QString kDemoUpdateSite = QStringLiteral("https://update.vorn.examp
 inline const QString kKnowledgeFile = QStringLiteral("数据/loc.mdb");
 inline const QString kPackageFile = QStringLiteral("VORN_upt.zip");
 
+// The version of the workstation this build installs. A real installation records it as the version its
+// server offers and as its own, so the sign-in offers the next version once the server offers it.
+inline const QString kInstalledVersion = QStringLiteral(VORN_VERSION);
+
 // Runs the whole setup. The folders 数据 (and its remote/), 舌脉图片 and 数据备份 get mode 0700, every
 // database file 0600.
 // set.ini gets Version (the server's current version, the installation day, upted 1) and UPDATE
-// (fdb, furl), so the version check and the updater work on the installation as made.
+// (fdb, furl), so the version check and the updater work on the installation as made. A real
+// installation's server offers kInstalledVersion when its catalog offers none yet.
 // Demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
 // On failure *error holds a Chinese message and nothing is left behind.
 bool createInstallation(const Options &options, QString *error);
+
+// Makes version the one the installation's server offers (its row with flag 1, the earlier one's flag 0),
+// in one transaction: the next sign-in on a later day offers the update that the update site holds.
+// A version is 1 to 32 letters, digits, ".", "-", "_" or "+". On failure *error holds a Chinese message.
+bool offerVersion(const QString &installDir, const QString &version, QString *error);
 
 // The first failing check of a first account (clinic, name, phone, password), or empty.
 QString checkAccount(const FirstAccount &account);

@@ -4,13 +4,15 @@
 //              [--key-file PATH|-] [--data DIR] [--knowledge-site URL] [--update-site URL]
 //              [--update-key PUBLIC_KEY] [--postgres "CONNINFO" [--postgres-password-file PATH|-]
 //              [--pg-prefix P]] FOLDER
+//   vorn-setup --offer-version VERSION FOLDER
 //
 // Every installation gets the knowledge the program ships; a real installation (no --demo) gets its
 // clinic and first manager account besides, without which nobody could ever sign in, and a demo the demo
 // clinic with its accounts, patients, visits and stock. Secrets never come on the command line, where every user of the machine can read
 // them: the cipher key, the manager's password and the PostgreSQL password are read from a file, or
 // from standard input for "-", as PostgreSQL's own tools do. Without a PostgreSQL password file libpq
-// finds one itself (PGPASSFILE, ~/.pgpass).
+// finds one itself (PGPASSFILE, ~/.pgpass). A real installation records the version this build installs;
+// --offer-version makes a later one the version its server offers, so its sign-in offers the update.
 #include "Installer.h"
 
 #include <QCoreApplication>
@@ -45,7 +47,10 @@ int usage(const QString &problem)
         << "  --postgres-password-file  从文件（- 为标准输入）的第一行读取 PostgreSQL 口令；"
            "不给时按 PGPASSFILE 或 ~/.pgpass"
         << Qt::endl
-        << "  --pg-prefix               PostgreSQL 数据库名前缀（小写字母、数字、下划线）" << Qt::endl;
+        << "  --pg-prefix               PostgreSQL 数据库名前缀（小写字母、数字、下划线）" << Qt::endl
+        << "用法：vorn-setup --offer-version 版本号 安装文件夹" << Qt::endl
+        << "  在该安装的服务器上提供新版本（更新网站上已发布的更新包的版本）：之后各工作站在登录时提示升级；"
+           "本程序安装的版本为 " << Setup::kInstalledVersion << Qt::endl;
     return 2;
 }
 
@@ -82,6 +87,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--offer-version")) {
+        if (args.size() != 3 || args.at(2).startsWith(QLatin1Char('-')))
+            return usage(QStringLiteral("--offer-version 需要版本号和安装文件夹，且不与其他选项一起使用"));
+        QString error;
+        if (!Setup::offerVersion(args.at(2), args.at(1), &error)) {
+            QTextStream(stderr) << error << Qt::endl;
+            return 1;
+        }
+        QTextStream(stdout) << "已提供版本 " << args.at(1) << "：" << args.at(2) << Qt::endl;
+        return 0;
+    }
     Setup::Options o;
     QString keyFile, pgPasswordFile, passwordFile, updateKeyFile;
     Setup::FirstAccount account;
