@@ -285,8 +285,12 @@ bool TDMServer::localFilesReady()
     for (Db db : {Db::Tcm, Db::Loc}) {
         if (!QFileInfo(conn(db).path).isFile())
             continue;  // told at start; the sign-in goes on without it
-        if (!readLocal(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}))
+        // Other problems (a read-only file) are the start-up loads' to tell; the sign-in goes on.
+        QString error;
+        if (!read(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &error) && (m_fileBusy || localDamaged())) {
+            reportFailure(error, false);
             return false;
+        }
     }
     return true;
 }
@@ -323,6 +327,7 @@ void TDMServer::closeConn(Conn &c)
 bool TDMServer::ensureOpen(Conn &c, QString *error)
 {
     m_fileProblem = false;
+    m_fileBusy = false;
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     if (db.isOpen())
         return true;
@@ -367,6 +372,7 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
                     DbFiles::setDamaged(c.path, true);
                 *error = fault == FileFault::Damaged ? damagedText(name) : busyText(name);
                 m_fileProblem = true;
+                m_fileBusy = fault == FileFault::Busy;
                 m_problemPath = c.path;
                 return false;
             }
@@ -438,6 +444,7 @@ void TDMServer::noteFault(Conn &c, QString *error)
         *error = damagedText(name);
     } else {
         *error = busyText(name);
+        m_fileBusy = true;
     }
     m_fileProblem = true;
     m_problemPath = c.path;

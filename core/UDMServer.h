@@ -218,6 +218,7 @@ private:
     QString m_lastError;
     bool m_fileProblem = false;  // the last ensureOpen failed on the file itself (or on server.ini)
     QString m_problemPath;       // that file
+    bool m_fileBusy = false;     // the last failure: that file held by another program
     QStringList m_told;          // files whose problem this data module has shown since they last opened
 
     std::optional<DbResult> m_preHerbGrp;
