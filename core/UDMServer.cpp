@@ -49,7 +49,10 @@ enum class FileFault { None, Damaged, Busy };
 FileFault faultOf(sqlite3 *h, const QString &error)
 {
     const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
-    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || error.contains(QLatin1String("malformed"))
+    // SQLite's own words for these codes, where the code is gone (the Qt driver's reads); not any
+    // "malformed", which a function's error (malformed JSON) says too.
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || error.contains(QLatin1String("database disk image is malformed"))
+        || error.contains(QLatin1String("malformed database schema"))
         || error.contains(QLatin1String("file is not a database")))
         return FileFault::Damaged;
     if (code == SQLITE_BUSY || error.contains(QLatin1String("database is locked")))
