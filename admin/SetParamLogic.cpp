@@ -1,7 +1,9 @@
 #include "admin/SetParamLogic.h"
 
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/LoginLogic.h"
+#include "core/Money.h"
 #include "core/PasswordHash.h"
 #include "core/PowerList.h"
 #include "core/Roles.h"
@@ -62,9 +64,8 @@ namespace {
 // A cell as a decimal number; what does not read counts as 0.
 double amount(const QString &cell)
 {
-    bool ok = false;
-    const double v = cell.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    const Figures::Figure f = Figures::read(cell, {-Money::kMaxAmount, true, Money::kMaxAmount, true, 2});
+    return f.ok() ? f.value : 0;
 }
 } // namespace
 
@@ -76,17 +77,24 @@ QString checkTiers(const QList<Tier> &rows, QString *text)
         const Tier &t = rows.at(i);
         if (t.from.isEmpty() || t.to.isEmpty() || t.percent.isEmpty())
             continue;
-        bool fromOk = false, percentOk = false;
-        t.from.trimmed().toDouble(&fromOk);
-        t.percent.trimmed().toDouble(&percentOk);
-        if (!fromOk || !percentOk)
-            return kMsgTierNumber;
-        if (amount(t.to) <= amount(t.from))
+        // Amounts in cents, never negative; a percentage from 0 to 100. The fee reports read the text.
+        const Figures::Messages amounts{kMsgTierNumber, kMsgTierNegative, Money::kMsgTooLarge, Figures::kMsgCents, {}};
+        if (const QString bad = Figures::problem(Figures::money(t.from, true), amounts); !bad.isEmpty())
+            return bad;
+        // A "to" that is no number counts as 0, below every "from".
+        if (const Figures::Figure to = Figures::money(t.to, true); to.fault != Figures::Fault::NotNumber)
+            if (const QString bad = Figures::problem(to, amounts); !bad.isEmpty())
+                return bad;
+        const Figures::Figure percent = Figures::percent(t.percent);
+        if (const QString bad = Figures::problem(percent, {kMsgTierNumber, Figures::kMsgPercentRange, kMsgPercent,
+                                                           Figures::kMsgPercentPlaces, {}});
+            !bad.isEmpty())
+            return bad;
+        const Tier plain{Figures::ascii(t.from), Figures::ascii(t.to), Figures::ascii(t.percent)};
+        if (amount(plain.to) <= amount(plain.from))
             return kMsgRangeOrder;
-        if (amount(t.percent) > 100)
-            return kMsgPercent;
-        counted << t;
-        parts << QStringList{t.from, t.to, t.percent}.join(QLatin1Char(','));
+        counted << plain;
+        parts << QStringList{plain.from, plain.to, plain.percent}.join(QLatin1Char(','));
     }
     // Tiers from above 0 must rise; a tier from 0 is never compared.
     double last = 0;
@@ -130,10 +138,10 @@ QString checkAccount(const Account &a)
         if (!PasswordChange::storable(a.password))
             return kMsgBadPwd;
     }
-    bool ok = false;
-    const qlonglong fee = a.fee.trimmed().toLongLong(&ok);
-    if (!ok || fee < 0)
-        return kMsgFee;
+    // Whole yuan, as stored.
+    const Figures::Figure fee = Figures::read(a.fee, {0, true, Money::kMaxAmount, true, 0});
+    if (const QString bad = Figures::problem(fee, {kMsgFee, kMsgFee, Money::kMsgTooLarge, {}, {}}); !bad.isEmpty())
+        return bad;
     if (!roles().contains(a.role))
         return kMsgRole;
     return {};
@@ -169,7 +177,7 @@ QString save(TDMServer &dm, const Account &a, const QString &shopId, const QStri
     if (const QString m = checkAccount(a); !m.isEmpty())
         return m;
     const qlonglong shop = shopId.toLongLong();
-    const qlonglong fee = a.fee.trimmed().toLongLong();
+    const qlonglong fee = qlonglong(Figures::read(a.fee, {0, true, Money::kMaxAmount, true, 0}).value);
     QString pwd;
     if (!a.password.isEmpty()) {
         pwd = PasswordHash::hash(a.password);

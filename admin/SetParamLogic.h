@@ -18,6 +18,7 @@ inline const QString kMsgRangeOrder = QStringLiteral("范围2要大于范围1");
 inline const QString kMsgPercent = QStringLiteral("分成比例不能大于100");
 // A tier's from or percent that is no number is not stored (the fee reports could not read it).
 inline const QString kMsgTierNumber = QStringLiteral("业绩范围和提成比例只能填写数字");
+inline const QString kMsgTierNegative = QStringLiteral("业绩范围不能为负数");
 inline const QString kMsgNoName = QStringLiteral("姓名没有填写");
 inline const QString kMsgNoGender = QStringLiteral("性别没有填写");
 inline const QString kMsgNoPhone = QStringLiteral("电话没有填写");

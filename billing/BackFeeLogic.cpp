@@ -4,6 +4,7 @@
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/Figures.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
@@ -54,10 +55,21 @@ QString proposedAmount(const Member &m)
     return s;
 }
 
-QString checkMember(const QString &amountText, const Member &m)
+namespace {
+// A refund is money in cents: what the dialog shows is what is stored, or it is refused.
+QString amountProblem(const QString &amountText)
 {
     if (Money::tooLarge(amountText))
         return Money::kMsgTooLarge;
+    return Figures::problem(Figures::money(amountText, true),
+                            {kMsgBadAmount, kMsgBadAmount, Money::kMsgTooLarge, Figures::kMsgCents, {}});
+}
+} // namespace
+
+QString checkMember(const QString &amountText, const Member &m)
+{
+    if (const QString bad = amountProblem(amountText); !bad.isEmpty())
+        return bad;
     const auto amount = FeeLogic::parseNumber(amountText);
     if (!amount || FeeLogic::cents(*amount) < 0 || FeeLogic::cents(*amount) > FeeLogic::cents(m.pay))
         return kMsgBadAmount;
@@ -74,8 +86,8 @@ bool clearsGiftOnly(const QString &amountText, const Member &m)
 
 QString checkPackages(const QString &amountText, const QList<Package> &packages)
 {
-    if (Money::tooLarge(amountText))
-        return Money::kMsgTooLarge;
+    if (const QString bad = amountProblem(amountText); !bad.isEmpty())
+        return bad;
     const auto amount = FeeLogic::parseNumber(amountText);
     const qint64 worth = FeeLogic::cents(packageValue(packages));
     if (!amount || FeeLogic::cents(*amount) < 0 || (FeeLogic::cents(*amount) == 0 && worth > 0))

@@ -2,6 +2,7 @@
 
 #include "billing/BalanceLogic.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 
@@ -301,9 +302,13 @@ QString checkSettle(const SettleInput &in)
         return kMsgRefunded;
     if (in.open.visit.state() == FeeState::Paid)
         return kMsgPaid;
-    for (const QString &t : QStringList{in.recText, in.vip, in.zfb, in.wx, in.yhk, in.xj})
+    for (const QString &t : QStringList{in.recText, in.vip, in.zfb, in.wx, in.yhk, in.xj}) {
         if (Money::tooLarge(t))
             return Money::kMsgTooLarge;
+        // Stored in cents: a third place would be stored other than shown.
+        if (Figures::money(t, true).fault == Figures::Fault::TooPrecise)
+            return Figures::kMsgCents;
+    }
     const auto rec = parseNumber(in.recText);
     if (!rec || cents(*rec) < 0 || cents(*rec) > cents(in.fee))
         return kMsgBadDiscount;

@@ -40,6 +40,10 @@ Outcome lookUp(const QString &name, const QString &pwd, Account *account)
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return Outcome::NetworkError;
+    // A damaged file (told at start) or one another program holds (told now) stops the sign-in before
+    // anything else reads it.
+    if (!dm->localFilesReady())
+        return Outcome::FileError;
     if (const QString key = KeyCheck::verify(*dm); !key.isEmpty())
         return key == KeyCheck::kMsgDamaged ? Outcome::KeyDamaged : Outcome::KeyMismatch;
     // The account by its login name (unique); the password is checked apart, not in the statement, as

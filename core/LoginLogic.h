@@ -23,7 +23,8 @@ namespace SignIn {
 // The four input checks in their order; the message of the first that fails, else empty.
 QString checkInput(const QString &name, const QString &pwd);
 
-// FileError: the embedded account catalog's file cannot be used (the data module named it).
+// FileError: a database file cannot be used: a local one damaged or held by another program, or the
+// embedded account catalog (the data module named it).
 // KeyMismatch: the key of server.ini is not the clinic file's (KeyCheck); nothing was read or written.
 // KeyDamaged: the clinic file's check value cannot be read as one; nothing was read or written.
 enum class Outcome { Ok, NetworkError, WrongCredentials, FileError, KeyMismatch, KeyDamaged };

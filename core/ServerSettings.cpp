@@ -1,6 +1,7 @@
 #include "ServerSettings.h"
 
 #include <QFile>
+#include "FileReasons.h"
 #include "IniFile.h"
 
 #include <sys/stat.h>
@@ -96,13 +97,13 @@ bool ServerSettings::writeNew(const QString &path, QString *error) const
     // Created with owner-only rights, so the secret is never readable by others, not even briefly.
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
-            *error = QStringLiteral("无法创建 %1：%2").arg(path, f.errorString());
+            *error = QStringLiteral("无法创建 %1：%2").arg(path, FileReasons::notWritten(path));
         return false;
     }
     const QByteArray bytes = toText().toUtf8();
     if (f.write(bytes) != bytes.size() || !f.flush()) {
         if (error)
-            *error = QStringLiteral("无法写入 %1：%2").arg(path, f.errorString());
+            *error = QStringLiteral("无法写入 %1：%2").arg(path, FileReasons::notWritten(path));
         f.close();
         f.remove();
         return false;

@@ -1,6 +1,7 @@
 #include "UDMServer.h"
 
 #include "DbColumns.h"
+#include "DbFiles.h"
 #include "Gbk.h"
 #include "Interaction.h"
 #include "SqliteRead.h"
@@ -26,6 +27,38 @@ TDMServer *g_current = nullptr;
 std::atomic<int> g_instances = 0;  // start-up workers make data modules of their own
 
 const QString kNetFail = QStringLiteral("网络异常，获取数据失败");
+
+// How long a read waits for a file another program holds locked before it says so; a write waits for
+// another workstation's write, which takes milliseconds, but longer.
+constexpr int kReadWaitMs = 2000;
+constexpr int kWriteWaitMs = 10000;
+
+QString damagedText(const QString &name)
+{
+    return QStringLiteral("%1 已损坏，请与服务商联系").arg(name);
+}
+
+QString busyText(const QString &name)
+{
+    return QStringLiteral("%1 正被其他程序使用，请关闭该程序后重试").arg(name);
+}
+
+// What SQLite's failure says about the file: damaged, held by another program, or neither.
+enum class FileFault { None, Damaged, Busy };
+
+FileFault faultOf(sqlite3 *h, const QString &error)
+{
+    const int code = h ? sqlite3_errcode(h) & 0xFF : SQLITE_OK;
+    // SQLite's own words for these codes, where the code is gone (the Qt driver's reads); not any
+    // "malformed", which a function's error (malformed JSON) says too.
+    if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB || error.contains(QLatin1String("database disk image is malformed"))
+        || error.contains(QLatin1String("malformed database schema"))
+        || error.contains(QLatin1String("file is not a database")))
+        return FileFault::Damaged;
+    if (code == SQLITE_BUSY || error.contains(QLatin1String("database is locked")))
+        return FileFault::Busy;
+    return FileFault::None;
+}
 
 QString sqliteUri(const QString &path)
 {
@@ -125,10 +158,18 @@ TDMServer::TDMServer(const QString &programDir, Role role) : m_role(role), m_pro
     // worker's data module would only repeat what the window's one said.
     if (m_role == Role::Worker)
         return;
-    if (!localBound(Db::Loc))
-        showProblem(conn(Db::Loc).path, QStringLiteral("缺少loc.mdb文件，请与服务商联系"), true);
-    if (!localBound(Db::Tcm))
-        showProblem(conn(Db::Tcm).path, QStringLiteral("tcm.mdb文件，请与服务商联系"), true);
+    // Before any connection: a damaged file is told once and never read further, nor written.
+    for (Db db : {Db::Loc, Db::Tcm}) {
+        const QString path = conn(db).path;
+        const DbFiles::State state = DbFiles::inspect(path);
+        DbFiles::setDamaged(path, state == DbFiles::State::Damaged);
+        if (state == DbFiles::State::Damaged)
+            showProblem(path, damagedText(QDir(m_programDir).relativeFilePath(path)), true);
+        else if (state == DbFiles::State::Missing)
+            showProblem(path, db == Db::Loc ? QStringLiteral("缺少loc.mdb文件，请与服务商联系")
+                                            : QStringLiteral("tcm.mdb文件，请与服务商联系"),
+                        true);
+    }
     if (!m_settings.ok())
         showProblem(QDir(dataDir()).filePath(QStringLiteral("server.ini")), m_settings.error(), true);
 }
@@ -159,7 +200,11 @@ void TDMServer::reportFailure(const QString &text, bool ownBox)
         return;
     }
     if (m_role == Role::Window) {
-        showProblem(m_problemPath, text, ownBox);
+        // A damaged file is told once: nothing can be done with it here.
+        if (DbFiles::isDamaged(m_problemPath))
+            reportInstallationProblem(m_problemPath, text, ownBox);
+        else
+            showProblem(m_problemPath, text, ownBox);
         return;
     }
     // Several workers meet the same file: the window's data module says it once.
@@ -226,8 +271,31 @@ bool TDMServer::localBound(Db db) const
 {
     for (const Conn *c : m_conns)
         if (c->db == db)
-            return !c->sqlite || (QFileInfo(c->path).isFile() && headerOf(c->path) != Header::Foreign);
+            return !c->sqlite
+                   || (QFileInfo(c->path).isFile() && !DbFiles::isDamaged(c->path) && headerOf(c->path) != Header::Foreign);
     return false;
+}
+
+bool TDMServer::localDamaged() const
+{
+    return DbFiles::isDamaged(m_conns.at(0)->path) || DbFiles::isDamaged(m_conns.at(1)->path);
+}
+
+bool TDMServer::localFilesReady()
+{
+    if (localDamaged())
+        return false;
+    for (Db db : {Db::Tcm, Db::Loc}) {
+        if (!QFileInfo(conn(db).path).isFile())
+            continue;  // told at start; the sign-in goes on without it
+        // Other problems (a read-only file) are the start-up loads' to tell; the sign-in goes on.
+        QString error;
+        if (!read(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &error) && (m_fileBusy || localDamaged())) {
+            reportFailure(error, false);
+            return false;
+        }
+    }
+    return true;
 }
 
 QString TDMServer::fileProblem(const QString &path) const
@@ -235,6 +303,8 @@ QString TDMServer::fileProblem(const QString &path) const
     const QString name = QDir(m_programDir).relativeFilePath(path);
     if (!QFileInfo(path).isFile())
         return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
+    if (DbFiles::isDamaged(path))
+        return damagedText(name);
     if (headerOf(path) == Header::Foreign)
         return QStringLiteral("%1不是有效的数据库文件，请与服务商联系").arg(name);
     if (!writable(path))
@@ -260,6 +330,7 @@ void TDMServer::closeConn(Conn &c)
 bool TDMServer::ensureOpen(Conn &c, QString *error)
 {
     m_fileProblem = false;
+    m_fileBusy = false;
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     if (db.isOpen())
         return true;
@@ -285,15 +356,32 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
             return false;
         }
         db.setDatabaseName(sqliteUri(c.path));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kReadWaitMs));
         if (!db.open()) {
             *error = errorText(db.lastError());
             return false;
         }
+        QSqlQuery q(db);
+        // The first statement reads the file: one held by another program is told now, not after a
+        // series of waits.
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
+            const QString text = errorText(q.lastError());
+            const FileFault fault = faultOf(SqliteRead::handleOf(c.name), text);
+            if (fault != FileFault::None) {
+                q = QSqlQuery();
+                db.close();
+                const QString name = QDir(m_programDir).relativeFilePath(c.path);
+                if (fault == FileFault::Damaged && !remoteDb)
+                    DbFiles::setDamaged(c.path, true);
+                *error = fault == FileFault::Damaged ? damagedText(name) : busyText(name);
+                m_fileProblem = true;
+                m_fileBusy = fault == FileFault::Busy;
+                m_problemPath = c.path;
+                return false;
+            }
+        }
         // A problem told about before is told again should the file fail anew.
         m_told.removeAll(c.path);
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         if (c.db == Db::Tcm)
             q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
@@ -343,7 +431,45 @@ bool runQuery(QSqlQuery &q, const QString &sql, const QVariantList &values, QStr
 }
 }
 
+void TDMServer::noteFault(Conn &c, QString *error)
+{
+    if (!c.sqlite || m_fileProblem)
+        return;
+    const FileFault fault = faultOf(SqliteRead::handleOf(c.name), *error);
+    if (fault == FileFault::None)
+        return;
+    const QString name = QDir(m_programDir).relativeFilePath(c.path);
+    if (fault == FileFault::Damaged) {
+        // Found while running: nothing reads it further until the program starts anew.
+        if (c.db == Db::Loc || c.db == Db::Tcm)
+            DbFiles::setDamaged(c.path, true);
+        closeConn(c);
+        *error = damagedText(name);
+    } else {
+        *error = busyText(name);
+        m_fileBusy = true;
+    }
+    m_fileProblem = true;
+    m_problemPath = c.path;
+    m_lastError = *error;
+}
+
+void TDMServer::setWait(Conn &c, int ms)
+{
+    if (c.sqlite)
+        if (sqlite3 *h = SqliteRead::handleOf(c.name))
+            sqlite3_busy_timeout(h, ms);
+}
+
 std::optional<DbResult> TDMServer::read(Db db, const QString &sql, const QVariantList &values, QString *error)
+{
+    auto r = readRaw(db, sql, values, error);
+    if (!r)
+        noteFault(conn(db), error);
+    return r;
+}
+
+std::optional<DbResult> TDMServer::readRaw(Db db, const QString &sql, const QVariantList &values, QString *error)
 {
     Conn &c = conn(db);
     m_lastError.clear();
@@ -430,6 +556,14 @@ private:
 
 bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
 {
+    if (readEachRaw(db, sql, values, onRow, error))
+        return true;
+    noteFault(conn(db), error);
+    return false;
+}
+
+bool TDMServer::readEachRaw(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error)
+{
     Conn &c = conn(db);
     m_lastError.clear();
     if (!ensureOpen(c, error)) {
@@ -474,6 +608,16 @@ bool TDMServer::readEach(Db db, const QString &sql, const QVariantList &values, 
 bool TDMServer::readOrdered(Db db, const QString &fallbackSql,
                             const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
                             const DbPlacedRowFn &onFallbackRow, QString *error)
+{
+    if (readOrderedRaw(db, fallbackSql, fast, onFallbackRow, error))
+        return true;
+    noteFault(conn(db), error);
+    return false;
+}
+
+bool TDMServer::readOrderedRaw(Db db, const QString &fallbackSql,
+                               const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
+                               const DbPlacedRowFn &onFallbackRow, QString *error)
 {
     Conn &c = conn(db);
     m_lastError.clear();
@@ -532,17 +676,26 @@ bool TDMServer::write(Db db, const QString &sql, const QVariantList &values, QSt
     m_lastError.clear();
     if (!ensureOpen(c, error)) {
         m_lastError = *error;
+        noteFault(c, error);
         return false;
     }
-    QSqlQuery q(QSqlDatabase::database(c.name, false));
-    if (!runQuery(q, sql, values, error)) {
+    bool ok = false;
+    setWait(c, kWriteWaitMs);
+    {
+        QSqlQuery q(QSqlDatabase::database(c.name, false));
+        ok = runQuery(q, sql, values, error);
+        if (ok) {
+            m_lastRows = q.numRowsAffected();
+            if (c.sqlite)
+                m_lastInsertId = q.lastInsertId();
+        }
+    }
+    setWait(c, kReadWaitMs);
+    if (!ok) {
         m_lastError = *error;
-        return false;
+        noteFault(c, error);
     }
-    m_lastRows = q.numRowsAffected();
-    if (c.sqlite)
-        m_lastInsertId = q.lastInsertId();
-    return true;
+    return ok;
 }
 
 std::optional<DbResult> TDMServer::readRemoteOwnBox(Db db, const QString &sql, const QVariantList &values, bool reconnect)
@@ -714,6 +867,7 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
         m_lastError = error;
         return false;
     }
+    setWait(c, kWriteWaitMs);
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
     // SQLite: take the write lock at once, so two workstations on one file wait for each other
     // instead of failing halfway.
@@ -726,6 +880,8 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
     };
     if (c.sqlite ? !control(QStringLiteral("BEGIN IMMEDIATE")) : !db.transaction()) {
         m_lastError = c.sqlite ? error : errorText(db.lastError());
+        setWait(c, kReadWaitMs);
+        noteFault(c, &m_lastError);
         return false;
     }
     bool ok = true;
@@ -773,12 +929,14 @@ bool TDMServer::ExecLstSql(const QList<SqlStatement> &list, bool webSql)
         if (!ok && !c.sqlite)
             error = errorText(db.lastError());
     }
+    setWait(c, kReadWaitMs);
     if (!ok) {
         m_lastError = error;
         if (!rolledBack)
             rollback();
         m_lastRows = 0;
         m_lastInsertId = QVariant();
+        noteFault(c, &m_lastError);
     }
     return ok;
 }

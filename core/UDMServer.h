@@ -145,8 +145,14 @@ public:
     QString knowledgeSite() const { return m_settings.knowledgeSite; }
     QString updateSite() const { return m_settings.updateSite; }
     bool remoteIsPostgres() const { return m_settings.driver == ServerSettings::Driver::Postgres; }
-    // False when the local file (Db::Loc, Db::Tcm) is missing, empty or no database.
+    // False when the local file (Db::Loc, Db::Tcm) is missing, damaged or no database.
     bool localBound(Db db) const;
+    // A local file was found damaged (at start, or by a read since): it was told, and nothing may read
+    // it further, so nobody signs in.
+    bool localDamaged() const;
+    // Before the sign-in reads anything: false when a local file is damaged, or cannot be read now
+    // (held by another program and the like: told, naming the file). A missing file is no hindrance.
+    bool localFilesReady();
     // Why an SQLite file of the installation cannot be used (missing, no database, read-only file or
     // folder), naming it; empty when it can.
     QString fileProblem(const QString &path) const;
@@ -173,12 +179,21 @@ private:
     bool ensureOpen(Conn &c, QString *error);
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
+    std::optional<DbResult> readRaw(Db db, const QString &sql, const QVariantList &values, QString *error);
     bool readEach(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
+    bool readEachRaw(Db db, const QString &sql, const QVariantList &values, const DbRowFn &onRow, QString *error);
+    // A failure SQLite blames on the file (damaged, held by another program) becomes a message naming
+    // it; a damaged local file is closed and not read again.
+    void noteFault(Conn &c, QString *error);
+    void setWait(Conn &c, int ms);
     // An ordered read through SQLite's own fast path where the connection has one, else the fallback
     // statement collected first.
     bool readOrdered(Db db, const QString &fallbackSql,
                      const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
                      const DbPlacedRowFn &onFallbackRow, QString *error);
+    bool readOrderedRaw(Db db, const QString &fallbackSql,
+                        const std::function<SqliteRead::Outcome(sqlite3 *, QString *)> &fast,
+                        const DbPlacedRowFn &onFallbackRow, QString *error);
     bool readEachInOrder(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
                          const DbRowFn &onRow, QString *error);
     bool readEachPlaced(Db db, const QString &orderSql, const QString &rowsSql, const QString &fallbackSql,
@@ -203,6 +218,7 @@ private:
     QString m_lastError;
     bool m_fileProblem = false;  // the last ensureOpen failed on the file itself (or on server.ini)
     QString m_problemPath;       // that file
+    bool m_fileBusy = false;     // the last failure: that file held by another program
     QStringList m_told;          // files whose problem this data module has shown since they last opened
 
     std::optional<DbResult> m_preHerbGrp;

@@ -5,6 +5,7 @@
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Helpers.h"
+#include "core/Figures.h"
 #include "core/Money.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -35,20 +36,19 @@ QString check(const Input &in)
         return kMsgNameChars;
     if (in.price.trimmed().isEmpty())
         return kMsgNoPrice;
-    if (!StockLogic::isNumber(in.price))
-        return kMsgPriceNumber;
-    if (Money::tooLarge(in.price))
-        return Money::kMsgTooLarge;
+    if (const QString bad = Figures::problem(Figures::unitPrice(in.price), {kMsgPriceNumber, PriceLogic::kMsgHerbPriceLow,
+                                                                            Money::kMsgTooLarge, Figures::kMsgPricePlaces, {}});
+        !bad.isEmpty())
+        return bad;
     // The same range as the price screen's.
-    if (const QString bad = PriceLogic::checkHerbPrice(in.price); !bad.isEmpty())
+    if (const QString bad = PriceLogic::checkHerbPrice(Figures::ascii(in.price)); !bad.isEmpty())
         return bad;
     if (ChkChr(in.spec))
         return kMsgSpecChars;
     if (in.stock.trimmed().isEmpty())
         return kMsgNoStock;
-    if (!StockLogic::isNumber(in.stock))
-        return kMsgStockNumber;
-    return {};
+    return Figures::problem(Figures::quantity(in.stock, true), {kMsgStockNumber, kMsgStockNegative,
+                                                               Figures::kMsgQuantityTooLarge, Figures::kMsgQuantityPlaces, {}});
 }
 
 Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
@@ -72,8 +72,8 @@ Outcome save(TDMServer &dm, const QString &shopId, const Input &in)
                         "strlen) SELECT ?, n.nid, ?, ?, ?, ?, ?, ?, ?, ?, 1, ? FROM "
                         "(SELECT COALESCE(MAX(id), 0) + 1 AS nid FROM herb WHERE shopId = ?) n "
                         "WHERE NOT EXISTS (%1)").arg(same),
-         {s, name, StockLogic::txt(GetHZPYStr(name, QString())), in.price.trimmed().toDouble(),
-          StockLogic::txt(in.useUnit), StockLogic::txt(in.spec), in.stock.trimmed().toDouble(),
+         {s, name, StockLogic::txt(GetHZPYStr(name, QString())), Figures::unitPrice(in.price).value,
+          StockLogic::txt(in.useUnit), StockLogic::txt(in.spec), Figures::quantity(in.stock, true).value,
           StockLogic::classIdOf(in.classIndex), StockLogic::txt(in.saleUnit), ItemName::strLen(name), s, s, name,
           StockLogic::txt(spec)},
          SqlStatement::ExactlyOne}};

@@ -19,6 +19,7 @@ inline const QString kMsgPriceNumber = QStringLiteral("价格只能填写数字"
 inline const QString kMsgSpecChars = QStringLiteral("规格中有符号");
 inline const QString kMsgNoStock = QStringLiteral("库存没有填写");
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
+inline const QString kMsgStockNegative = QStringLiteral("库存不能为负数");
 inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString &kMsgFailed = Texts::kSaveFailed;
 

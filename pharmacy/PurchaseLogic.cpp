@@ -2,6 +2,7 @@
 
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/Figures.h"
 #include "core/Rounding.h"
 #include "core/Texts.h"
 #include "core/UDMServer.h"
@@ -98,10 +99,11 @@ Outcome save(TDMServer &dm, const Request &request)
     for (const Line &l : request.lines) {
         if (l.name.trimmed().isEmpty() || l.qty.trimmed().isEmpty())
             continue;
-        if (!StockLogic::isNumber(l.qty))
-            return {false, kMsgQtyNumber, {}};
-        if (l.qty.trimmed().toDouble() <= 0)
-            return {false, kMsgQtyPositive, {}};
+        if (const QString bad = Figures::problem(Figures::quantity(l.qty, false),
+                                                 {kMsgQtyNumber, kMsgQtyPositive, Figures::kMsgQuantityTooLarge,
+                                                  Figures::kMsgQuantityPlaces, {}});
+            !bad.isEmpty())
+            return {false, bad, {}};
         lines.append(l);
     }
     if (lines.isEmpty())
@@ -115,7 +117,7 @@ Outcome save(TDMServer &dm, const Request &request)
         for (const Line &l : lines)
             list.append({QStringLiteral("INSERT INTO herb_purchase (shopId, purchaseNo, id, name, purchaseNum, spec, unit, "
                                         "supplier, classId, wrDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {shopValue, number, l.id.toLongLong(), l.name.trimmed(), l.qty.trimmed().toDouble(), txt(l.spec),
+                         {shopValue, number, l.id.toLongLong(), l.name.trimmed(), Figures::quantity(l.qty, false).value, txt(l.spec),
                           txt(l.unit), txt(l.supplier), request.classId, day},
                          SqlStatement::ExactlyOne});
         list.append({QStringLiteral("INSERT INTO herb_purchase_lst (shopId, purchaseNo, purchaseEmployee, Employee, state, "

@@ -2,10 +2,12 @@
 
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
-#include "core/Money.h"
+#include "core/Figures.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
+
+#include <QHash>
 
 namespace StockInOdLogic {
 
@@ -82,19 +84,25 @@ Outcome bookIn(TDMServer &dm, const Request &request)
     if (request.employee.trimmed().isEmpty())
         return {false, kMsgNoEmployee, {}};
     for (const Entry &e : request.rows) {
-        if (!StockLogic::isInteger(e.qty))
-            return {false, kMsgQty, {}};
-        if (e.qty.trimmed().toLongLong() <= 0)
-            return {false, kMsgQtyPositive, {}};
-        if (!StockLogic::isNumber(e.price))
-            return {false, kMsgPrice, {}};
-        if (Money::tooLarge(e.price))
-            return {false, Money::kMsgTooLarge, {}};
+        if (const QString bad = StockLogic::checkLine(e.qty, e.price, false, kMsgQty, kMsgQtyPositive, kMsgPrice);
+            !bad.isEmpty())
+            return {false, bad, {}};
         if (e.itemId.trimmed().isEmpty() || e.name.trimmed().isEmpty())
             return {false, kMsgNotPicked, {}};
     }
 
     const QVariant s = shop(request.shopId);
+    // The stock after the booking must stay below the quantity limit too.
+    QHash<qlonglong, qlonglong> added;
+    for (const Entry &e : request.rows)
+        added[e.itemId.trimmed().toLongLong()] += StockLogic::qtyOf(e.qty);
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT stock FROM herb WHERE shopId = ? AND id = ?"), {s, it.key()});
+        if (!r)
+            return {false, kMsgFailed, {}};
+        if (r->rowCount() > 0 && DbColumns(*r).toDouble(0, "stock") + double(it.value()) >= Figures::kQuantityLimit)
+            return {false, Figures::kMsgQuantityTooLarge, {}};
+    }
     const QDateTime day = StockLogic::today();
     // The document belongs to the plan whose items it receives.
     QString planNo;
@@ -122,17 +130,20 @@ Outcome bookIn(TDMServer &dm, const Request &request)
                                     "employee, wrDate) VALUES (?, ?, ?, ?, ?, ?)"),
                      {s, number, txt(planNo), request.employee, txt(request.userName), day}, SqlStatement::ExactlyOne});
         for (const Entry &e : request.rows) {
-            const qlonglong qty = e.qty.trimmed().toLongLong();
+            const qlonglong qty = StockLogic::qtyOf(e.qty);
             const qlonglong id = e.itemId.trimmed().toLongLong();
             const QString linePlan = e.planAid.isEmpty() ? QString() : e.purchaseNo;
             list.append({QStringLiteral("INSERT INTO herb_stockIn (shopId, stockinNo, purchaseNo, id, name, innum, unit, "
                                         "area, spec, price, batchNumber, producedDate, supplier, classid, wrDate) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ") + StockLogic::kStockUnit + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {s, number, txt(linePlan), id, e.name.trimmed(), qty, s, id, txt(e.unit), txt(e.area), txt(e.spec),
-                          e.price.trimmed().toDouble(), txt(e.batch), txt(e.producedDate), txt(e.supplier),
+                          StockLogic::priceOf(e.price), txt(e.batch), txt(e.producedDate), txt(e.supplier),
                           e.classId.isEmpty() ? 1 : e.classId.toInt(), day},
                          SqlStatement::ExactlyOne});
             list.append({QStringLiteral("UPDATE herb SET stock = stock + ? WHERE shopId = ? AND id = ?"), {qty, s, id}});
+            // Stock stays below the quantity limit, so every sum of it stays exact.
+            list.append({QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND id = ? AND stock >= ?"),
+                         {s, id, Figures::kQuantityLimit}, SqlStatement::NoRow});
         }
         if (dm.ExecLstSql(list))
             return true;

@@ -2,6 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
+#include "core/Money.h"
 #include "core/UDMServer.h"
 
 #include <QRegularExpression>
@@ -29,6 +31,29 @@ bool isNumber(const QString &text)
 {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
     return re.match(text.trimmed()).hasMatch();
+}
+
+QString checkLine(const QString &qty, const QString &price, bool priceOptional, const QString &msgQty,
+                  const QString &msgQtyPositive, const QString &msgPrice)
+{
+    const QString q = Figures::problem(Figures::count(qty, false),
+                                       {msgQty, msgQtyPositive, Figures::kMsgQuantityTooLarge, {}, {}});
+    if (!q.isEmpty())
+        return q;
+    if (priceOptional && price.trimmed().isEmpty())
+        return {};
+    return Figures::problem(Figures::unitPrice(price),
+                            {msgPrice, Figures::kMsgPriceNegative, Money::kMsgTooLarge, Figures::kMsgPricePlaces, {}});
+}
+
+qlonglong qtyOf(const QString &qty)
+{
+    return qlonglong(Figures::count(qty, false).value);
+}
+
+double priceOf(const QString &price)
+{
+    return Figures::unitPrice(price).value;
 }
 
 QVariantList dayRange(const QDate &from, const QDate &to)

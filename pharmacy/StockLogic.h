@@ -30,6 +30,14 @@ inline const QString kStockUnit =
 SqlStatement decrement(const QVariant &shop, const QVariant &qty, qlonglong itemId);
 // A decimal number as typed: "12", "2.5", "-0.5"; not "", "abc", "1,5".
 bool isNumber(const QString &text);
+// A movement line's typed quantity (whole units, above 0, below the quantity limit) and cost per unit
+// (Figures::unitPrice; an empty price passes where priceOptional), read as the stock-in and the wastage
+// dialogs read them: the first wrong one's message in the dialog's words, empty when both are right.
+QString checkLine(const QString &qty, const QString &price, bool priceOptional, const QString &msgQty,
+                  const QString &msgQtyPositive, const QString &msgPrice);
+// The values of a line that checkLine passed.
+qlonglong qtyOf(const QString &qty);
+double priceOf(const QString &price);
 
 // The bounds [from 00:00, day after to 00:00) of a list's period, as bound values.
 QVariantList dayRange(const QDate &from, const QDate &to);

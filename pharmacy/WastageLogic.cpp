@@ -1,7 +1,6 @@
 #include "pharmacy/WastageLogic.h"
 
 #include "core/DbColumns.h"
-#include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
@@ -21,14 +20,9 @@ Outcome save(TDMServer &dm, const Request &request)
             continue;
         if (e.itemId.trimmed().isEmpty())
             return {false, kMsgNotPicked};
-        if (!StockLogic::isInteger(e.qty))
-            return {false, kMsgQty};
-        if (e.qty.trimmed().toLongLong() <= 0)
-            return {false, kMsgQtyPositive};
-        if (!e.price.trimmed().isEmpty() && !StockLogic::isNumber(e.price))
-            return {false, kMsgPrice};
-        if (Money::tooLarge(e.price))
-            return {false, Money::kMsgTooLarge};
+        if (const QString bad = StockLogic::checkLine(e.qty, e.price, true, kMsgQty, kMsgQtyPositive, kMsgPrice);
+            !bad.isEmpty())
+            return {false, bad};
         if (e.batch.trimmed().isEmpty())
             return {false, kMsgBatch};
         lines.append(e);
@@ -39,12 +33,12 @@ Outcome save(TDMServer &dm, const Request &request)
     const QDateTime day = StockLogic::today();
     QList<SqlStatement> list;
     for (const Entry &e : lines) {
-        const qlonglong qty = e.qty.trimmed().toLongLong();
+        const qlonglong qty = StockLogic::qtyOf(e.qty);
         const qlonglong id = e.itemId.trimmed().toLongLong();
         list.append({QStringLiteral("INSERT INTO herb_wastage (shopId, stockinNo, id, name, innum, unit, area, spec, price, "
                                     "batchNumber, producedDate, supplier, wastageEmployee, Employee, wrDate) "
                                     "VALUES (?, '', ?, ?, ?, ") + StockLogic::kStockUnit + QStringLiteral(", ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                     {s, id, e.name.trimmed(), qty, s, id, txt(e.unit), txt(e.area), txt(e.spec), e.price.trimmed().toDouble(),
+                     {s, id, e.name.trimmed(), qty, s, id, txt(e.unit), txt(e.area), txt(e.spec), StockLogic::priceOf(e.price),
                       e.batch.trimmed(), txt(e.producedDate), txt(e.supplier), request.employee, txt(request.userName),
                       day},
                      SqlStatement::ExactlyOne});

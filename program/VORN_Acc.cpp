@@ -27,8 +27,11 @@ int main(int argc, char **argv)
     TDMServer dm(TDMServer::defaultProgramDir());
     TDMServer::setCurrent(&dm);
 
-    int rc = 0;
-    {
+    int rc = 1;
+    // A damaged database file was told as the data module started; nothing may read it further, and
+    // a sign-in could only lead into an empty window.
+    if (!dm.localDamaged()) {
+        rc = 0;
         TMainWinFrm main;
         TLoginFrm login;
         login.exec();

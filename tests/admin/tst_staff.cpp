@@ -6,7 +6,9 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/LoginLogic.h"
+#include "core/Money.h"
 #include "core/PasswordHash.h"
 #include "core/Panel.h"
 
@@ -135,6 +137,19 @@ private slots:
         QTest::newRow("percent 100.5") << QStringList{"0,100,100.5"} << kMsgPercent << "";
         QTest::newRow("incomplete row left out") << QStringList{"0,5000,", "5000,9000,3"} << "" << "5000,9000,3";
         QTest::newRow("none") << QStringList{",,", ",,"} << "" << "";
+        // Junk typed into the tiers: refused with its reason, never stored to be paid out.
+        QTest::newRow("negative percent") << QStringList{"0,5000,-50"} << Figures::kMsgPercentRange << "";
+        QTest::newRow("minus sign percent") << QStringList{"0,5000,−50"} << Figures::kMsgPercentRange << "";
+        QTest::newRow("nan percent") << QStringList{"0,5000,nan"} << kMsgTierNumber << "";
+        QTest::newRow("percent places") << QStringList{"0,5000,5.555"} << Figures::kMsgPercentPlaces << "";
+        QTest::newRow("negative from") << QStringList{"-50,5000,5"} << kMsgTierNegative << "";
+        QTest::newRow("exponent from") << QStringList{"1e9,5000,5"} << kMsgTierNumber << "";
+        QTest::newRow("letters from") << QStringList{"abc,5000,5"} << kMsgTierNumber << "";
+        QTest::newRow("19 digits to") << QStringList{"0,9223372036854775807,5"} << Money::kMsgTooLarge << "";
+        QTest::newRow("20 digits from") << QStringList{"99999999999999999999,5000,5"} << Money::kMsgTooLarge << "";
+        QTest::newRow("cents in from") << QStringList{"150.555,5000,5"} << Figures::kMsgCents << "";
+        QTest::newRow("nan to") << QStringList{"0,nan,5"} << kMsgRangeOrder << "";
+        QTest::newRow("full-width") << QStringList{"０,５０００,１２.５"} << "" << "0,5000,12.5";
     }
     void commissionTiers()
     {
@@ -177,6 +192,9 @@ private slots:
         QTest::newRow("fee 1.5") << 4 << "1.5" << 0LL << kMsgFee;
         QTest::newRow("fee empty") << 4 << "" << 0LL << kMsgFee;
         QTest::newRow("fee 0") << 4 << "0" << 0LL << "";
+        QTest::newRow("fee 19 digits") << 4 << "9223372036854775807" << 0LL << Money::kMsgTooLarge;
+        QTest::newRow("fee nan") << 4 << "nan" << 0LL << kMsgFee;
+        QTest::newRow("fee full-width") << 4 << "１２" << 0LL << "";
         QTest::newRow("role typed") << 5 << "医生" << 0LL << kMsgRole;
         QTest::newRow("role 管理") << 5 << "管理" << 0LL << "";
     }

@@ -10,6 +10,7 @@
 #include "billing/PayLogic.h"
 #include "common/InstallFixture.h"
 #include "core/Clock.h"
+#include "core/Figures.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Money.h"
@@ -304,6 +305,15 @@ private slots:
         QTest::newRow("the gift is not paid out") << "600" << BackFeeLogic::kMsgBadAmount;
         QTest::newRow("zero") << "0" << BackFeeLogic::kMsgBadAmount;
         QTest::newRow("not a number") << "abc" << BackFeeLogic::kMsgBadAmount;
+        // Junk: refused with its reason; a third place would be stored other than shown.
+        QTest::newRow("three places") << "150.555" << Figures::kMsgCents;
+        QTest::newRow("nan") << "nan" << BackFeeLogic::kMsgBadAmount;
+        QTest::newRow("exponent") << "1e9" << Money::kMsgTooLarge;
+        QTest::newRow("negative") << "-50" << BackFeeLogic::kMsgBadAmount;
+        QTest::newRow("minus sign") << "−50" << BackFeeLogic::kMsgBadAmount;
+        QTest::newRow("19 digits") << "9223372036854775807" << Money::kMsgTooLarge;
+        QTest::newRow("20 digits") << "99999999999999999999" << Money::kMsgTooLarge;
+        QTest::newRow("two places") << "150.55" << BackFeeLogic::kMsgDone;
     }
     void memberRefundAmount()
     {
@@ -383,6 +393,13 @@ private slots:
         QTest::newRow("zero") << "0" << BackFeeLogic::kMsgBadAmount << -1.0;
         QTest::newRow("negative") << "-5" << BackFeeLogic::kMsgBadAmount << -1.0;
         QTest::newRow("not a number") << "abc" << BackFeeLogic::kMsgBadAmount << -1.0;
+        QTest::newRow("three places") << "150.555" << Figures::kMsgCents << -1.0;
+        QTest::newRow("nan") << "nan" << BackFeeLogic::kMsgBadAmount << -1.0;
+        QTest::newRow("exponent") << "1e9" << Money::kMsgTooLarge << -1.0;
+        QTest::newRow("minus sign") << "−50" << BackFeeLogic::kMsgBadAmount << -1.0;
+        QTest::newRow("19 digits") << "9223372036854775807" << Money::kMsgTooLarge << -1.0;
+        QTest::newRow("20 digits") << "99999999999999999999" << Money::kMsgTooLarge << -1.0;
+        QTest::newRow("two places") << "150.55" << BackFeeLogic::kMsgDone << 150.55;
     }
     void packageRefundTyped()
     {

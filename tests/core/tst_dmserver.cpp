@@ -204,14 +204,14 @@ void TstDmServer::missingLocalFile()
     QVERIFY(!QFileInfo::exists(path));
 }
 
-// An empty or foreign file in place of a local database reads as a missing one and is never turned
-// into an empty database.
+// An empty or foreign file in place of a local database is damaged: told once at start, naming it, and
+// never read further, nor turned into an empty database.
 void TstDmServer::unusableLocalFile_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
-    const QString tcm = "tcm.mdb文件，请与服务商联系", loc = "缺少loc.mdb文件，请与服务商联系";
+    const QString tcm = "数据/tcm.mdb 已损坏，请与服务商联系", loc = "数据/loc.mdb 已损坏，请与服务商联系";
     QTest::newRow("tcm.mdb empty") << "tcm.mdb" << QByteArray() << tcm;
     QTest::newRow("tcm.mdb text") << "tcm.mdb" << QByteArray("not a database at all, just text\n") << tcm;
     QTest::newRow("loc.mdb empty") << "loc.mdb" << QByteArray() << loc;
@@ -242,7 +242,7 @@ void TstDmServer::unusableLocalFile()
     const bool tcm = file == "tcm.mdb";
     QVERIFY(!(tcm ? dm.ExecSqlTCM("CREATE TABLE t(a)") : dm.ExecSql_Loc("CREATE TABLE t(a)")));
     QVERIFY(!(tcm ? dm.GetDBSqlLite_Self("SELECT 1") : dm.GetDB_Loc("SELECT 1", true)));
-    QCOMPARE(inst.recorder().messages(), QStringList{QString("数据/%1不是有效的数据库文件，请与服务商联系").arg(file)});
+    QVERIFY(inst.recorder().messages().isEmpty());
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), content);

@@ -12,10 +12,13 @@
 #include "core/login.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QTabWidget>
 #include <QtTest>
+#include <sqlite3.h>
 
 #include "common/TestSupport.h"
 
@@ -736,6 +739,119 @@ private slots:
     // told once (the missing file before the sign-in, by the window's data module; the start-up workers
     // do not repeat it), and the line of the load that failed offers its retry, which works once the
     // file is back.
+    // Every way a database file can be damaged, in either local file, through the real start and the
+    // sign-in: told once, naming the file, before anything reads it further; nobody signs in into an empty
+    // window; the file is not written, nor anything made beside it.
+    void damagedFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("damage");
+        for (const char *file : {"tcm.mdb", "loc.mdb"})
+            for (const char *damage : {"cut short", "cut to 2000 bytes", "cut to 100 bytes", "header zeroed",
+                                       "page size 512", "page size 768", "random bytes", "empty", "page zeroed"})
+                QTest::addRow("%s %s", file, damage) << QString::fromLatin1(file) << QString::fromLatin1(damage);
+    }
+
+    void damagedFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, damage);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        const QString which = file.section(QLatin1Char('.'), 0, 0);
+        const QString path = inst->dataDir() + QLatin1Char('/') + file;
+        const auto root = inst->query(which, QStringLiteral("SELECT max(rootpage) FROM sqlite_master"));
+        QVERIFY(root && root->rowCount() == 1);
+        const qint64 rootPage = root->toInt(0, 0);
+        QVERIFY(inst->exec(which, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        inst->stopServer();
+        for (const char *side : {"-wal", "-shm", "-journal"})
+            QFile::remove(path + QLatin1String(side));
+
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const qint64 pageSize = (quint8(bytes.at(16)) << 8) | quint8(bytes.at(17));
+        QVERIFY(bytes.size() > 3 * pageSize);
+        if (damage == QLatin1String("cut short"))
+            bytes.truncate(qMin<qint64>(50000, bytes.size() / 2));
+        else if (damage == QLatin1String("cut to 2000 bytes"))
+            bytes.truncate(2000);
+        else if (damage == QLatin1String("cut to 100 bytes"))
+            bytes.truncate(100);
+        else if (damage == QLatin1String("header zeroed"))
+            bytes.replace(0, 100, QByteArray(100, '\0'));
+        else if (damage == QLatin1String("page size 512"))
+            bytes[16] = 2, bytes[17] = 0;
+        else if (damage == QLatin1String("page size 768"))
+            bytes[16] = 3, bytes[17] = 0;
+        else if (damage == QLatin1String("random bytes"))
+            for (char &c : bytes)
+                c = char(QRandomGenerator::global()->bounded(256));
+        else if (damage == QLatin1String("empty"))
+            bytes.clear();
+        else
+            bytes.replace((rootPage - 1) * pageSize, pageSize, QByteArray(pageSize, '\0'));
+        QVERIFY(f.resize(0) && f.seek(0) && f.write(bytes) == bytes.size());
+        f.close();
+        const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+
+        rec().clear();
+        TDMServer &dm = inst->restart();
+        const QStringList told{QStringLiteral("数据/%1 已损坏，请与服务商联系").arg(file)};
+        QCOMPARE(rec().messages(), told);
+        QCOMPARE(rec().log.first().kind, RecordingInteraction::Kind::Message);
+        // The program ends here; a sign-in tried all the same goes nowhere and tells nothing new.
+        QVERIFY(dm.localDamaged());
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            signIn(login, kPhone, kPwd);
+            QVERIFY(!login.signedIn());
+            QVERIFY(!main.isVisible());
+        }
+        QCOMPARE(rec().messages(), told);
+
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), digest);
+        for (const char *side : {"-wal", "-shm", "-journal"})
+            QVERIFY2(!QFileInfo::exists(path + QLatin1String(side)), side);
+    }
+
+    // A clinic file another program holds locked: the sign-in says so at once, naming the file, and
+    // signs in once the file is free.
+    void fileHeldByAnotherProgram()
+    {
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        inst->stopServer();
+        sqlite3 *other = nullptr;
+        const QByteArray path = QFile::encodeName(inst->dataDir() + QStringLiteral("/tcm.mdb"));
+        QCOMPARE(sqlite3_open_v2(path.constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM sqlite_master;",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        rec().clear();
+        inst->restart();
+        QVERIFY(rec().messages().isEmpty());
+        TMainWinFrm main;
+        TLoginFrm login;
+        login.show();
+        signIn(login, kPhone, kPwd);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("数据/tcm.mdb 正被其他程序使用，请关闭该程序后重试")});
+        QVERIFY(!login.signedIn());
+        QVERIFY(login.pnlLogin->isEnabled());
+        QCOMPARE(login.pnlLogin->text(), QStringLiteral("登 陆"));
+
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+        rec().clear();
+        signIn(login, kPhone, kPwd);
+        QVERIFY(login.signedIn());
+        QVERIFY(rec().messages().isEmpty());
+    }
+
     void brokenKnowledgeFile_data()
     {
         QTest::addColumn<bool>("missing");

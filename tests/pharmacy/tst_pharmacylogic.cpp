@@ -3,6 +3,7 @@
 #include "PharmacyData.h"
 #include "common/TestInstall.h"
 #include "core/Clock.h"
+#include "core/Figures.h"
 #include "core/ItemName.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -78,6 +79,9 @@ private slots:
     void wastage();
     void wastageRefusals_data();
     void wastageRefusals();
+    void typedFigures_data();
+    void typedFigures();
+    void stockStaysBelowTheLimit();
 };
 
 void TestPharmacyLogic::numbers_data()
@@ -752,6 +756,120 @@ void TestPharmacyLogic::wastageRefusals()
     QCOMPARE(WastageLogic::save(dm(), req).message, message);
     QCOMPARE(stock(*inst, 1), 10.0);
     QCOMPARE(count(*inst, QStringLiteral("herb_wastage")), 0);
+}
+
+// Junk typed into every quantity and price of the pharmacy's documents: refused with its reason, or
+// stored exactly as the figure it shows; stock always the sum of its movements.
+void TestPharmacyLogic::typedFigures_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty: saved
+    QTest::addColumn<double>("stored");
+    const QString big = Figures::kMsgQuantityTooLarge;
+    const QString d19 = QStringLiteral("9223372036854775807"), d20 = QStringLiteral("99999999999999999999");
+    const QString fullWidth = QStringLiteral("１２"), minus = QStringLiteral("−50");
+    const auto rows = [&](const char *field, const QString &notNumber, const QString &negative, const QString &tooLarge,
+                          const QString &places, double placesStored) {
+        const auto row = [&](const char *what, const QString &text, const QString &message, double stored = 0) {
+            QTest::addRow("%s: %s", field, what) << QString::fromLatin1(field) << text << message << stored;
+        };
+        row("letters", QStringLiteral("abc"), notNumber);
+        row("exponent", QStringLiteral("1e9"), notNumber);
+        row("nan", QStringLiteral("nan"), notNumber);
+        row("inf", QStringLiteral("inf"), notNumber);
+        row("negative", QStringLiteral("-50"), negative);
+        row("minus sign", minus, negative);
+        row("19 digits", d19, tooLarge);
+        row("20 digits", d20, tooLarge);
+        row("full-width", fullWidth, QString(), 12);
+        row("three places", QStringLiteral("150.555"), places, placesStored);
+    };
+    rows("stock-in qty", StockInOdLogic::kMsgQty, StockInOdLogic::kMsgQtyPositive, big, StockInOdLogic::kMsgQty, 0);
+    rows("stock-in price", StockInOdLogic::kMsgPrice, Figures::kMsgPriceNegative, Money::kMsgTooLarge, QString(), 150.555);
+    rows("wastage qty", WastageLogic::kMsgQty, WastageLogic::kMsgQtyPositive, big, WastageLogic::kMsgQty, 0);
+    rows("wastage price", WastageLogic::kMsgPrice, Figures::kMsgPriceNegative, Money::kMsgTooLarge, QString(), 150.555);
+    rows("plan qty", PurchaseLogic::kMsgQtyNumber, PurchaseLogic::kMsgQtyPositive, big, Figures::kMsgQuantityPlaces, 0);
+    rows("goods stock", AddGoodsLogic::kMsgStockNumber, AddGoodsLogic::kMsgStockNegative, big, Figures::kMsgQuantityPlaces, 0);
+    rows("goods price", AddGoodsLogic::kMsgPriceNumber, PriceLogic::kMsgHerbPriceLow, Money::kMsgTooLarge, QString(), 150.555);
+    QTest::newRow("stock-in qty: ten million") << "stock-in qty" << "10000000" << big << 0.0;
+    QTest::newRow("plan qty: ten million") << "plan qty" << "10000000" << big << 0.0;
+    QTest::newRow("goods stock: ten million") << "goods stock" << "10000000" << big << 0.0;
+    QTest::newRow("plan qty: two places") << "plan qty" << "150.55" << "" << 150.55;
+    QTest::newRow("stock-in price: five places") << "stock-in price" << "0.00001" << Figures::kMsgPricePlaces << 0.0;
+}
+
+void TestPharmacyLogic::typedFigures()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(double, stored);
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 2027));
+    const bool qtyField = field.endsWith(QLatin1String("qty"));
+    const QString qty = qtyField ? text : QStringLiteral("3");
+    const QString price = qtyField ? QStringLiteral("0.5") : text;
+    QString said, table, column;
+    double moved = 0; // what the stock must have moved by when saved
+    if (field.startsWith(QLatin1String("stock-in"))) {
+        StockInOdLogic::Entry e;
+        e.name = QStringLiteral("甘草");
+        e.qty = qty;
+        e.price = price;
+        e.itemId = QStringLiteral("1");
+        said = StockInOdLogic::bookIn(dm(), stockInRequest({e})).message;
+        table = QStringLiteral("herb_stockIn");
+        moved = qtyField ? stored : 3;
+    } else if (field.startsWith(QLatin1String("wastage"))) {
+        const WastageLogic::Entry e{QStringLiteral("甘草"), qty, {}, price, {}, {}, QStringLiteral("B"), {}, {}, QStringLiteral("1")};
+        said = WastageLogic::save(dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), {e}}).message;
+        table = QStringLiteral("herb_wastage");
+        moved = -(qtyField ? stored : 3);
+    } else if (field == QLatin1String("plan qty")) {
+        said = PurchaseLogic::save(dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), 1,
+                                          {{QStringLiteral("1"), QStringLiteral("甘草"), text}}}).message;
+        table = QStringLiteral("herb_purchase");
+        column = QStringLiteral("purchaseNum");
+    } else {
+        const bool stockField = field == QLatin1String("goods stock");
+        const AddGoodsLogic::Input in{0, QStringLiteral("黄芪"), stockField ? QStringLiteral("0.5") : text, QString(),
+                                      QStringLiteral("g"), QStringLiteral("盒"), stockField ? text : QStringLiteral("3")};
+        said = AddGoodsLogic::save(dm(), kShop, in).message;
+        table = QStringLiteral("herb WHERE name = '黄芪'");
+        column = stockField ? QStringLiteral("stock") : QStringLiteral("price");
+    }
+    if (column.isEmpty())
+        column = qtyField ? QStringLiteral("innum") : QStringLiteral("price");
+    if (!message.isEmpty()) {
+        QCOMPARE(said, message);
+        QCOMPARE(count(*inst, QStringLiteral("herb_stockIn")) + count(*inst, QStringLiteral("herb_wastage"))
+                     + count(*inst, QStringLiteral("herb_purchase")),
+                 0);
+        QCOMPARE(count(*inst, QStringLiteral("herb")), 1);
+        QCOMPARE(stock(*inst, 1), 2027.0);
+        return;
+    }
+    QVERIFY2(said == StockInOdLogic::kMsgSaved || said == PurchaseLogic::kMsgSaved, qPrintable(said));
+    QCOMPARE(inst->scalar(QStringLiteral("SELECT %1 FROM %2").arg(column, table)).toDouble(), stored);
+    // Stock is the sum of its movements.
+    QCOMPARE(stock(*inst, 1), 2027.0 + moved);
+}
+
+// A stock-in that would take the stock to ten million is refused as too large, and nothing is stored.
+void TestPharmacyLogic::stockStaysBelowTheLimit()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 9999990));
+    StockInOdLogic::Entry e;
+    e.name = QStringLiteral("甘草");
+    e.qty = QStringLiteral("10");
+    e.price = QStringLiteral("1");
+    e.itemId = QStringLiteral("1");
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest({e})).message, Figures::kMsgQuantityTooLarge);
+    QCOMPARE(stock(*inst, 1), 9999990.0);
+    QCOMPARE(count(*inst, QStringLiteral("herb_stockIn")), 0);
+    e.qty = QStringLiteral("9");
+    QCOMPARE(StockInOdLogic::bookIn(dm(), stockInRequest({e})).message, StockInOdLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 9999999.0);
 }
 
 QTEST_GUILESS_MAIN(TestPharmacyLogic)

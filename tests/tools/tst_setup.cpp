@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -57,6 +58,13 @@ bool writeFile(const QString &path, const QString &text)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
+}
+
+// Bytes as they are, in whatever encoding.
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 // The first account of a real installation, its password in a file.
@@ -296,6 +304,17 @@ void TstSetup::refusals_data()
                                                  "--password-file", "@PWFILE", "@DIR"} << 2 << "--clinic";
     QTest::newRow("update key missing") << QStringList{"@ACCOUNT", "--update-key", "@DIR/none.pub", "@DIR"} << 2
                                         << "无法读取公钥文件";
+    // Secrets that would lock the clinic out: text in another encoding, a key too short to keep anything.
+    QTest::newRow("password file in GBK") << QStringList{"--clinic", "诊所", "--manager", "李青禾", "--phone", "13912345678",
+                                                        "--password-file", "@GBKPW", "@DIR"} << 2 << "不是有效的UTF-8";
+    QTest::newRow("key file in GBK") << QStringList{"@ACCOUNT", "--key-file", "@GBKKEY", "@DIR"} << 2 << "不是有效的UTF-8";
+    QTest::newRow("one-byte key") << QStringList{"@ACCOUNT", "--key-file", "@ONEKEY", "@DIR"} << 1 << "密钥太短";
+    QTest::newRow("15-byte key") << QStringList{"@ACCOUNT", "--key-file", "@KEY15", "@DIR"} << 1 << "至少需要16个字节";
+    // The system's reasons are told in Chinese.
+    QTest::newRow("key file is a folder") << QStringList{"@ACCOUNT", "--key-file", "@FULL", "@DIR"} << 2 << "这是文件夹";
+    QTest::newRow("key file not there") << QStringList{"@ACCOUNT", "--key-file", "@DIR/none.txt", "@DIR"} << 2 << "文件不存在";
+    QTest::newRow("update key not there") << QStringList{"@ACCOUNT", "--update-key", "@DIR/none.pub", "@DIR"} << 2
+                                          << "文件不存在";
     QTest::newRow("update key no public key") << QStringList{"@ACCOUNT", "--update-key", "@KEYFILE", "@DIR"} << 1
                                               << "不是 Ed25519 公钥";
 }
@@ -314,6 +333,10 @@ void TstSetup::refusals()
     QVERIFY(writeFile(tmp.filePath("short.txt"), "Se-12\n"));
     QVERIFY(writeFile(tmp.filePath("blank.txt"), "      \n"));
     QVERIFY(writeFile(tmp.filePath("padded.txt"), "  Se-12   \n"));
+    QVERIFY(writeBytes(tmp.filePath("gbkpw.txt"), QByteArray("\xC3\xDC\xC2\xEB" "abc123\n")));
+    QVERIFY(writeBytes(tmp.filePath("gbkkey.txt"), QByteArray("\xC3\xDC\xD4\xBF" "-Secret-Key-000001\n")));
+    QVERIFY(writeFile(tmp.filePath("onekey.txt"), "k\n"));
+    QVERIFY(writeFile(tmp.filePath("key15.txt"), "Secret-Key-0001\n"));
     QStringList expanded;
     for (const QString &a : args)
         expanded += a == "@ACCOUNT" ? accountArgs("@PWFILE") : QStringList{a};
@@ -322,11 +345,16 @@ void TstSetup::refusals()
         a.replace("@DIR2", tmp.filePath("second")).replace("@DIR", tmp.filePath("inst")).replace("@FULL", full)
             .replace("@KEYFILE", keyFile).replace("@PWFILE", tmp.filePath("pw.txt"))
             .replace("@SHORTPW", tmp.filePath("short.txt")).replace("@BLANKPW", tmp.filePath("blank.txt"))
-            .replace("@PADDEDPW", tmp.filePath("padded.txt"));
+            .replace("@PADDEDPW", tmp.filePath("padded.txt")).replace("@GBKPW", tmp.filePath("gbkpw.txt"))
+            .replace("@GBKKEY", tmp.filePath("gbkkey.txt")).replace("@ONEKEY", tmp.filePath("onekey.txt"))
+            .replace("@KEY15", tmp.filePath("key15.txt"));
 
     const Run r = runSetup(args);
     QCOMPARE(r.code, code);
     QVERIFY2(r.err.contains(says), qPrintable(r.err));
+    // The reason is the program's own Chinese, never the system's English ("No such file or directory").
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]+ [a-z]+ [a-z]+"));
+    QVERIFY2(!english.match(r.err.section(QLatin1Char('\n'), 0, 0)).hasMatch(), qPrintable(r.err));
     // A secret given is never repeated back.
     for (const char *secret : {"Secret-Key", "Secret-Pw", "Padded-Key", "Secret-Mgr", "Se-12"})
         QVERIFY(!r.err.contains(secret) && !r.out.contains(secret));

@@ -4,6 +4,7 @@
 
 #include "admin/SetParamLogic.h"
 #include "core/Clock.h"
+#include "core/FileReasons.h"
 #include "core/IniFile.h"
 #include "core/KeyCheck.h"
 #include "core/LoginLogic.h"
@@ -41,10 +42,34 @@ QString uniqueName(const char *what)
     return QStringLiteral("vorn_setup_%1_%2").arg(QLatin1String(what)).arg(++g_connections);
 }
 
+// The database's failure in Chinese: the drivers report in English.
 QString sqlError(const QSqlError &e)
 {
-    const QString t = e.databaseText().trimmed();
-    return t.isEmpty() ? e.text().trimmed() : t;
+    const QString t = (e.databaseText() + QLatin1Char(' ') + e.driverText()).toLower();
+    const struct {
+        const char *says;
+        const char *means;
+    } known[] = {
+        {"password authentication failed", "口令验证失败"},
+        {"no password supplied", "没有提供口令"},
+        {"connection refused", "连接被拒绝（服务器没有运行，或地址、端口不对）"},
+        {"could not translate host name", "无法解析服务器地址"},
+        {"timeout expired", "连接超时"},
+        {"role", "数据库用户不存在或没有权限"},
+        {"permission denied", "没有权限"},
+        {"already exists", "同名数据库或对象已存在"},
+        {"does not exist", "数据库不存在"},
+        {"database or disk is full", "磁盘空间不足"},
+        {"disk i/o error", "磁盘读写错误"},
+        {"unable to open database file", "无法打开数据库文件"},
+        {"readonly database", "数据库文件是只读的"},
+        {"database is locked", "数据库文件正被其他程序使用"},
+    };
+    for (const auto &k : known)
+        if (t.contains(QLatin1String(k.says)))
+            return QString::fromUtf8(k.means);
+    const QString code = e.nativeErrorCode().trimmed();
+    return code.isEmpty() ? QStringLiteral("数据库报告错误") : QStringLiteral("数据库报告错误（代码 %1）").arg(code);
 }
 
 bool isIdentChar(QChar c)
@@ -74,7 +99,7 @@ std::optional<QString> readText(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取 %1：%2").arg(path, f.errorString());
+        *error = QStringLiteral("无法读取 %1：%2").arg(path, FileReasons::unreadable(path));
         return std::nullopt;
     }
     return QString::fromUtf8(f.readAll());
@@ -144,7 +169,7 @@ bool createOwnerOnly(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = QStringLiteral("无法创建 %1：%2").arg(path, f.errorString());
+        *error = QStringLiteral("无法创建 %1：%2").arg(path, FileReasons::notWritten(path));
         return false;
     }
     return true;
@@ -985,6 +1010,16 @@ bool createInstallation(const Options &given, QString *error)
         o.key = generateKey();
     if (!ServerSettings::storable(o.key)) {
         *error = QStringLiteral("密钥不能含换行，首尾不能有空白");
+        return false;
+    }
+    // The cipher takes up to 32 bytes of the key and fills the rest with zeros: a short key is
+    // mostly zeros and easily guessed.
+    if (o.key.toUtf8().size() < kMinKeyBytes) {
+        *error = QStringLiteral("密钥太短：至少需要%1个字节（一个英文字母或数字为1个字节）").arg(kMinKeyBytes);
+        return false;
+    }
+    if (o.key.contains(QChar(0))) {
+        *error = QStringLiteral("密钥中不能有空字符（NUL）");
         return false;
     }
     if (o.demo && o.account) {

@@ -43,6 +43,8 @@ struct Options {
     bool durable = true;             // false (tests): skip the final disk syncs of the SQLite files
 };
 
+// The shortest cipher key taken (bytes of its UTF-8 text); the generated one has 23.
+inline constexpr int kMinKeyBytes = 16;
 // The demo installation's site addresses (reserved example names: nothing answers there).
 inline const QString kDemoKnowledgeSite = QStringLiteral("https://zhishi.vorn.example");
 inline const QString kDemoUpdateSite = QStringLiteral("https://update.vorn.example");

@@ -15,8 +15,11 @@
 // --offer-version makes a later one the version its server offers, so its sign-in offers the update.
 #include "Installer.h"
 
+#include "core/FileReasons.h"
+
 #include <QCoreApplication>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstdio>
@@ -67,14 +70,23 @@ bool readSecret(const QString &path, QString *into, QString *problem)
     } else {
         f.setFileName(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            *problem = QStringLiteral("无法读取 %1：%2").arg(path, f.errorString());
+            *problem = QStringLiteral("无法读取 %1：%2").arg(path, FileReasons::unreadable(path));
             return false;
         }
     }
     QByteArray line = f.readLine(4096);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    *into = QString::fromUtf8(line);
+    // Text in another encoding (GBK) would be taken with replacement characters: a password nobody
+    // could ever type, a key other than the one given.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    *into = utf8.decode(line);
+    if (utf8.hasError()) {
+        into->clear();
+        *problem = stdinput ? QStringLiteral("标准输入的第一行不是有效的UTF-8文本（请把文件另存为UTF-8编码）")
+                            : QStringLiteral("%1 的第一行不是有效的UTF-8文本（请把文件另存为UTF-8编码）").arg(path);
+        return false;
+    }
     if (into->isEmpty()) {
         *problem = stdinput ? QStringLiteral("标准输入的第一行是空的") : QStringLiteral("%1 的第一行是空的").arg(path);
         return false;
@@ -196,7 +208,7 @@ int main(int argc, char **argv)
     if (!updateKeyFile.isEmpty()) {
         QFile key(updateKeyFile);
         if (!key.open(QIODevice::ReadOnly))
-            return usage(QStringLiteral("无法读取公钥文件 %1：%2").arg(updateKeyFile, key.errorString()));
+            return usage(QStringLiteral("无法读取公钥文件 %1：%2").arg(updateKeyFile, FileReasons::unreadable(updateKeyFile)));
         o.updateKey = key.read(65536);
         if (o.updateKey.isEmpty())
             return usage(QStringLiteral("公钥文件 %1 是空的").arg(updateKeyFile));
