@@ -139,9 +139,11 @@ TAiMainFrm::~TAiMainFrm()
 {
     // A grid cell still being edited on a page commits when the window goes: let it while the form is
     // whole, not from QWidget's destructor, when the pages' host is half gone. An editor made but not yet
-    // docked goes with the pages as the docked ones do.
+    // docked is deleted, not docked: docking reparents, and the windows around may be half gone already.
     hide();
-    placeEditor();
+    m_placeEditor = {};
+    if (m_pendingEditor)
+        delete m_pendingEditor->page();
     if (AiMainFrm == this)
         AiMainFrm = nullptr;
 }

@@ -361,6 +361,7 @@ private:
     // made first.
     enum class Editor { Herbal1, Herbal2, Patent, Therapy };
     std::function<void()> m_placeEditor;
+    PrescriptionEditor *m_pendingEditor = nullptr; // made, not yet docked
     void makeEditor(Editor e);
     void placeEditor();
     TSelSymFra *m_menuChip = nullptr;

@@ -187,11 +187,13 @@ void TAiMainFrm::makeEditor(Editor e)
     const auto stageOne = [this](auto *&slot, const auto &make, QWidget *tab) {
         if (slot || !make)
             return;
-        if (auto *ed = make(*this))
+        if (auto *ed = make(*this)) {
+            m_pendingEditor = ed;
             m_placeEditor = [this, ed, &slot, tab] {
                 slot = ed;
                 dock(ed, tab);
             };
+        }
     };
     switch (e) {
     case Editor::Herbal1:
@@ -204,6 +206,7 @@ void TAiMainFrm::makeEditor(Editor e)
         HerbalEditor *ed = make(*this, pageNo);
         if (!ed)
             return;
+        m_pendingEditor = ed;
         m_placeEditor = [this, ed, pageNo, &slot] {
             slot = ed;
             dock(ed, pageNo == 1 ? tsFJ1 : tsFJ2);
@@ -221,6 +224,7 @@ void TAiMainFrm::makeEditor(Editor e)
 
 void TAiMainFrm::placeEditor()
 {
+    m_pendingEditor = nullptr;
     if (const std::function<void()> place = std::exchange(m_placeEditor, {}))
         place();
 }

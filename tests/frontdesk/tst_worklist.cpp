@@ -48,6 +48,7 @@ class TestWorkList : public QObject {
 
     desk::Fixture fx;
     std::vector<std::unique_ptr<PrescriptionEditor>> made;
+    std::vector<bool> firstDockedWhenMade; // per editor made: was page 1 docked already
     fakes::Herbal *h1 = nullptr;
 
     bool sql(const QString &s, const QVariantList &v = {}) { return fx.inst->exec(QStringLiteral("tcm"), s, v); }
@@ -137,6 +138,7 @@ private slots:
             fakes::Herbal *raw = e.get();
             if (page == 1)
                 h1 = raw;
+            firstDockedWhenMade.push_back(AiMainFrm && AiMainFrm->herbalEditor(1));
             made.push_back(std::move(e));
             return raw;
         });
@@ -150,6 +152,7 @@ private slots:
         fx.stop();
         h1 = nullptr;
         made.clear();
+        firstDockedWhenMade.clear();
         PrescriptionEditors::herbalFactory.set({});
         FrontdeskLinks::openTherapyRecord.set({});
     }
@@ -179,12 +182,11 @@ private slots:
         QVERIFY(list->loading());
         QTRY_VERIFY(AiMainFrm && AiMainFrm->isVisible());
         QCOMPARE(AiMainFrm->parentWidget(), list->tsAI);
-        // Each editor is made in one turn and docked in the next.
-        QTRY_COMPARE(made.size(), size_t(1));
-        QTRY_VERIFY(AiMainFrm->herbalEditor(1));
-        QVERIFY(!AiMainFrm->herbalEditor(2));
+        // Each editor is made in one turn and docked in the next: the first was docked before the second
+        // was made. (Polling can't count turns: one poll may run several.)
         QTRY_COMPARE(made.size(), size_t(2));
         QTRY_VERIFY(AiMainFrm->herbalEditor(2));
+        QCOMPARE(firstDockedWhenMade, (std::vector<bool>{false, true}));
         QTRY_VERIFY(!list->loading());
         list->lblTodayClick();
         QCOMPARE(made.size(), size_t(2));
