@@ -1,5 +1,6 @@
 #include "consultation/AiRun.h"
 
+#include "consultation/ChipLists.h"
 #include "consultation/UAnalyzeShare.h"
 #include "core/DocNumbers.h"
 #include "core/FormulaName.h"
@@ -51,7 +52,7 @@ QString FmtCode(const QString &id)
 
 void GetCode(QStringList &codeLst, const QString &id)
 {
-    if (id == QLatin1String("0"))
+    if (id == Chips::kNoEntry)
         return;
     for (const QString &part : id.split(u',')) {
         if (part.isEmpty())
@@ -67,9 +68,9 @@ QStringList GetCodeList(const VisitChips &chips)
     QStringList codes;
     for (const QList<Chip> *list : {&chips.zhuSu, &chips.selSym, &chips.tongue, &chips.pulse})
         for (const Chip &c : *list)
-            GetCode(codes, (!c.ids.isEmpty() && c.ids != QLatin1String("0")) ? c.ids : c.id);
+            GetCode(codes, !Chips::noEntry(c.ids) ? c.ids : c.id);
     for (const Chip &c : chips.ill)
-        if (c.id != QLatin1String("0"))
+        if (c.id != Chips::kNoEntry)
             GetCode(codes, c.id);
     return codes;
 }
@@ -426,7 +427,7 @@ PreFrmArgs PreRowArgs(const PreRow &row, const QString &geySynName)
 
 std::optional<SynChipOpen> SynChipArgs(const QString &chipClass, const QString &chipId, const QString &caption)
 {
-    if (chipClass != FindingClass::Syndrome || chipId == QLatin1String("0"))
+    if (chipClass != FindingClass::Syndrome || chipId == Chips::kNoEntry)
         return std::nullopt;
     return SynChipOpen{cutBeforeBlank(caption) + QStringLiteral(" 方剂"), chipId};
 }

@@ -6,12 +6,12 @@ namespace Chips {
 
 namespace {
 const QString kSep = QStringLiteral("，");
-
-bool noneOrZero(const QString &s)
-{
-    return s.isEmpty() || s == QLatin1String("0");
-}
 } // namespace
+
+bool noEntry(const QString &id)
+{
+    return id.isEmpty() || id == kNoEntry;
+}
 
 int capacity(Group g)
 {
@@ -67,7 +67,7 @@ std::optional<Group> groupOfClass(const QString &classId)
 
 bool Chip::italic() const
 {
-    return noneOrZero(ids) && noneOrZero(id);
+    return noEntry(ids) && noEntry(id);
 }
 
 bool Chip::therapyItem() const
@@ -144,7 +144,7 @@ int ChipLists::add(Group g, Chip chip)
 
 bool ChipLists::contains(Group g, const QString &name, const QString &id) const
 {
-    if (noneOrZero(id))
+    if (noEntry(id))
         return false;
     for (const Chip &c : list(g))
         if (c.id == id && cutName(c.caption) == name)

@@ -79,7 +79,7 @@ void TSelSymFra::setChip(const Chips::Chip &chip, bool formulaIcon)
         imgYF->setVisible(chip.mdTag == kFlagSet);
     } else {
         imgYF->setToolTip(QStringLiteral("查看方剂"));
-        imgYF->setVisible(formulaIcon && !chip.id.isEmpty() && chip.id != QLatin1String("0"));
+        imgYF->setVisible(formulaIcon && !Chips::noEntry(chip.id));
     }
     pnlL->setVisible(imgAdd->isVisible() || imgYF->isVisible());
     SetWidth();

@@ -6,11 +6,6 @@ namespace SymPick {
 namespace {
 using Chips::Group;
 
-bool noneOrZero(const QString &s)
-{
-    return s.isEmpty() || s == QLatin1String("0");
-}
-
 // The picked entry as the chip-building steps read it.
 struct Picked {
     QString id = QStringLiteral("0");
@@ -97,7 +92,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
     }
     // Free text of a findings or disease box: the ids it names (it stays a free-text chip, id "0").
     const bool extracting = in.list != Group::TCM && in.list != Group::Diagnosis;
-    if (p.id == QLatin1String("0") && extracting && in.extract) {
+    if (p.id == Chips::kNoEntry && extracting && in.extract) {
         QString childTag = p.childTag;
         qint32 depId = p.depId;
         p.ids = in.extract(in.boxText, childTag, depId);
@@ -134,10 +129,10 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
             o.message = kMsgZhuSuTooLong;
             return stop();
         }
-        auto keyIds = [](const QString &ids) { return !noneOrZero(ids) && ids != QLatin1String("00000"); };
-        bool key = p.id != QLatin1String("0") || keyIds(p.ids);
+        auto keyIds = [](const QString &ids) { return !Chips::noEntry(ids) && ids != QLatin1String("00000"); };
+        bool key = p.id != Chips::kNoEntry || keyIds(p.ids);
         for (const Chips::Chip &c : chips.list(Group::ZhuSu))
-            key = key || c.id != QLatin1String("0") || keyIds(c.ids);
+            key = key || c.id != Chips::kNoEntry || keyIds(c.ids);
         if (!key) {
             o.message = kMsgZhuSuNoKey;
             return stop();
@@ -184,7 +179,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         c.depId1 = p.depId1;
         if (in.gender == QStringLiteral("女") && leadingNumber(in.age) > 52 && c.depId == 7)
             c.depId = 70;
-        if (!in.therapyPage && in.list == Group::ZhuSu && last->first == Group::ZhuSu && c.id != QLatin1String("0")
+        if (!in.therapyPage && in.list == Group::ZhuSu && last->first == Group::ZhuSu && c.id != Chips::kNoEntry
             && chips.count(Group::ZhuSu) == 1)
             o.hintsZhuSuSlot = last->second;
     }

@@ -10,11 +10,6 @@ namespace {
 const QString kComma = QStringLiteral("，");
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool noneOrZero(const QString &s)
-{
-    return s.isEmpty() || s == QLatin1String("0");
-}
-
 QString names(const Chips::ChipLists &chips, Chips::Group g, bool asStored = true)
 {
     QStringList out;
@@ -37,7 +32,7 @@ QString GetName(const QString &caption)
 
 QString PackIds(const QString &id, const QString &ids)
 {
-    if (noneOrZero(ids))
+    if (Chips::noEntry(ids))
         return id;
     if (ids.contains(QLatin1Char(',')))
         return id + QLatin1Char('-') + QString(ids).replace(QLatin1Char(','), QLatin1Char('-'));
@@ -152,7 +147,7 @@ QString GetSynId(const Chips::ChipLists &chips)
     QStringList ids;
     for (const Chips::Chip &c : chips.list(Chips::Group::Diagnosis))
         ids << c.id;
-    return ids.isEmpty() ? QStringLiteral("0") : ids.join(QLatin1Char(','));
+    return ids.isEmpty() ? QString(Chips::kNoEntry) : ids.join(QLatin1Char(','));
 }
 
 QString GetSymIds(const Chips::ChipLists &chips)
@@ -178,7 +173,7 @@ QString CautionSymIds(const Chips::ChipLists &chips)
             QString id, ids;
             UnpackIds(PackIds(c.id, c.ids), id, ids);
             for (const QString &one : QStringList{id} + ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                if (noneOrZero(one.trimmed()))
+                if (Chips::noEntry(one.trimmed()))
                     continue;
                 const QString five = FmtId(one.trimmed());
                 if (!out.contains(five))

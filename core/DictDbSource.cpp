@@ -53,6 +53,17 @@ TDMServer *DictDbSource::dm() const
     return fixed ? fixed : TDMServer::current();
 }
 
+namespace {
+// The entry types the knowledge dictionary loads, as the statement's list of stored codes.
+QString knowledgeTypes()
+{
+    QStringList codes;
+    for (EntryType t : {EntryType::Symptom, EntryType::Syndrome, EntryType::Formula, EntryType::Term})
+        codes << storedText(t);
+    return codes.join(QLatin1String(", "));
+}
+} // namespace
+
 // Row id last, so that entries of equal length and pinyin keep one stable order.
 QString DictDbSource::clinicAliasesSql()
 {
@@ -64,9 +75,9 @@ QString DictDbSource::knowledgeAliasesSql()
 {
     // "+type": most rows match, so walking the (strLen, pinyin) index in order beats picking rows
     // through the type index and sorting them all afterwards.
-    return QStringLiteral("SELECT %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8) "
+    return QStringLiteral("SELECT %1, depid, depId1 FROM aliases WHERE +type IN (%2) "
                           "ORDER BY strLen, pinyin, rowid")
-        .arg(QLatin1String(kAliasColumns));
+        .arg(QLatin1String(kAliasColumns), knowledgeTypes());
 }
 
 QString DictDbSource::priceListSql()
@@ -110,8 +121,8 @@ const QString &DictDbSource::knowledgeOrderSql()
 
 const QString &DictDbSource::knowledgeRowsSql()
 {
-    static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (1, 2, 6, 8)")
-                                    .arg(QLatin1String(kAliasColumns));
+    static const QString rows = QStringLiteral("SELECT rowid, %1, depid, depId1 FROM aliases WHERE +type IN (%2)")
+                                    .arg(QLatin1String(kAliasColumns), knowledgeTypes());
     return rows;
 }
 

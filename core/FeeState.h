@@ -21,6 +21,20 @@ inline QString storedText(FeeState s)
     return QString::number(stored(s));
 }
 
+// Whether a prescription's goods left the pharmacy (outState of its item rows): dispensed, or a
+// therapy course's items finished. Stored like FeeState.
+enum class OutState { Open = 0, Done = 1 };
+
+inline int stored(OutState s)
+{
+    return int(s);
+}
+
+inline OutState outStateOf(int stored)
+{
+    return OutState(stored);
+}
+
 // A prescription row keeps the stored state as text (empty while the row is not stored); a paid or
 // refunded row is settled and never changes.
 inline bool settledText(const QString &text)

@@ -1,5 +1,6 @@
 #include "frontdesk/MedCmpLogic.h"
 
+#include "consultation/ChipLists.h"
 #include "consultation/VisitSave.h"
 #include "core/ClassUnit.h"
 #include "core/DbColumns.h"
@@ -80,7 +81,7 @@ namespace {
 template <class T>
 int firstMatch(const QList<T> &in, const T &wanted)
 {
-    const bool free = wanted.id.isEmpty() || wanted.id == QLatin1String("0");
+    const bool free = Chips::noEntry(wanted.id);
     for (int i = 0; i < in.size(); ++i) {
         if (free ? in[i].name == wanted.name : in[i].id == wanted.id)
             return i;

@@ -31,7 +31,7 @@ std::optional<QList<Prescription>> dayPrescriptions(TDMServer &dm, const QString
         p.name = c.text(r, "name");
         p.tel = cipher.DeCrypt(c.text(r, "tel"));
         p.decoction = c.text(r, "helpTisane");
-        p.dispensed = c.toInt(r, "outState") != 0;
+        p.dispensed = outStateOf(c.toInt(r, "outState")) != OutState::Open;
         p.prNo = c.text(r, "prNo");
         p.feeState = feeStateOf(c.toInt(r, "feeState"));
         p.outpatNum = c.text(r, "outpatNum");
@@ -110,7 +110,7 @@ std::optional<QList<Item>> paidItems(TDMServer &dm, const QString &shopId, const
 namespace {
 struct Header {
     int feeState = 0;
-    int outState = 0;
+    OutState outState = OutState::Open;
 };
 
 std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString &prNo, const QString &outpatNum)
@@ -122,7 +122,7 @@ std::optional<Header> header(TDMServer &dm, const QString &shopId, const QString
     if (!rows || rows->isEmpty())
         return std::nullopt;
     const DbColumns c(*rows);
-    return Header{c.toInt(0, "feeState"), c.toInt(0, "outState")};
+    return Header{c.toInt(0, "feeState"), outStateOf(c.toInt(0, "outState"))};
 }
 } // namespace
 
@@ -131,7 +131,7 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo, con
     if (prNo.isEmpty())
         return Dispense::NoItems;
     const auto before = header(dm, shopId, prNo, outpatNum);
-    if (before && before->outState != 0)
+    if (before && before->outState != OutState::Open)
         return Dispense::AlreadyDispensed;
     // The items as they stand now, never the grid of an earlier selection.
     const auto items = paidItems(dm, shopId, prNo, outpatNum);
@@ -148,13 +148,14 @@ Dispense dispense(TDMServer &dm, const QString &shopId, const QString &prNo, con
     if (!before || feeStateOf(before->feeState) != FeeState::Paid)
         return before ? Dispense::Unpaid : Dispense::Failed;
     // The mark comes first: a second desk misses it and the whole list rolls back.
-    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND +outpatNum = ? "
-                                 "AND +shopid = ? AND +prType = 1 AND +outState = 0 AND +feeState = 1"),
-                  {prNo, outpatNum, shop(shopId)}, SqlStatement::ExactlyOne});
+    list.prepend({QStringLiteral("UPDATE his_item_lst SET outState = ? WHERE prNo = ? AND +outpatNum = ? "
+                                 "AND +shopid = ? AND +prType = 1 AND +outState = ? AND +feeState = ?"),
+                  {stored(OutState::Done), prNo, outpatNum, shop(shopId), stored(OutState::Open), stored(FeeState::Paid)},
+                  SqlStatement::ExactlyOne});
     if (dm.ExecLstSql(list))
         return Dispense::Done;
     const auto after = header(dm, shopId, prNo, outpatNum);
-    if (after && after->outState != 0)
+    if (after && after->outState != OutState::Open)
         return Dispense::AlreadyDispensed;
     if (after && feeStateOf(after->feeState) != FeeState::Paid)
         return Dispense::Unpaid;
