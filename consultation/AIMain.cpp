@@ -897,3 +897,9 @@ void TAiMainFrm::setTongueAddVisible(bool visible)
     if (QWidget *add = findChild<QWidget *>(QStringLiteral("imgTongueAdd")))
         add->setVisible(visible);
 }
+
+void TAiMainFrm::showTongue(int patId)
+{
+    if (TConsultationAids *a = consultationAids(*this))
+        a->GetTongue(QString::number(patId), QStringLiteral("tongue_add"), a->ImgTongueView);
+}

@@ -25,6 +25,7 @@
 #include "consultation/PrescriptionEditor.h"
 #include "consultation/SymSearch.h"
 #include "consultation/VisitSave.h"
+#include "consultation/WorkListForm.h"
 
 #include <QDate>
 #include <QWidget>
@@ -49,22 +50,6 @@ class TPanel;
 class TResultColumn;
 class TSelSymFra;
 
-// What the consultation asks of the work list hosting it; the work list sets these. Unset: today's view
-// is active and nothing is called back.
-struct WorkListLink {
-    std::function<bool()> todayView;   // the work list's active tab is "今日客户"
-    std::function<bool()> therapyView; // ... is "理疗"
-    std::function<bool()> returnView;  // ... is "待复诊"
-    std::function<void()> showToday;   // lblTodayClick
-    std::function<void(const QString &outpatNum)> highlight; // GetCurr_1
-    // GetCurr_2: the open card's name, telephone, syndromes and fee.
-    std::function<void(const QString &name, const QString &tel, const QString &syn, const QString &fee)> updateCard;
-    // The return-visit reminder dialog with both dates set.
-    std::function<void(const QDate &date)> openReminder;
-    // A save of the visit succeeded: its card shows the stored fee and diagnosis.
-    std::function<void(const QString &outpatNum)> visitSaved;
-};
-
 // The inquiry aids and result views that other forms provide; unset hooks do nothing.
 struct ConsultationAids {
     std::function<void()> helpAsk;                         // "辅助问诊"
@@ -82,7 +67,7 @@ struct ConsultationAids {
     std::function<void()> entryCleared;                    // ClearSym (the tongue thumbnail hidden)
 };
 
-class TAiMainFrm : public QWidget, public Consultation {
+class TAiMainFrm : public QWidget, public WorkListForm {
     Q_OBJECT
 public:
     explicit TAiMainFrm(TDictionary &dict, QWidget *parent = nullptr);
@@ -105,23 +90,22 @@ public:
     bool AutoAi = false; // the automatic-analysis setting: a picked finding runs the analysis
     int SelSymCount = 0;
     QString SymIdsPre; // codes of the last AI run
-    WorkListLink workList;
     ConsultationAids aids;
 
     // Opens a registered visit as a work-list card does: resets the entry, sets the visit and the
     // patient boxes and loads what was saved. Returns GetItems' result.
-    bool OpenVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age);
+    bool OpenVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age) override;
     // Sets the visit fields (numbers, patient, telephone) and the patient boxes; loads nothing.
     void SetVisit(const VisitContext &v, const QString &name, const QString &gender, const QString &age);
 
     // ---- set-up ----
     void Init();
-    void tmr1Timer();
+    void tmr1Timer() override;
     // The start-up step for the sign-in: the doctor's first herbal page at once, the other editors in the
     // next turns of the event loop so the window paints in between.
-    void startStaged();
+    void startStaged() override;
     // The editors startStaged left, made now where still missing (a visit opens at once).
-    void finishStaged();
+    void finishStaged() override;
     // Editors startStaged left are still to come.
     bool staging() const { return m_stagedPending; }
     void SetPrBarPos(PrBarLayout layout) override;
@@ -187,7 +171,7 @@ public:
     void ClearItem();
     void ClearSym() override;
     void ClearPat();
-    void imgClearClick();
+    void imgClearClick() override;
     void edtTreChange();
     void pnlCompClick();
 
@@ -221,17 +205,19 @@ public:
     void markAllUnsaved() override;
 
     // ---- what the work list hosting the form switches ----
-    void setResultWidth(int width);
-    void showResultColumn();
-    void setAiBarVisible(bool visible);
-    void showSearchBox();     // the findings' search box back in its row
-    void hideSearchBoxes();   // both search boxes (views that take no findings)
-    void focusSearchBox();    // when it is shown
-    void setCompleteHint(const QString &hint); // "就诊完成" button's hint
-    void showReturnButton();                   // "复诊"
-    void setFirstVisitButtonVisible(bool visible); // "初诊"
-    void setSaveCaption(const QString &caption);
-    void setTongueAddVisible(bool visible);        // "添加舌苔图片"
+    bool dockedIn(const QWidget *sheet) const override { return parentWidget() == sheet; }
+    void showTongue(int patId) override;
+    void setResultWidth(int width) override;
+    void showResultColumn() override;
+    void setAiBarVisible(bool visible) override;
+    void showSearchBox() override;     // the findings' search box back in its row
+    void hideSearchBoxes() override;   // both search boxes (views that take no findings)
+    void focusSearchBox() override;    // when it is shown
+    void setCompleteHint(const QString &hint) override; // "就诊完成" button's hint
+    void showReturnButton() override;                   // "复诊"
+    void setFirstVisitButtonVisible(bool visible) override; // "初诊"
+    void setSaveCaption(const QString &caption) override;
+    void setTongueAddVisible(bool visible) override;        // "添加舌苔图片"
 
     // The result column (its rows are read by tests and the layout check).
     TResultColumn *results() const { return pnlSyn; }

@@ -111,6 +111,15 @@ void buildConsultationInTurns(TMainWinFrm &mw, QWidget *sheet, std::function<voi
 
 void registerConsultationPages()
 {
+    // The work list's consultation.
+    WorkListForms::forms.set({[]() -> WorkListForm * { return AiMainFrm; },
+                              [](TMainWinFrm &mw, QWidget *sheet) -> WorkListForm * { return consultationForm(mw, sheet); },
+                              [](TMainWinFrm &mw, QWidget *sheet, std::function<void(WorkListForm *)> done) {
+                                  buildConsultationInTurns(mw, sheet, [done = std::move(done)](TAiMainFrm *f) {
+                                      if (done)
+                                          done(f);
+                                  });
+                              }});
     // The rule store is compiled in the start-up worker, not by the first AI run.
     MainWinPages::ruleCompiler.set(
         {[](const QVector<TDisease> &rules, int maxId) -> std::shared_ptr<void> {

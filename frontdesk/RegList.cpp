@@ -1,8 +1,6 @@
 #include "frontdesk/RegList.h"
 
-#include "consultation/AIMain.h"
-#include "consultation/ConsultationAids.h"
-#include "consultation/Pages.h"
+#include "consultation/WorkListForm.h"
 #include "core/GuiParts.h"
 #include "core/Clock.h"
 #include "core/DataWorker.h"
@@ -46,6 +44,13 @@ constexpr int kCardX = 6;
 constexpr int kInnerW = kLeft - 8;
 const QString &kMissing = Texts::kNotInstalled;
 
+// The consultation form as it stands; null while none is made, or with no consultation installed.
+WorkListForm *currentForm()
+{
+    const auto &forms = WorkListForms::forms.get();
+    return forms.current ? forms.current() : nullptr;
+}
+
 QString headerText(int n)
 {
     return QStringLiteral("查询结果(%1条)").arg(n);
@@ -80,8 +85,8 @@ TRegListFrm::~TRegListFrm()
     if (m_waitCursor)
         QApplication::restoreOverrideCursor();
     // The consultation lives in tsAI and goes with it; its call-backs must not reach this form after.
-    if (AiMainFrm && AiMainFrm->workList.todayView)
-        AiMainFrm->workList = WorkListLink{};
+    if (WorkListForm *f = currentForm(); f && f->workList.todayView)
+        f->workList = WorkListLink{};
 }
 
 bool TRegListFrm::doctor() const
@@ -325,8 +330,8 @@ void TRegListFrm::showEvent(QShowEvent *e)
 void TRegListFrm::fitConsultation()
 {
     // The result column gives way on narrow screens, so the record and its buttons keep their width.
-    if (AiMainFrm && AiMainFrm->parentWidget() == tsAI)
-        AiMainFrm->setResultWidth(qBound(300, tsAI->width() - 710, 480));
+    if (WorkListForm *f = currentForm(); f && f->dockedIn(tsAI))
+        f->setResultWidth(qBound(300, tsAI->width() - 710, 480));
 }
 
 void TRegListFrm::resizeEvent(QResizeEvent *e)
@@ -368,9 +373,10 @@ void TRegListFrm::tmr1Timer()
     pnlLoadData->setText(QStringLiteral("   正在初始化数据..."));
     pnlLoadData->show();
     pnlLoadData->raise();
-    if (AiMainFrm || m_building) {
+    if (currentForm() || m_building) {
         lblTodayClick();
-        consultationAsIs()->showResultColumn();
+        if (WorkListForm *f = consultationAsIs())
+            f->showResultColumn();
         if (!deferWhileLoading([this] { pnlLoadData->hide(); }))
             pnlLoadData->hide();
         return;
@@ -378,15 +384,20 @@ void TRegListFrm::tmr1Timer()
     // The day's rows are read while the consultation is built, a part a turn, so that no turn holds
     // the window long.
     showTodayList();
+    const auto build = WorkListForms::forms.get().buildInTurns;
+    if (!build) {
+        consultationBuilt(nullptr);
+        return;
+    }
     m_building = true;
     QPointer<TRegListFrm> self(this);
-    buildConsultationInTurns(m_main, tsAI, [self](TAiMainFrm *f) {
+    build(m_main, tsAI, [self](WorkListForm *f) {
         if (self)
             self->consultationBuilt(f);
     });
 }
 
-void TRegListFrm::consultationBuilt(TAiMainFrm *f)
+void TRegListFrm::consultationBuilt(WorkListForm *f)
 {
     m_building = false;
     if (f) {
@@ -400,10 +411,13 @@ void TRegListFrm::consultationBuilt(TAiMainFrm *f)
         pnlLoadData->hide();
 }
 
-TAiMainFrm *TRegListFrm::consultation(bool staged)
+WorkListForm *TRegListFrm::consultation(bool staged)
 {
-    const bool created = AiMainFrm == nullptr;
-    TAiMainFrm *f = consultationForm(m_main, tsAI);
+    const auto make = WorkListForms::forms.get().form;
+    if (!make)
+        return nullptr;
+    const bool created = currentForm() == nullptr;
+    WorkListForm *f = make(m_main, tsAI);
     if (created) {
         fitConsultation();
         // Its editors are made by its start-up step; run it now so a visit can open at once.
@@ -420,16 +434,17 @@ TAiMainFrm *TRegListFrm::consultation(bool staged)
     return f;
 }
 
-TAiMainFrm *TRegListFrm::consultationAsIs()
+WorkListForm *TRegListFrm::consultationAsIs()
 {
-    if (!AiMainFrm || AiMainFrm->parentWidget() != tsAI)
+    WorkListForm *f = currentForm();
+    if (!f || !f->dockedIn(tsAI))
         return consultation(true);
-    if (!AiMainFrm->workList.todayView)
-        wireConsultation(AiMainFrm);
-    return AiMainFrm;
+    if (!f->workList.todayView)
+        wireConsultation(f);
+    return f;
 }
 
-void TRegListFrm::wireConsultation(TAiMainFrm *f)
+void TRegListFrm::wireConsultation(WorkListForm *f)
 {
     QPointer<TRegListFrm> self(this);
     f->workList.todayView = [self] { return self && self->todayActive(); };
@@ -487,8 +502,8 @@ void TRegListFrm::GetRegList(const QString &name, const QString &redate)
 {
     for (TPatModFra *card : cards())
         card->Clear();
-    if (AiMainFrm)
-        AiMainFrm->imgClearClick();
+    if (WorkListForm *f = currentForm())
+        f->imgClearClick();
 
     WorkList::Query q;
     q.shopId = m_main.ShopId.toInt();
@@ -729,10 +744,12 @@ void TRegListFrm::showTodayList()
     sb->widget()->update();
 }
 
-void TRegListFrm::todayInConsultation(TAiMainFrm *f)
+void TRegListFrm::todayInConsultation(WorkListForm *f)
 {
     SetImgAddVS(true);
     SetPnlTitle(QStringLiteral("保存"));
+    if (!f)
+        return;
     f->ClearSym();
     if (doctor()) {
         f->SetPrBarPos(PrBarLayout::Doctor);
@@ -749,7 +766,9 @@ void TRegListFrm::lblLLClick()
     markView(lblLL);
     GetRegList(QString(), QStringLiteral("LL"));
     SetImgAddVS(false);
-    TAiMainFrm *f = consultation();
+    WorkListForm *f = consultation();
+    if (!f)
+        return;
     f->ClearSym();
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
@@ -764,7 +783,11 @@ void TRegListFrm::lblreClick()
 {
     markView(lblre);
     SetImgAddVS(true);
-    TAiMainFrm *f = consultation();
+    WorkListForm *f = consultation();
+    if (!f) {
+        GetRegList(QString(), QStringLiteral("redt"));
+        return;
+    }
     f->ClearSym();
     f->setAiBarVisible(false);
     f->hideSearchBoxes();
@@ -859,34 +882,36 @@ VisitContext visitOf(const TPatModFra *card)
     v.patId = card->PatId;
     return v;
 }
-// The patient's newest tongue picture beside the findings.
-void showTongue(TAiMainFrm &f, int patId)
-{
-    if (TConsultationAids *aids = consultationAids(f))
-        aids->GetTongue(QString::number(patId), QStringLiteral("tongue_add"), aids->ImgTongueView);
-}
 } // namespace
 
 void TRegListFrm::visitToConsultation(TPatModFra *card)
 {
     // The consultation shows exactly the visit it would save: naming the card's visit in an emptied form
     // would let the next save write that empty form over the stored record, so the visit is opened.
-    TAiMainFrm *f = consultation();
+    WorkListForm *f = consultation();
+    if (!f) {
+        TMainWinFrm::ShowMessage(kMissing);
+        return;
+    }
     if (TherapyEditor *therapy = f->therapyEditor())
         therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->PatName, card->lblGender->text(), card->Age);
-    showTongue(*f, card->PatId);
+    f->showTongue(card->PatId);
 }
 
 void TRegListFrm::lblZLClick(TPatModFra *card)
 {
     GetCurr_1(card->OutpatNum);
-    TAiMainFrm *f = consultation();
+    WorkListForm *f = consultation();
+    if (!f) {
+        TMainWinFrm::ShowMessage(kMissing);
+        return;
+    }
     pg->setCurrentWidget(tsAI);
     if (TherapyEditor *therapy = f->therapyEditor())
         therapy->setSaveFlag(SaveState::New);
     f->OpenVisit(visitOf(card), card->PatName, card->lblGender->text(), card->Age);
-    showTongue(*f, card->PatId);
+    f->showTongue(card->PatId);
     f->focusSearchBox();
     const bool today = card->Day == Clock::today();
     if (!today && pnlSearchRlt->isVisible()) {
@@ -1027,13 +1052,13 @@ void TRegListFrm::refreshCard(const QString &outpatNum)
 
 void TRegListFrm::SetPnlTitle(const QString &tit)
 {
-    if (AiMainFrm)
-        AiMainFrm->setSaveCaption(tit);
+    if (WorkListForm *f = currentForm())
+        f->setSaveCaption(tit);
 }
 
 void TRegListFrm::SetImgAddVS(bool bl)
 {
     // The consultation's "添加舌苔图片" icon: no pictures are added while a therapy course is open.
-    if (AiMainFrm)
-        AiMainFrm->setTongueAddVisible(bl);
+    if (WorkListForm *f = currentForm())
+        f->setTongueAddVisible(bl);
 }

@@ -23,7 +23,7 @@ class QLineEdit;
 class QScrollArea;
 class QTabWidget;
 class QTimer;
-class TAiMainFrm;
+class WorkListForm;
 class TMainWinFrm;
 class TPanel;
 class TPatModFra;
@@ -74,10 +74,10 @@ public:
     // The consultation form docked in tsAI, created on first use.
     // The consultation with every editor; staged: made for the sign-in, its later editors left to the
     // next turns of the event loop.
-    TAiMainFrm *consultation(bool staged = false);
+    WorkListForm *consultation(bool staged = false);
     // The consultation as it stands, made (with its first editor) if missing: the work list's own
     // settings need none of the editors the sign-in leaves to the event loop.
-    TAiMainFrm *consultationAsIs();
+    WorkListForm *consultationAsIs();
     // Cards in use.
     int visibleCards() const;
     // The view tab in force: a date range or a search stays in "今日客户" without marking it.
@@ -139,13 +139,13 @@ private:
     TPatModFra *cardAt(int k);
     void fitConsultation();
     // The sign-in's consultation is whole and shown: its editors, links and today's settings.
-    void consultationBuilt(TAiMainFrm *f);
+    void consultationBuilt(WorkListForm *f);
     // Today's view: the list part (dates, marks, the load) and the consultation's part.
     void showTodayList();
-    void todayInConsultation(TAiMainFrm *f);
+    void todayInConsultation(WorkListForm *f);
     // The card's visit into the consultation (fields, patient boxes); no load.
     void visitToConsultation(TPatModFra *card);
-    void wireConsultation(TAiMainFrm *f);
+    void wireConsultation(WorkListForm *f);
     void openReminder(const QDate &date);
     // The rows of the newest load (null: the read failed) become cards, a few each turn of the event
     // loop; loadDone() follows the last.

@@ -3,6 +3,7 @@
 // into a new return visit, recurrences, reminder rows and the two due lists.
 #include "DeskFixture.h"
 #include "consultation/AIMain.h"
+#include "consultation/Pages.h"
 #include "consultation/FakeEditors.h"
 #include "consultation/SelSym.h"
 #include "core/DocNumbers.h"
@@ -131,6 +132,7 @@ private slots:
     {
         QVERIFY(fx.start(QStringLiteral("中医师"), false, QStringLiteral("2")));
         registerFrontdeskPages();
+        registerConsultationPages();
         testsupport::stubMissingSheetPages();
         using namespace PrescriptionEditors;
         herbalFactory.set([this](PrescriptionHost &, int page) -> HerbalEditor * {

@@ -2,6 +2,7 @@
 // (VORN_GRAB_DIR=folder saves each as a PNG to look at): nothing cut off, nothing outside its parent.
 #include "DeskFixture.h"
 #include "consultation/AIMain.h"
+#include "consultation/Pages.h"
 #include "core/Panel.h"
 #include "frontdesk/AppMod.h"
 #include "frontdesk/FrontdeskLinks.h"
@@ -62,6 +63,7 @@ private slots:
         QVERIFY(fx.start(QStringLiteral("中医师"), true, QStringLiteral("2")));
         fx.win->UserName = QStringLiteral("王明中");
         registerFrontdeskPages();
+        registerConsultationPages();
         testsupport::stubMissingSheetPages();
         fx.win->resize(1366, 768);
         fx.win->show();

@@ -1,0 +1,5 @@
+#include "consultation/WorkListForm.h"
+
+namespace WorkListForms {
+Hook<Forms> forms("WorkListForms::forms");
+}
