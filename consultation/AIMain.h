@@ -4,7 +4,8 @@
 // GetItems). It holds the findings as chips in seven rows with two search boxes, the AI bar and the
 // result column, and hosts the four prescription editors (PrescriptionEditor.h) in its page control;
 // its save writes the record, the registration and the editors' statements in one transaction.
-// Other windows use it through Consultation (Consultation.h); its widgets are its own.
+// Other windows use it through Consultation (Consultation.h), the work list through WorkListForm
+// (WorkListForm.h); its widgets are its own.
 //
 // One class, one file per section: AIMain.cpp building, set-up and the AI bar; AIMainFindings.cpp the
 // chips and the search boxes; AIMainPages.cpp the prescription tabs and editors; AIMainSave.cpp opening,
@@ -137,9 +138,6 @@ public:
     void SetSymsPnlHeight();
     void SetEDTSearcPos();
     void SetEDTSynPos() override;
-    // The group panel of a row and the row itself.
-    QWidget *groupPanel(Chips::Group g) const { return m_pnl[size_t(g)]; }
-    QWidget *groupRow(Chips::Group g) const { return m_gb[size_t(g)]; }
 
     // ---- search ----
     void edtSearchChange();
