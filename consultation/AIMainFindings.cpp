@@ -183,7 +183,7 @@ void TAiMainFrm::notePackageItem(const QString &aid, const QString &name)
 void TAiMainFrm::Del(Group g, const QString &name, const QString &id)
 {
     const int slot = m_chips.remove(g, name, id);
-    if (slot >= 0 && id != QLatin1String("00000") && id != Chips::kNoEntry && aids.optionUnpicked) {
+    if (slot >= 0 && id != QLatin1String("00000") && id != kNoEntryId && aids.optionUnpicked) {
         Chips::Chip c;
         c.id = id;
         aids.optionUnpicked(c);

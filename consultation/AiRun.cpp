@@ -52,7 +52,7 @@ QString FmtCode(const QString &id)
 
 void GetCode(QStringList &codeLst, const QString &id)
 {
-    if (id == Chips::kNoEntry)
+    if (id == kNoEntryId)
         return;
     for (const QString &part : id.split(u',')) {
         if (part.isEmpty())
@@ -70,7 +70,7 @@ QStringList GetCodeList(const VisitChips &chips)
         for (const Chip &c : *list)
             GetCode(codes, !Chips::noEntry(c.ids) ? c.ids : c.id);
     for (const Chip &c : chips.ill)
-        if (c.id != Chips::kNoEntry)
+        if (c.id != kNoEntryId)
             GetCode(codes, c.id);
     return codes;
 }
@@ -427,7 +427,7 @@ PreFrmArgs PreRowArgs(const PreRow &row, const QString &geySynName)
 
 std::optional<SynChipOpen> SynChipArgs(const QString &chipClass, const QString &chipId, const QString &caption)
 {
-    if (chipClass != FindingClass::Syndrome || chipId == Chips::kNoEntry)
+    if (chipClass != FindingClass::Syndrome || chipId == kNoEntryId)
         return std::nullopt;
     return SynChipOpen{cutBeforeBlank(caption) + QStringLiteral(" 方剂"), chipId};
 }

@@ -10,7 +10,7 @@ const QString kSep = QStringLiteral("，");
 
 bool noEntry(const QString &id)
 {
-    return id.isEmpty() || id == kNoEntry;
+    return id.isEmpty() || id == kNoEntryId;
 }
 
 int capacity(Group g)

@@ -28,14 +28,12 @@ QString groupClass(Group g);
 // The group of a chip class; History and TherapyItem chips are symptoms. nullopt: no group.
 std::optional<Group> groupOfClass(const QString &classId);
 
-// The id stored for a chip with no dictionary entry (free text), and for ids none recognised.
-inline constexpr QLatin1String kNoEntry("0");
-// The id names no dictionary entry: empty or kNoEntry.
+// The id names no dictionary entry: empty or kNoEntryId.
 bool noEntry(const QString &id);
 
 struct Chip {
-    QString id = kNoEntry;            // dictionary id without leading zeros; kNoEntry free text
-    QString ids;                      // ids the chip stands for, joined by ","; kNoEntry none recognised
+    QString id = kNoEntryId;          // dictionary id without leading zeros; kNoEntryId free text
+    QString ids;                      // ids the chip stands for, joined by ","; kNoEntryId none recognised
     QString exp;
     QString childTag;
     QString mutex;

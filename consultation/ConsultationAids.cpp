@@ -430,7 +430,7 @@ void TConsultationAids::imgSynContentClick()
         f.edtSynBj->clear();
         SynBJFrm->edtSynBj->clear();
         const QString ids = VisitRecord::GetSynId(f.chips());
-        if (ids != Chips::kNoEntry)
+        if (ids != kNoEntryId)
             SynBJFrm->GetSynBj(ids, QString::number(f.Visit.fromType));
     }
 }

@@ -92,7 +92,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
     }
     // Free text of a findings or disease box: the ids it names (it stays a free-text chip, id "0").
     const bool extracting = in.list != Group::TCM && in.list != Group::Diagnosis;
-    if (p.id == Chips::kNoEntry && extracting && in.extract) {
+    if (p.id == kNoEntryId && extracting && in.extract) {
         QString childTag = p.childTag;
         qint32 depId = p.depId;
         p.ids = in.extract(in.boxText, childTag, depId);
@@ -130,9 +130,9 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
             return stop();
         }
         auto keyIds = [](const QString &ids) { return !Chips::noEntry(ids) && ids != QLatin1String("00000"); };
-        bool key = p.id != Chips::kNoEntry || keyIds(p.ids);
+        bool key = p.id != kNoEntryId || keyIds(p.ids);
         for (const Chips::Chip &c : chips.list(Group::ZhuSu))
-            key = key || c.id != Chips::kNoEntry || keyIds(c.ids);
+            key = key || c.id != kNoEntryId || keyIds(c.ids);
         if (!key) {
             o.message = kMsgZhuSuNoKey;
             return stop();
@@ -179,7 +179,7 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
         c.depId1 = p.depId1;
         if (in.gender == QStringLiteral("女") && leadingNumber(in.age) > 52 && c.depId == 7)
             c.depId = 70;
-        if (!in.therapyPage && in.list == Group::ZhuSu && last->first == Group::ZhuSu && c.id != Chips::kNoEntry
+        if (!in.therapyPage && in.list == Group::ZhuSu && last->first == Group::ZhuSu && c.id != kNoEntryId
             && chips.count(Group::ZhuSu) == 1)
             o.hintsZhuSuSlot = last->second;
     }

@@ -147,7 +147,7 @@ QString GetSynId(const Chips::ChipLists &chips)
     QStringList ids;
     for (const Chips::Chip &c : chips.list(Chips::Group::Diagnosis))
         ids << c.id;
-    return ids.isEmpty() ? QString(Chips::kNoEntry) : ids.join(QLatin1Char(','));
+    return ids.isEmpty() ? kNoEntryId : ids.join(QLatin1Char(','));
 }
 
 QString GetSymIds(const Chips::ChipLists &chips)

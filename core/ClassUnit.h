@@ -56,6 +56,8 @@ inline const QString TherapyItem = QStringLiteral("11"); // a package-paid thera
 }
 // An entry's or a chip's flag as stored (childTag, PrimaryTag, mdTag, tongTag, stdTag): "1" set.
 inline const QString kFlagSet = QStringLiteral("1");
+// The id stored where a text names no dictionary entry: a free-text chip, ids none recognised.
+inline const QString kNoEntryId = QStringLiteral("0");
 
 // One entry of the names dictionary, the price list or the herb-pair list. Fifty thousand of them are
 // loaded at start-up, so the flags and the texts only the price list fills are short texts.

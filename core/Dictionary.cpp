@@ -596,7 +596,7 @@ QString TDictionary::GetTCMNameById(const QString &id) const
 
 QString TDictionary::GetSymChildTag(const QString &id) const
 {
-    if (id == QLatin1String("0"))
+    if (id == kNoEntryId)
         return QStringLiteral("0");
     const int i = findAlias(A_SymById, DictText::dropLeadingZeros(id));
     return i < 0 ? QStringLiteral("0") : LstAliases.object(i)->childTag.toString();
@@ -866,7 +866,7 @@ QString TDictionary::symIdsWalk(const QString &sym, QString &id, QString &childT
             if (!a || a->types != EntryType::Symptom || a->name.isEmpty() || !piece.contains(a->name))
                 continue;
             piece.remove(piece.indexOf(a->name), a->name.size());
-            if (id == QLatin1String("0")) {
+            if (id == kNoEntryId) {
                 id = a->id;
                 childTag = a->childTag;
                 depId = a->depId;
@@ -927,7 +927,7 @@ QString TDictionary::GetSymIds(const QString &sym, QString &id, QString &childTa
                 break;
             const TAliease *a = LstAliases.object(best);
             piece.remove(piece.indexOf(a->name), a->name.size());
-            if (id == QLatin1String("0")) {
+            if (id == kNoEntryId) {
                 id = a->id;
                 childTag = a->childTag;
                 depId = a->depId;

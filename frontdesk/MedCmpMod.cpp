@@ -184,7 +184,7 @@ void TMedCmpModFra::fill(const VisitCompare::Visit &v, const std::function<doubl
         auto *chip = new TSelSymFra(QStringLiteral("gb_%1").arg(SelSymCount), pnlSyms);
         Chips::Chip c;
         c.id = e.id;
-        c.ids = e.id == Chips::kNoEntry ? QString(Chips::kNoEntry) : QString();
+        c.ids = e.id == kNoEntryId ? kNoEntryId : QString();
         c.caption = e.name;
         c.childTag = QStringLiteral("0");
         chip->setChip(c, false);

@@ -1,5 +1,6 @@
 #include "knowledge/KnowledgeFormats.h"
 
+#include "core/ClassUnit.h"
 #include "core/DelimitedList.h"
 #include "core/DocNumbers.h"
 
@@ -207,7 +208,7 @@ std::optional<RuleProblem> CheckRuleNames(const QList<RuleRow> &rows, const IdOf
             const QString name = row.cell(c);
             if (name.isEmpty())
                 continue;
-            if (symIdOf(name) == QLatin1String("0"))
+            if (symIdOf(name) == kNoEntryId)
                 return RuleProblem{name + QStringLiteral("无收录"), r + 1, c + 1};
             known = true;
         }
@@ -306,7 +307,7 @@ AdjustCond BuildAdjustCond(const QList<RuleRow> &rows, const IdOfName &symIdOf)
             if (name.isEmpty())
                 continue;
             const QString id = symIdOf(name);
-            if (id != QLatin1String("0"))
+            if (id != kNoEntryId)
                 ids << id;
         }
         if (ids.isEmpty())
@@ -351,7 +352,7 @@ QString BuildTaboo(const QStringList &names, const IdOfName &symIdOf, QString *u
         if (name.isEmpty())
             continue;
         const QString id = symIdOf(name);
-        if (id == QLatin1String("0") && unknown && unknown->isEmpty())
+        if (id == kNoEntryId && unknown && unknown->isEmpty())
             *unknown = name;
         ids << FmtId(id);
     }
@@ -546,7 +547,7 @@ void PasteSymptoms(GridText &g, int currentRow, int currentCol, const QString &c
         if (p.isEmpty())
             continue;
         const QString ids = symIdsOf(p);
-        if (ids == QLatin1String("0"))
+        if (ids == kNoEntryId)
             continue;
         for (const QString &id : ids.split(u',')) {
             const QString name = nameOf(id.trimmed());

@@ -34,7 +34,7 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
 
     for (const QString &name : names) {
         const QString id = symIdOf(name);
-        if (id == QLatin1String("0"))
+        if (id == kNoEntryId)
             plan.notices << name + QStringLiteral("无收录");
         else
             plan.mains << MainSymptom{name, id};
@@ -49,7 +49,7 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
     plan.rule = BuildSymGroupRule(in.rule, NormaliseMainSymptoms(in.mainText), symIdOf);
     if (opt.checkHerbIds)
         for (const HerbRow &h : in.herbs)
-            if (!h.name.trimmed().isEmpty() && h.id.trimmed() == QLatin1String("0"))
+            if (!h.name.trimmed().isEmpty() && h.id.trimmed() == kNoEntryId)
                 return refuse(Refusal{UnknownHerb(h.name.trimmed()), false});
     plan.herIds = BuildHerbList(in.herbs);
     if (plan.herIds.isEmpty())
