@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/FeeState.h"
 #include "core/Interaction.h"
 #include "core/Roles.h"
 #include "core/UDMServer.h"
@@ -337,9 +338,9 @@ CourseResult CompleteCourse(TDMServer &dm, const QString &prNo, int patId)
     if (prNo.isEmpty())
         return CourseResult::NothingOpen;
     // A course already closed is no failure: nothing is written and the doctor is told none is open.
-    if (!dm.ExecSqlTCM(QStringLiteral("UPDATE his_item_lst SET outState = 1 "
-                                      "WHERE prNo = ? AND patid = ? AND prType = 2 AND outState = 0"),
-                       {prNo, patId}))
+    if (!dm.ExecSqlTCM(QStringLiteral("UPDATE his_item_lst SET outState = ? "
+                                      "WHERE prNo = ? AND patid = ? AND prType = 2 AND outState = ?"),
+                       {stored(OutState::Done), prNo, patId, stored(OutState::Open)}))
         return CourseResult::Failed;
     return dm.lastRowsAffected() > 0 ? CourseResult::Closed : CourseResult::NothingOpen;
 }

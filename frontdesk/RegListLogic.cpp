@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Dates.h"
+#include "core/FeeState.h"
 #include "core/DbColumns.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -94,9 +95,9 @@ std::optional<Statement> statement(const Query &q)
             "p.wrDate AS patWrDate, 0 AS clinicState, l.outpatNum AS outpatNum, '' AS outpatNumP, l.prNo AS prNo, "
             "'' AS tcmDisease, '' AS clinicTimes, l.wrDate AS regDate, l.drId AS drId, 0 AS fee, NULL AS redate, "
             "NULL AS rtndate FROM his_item_lst l JOIN pat p ON p.patId = l.patid "
-            "WHERE l.shopid = ? AND l.prType = 2 AND l.outState = 0 AND l.wrDate >= ? "
+            "WHERE l.shopid = ? AND l.prType = 2 AND l.outState = ? AND l.wrDate >= ? "
             "ORDER BY l.wrDate, l.id LIMIT 100");
-        s.values = {q.shopId, dayStart(q.today.addDays(-30))};
+        s.values = {q.shopId, stored(OutState::Open), dayStart(q.today.addDays(-30))};
         return s;
     case View::Search: {
         QString cond;

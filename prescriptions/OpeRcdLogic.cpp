@@ -2,6 +2,7 @@
 
 #include "core/Dates.h"
 #include "core/DbColumns.h"
+#include "core/FeeState.h"
 #include "core/UDMServer.h"
 
 namespace OpeRcd {
@@ -35,8 +36,8 @@ EndResult End(TDMServer &dm, const QString &prNo, const QString &outpatNum)
 {
     if (prNo.isEmpty())
         return EndResult::NothingOpen;
-    QString sql = QStringLiteral("UPDATE his_item_lst SET outState = 1 WHERE prNo = ? AND prType = 2 AND outState = 0");
-    QVariantList values{prNo};
+    QString sql = QStringLiteral("UPDATE his_item_lst SET outState = ? WHERE prNo = ? AND prType = 2 AND outState = ?");
+    QVariantList values{stored(OutState::Done), prNo, stored(OutState::Open)};
     if (!outpatNum.isEmpty()) {
         sql += QStringLiteral(" AND outpatNum = ?");
         values << outpatNum;
