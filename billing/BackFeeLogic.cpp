@@ -4,6 +4,8 @@
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/FeeState.h"
+#include "core/RegCodes.h"
 #include "core/Figures.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -129,9 +131,10 @@ QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &see
     QList<SqlStatement> l;
     l << itemRow(in, Rounding::round(amount.value_or(packageValue(seen)), 2));
     // No paid package with uses left may have appeared since they were read ...
-    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = 0 WHERE patId = ? AND "
-                                     "(SELECT COUNT(*) FROM ope_package_pat WHERE patid = ? AND feeState = 1 AND distimes > 0) = ?"),
-                      {in.patId, in.patId, qint64(seen.size())}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = ? WHERE patId = ? AND "
+                                     "(SELECT COUNT(*) FROM ope_package_pat WHERE patid = ? AND feeState = ? AND distimes > 0) = ?"),
+                      {stored(PackageTag::None), in.patId, in.patId, stored(FeeState::Paid), qint64(seen.size())},
+                      SqlStatement::ExactlyOne};
     // ... and each one read ends with the uses it had then.
     for (const Package &p : seen)
         l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = -1 WHERE id = ? AND patid = ? AND feeState = 1 "

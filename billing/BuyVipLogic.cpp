@@ -128,7 +128,8 @@ QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit)
                            p.userId.toInt(), now},
                           SqlStatement::ExactlyOne};
     }
-    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = 1 WHERE patId = ?"), {p.patId}, SqlStatement::ExactlyOne};
+    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = ? WHERE patId = ?"), {stored(PackageTag::Held), p.patId},
+                      SqlStatement::ExactlyOne};
     return l;
 }
 

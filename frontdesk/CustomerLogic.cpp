@@ -1,6 +1,7 @@
 #include "frontdesk/CustomerLogic.h"
 
 #include "core/Dates.h"
+#include "core/RegCodes.h"
 #include "core/DbColumns.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -73,7 +74,7 @@ QPair<QDate, QDate> bounds(Range r, const QDate &today)
 
 QString packageText(int packageTag)
 {
-    return packageTag == 1 ? QStringLiteral("查看") : QStringLiteral("[购买]");
+    return packageTagOf(packageTag) == PackageTag::Held ? QStringLiteral("查看") : QStringLiteral("[购买]");
 }
 
 QString balanceText(double pay)
