@@ -140,8 +140,6 @@ public:
 
     // The visit opened last, with its items as loaded.
     const FeeLogic::Open &openVisit() const { return m_open; }
-    // The card balance (principal and gift) of the open visit's patient.
-    double vipBalance() const { return m_balance; }
     // The received total as loaded: what a settlement spreads a discount from, or what a refund gives back.
     double loadedReceived() const { return m_recLoaded; }
 

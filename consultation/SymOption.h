@@ -49,7 +49,6 @@ public:
     // hint: the floating hint window (title bar, border, check box); otherwise an option page.
     explicit TSymOptionFrm(bool hint, QWidget *parent = nullptr);
 
-    bool isHintWindow() const { return m_hint; }
     void Init();
     void CreateSelSym(int C);
     int GetCount(const QString &className);

@@ -14,7 +14,6 @@ public:
     // Background and text colour; an invalid colour leaves that part as it is.
     void setColors(const QColor &bg, const QColor &fg = QColor());
     QColor background() const { return m_bg; }
-    QColor foreground() const { return m_fg; }
 
     // A panel keeps no state of its owner's: views, retry states, save paths and places in a row are
     // the forms' own members.
