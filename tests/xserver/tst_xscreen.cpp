@@ -115,7 +115,8 @@ QString paintProblem(QWidget *w, const QString &name)
     QImage screen;
     QImage own;
     double share = 0;
-    for (int i = 0; i < 40; ++i) {
+    // Up to 5 s: a loaded machine may leave the X server and the window manager behind for a while.
+    for (int i = 0; i < 100; ++i) {
         QTest::qWait(50);
         screen = fromScreen(area);
         own = ownPicture(w, area);
