@@ -248,7 +248,7 @@ private slots:
         } else {
             pick(*f, typed, picked);
         }
-        // Stored as the issue of the day showed it: the chip stands for 妊娠 (1616) in its row.
+        // Stored as a clinic day showed it: the chip stands for 妊娠 (1616) in its row.
         const QString stored = VisitRecord::GetMed(f->chips(), QString(), QString()).symList;
         QVERIFY2(stored.contains(QStringLiteral(",1616,")), qPrintable(stored));
         QVERIFY(page->isVisible());
