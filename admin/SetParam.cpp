@@ -386,6 +386,8 @@ void TSetParamFrm::sgUserClick()
     edtName1->setText(it->text());
     cbbGender1->setCurrentText(cell(sgUser, row, 1));
     edtTel1->setText(cell(sgUser, row, 3));
+    // The sign-in name of a stored account is not changed by a save: shown, not editable.
+    edtTel1->setReadOnly(true);
     edtFee->setText(it->data(RoleFee).toString());
     cbbRole->setCurrentText(it->data(RoleRole).toString());
     // The stored password is never shown: an empty edit keeps it.
@@ -447,6 +449,7 @@ void TSetParamFrm::pnl21Click()
 {
     edtName1->clear();
     edtTel1->clear();
+    edtTel1->setReadOnly(false);
     edtPwd1->clear();
     edtPwd1->setPlaceholderText(QString());
     m_userId = 0;

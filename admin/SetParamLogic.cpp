@@ -126,7 +126,9 @@ QString checkAccount(const Account &a)
         return kMsgNoGender;
     if (a.phone.isEmpty())
         return kMsgNoPhone;
-    if (!validPhone(a.phone))
+    // An existing account keeps the sign-in name it has (the save never rewrites it), whatever rule it
+    // was made under.
+    if (a.id == 0 && !validPhone(a.phone))
         return kMsgBadPhone;
     if (a.password.isEmpty()) {
         if (a.id == 0)

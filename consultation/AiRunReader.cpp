@@ -1,6 +1,7 @@
 #include "consultation/AiRunReader.h"
 
 #include "core/DbColumns.h"
+#include "core/FormulaName.h"
 #include "core/UDMServer.h"
 
 namespace AiRun {
@@ -54,9 +55,9 @@ std::optional<QList<PreHerbGrpRow>> ReadSharedPreHerbGrp(TDMServer &dm, const QS
         return QList<PreHerbGrpRow>();
     const auto r = dm.getDBAPIPreHerbGrp(
         QStringLiteral("SELECT id, syn, tre, pre, preSub, type, herIds, herIdsSub, ids, idsNum, PreGrpNum, author, "
-                       "acuIds, Useway, taboo FROM pre_herb_grp WHERE symId = ? AND type >= 8 "
+                       "acuIds, Useway, taboo FROM pre_herb_grp WHERE symId = ? AND type >= ? "
                        "ORDER BY symLen DESC, id"),
-        {*id}, *id);
+        {*id, stored(FormulaName::FormulaType::Recommended)}, *id);
     if (!r)
         return std::nullopt;
     return rowsOf(*r, true);

@@ -120,7 +120,8 @@ public:
     QString wrdate;
     QString outpatNum;
     QString drName;
-    QString vip;
+    int packageTag = 0;   // stored in pat.packageTag
+    QString vip;          // its caption in the customer list
     QString pay = QStringLiteral("0");
     QString clinicType;
     QString title;

@@ -279,7 +279,7 @@ void TCustomerFrm::showPage(int page)
         const TPatList &c = LstPat.at(i);
         TPatListFrame *row = arrPatList[size_t(i)];
         row->showCustomer(c.patId, c.name, c.gender, c.age, c.tel, c.address, c.wrdate,
-                          c.vip == CustomerList::packageText(1) ? 1 : 0, c.vip,
+                          c.packageTag, c.vip,
                           CustomerList::balanceText(c.pay.toDouble()));
         row->show();
     }

@@ -119,7 +119,8 @@ Page read(TDMServer &dm, const Condition &c, int page)
         p.tel = FrontdeskData::plainOrEmpty(col.text(i, "tel"));
         p.address = FrontdeskData::plainOrEmpty(col.text(i, "address"));
         p.bodyType = col.text(i, "bodyType");
-        p.vip = packageText(col.toInt(i, "packageTag"));
+        p.packageTag = col.toInt(i, "packageTag");
+        p.vip = packageText(p.packageTag);
         p.disease = col.text(i, "disease");
         p.dm = col.text(i, "dm");
         p.pay = col.text(i, "pay");

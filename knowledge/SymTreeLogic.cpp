@@ -3,6 +3,7 @@
 #include "consultation/ConsultationHooks.h"
 #include "core/ClassUnit.h"
 #include "core/DbColumns.h"
+#include "core/FormulaName.h"
 #include "core/Dictionary.h"
 
 namespace SymTreeLogic {
@@ -62,7 +63,7 @@ std::variant<Refusal, SavePlan> PlanSave(const FormulaInput &in, const TDictiona
 
     // Column values in the order of the column lists below.
     auto values = [&](const MainSymptom &m) {
-        QVariantList v{in.syn, m.name, NumberOrZero(m.id), 9, plan.rule.idsNum, plan.rule.ids, plan.herIds,
+        QVariantList v{in.syn, m.name, NumberOrZero(m.id), stored(FormulaName::FormulaType::Master), plan.rule.idsNum, plan.rule.ids, plan.herIds,
                        plan.herIdsSub};
         if (opt.treAndContent)
             v << in.tre;
@@ -199,11 +200,7 @@ std::optional<StoredFormula> LoadFormula(TDMServer &dm, const QString &id, const
 
 QString TypeCaption(int type)
 {
-    if (type == 8)
-        return QStringLiteral("推荐方");
-    if (type == 9)
-        return QStringLiteral("名医方");
-    return QStringLiteral("全息汤");
+    return FormulaName::typeCaption(type);
 }
 
 bool DeleteFormula(TDMServer &dm, const QString &id)

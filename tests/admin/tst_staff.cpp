@@ -182,6 +182,9 @@ private slots:
         QTest::newRow("phone with blanks") << 2 << "139 0000 0011" << 0LL << kMsgBadPhone;
         QTest::newRow("phone in full-width digits") << 2 << "１３９００００００１１" << 0LL << kMsgBadPhone;
         QTest::newRow("phone 19900000000") << 2 << "19900000000" << 0LL << "";
+        // A stored account made before the rule keeps its telephone: the save never rewrites it.
+        QTest::newRow("stored landline") << 2 << "0571-8888888" << 5LL << "";
+        QTest::newRow("stored without phone") << 2 << "" << 5LL << kMsgNoPhone;
         QTest::newRow("new without password") << 3 << "" << 0LL << kMsgNoPwd;
         QTest::newRow("stored keeps its password") << 3 << "" << 5LL << "";
         QTest::newRow("five characters") << 3 << "12345" << 0LL << kMsgShortPwd;
@@ -302,6 +305,7 @@ private slots:
         f.sgUserClick();
         QCOMPARE(f.edtName1->text(), QStringLiteral("李娜"));
         QCOMPARE(f.edtTel1->text(), kPhone);
+        QVERIFY(f.edtTel1->isReadOnly());
         QCOMPARE(f.edtPwd1->text(), QString());
         QVERIFY(f.editingUser() > 0);
         QVERIFY(f.chkPower[0]->isChecked() && !f.chkPower[1]->isChecked() && f.chkPower[2]->isChecked());
@@ -332,6 +336,7 @@ private slots:
         f.pnl21Click();
         QCOMPARE(f.editingUser(), 0);
         QCOMPARE(f.edtName1->text(), QString());
+        QVERIFY(!f.edtTel1->isReadOnly());
         QVERIFY(f.chkPower[6]->isChecked());
     }
 

@@ -105,25 +105,29 @@ void keep(const QImage &screen, const QImage &own, const QString &name)
 }
 
 // Waits until the screen shows the widget as it paints itself (three quarters of its pixels: a window
-// still settling its size differs at an edge); the problem when it
-// does not.
+// still settling its size differs at an edge); the problem when it does not.
 QString paintProblem(QWidget *w, const QString &name)
 {
-    const QRect area = onScreen(w);
-    if (area.isEmpty())
-        return QStringLiteral("%1: not on the screen").arg(name);
+    QRect area;
     QImage screen;
     QImage own;
     double share = 0;
-    // Up to 5 s: a loaded machine may leave the X server and the window manager behind for a while.
-    for (int i = 0; i < 100; ++i) {
+    // Up to 15 s: a loaded machine may leave the X server and the window manager behind for a while. The
+    // window's place is read again each time: the window manager may still move it (placing, framing)
+    // after it was first exposed, and a picture of the old place would never match.
+    for (int i = 0; i < 300; ++i) {
         QTest::qWait(50);
+        area = onScreen(w);
+        if (area.isEmpty())
+            continue;
         screen = fromScreen(area);
         own = ownPicture(w, area);
         share = sameShare(screen, own);
         if (share >= 0.75 && !oneColour(screen))
             return QString();
     }
+    if (area.isEmpty())
+        return QStringLiteral("%1: not on the screen").arg(name);
     keep(screen, own, name);
     return QStringLiteral("%1: the screen shows %2% of what the window paints%3")
         .arg(name)
