@@ -320,7 +320,8 @@ QString TAiMainFrm::GetSymIds() const
 
 QString TAiMainFrm::cautionSymIds() const
 {
-    return VisitRecord::CautionSymIds(m_chips);
+    return VisitRecord::CautionSymIds(
+        m_chips, [this](const QString &text) { return m_dict.GetSymIds(text); }, edtAge->text());
 }
 
 QString TAiMainFrm::synBjText() const

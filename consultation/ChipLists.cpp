@@ -234,6 +234,7 @@ bool ChipLists::deriveTcm(const QString &primaryId, const QString &tcmName)
         return true;
     }
     tcm.first().id = primaryId;
+    tcm.first().ids.clear(); // what the former text named goes with it
     tcm.first().caption = tcmName;
     return true;
 }

@@ -90,14 +90,16 @@ Outcome Pick(Chips::ChipLists &chips, const Input &in)
     } else {
         p.mdTag.clear();
     }
-    // Free text of a findings or disease box: the ids it names (it stays a free-text chip, id "0").
-    const bool extracting = in.list != Group::TCM && in.list != Group::Diagnosis;
-    if (p.id == kNoEntryId && extracting && in.extract) {
+    // Free text of a findings or diagnosis box: the ids it names (it stays a free-text chip, id "0"). A
+    // TCM diagnosis takes only the ids, no inquiry hints or department.
+    if (p.id == kNoEntryId && in.list != Group::Diagnosis && in.extract) {
         QString childTag = p.childTag;
         qint32 depId = p.depId;
         p.ids = in.extract(in.boxText, childTag, depId);
-        p.childTag = childTag;
-        p.depId = depId;
+        if (in.list != Group::TCM) {
+            p.childTag = childTag;
+            p.depId = depId;
+        }
     }
     const bool doctor = in.role == Roles::kDoctor;
     if (!doctor)

@@ -57,7 +57,9 @@ QList<Row> Searcher::findings(const QString &text, Chips::Group box, const QStri
             return;
         const bool hit = prefixPass ? (a->pinyin.startsWith(key) || a->name.startsWith(key))
                                     : (a->pinyin.indexOf(key, 1) >= 0 || a->name.indexOf(key, 1) >= 0);
-        if (!hit || (a->gender != sex && a->gender != both) || a->name.isEmpty() || listed(a->id))
+        // A pattern name is for the free-text extraction, not to be picked.
+        if (!hit || (a->gender != sex && a->gender != both) || a->name.isEmpty() || DictText::isPattern(a->name)
+            || listed(a->id))
             return;
         rows << Row{a->name, std::make_shared<const TAliease>(*a)};
     };

@@ -51,6 +51,13 @@ void UnpackIds(const QString &packed, QString &id, QString &ids)
     ids = packed.mid(p + 1).replace(QLatin1Char('-'), QLatin1Char(','));
 }
 
+QString PackDiagnosisIds(const QString &id, const QString &ids)
+{
+    if (Chips::noEntry(ids))
+        return id;
+    return (id.isEmpty() ? kNoEntryId : id) + QLatin1Char('-') + QString(ids).replace(QLatin1Char(','), QLatin1Char('-'));
+}
+
 QString StoredName(const QString &name)
 {
     QString s = name;
@@ -93,11 +100,13 @@ Texts GetMed(const Chips::ChipLists &chips, const QString &synBj, const QString 
     for (Group g : {Group::Tongue, Group::Pulse})
         for (const Chips::Chip &c : chips.list(g))
             entry(Chips::groupClass(g), PackIds(c.id, c.ids), GetName(c.caption), both, false);
-    for (Group g : {Group::Diagnosis, Group::TCM})
-        for (const Chips::Chip &c : chips.list(g))
-            entry(c.classId.isEmpty() ? Chips::groupClass(g) : c.classId, c.id, GetName(c.caption), both, false);
+    for (const Chips::Chip &c : chips.list(Group::Diagnosis))
+        entry(c.classId.isEmpty() ? Chips::groupClass(Group::Diagnosis) : c.classId, c.id, GetName(c.caption), both, false);
+    for (const Chips::Chip &c : chips.list(Group::TCM))
+        entry(c.classId.isEmpty() ? Chips::groupClass(Group::TCM) : c.classId, PackDiagnosisIds(c.id, c.ids),
+              GetName(c.caption), both, false);
     for (const Chips::Chip &c : chips.list(Group::Ill))
-        entry(Chips::groupClass(Group::Ill), c.id, GetName(c.caption), c.gender, c.primary);
+        entry(Chips::groupClass(Group::Ill), PackDiagnosisIds(c.id, c.ids), GetName(c.caption), c.gender, c.primary);
 
     Texts t;
     t.chiefComplaints = names(chips, Group::ZhuSu);
@@ -161,26 +170,38 @@ QString GetSymIds(const Chips::ChipLists &chips)
     return ids.join(QLatin1Char(','));
 }
 
-QString CautionSymIds(const Chips::ChipLists &chips)
+QString CautionSymIds(const Chips::ChipLists &chips, const std::function<QString(const QString &text)> &namedIds,
+                      const QString &ageText)
 {
     using Chips::Group;
     QStringList out;
-    for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::Ill}) {
+    auto take = [&out](const QString &list) {
+        for (const QString &one : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (Chips::noEntry(one.trimmed()))
+                continue;
+            const QString five = FmtId(one.trimmed());
+            if (!out.contains(five))
+                out << five;
+        }
+    };
+    for (Group g : {Group::ZhuSu, Group::SelSym, Group::Tongue, Group::Pulse, Group::Ill, Group::TCM}) {
+        const bool diagnosis = g == Group::Ill || g == Group::TCM;
         for (const Chips::Chip &c : chips.list(g)) {
             if (c.therapyItem())
                 continue;
-            // The ids as stored: a free text's extracted ids stand where a picked entry's id does.
+            // The ids as stored: a free text's extracted ids stand where a picked entry's id does; a
+            // TCM term's id is no finding's.
             QString id, ids;
-            UnpackIds(PackIds(c.id, c.ids), id, ids);
-            for (const QString &one : QStringList{id} + ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-                if (Chips::noEntry(one.trimmed()))
-                    continue;
-                const QString five = FmtId(one.trimmed());
-                if (!out.contains(five))
-                    out << five;
-            }
+            UnpackIds(diagnosis ? PackDiagnosisIds(c.id, c.ids) : PackIds(c.id, c.ids), id, ids);
+            if (g != Group::TCM)
+                take(id);
+            take(ids);
+            if (namedIds && (diagnosis || c.italic()))
+                take(namedIds(c.caption));
         }
     }
+    if (!ageText.isEmpty() && ageText.at(0) >= u'0' && ageText.at(0) <= u'9')
+        take(AiRun::getAgeCode(ageText));
     return out.join(QLatin1Char(','));
 }
 

@@ -19,6 +19,9 @@ QString PackIds(const QString &id, const QString &ids);
 // Unpacking (SetIds with tag 2): "17-31-42" gives id 17 and ids "31,42"; a value without "-" is the id
 // with empty ids.
 void UnpackIds(const QString &packed, QString &id, QString &ids);
+// Packed ids of a Western or TCM diagnosis: its id, followed by the ids its text named after "-" when it
+// named any ("0-1616" for a free text 妊娠8周), so the id stays the disease's or term's own.
+QString PackDiagnosisIds(const QString &id, const QString &ids);
 // A name as it may stand in a stored list (no "," or "|").
 QString StoredName(const QString &name);
 
@@ -58,10 +61,15 @@ QString GetSynId(const Chips::ChipLists &chips);
 // Five-digit ids of the chief-complaint, history, tongue and pulse chips joined by ",".
 QString GetSymIds(const Chips::ChipLists &chips);
 // The findings the herb cautions are asked for: five-digit ids joined by ",", each once, of every
-// finding row (chief complaint, history, tongue, pulse, Western diagnosis) as the save stores it and a
-// reload reads it back: a chip's own id and the ids a free text named ("妊娠12周" stands for 妊娠 wherever
-// it was typed). Therapy items are no findings.
-QString CautionSymIds(const Chips::ChipLists &chips);
+// finding row (chief complaint, history, tongue, pulse, Western and TCM diagnosis) as the save stores it
+// and a reload reads it back: a chip's own id (not a TCM term's) and the ids a free text named ("妊娠12周"
+// stands for 妊娠 wherever it was typed). A diagnosis also stands for what its text names (namedIds, the
+// free-text extraction: 妊娠恶阻 is a pregnancy), and so does a free text stored without ids. The
+// patient's age group follows as the AI run's age code (a child's cautions name the children's codes)
+// when the age text holds a number. Therapy items are no findings.
+QString CautionSymIds(const Chips::ChipLists &chips,
+                      const std::function<QString(const QString &text)> &namedIds = {},
+                      const QString &ageText = QString());
 
 // One entry of a stored chip list.
 struct StoredChip {

@@ -1,5 +1,7 @@
 #include "DictText.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace DictText {
@@ -10,6 +12,14 @@ QString dropLeadingZeros(const QString &id)
     while (i < id.size() && id[i] == QLatin1Char('0'))
         ++i;
     return i ? id.mid(i) : id;
+}
+
+QRegularExpression patternOf(const QString &name)
+{
+    QStringList parts;
+    for (const QString &part : name.split(kNumberMark))
+        parts << QRegularExpression::escape(part);
+    return QRegularExpression(parts.join(QStringLiteral("[0-9０-９〇零一二两三四五六七八九十百]+")));
 }
 
 quint32 bigram(QChar a, QChar b)

@@ -4,6 +4,7 @@
 #include "DictList.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QVector>
 #include <vector>
@@ -11,6 +12,17 @@
 namespace DictText {
 // The dictionary keeps ids without leading zeros: "00123" -> "123", "00000" -> "".
 QString dropLeadingZeros(const QString &id);
+
+// A finding's name holding the number mark is a pattern: the free-text extraction finds it wherever a
+// number (digits or Chinese numerals) stands at the mark ("孕#周" in "孕12周"). The mark is a noise
+// character of the extraction, so no typed text holds it, and the symptom search does not offer it.
+inline constexpr QChar kNumberMark = QLatin1Char('#');
+inline bool isPattern(const QString &name)
+{
+    return name.contains(kNumberMark);
+}
+// The expression a pattern name stands for.
+QRegularExpression patternOf(const QString &name);
 
 // Two adjacent characters as one key.
 quint32 bigram(QChar a, QChar b);

@@ -134,6 +134,16 @@ QString cleanComplaint(const QString &sym)
     return t;
 }
 
+// Where a finding's name stands in a piece (a pattern name: where its number form does): start and
+// length, or start -1.
+std::pair<qsizetype, qsizetype> nameIn(const QString &piece, const TAliease &a, const QRegularExpression *pattern)
+{
+    if (!pattern)
+        return {piece.indexOf(a.name), a.name.size()};
+    const QRegularExpressionMatch m = pattern->match(piece);
+    return m.hasMatch() ? std::make_pair(m.capturedStart(), m.capturedLength()) : std::make_pair(qsizetype(-1), qsizetype(0));
+}
+
 // Pieces at "," and at blanks, by the shared list rule; empty pieces name nothing.
 QStringList complaintPieces(const QString &cleaned)
 {
@@ -204,6 +214,8 @@ struct TDictionary::Index {
         const void *last = nullptr;
         QHash<QString, QVector<int>> map; // ascending positions of type-1 entries by name
         int maxLen = 0;
+        QVector<int> patterns;                      // ascending positions of type-1 pattern names
+        QHash<int, QRegularExpression> patternOf;   // by position
     } symNames;
 
     struct Quick {
@@ -707,9 +719,29 @@ QVector<int> TDictionary::tabooEntries(const QString &herbId) const
     return t.map.value(herbId);
 }
 
+QString TDictionary::nameStandingFor(const QString &code) const
+{
+    bool ok = false;
+    const qint64 n = code.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0)
+        return QString();
+    for (int i = 0; i < LstAliases.count(); ++i) {
+        const TAliease *a = LstAliases.object(i);
+        if (!a || a->types != EntryType::Symptom || a->name.isEmpty() || DictText::isPattern(a->name))
+            continue;
+        for (const QString &part : a->ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (part.trimmed().toLongLong() == n)
+                return a->name;
+    }
+    return QString();
+}
+
 QString TDictionary::tabooText(const TAliease &entry, const QString &herbId, const QString &symId) const
 {
-    const QString symName = GetSymNameById(symId);
+    // A code no finding of its own names (the children's age codes) is told by the name that stands for it.
+    QString symName = GetSymNameById(symId);
+    if (symName.isEmpty())
+        symName = nameStandingFor(symId);
     // A patent medicine has no herb name: its own entry names it, so its caution is not lost.
     QString herbName = GetHerbNameById(herbId);
     if (herbName.isEmpty())
@@ -863,9 +895,14 @@ QString TDictionary::symIdsWalk(const QString &sym, QString &id, QString &childT
         for (int i = LstAliases.count() - 1; i >= 0; --i) {
             const TAliease *a = LstAliases.object(i);
             // An empty name would "occur" in every piece.
-            if (!a || a->types != EntryType::Symptom || a->name.isEmpty() || !piece.contains(a->name))
+            if (!a || a->types != EntryType::Symptom || a->name.isEmpty())
                 continue;
-            piece.remove(piece.indexOf(a->name), a->name.size());
+            const std::optional<QRegularExpression> pattern =
+                DictText::isPattern(a->name) ? std::optional(DictText::patternOf(a->name)) : std::nullopt;
+            const auto [at, len] = nameIn(piece, *a, pattern ? &*pattern : nullptr);
+            if (at < 0)
+                continue;
+            piece.remove(at, len);
             if (id == kNoEntryId) {
                 id = a->id;
                 childTag = a->childTag;
@@ -895,6 +932,11 @@ QString TDictionary::GetSymIds(const QString &sym, QString &id, QString &childTa
     for (int i = sn.covered; i < LstAliases.count(); ++i) {
         const TAliease *a = LstAliases.object(i);
         if (a && a->types == EntryType::Symptom && !a->name.isEmpty()) {
+            if (DictText::isPattern(a->name)) {
+                sn.patterns.append(i);
+                sn.patternOf.insert(i, DictText::patternOf(a->name));
+                continue;
+            }
             sn.map[a->name].append(i);
             sn.maxLen = std::max<int>(sn.maxLen, int(a->name.size()));
         }
@@ -923,10 +965,23 @@ QString TDictionary::GetSymIds(const QString &sym, QString &id, QString &childTa
                         best = std::max(best, *(lb - 1));
                 }
             }
+            // A pattern placed higher than that entry, below the last match, comes first.
+            for (auto p = std::lower_bound(sn.patterns.cbegin(), sn.patterns.cend(), below);
+                 p != sn.patterns.cbegin();) {
+                --p;
+                if (*p <= best)
+                    break;
+                if (sn.patternOf[*p].match(piece).hasMatch()) {
+                    best = *p;
+                    break;
+                }
+            }
             if (best < 0)
                 break;
             const TAliease *a = LstAliases.object(best);
-            piece.remove(piece.indexOf(a->name), a->name.size());
+            const auto pattern = sn.patternOf.constFind(best);
+            const auto [at, len] = nameIn(piece, *a, pattern == sn.patternOf.cend() ? nullptr : &*pattern);
+            piece.remove(at, len);
             if (id == kNoEntryId) {
                 id = a->id;
                 childTag = a->childTag;

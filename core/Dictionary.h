@@ -93,7 +93,8 @@ public:
     // Every caution against the item for the patient's findings: one "【finding】 不宜用 【item】" per
     // finding its taboo names (ids compared whole, by number), in the order of the findings, each once.
     // GetHerbTaboo names only the first finding; a physician who overrides that one must still learn of
-    // the others (a pregnancy behind a 便溏).
+    // the others (a pregnancy behind a 便溏). A code no finding names by itself (a child's age code) is
+    // told by the finding that stands for it (小儿).
     QStringList GetHerbTaboos(const QString &symIds, const QString &herbId) const;
 
     QString GetPrAdjustSym(const QString &symIds, const QString &prAdSymIds, const QString &symName) const;
@@ -131,6 +132,9 @@ private:
     int findPrice(int which, const QString &key) const;
     QVector<int> tabooEntries(const QString &herbId) const;
     QString tabooText(const TAliease &entry, const QString &herbId, const QString &symId) const;
+    // The name of the first finding whose ids hold the code (by number), for codes no entry of their own
+    // names; empty when none.
+    QString nameStandingFor(const QString &code) const;
     QString symIdsWalk(const QString &sym, QString &id, QString &childTag, qint32 &depId) const;
     QuickSearchResult quickSearchWalk(const QString &text, const QString &siteAddress) const;
 

@@ -109,6 +109,19 @@ private slots:
         in.boxText = ill.name;
         SymPick::Pick(l, in);
         QCOMPARE(l.chip(Group::Ill, 0).ids, QStringLiteral("40,41"));
+        // So is that of the TCM-diagnosis box, which takes the ids alone (no inquiry hints, no department).
+        in = input(Group::TCM, &ill);
+        in.boxText = ill.name;
+        in.extract = [](const QString &, QString &childTag, qint32 &depId) {
+            childTag = QStringLiteral("1");
+            depId = 5;
+            return QStringLiteral("40,41");
+        };
+        SymPick::Pick(l, in);
+        QCOMPARE(l.chip(Group::TCM, 0).id, QStringLiteral("0"));
+        QCOMPARE(l.chip(Group::TCM, 0).ids, QStringLiteral("40,41"));
+        QCOMPARE(l.chip(Group::TCM, 0).childTag, QStringLiteral("0"));
+        QCOMPARE(l.chip(Group::TCM, 0).depId, 0);
     }
 
     void routing()

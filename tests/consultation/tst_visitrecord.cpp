@@ -191,6 +191,74 @@ private slots:
         QCOMPARE(s, backIds);
     }
 
+    // A Western or TCM diagnosis keeps its own id and stores the ids its text named behind it; a row
+    // stored without them reads as before.
+    void diagnosisIds()
+    {
+        Chips::ChipLists l;
+        l.add(Group::Ill, chip("0", "妊娠8周", "1616"));
+        l.add(Group::Ill, chip("900", "高血压"));
+        l.add(Group::TCM, chip("0", "妊娠恶阻", "1616,01011"));
+        l.add(Group::TCM, chip("5001", "头痛", "0"));
+        const QString stored = VisitRecord::GetMed(l, QString(), QString()).symList;
+        QCOMPARE(stored, QStringLiteral("7,0-1616,妊娠8周,3,0|7,900,高血压,3,0|9,0-1616-01011,妊娠恶阻,3,0|9,5001,头痛,3,0"));
+        Chips::ChipLists back;
+        QCOMPARE(VisitRecord::RestoreChips(stored, back, {}), 4);
+        QCOMPARE(back.chip(Group::Ill, 0).id, QStringLiteral("0"));
+        QCOMPARE(back.chip(Group::Ill, 0).ids, QStringLiteral("1616"));
+        QCOMPARE(back.chip(Group::TCM, 0).ids, QStringLiteral("1616,01011"));
+        QCOMPARE(back.chip(Group::TCM, 1).id, QStringLiteral("5001"));
+        QCOMPARE(VisitRecord::GetMed(back, QString(), QString()).symList, stored);
+        Chips::ChipLists older;
+        VisitRecord::RestoreChips(QStringLiteral("7,0,妊娠8周,3,0"), older, {});
+        QCOMPARE(older.chip(Group::Ill, 0).id, QStringLiteral("0"));
+        QVERIFY(older.chip(Group::Ill, 0).italic());
+        // The primary toggle renaming a TCM diagnosis leaves nothing of the former text.
+        QVERIFY(back.deriveTcm(QStringLiteral("01312"), QStringLiteral("头痛")));
+        QVERIFY(back.chip(Group::TCM, 0).ids.isEmpty());
+    }
+
+    // The findings the cautions are asked for: every row as stored, a TCM term's own id left out, what a
+    // diagnosis or an unrecognised free text names, and the age code when the age is known.
+    void cautionFindings_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("ids");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("picked") << int(Group::SelSym) << "1616" << "" << "妊娠" << "" << "01616";
+        QTest::newRow("free text with ids") << int(Group::ZhuSu) << "0" << "1616" << "孕12周" << "" << "01616";
+        QTest::newRow("free text stored without ids") << int(Group::SelSym) << "0" << "0" << "怀孕3月" << "" << "01616";
+        QTest::newRow("western diagnosis, free text") << int(Group::Ill) << "0" << "1616" << "妊娠8周" << "" << "01616";
+        QTest::newRow("western diagnosis, picked") << int(Group::Ill) << "900" << "" << "妊娠高血压" << "" << "00900,01616";
+        QTest::newRow("tcm term: its own id is no finding") << int(Group::TCM) << "4001" << "" << "妊娠恶阻" << "" << "01616";
+        QTest::newRow("tcm term naming nothing") << int(Group::TCM) << "4002" << "" << "感冒" << "" << "";
+        QTest::newRow("picked entry: its text is not read") << int(Group::SelSym) << "1400" << "" << "怀孕" << "" << "01400";
+        QTest::newRow("a child of 3") << int(Group::SelSym) << "1400" << "" << "咳嗽" << "3" << "01400,01292";
+        QTest::newRow("a child of 8") << int(Group::SelSym) << "1400" << "" << "咳嗽" << "8.5" << "01400,01293";
+        QTest::newRow("an adult") << int(Group::SelSym) << "1400" << "" << "咳嗽" << "35" << "01400,01084";
+        QTest::newRow("no age known") << int(Group::SelSym) << "1400" << "" << "咳嗽" << "岁" << "01400";
+    }
+    void cautionFindings()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, id);
+        QFETCH(QString, ids);
+        QFETCH(QString, caption);
+        QFETCH(QString, age);
+        QFETCH(QString, expected);
+        Chips::ChipLists l;
+        l.add(Group(row), chip(id, caption, ids));
+        // The extraction as the dictionary gives it: 妊娠 and 怀孕 name 1616.
+        const auto named = [](const QString &text) {
+            return text.contains(QStringLiteral("妊娠")) || text.contains(QStringLiteral("怀孕")) ? QStringLiteral("1616")
+                                                                                                 : QStringLiteral("0");
+        };
+        QCOMPARE(VisitRecord::CautionSymIds(l, named, age), expected);
+    }
+
     void storedListReading()
     {
         // Blanks are dropped, a sixth field ignored, classes 1 and 11 go to the history.

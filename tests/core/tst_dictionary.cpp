@@ -247,6 +247,9 @@ private slots:
         QTest::newRow("free text and empty items") << "00000,,00034," << "1" << QStringList{"【恶寒】 不宜用 【甘草】"};
         QTest::newRow("patent medicine") << "00034" << "3" << QStringList{"【恶寒】 不宜用 【六味地黄丸】"};
         QTest::newRow("none applies") << "00056" << "1" << QStringList{};
+        QTest::newRow("a child's age code, told by the word standing for it") << "01293" << "6"
+                                                                              << QStringList{dh.arg("小儿")};
+        QTest::newRow("an age code the taboo does not name") << "01292" << "6" << QStringList{};
     }
     void herbTaboos()
     {
@@ -265,8 +268,16 @@ private slots:
         dahuang.id = QStringLiteral("6");
         dahuang.name = QStringLiteral("大黄");
         dahuang.classId = QStringLiteral("1");
-        dahuang.taboo = QStringLiteral("00034,00401；00056");
+        dahuang.taboo = QStringLiteral("00034,00401；00056,01293");
         d.LstHerbPrice.add(dahuang.name, dahuang);
+        // A word standing for the children's age codes, which no finding names.
+        TAliease child;
+        child.id = QStringLiteral("900");
+        child.types = EntryType::Symptom;
+        child.name = QStringLiteral("小儿");
+        child.ids = QStringLiteral("1292,1293");
+        child.stdTag = QStringLiteral("0");
+        d.LstAliases.add(child.name, child);
         QCOMPARE(d.GetHerbTaboos(symIds, herbId), expected);
     }
 

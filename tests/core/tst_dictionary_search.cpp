@@ -36,7 +36,10 @@ private slots:
                                Alias{.id = "501", .name = "恶心", .childTag = "1", .depid = "5"},
                                Alias{.id = "601", .name = "呕吐"},
                                Alias{.id = "701", .type = "2", .name = "头痛", .pinyin = "tt", .exTag = "1"},
-                               Alias{.id = "102", .name = "头痛剧烈", .pinyin = "ttjl", .exTag = "1"}})
+                               Alias{.id = "102", .name = "头痛剧烈", .pinyin = "ttjl", .exTag = "1"},
+                               // Words standing for a finding; "#" stands for a number.
+                               Alias{.id = "801", .name = "孕#周", .ids = "901", .stdTag = "0"},
+                               Alias{.id = "802", .name = "怀孕", .ids = "901", .stdTag = "0"}})
             src.knowledgeAlias(a);
         dict.setSource(&src);
         QVERIFY(dict.GetAliases());
@@ -64,6 +67,12 @@ private slots:
         QTest::newRow("since childhood") << "(发热)从小" << "301,01011" << "301" << "0" << 0;
         QTest::newRow("months") << "咳嗽2个月" << "201,01011" << "201" << "0" << 0;
         QTest::newRow("removal joins a name") << "头咳嗽痛" << "201,101" << "201" << "0" << 0;
+        QTest::newRow("a number at the mark") << "孕12周" << "901" << "801" << "0" << 0;
+        QTest::newRow("chinese numerals at the mark, beside a name") << "孕八周伴恶心" << "901,501" << "801" << "0" << 0;
+        QTest::newRow("noise in the number") << "孕8+3周" << "901" << "801" << "0" << 0;
+        QTest::newRow("no number at the mark") << "孕周" << "0" << "0" << "0" << 77;
+        QTest::newRow("a word and a number") << "怀孕3月" << "901" << "802" << "0" << 0;
+        QTest::newRow("a history of births") << "孕2产1" << "0" << "0" << "0" << 77;
     }
     void symIds()
     {
@@ -160,7 +169,7 @@ private slots:
     void indexAgreesWithWalk()
     {
         QRandomGenerator rng(20241216);
-        const QString nameChars = "头痛咳嗽发热恶寒无汗心悸";
+        const QString nameChars = "头痛咳嗽发热恶寒无汗心悸#"; // "#" makes patterns
         const QString pyChars = "ABKTXZ";
         auto pick = [&](const QString &from, int maxLen) {
             QString s;

@@ -1,8 +1,10 @@
 // The herb cautions reach the prescription: with the pages as the program registers them on the main
 // window's dictionary, a patient recorded 妊娠 sees the cautions of the herbs and patent medicines typed
 // into the pages in their caution area, and the save asks before it goes ahead; a patient who is not
-// pregnant is told nothing and saves at once. Pregnancy is told however it was entered (a free text in
-// any row, a pick in any row), the question shows every line on a laptop's screen and Enter declines it.
+// pregnant is told nothing and saves at once. Pregnancy is told however it was entered or written (a free
+// text in any row, a pick in any row, 怀孕3月 or 孕12周, a diagnosis naming it), also after the visit was
+// stored and opened again; a child is told the children's cautions. The question shows every line on a
+// laptop's screen and Enter declines it.
 #include "common/DemoFixture.h"
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
@@ -46,11 +48,16 @@ class TestHerbCautions : public QObject, public DemoFixture {
 
     std::unique_ptr<TMainWinFrm> main;
 
+    // The visit of 李娜 opened as stored, no finding added.
+    std::unique_ptr<TAiMainFrm> opened()
+    {
+        return demovisit::open(main->Dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
+                               {2, QStringLiteral("李娜"), QStringLiteral("女"), QStringLiteral("29"),
+                                QStringLiteral("13822223333")});
+    }
     std::unique_ptr<TAiMainFrm> form(bool pregnant)
     {
-        auto f = demovisit::open(main->Dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
-                                 {2, QStringLiteral("李娜"), QStringLiteral("女"), QStringLiteral("29"),
-                                  QStringLiteral("13822223333")});
+        auto f = opened();
         pick(*f, QStringLiteral("TT"), QStringLiteral("头痛"));
         if (pregnant)
             pick(*f, QStringLiteral("RS"), QStringLiteral("妊娠"));
@@ -78,6 +85,27 @@ class TestHerbCautions : public QObject, public DemoFixture {
         QTest::keyClicks(cell->edtDosage, dosage);
         QCOMPARE(page.model.cells[size_t(i)].name, name);
     }
+    // The patent page in front with one pack of the item typed into its first free row.
+    TCFFrm *withPatent(TAiMainFrm &f, const char *initials, const QString &name)
+    {
+        f.pnlPr3Click();
+        auto *page = dynamic_cast<TCFFrm *>(f.patentEditor());
+        if (!page)
+            return nullptr;
+        page->sgFmu->setCurrentCell(1, CF::ColName);
+        page->sgFmu->editItem(page->sgFmu->item(1, CF::ColName));
+        auto *editor = page->sgFmu->viewport()->findChild<QLineEdit *>();
+        if (!editor)
+            return nullptr;
+        QTest::keyClicks(editor, QString::fromLatin1(initials));
+        const auto hits = page->lstHerb->findItems(name, Qt::MatchStartsWith);
+        if (hits.isEmpty())
+            return nullptr;
+        page->lstHerb->setCurrentItem(hits[0]);
+        QTest::keyClick(page->lstHerb, Qt::Key_Return);
+        page->sgFmu->item(1, CF::ColNum)->setText(QStringLiteral("1"));
+        return page->model.rows[1].name.startsWith(name) ? page : nullptr;
+    }
     TPre_mfrm *herbalPage(TAiMainFrm &f)
     {
         f.pnlPR1Click();
@@ -86,16 +114,16 @@ class TestHerbCautions : public QObject, public DemoFixture {
     // Runs `inspect` on the question box once it is up (the box ends the question through it).
     void whenAsked(std::function<void(TMsgBoxFrm *)> inspect)
     {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [this, poll, inspect] {
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [poll, inspect] {
             auto *box = qobject_cast<TMsgBoxFrm *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) {
-                QTimer::singleShot(10, this, *poll);
+            if (!box || !box->isVisible())
                 return;
-            }
+            poll->stop();
+            poll->deleteLater();
             inspect(box);
-        };
-        QTimer::singleShot(10, this, *poll);
+        });
+        poll->start(10);
     }
     QStringList saveAnswering(TAiMainFrm &f, bool answer)
     {
@@ -185,21 +213,8 @@ private slots:
         QFETCH(bool, pregnant);
         const QString caution = QStringLiteral("【妊娠】 不宜用 【益母草颗粒】");
         auto f = form(pregnant);
-        f->pnlPr3Click();
-        auto *page = dynamic_cast<TCFFrm *>(f->patentEditor());
+        TCFFrm *page = withPatent(*f, "YMC", QStringLiteral("益母草颗粒"));
         QVERIFY(page);
-        page->sgFmu->setCurrentCell(1, CF::ColName);
-        page->sgFmu->editItem(page->sgFmu->item(1, CF::ColName));
-        auto *editor = page->sgFmu->viewport()->findChild<QLineEdit *>();
-        QVERIFY(editor);
-        QTest::keyClicks(editor, QStringLiteral("YMC"));
-        QVERIFY(page->pnlHerb->isVisible());
-        const auto hits = page->lstHerb->findItems(QStringLiteral("益母草颗粒"), Qt::MatchStartsWith);
-        QVERIFY(!hits.isEmpty());
-        page->lstHerb->setCurrentItem(hits[0]);
-        QTest::keyClick(page->lstHerb, Qt::Key_Return);
-        QCOMPARE(page->model.rows[1].name.startsWith(QStringLiteral("益母草颗粒")), true);
-        page->sgFmu->item(1, CF::ColNum)->setText(QStringLiteral("1"));
         QCOMPARE(page->lblTaboo->isVisible(), pregnant);
         if (pregnant) {
             QCOMPARE(page->lblTaboo->text(), caution);
@@ -263,13 +278,178 @@ private slots:
 
         // Opened again from what was stored: the same lines, and the same question.
         f.reset();
-        auto again = demovisit::open(main->Dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, kVisit,
-                                     {2, QStringLiteral("李娜"), QStringLiteral("女"), QStringLiteral("29"),
-                                      QStringLiteral("13822223333")});
+        auto again = opened();
         TPre_mfrm *reopened = herbalPage(*again);
         QVERIFY(reopened);
         QCOMPARE(reopened->lblTaboo->text(), cautions.join(QLatin1Char('\n')));
         QCOMPARE(VisitRecord::CautionSymIds(again->chips()).split(',').contains(QStringLiteral("01616")), true);
+    }
+
+    // A pregnancy written as a doctor writes it, typed into any row with nothing else recorded: the visit
+    // with 桃仁 asks at the save (否 the default), and again after it was opened from what was stored and
+    // saved again.
+    void pregnancyWrittenAnyWay_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        const std::pair<Group, const char *> rows[] = {{Group::ZhuSu, "主诉"}, {Group::SelSym, "病史"},
+                                                       {Group::Ill, "西医诊断"}, {Group::TCM, "中医诊断"}};
+        for (const auto &[g, name] : rows)
+            for (const char *typed : {"妊娠8周", "怀孕3月", "孕12周"})
+                QTest::addRow("%s %s", typed, name) << int(g) << QString::fromUtf8(typed);
+        // A diagnosis that names a pregnancy.
+        QTest::newRow("妊娠恶阻 中医诊断") << int(Group::TCM) << QStringLiteral("妊娠恶阻");
+        QTest::newRow("妊娠恶阻 西医诊断") << int(Group::Ill) << QStringLiteral("妊娠恶阻");
+    }
+    void pregnancyWrittenAnyWay()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        const Group g = Group(row);
+        const QStringList cautions{QStringLiteral("【妊娠】 不宜用 【桃仁】")};
+        auto f = opened();
+        TPre_mfrm *page = herbalPage(*f);
+        typeHerb(*page, "TR", QStringLiteral("桃仁"), "10");
+        page->cbbDay->setCurrentText(QStringLiteral("7"));
+        QVERIFY(!page->lblTaboo->isVisible());
+
+        const bool diagnosis = g == Group::Ill || g == Group::TCM;
+        if (diagnosis)
+            f->pnlIllClick(g);
+        else
+            f->pnlZhuSuClick(g);
+        auto *box = child<QLineEdit>(*f, diagnosis ? "edtSyn" : "edtSearch");
+        rec().clear();
+        box->setText(typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(rec().messages(), QStringList{});
+        QCOMPARE(f->chips().count(g), 1);
+        QCOMPARE(f->chips().chip(g, 0).caption, typed);
+        QCOMPARE(page->lblTaboo->text(), cautions.join(QLatin1Char('\n')));
+
+        for (int save = 1; save <= 3; ++save) {
+            QCOMPARE(saveAnswering(*f, true), QStringList{VisitSave::cautionQuestion(cautions)});
+            QCOMPARE(rec().log.first().buttons, Interaction::Buttons::YesNoDefaultNo);
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+            // Opened again from what was stored: the chip in its row, and the same caution.
+            f.reset();
+            f = opened();
+            QCOMPARE(f->chips().count(g), 1);
+            QCOMPARE(f->chips().chip(g, 0).caption, typed);
+            page = herbalPage(*f);
+            QVERIFY(page);
+            QCOMPARE(page->lblTaboo->text(), cautions.join(QLatin1Char('\n')));
+        }
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 1);
+    }
+
+    // A visit stored before its words were known (a free text without the ids it names) is cautioned
+    // once it is opened again.
+    void olderStoredRowsAreRead_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("西医诊断") << QStringLiteral("7,0,妊娠8周,3,0");
+        QTest::newRow("中医诊断") << QStringLiteral("9,0,妊娠恶阻,3,0");
+        QTest::newRow("病史") << QStringLiteral("0,0,怀孕3月,3,0");
+    }
+    void olderStoredRowsAreRead()
+    {
+        QFETCH(QString, stored);
+        auto f = form(false);
+        TPre_mfrm *page = herbalPage(*f);
+        typeHerb(*page, "TR", QStringLiteral("桃仁"), "10");
+        page->cbbDay->setCurrentText(QStringLiteral("7"));
+        QCOMPARE(saveAnswering(*f, true), QStringList{});
+        QVERIFY(inst->exec("tcm", QStringLiteral("UPDATE pat_med SET symIds = ? WHERE outpatNum = ?"), {stored, kVisit}));
+        f.reset();
+        f = opened();
+        QCOMPARE(VisitRecord::GetMed(f->chips(), QString(), QString()).symList, stored);
+        QCOMPARE(herbalPage(*f)->lblTaboo->text(), QStringLiteral("【妊娠】 不宜用 【桃仁】"));
+    }
+
+    // Every shipped entry that names a pregnancy counts as one, in either diagnosis row; so does every
+    // everyday word for it, in every row.
+    void shippedPregnancyNames()
+    {
+        const TDictionary &d = main->Dict;
+        const auto named = [&d](const QString &text) { return d.GetSymIds(text); };
+        QStringList names{QStringLiteral("早孕"), QStringLiteral("有孕"), QStringLiteral("孕妇"), QStringLiteral("孕8+3周"),
+                          QStringLiteral("宫内孕十周"), QStringLiteral("怀孕2个月")};
+        for (int i = 0; i < d.LstAliases.count(); ++i)
+            if (const TAliease *a = d.LstAliases.object(i); a && a->name.startsWith(QStringLiteral("妊娠")))
+                names << a->name;
+        QVERIFY(names.contains(QStringLiteral("妊娠恶阻证")));
+        for (const QString &name : std::as_const(names)) {
+            for (Group g : {Group::ZhuSu, Group::SelSym, Group::Ill, Group::TCM}) {
+                Chips::ChipLists chips;
+                Chips::Chip c;
+                c.caption = name;
+                c.ids = named(name);
+                chips.add(g, c);
+                QVERIFY2(VisitRecord::CautionSymIds(chips, named).split(u',').contains(QStringLiteral("01616")),
+                         qPrintable(name + QString::number(int(g))));
+            }
+        }
+        // Not pregnancies: a history of births, infertility.
+        for (const char *name : {"孕2产1", "不孕", "备孕"})
+            QCOMPARE(d.GetSymIds(QString::fromUtf8(name)), QStringLiteral("0"));
+    }
+
+    // The children's cautions: the items whose texts say a child should not take them are told for a
+    // child by the age rule of the AI run (under 14), not for an adult; a child's pages tell them and the
+    // save asks (否 the default).
+    void childCautions_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<bool>("child");
+        QTest::newRow("3") << "3" << true;
+        QTest::newRow("8") << "8" << true;
+        QTest::newRow("13.5") << "13.5" << true;
+        QTest::newRow("14") << "14" << false;
+        QTest::newRow("35") << "35" << false;
+    }
+    void childCautions()
+    {
+        QFETCH(QString, age);
+        QFETCH(bool, child);
+        const QString symIds = VisitRecord::CautionSymIds(Chips::ChipLists(), {}, age);
+        for (const char *item : {"制川乌", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "制草乌", "藜芦", "牛黄解毒片"}) {
+            const QString name = QString::fromUtf8(item);
+            auto id = main->Dict.GetHerbPriceByName(name, QStringLiteral("1"));
+            if (!id)
+                id = main->Dict.GetHerbPriceByName(name, QStringLiteral("2"));
+            QVERIFY2(id, item);
+            QCOMPARE(main->Dict.GetHerbTaboos(symIds, id->id),
+                     child ? QStringList{QStringLiteral("【小儿】 不宜用 【%1】").arg(name)} : QStringList{});
+        }
+
+        // The same herbs on the pages of 刘子轩's visit, with the age the box reads.
+        const QString visit = QStringLiteral("000101_00001100000");
+        for (const char *table : {"his_item", "his_item_lst", "pat_med"})
+            QVERIFY(inst->exec("tcm", QStringLiteral("DELETE FROM %1 WHERE outpatNum = ?").arg(QLatin1String(table)), {visit}));
+        auto f = demovisit::open(main->Dict, {2, QStringLiteral("王明中"), QStringLiteral("中医师")}, visit,
+                                 {4, QStringLiteral("刘子轩"), QStringLiteral("男"), age, QStringLiteral("13644445555")});
+        pick(*f, QStringLiteral("KS"), QStringLiteral("咳嗽"));
+        TPre_mfrm *page = herbalPage(*f);
+        typeHerb(*page, "ZCW", QStringLiteral("制川乌"), "3");
+        page->cbbDay->setCurrentText(QStringLiteral("3"));
+        const QString herbal = QStringLiteral("【小儿】 不宜用 【制川乌】");
+        QCOMPARE(page->lblTaboo->isVisible(), child);
+        if (child)
+            QCOMPARE(page->lblTaboo->text(), herbal);
+        TCFFrm *patent = withPatent(*f, "NHJDP", QStringLiteral("牛黄解毒片"));
+        const QString pill = QStringLiteral("【小儿】 不宜用 【牛黄解毒片】");
+        QCOMPARE(patent->lblTaboo->isVisible(), child);
+        if (child)
+            QCOMPARE(patent->lblTaboo->text(), pill);
+        if (!child) {
+            QCOMPARE(saveAnswering(*f, false), QStringList{});
+            QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+            return;
+        }
+        QCOMPARE(saveAnswering(*f, false), QStringList{VisitSave::cautionQuestion({herbal, pill})});
+        QCOMPARE(rec().log.last().buttons, Interaction::Buttons::YesNoDefaultNo);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ?", {visit}), 0);
     }
 
     // A herb cautioned for two of the patient's findings names both, one line each: the physician who

@@ -949,6 +949,12 @@ private slots:
             text.insert(r.value(0).toString(), dec(r.value(1)));
         for (const QString &name : childCautionItems())
             QVERIFY2(text.value(name).contains(QStringLiteral("小儿")), qPrintable(name));
+        // ... and their cautions name a child's age codes, which the herb cautions are asked with.
+        QMap<QString, QString> taboo;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, taboo FROM herb WHERE flag = 1")))
+            taboo.insert(r.value(0).toString(), r.value(1).toString());
+        for (const QString &name : childCautionItems())
+            QVERIFY2(holdsCodes(taboo.value(name), kChildAges), qPrintable(name));
         for (const char *name : {"川芎", "五灵脂", "滑石", "赤石脂", "藜芦"})
             QVERIFY2(text.value(QString::fromUtf8(name)).contains(QStringLiteral("孕妇")), name);
         for (auto it = text.cbegin(); it != text.cend(); ++it)
@@ -1327,9 +1333,14 @@ private slots:
         QSet<int> findings;
         for (const QString &c : m_findingCodes)
             findings << c.toInt();
-        // Aliases of non-standard names and TCM terms point to findings; primary tags sit on complaints.
-        for (const auto &r : loc.rows(QStringLiteral("SELECT ids FROM aliases WHERE type = 1 AND stdTag <> '1'")))
-            QVERIFY(findings.contains(r.value(0).toInt()));
+        // Aliases of non-standard names and TCM terms point to findings (小儿 to the children's age codes);
+        // primary tags sit on complaints.
+        for (const auto &r : loc.rows(QStringLiteral("SELECT ids FROM aliases WHERE type = 1 AND stdTag <> '1'"))) {
+            const QStringList ids = r.value(0).toString().split(QLatin1Char(','));
+            for (const QString &id : ids)
+                QVERIFY2(findings.contains(id.toInt()) || (ids.size() == kChildAges.size() && kChildAges.contains(id.rightJustified(5, QLatin1Char('0')))),
+                         qPrintable(r.value(0).toString()));
+        }
         for (const auto &r : loc.rows(QStringLiteral("SELECT ids FROM aliases WHERE type = 8")))
             QVERIFY(findings.contains(r.value(0).toInt()));
         for (const auto &r : loc.rows(QStringLiteral("SELECT name2, pinyin, strLen, mutex FROM aliases"))) {

@@ -174,6 +174,10 @@ for name, classid, gender in K.LATER_FINDINGS:
 
 PREGNANCY = "妊娠"
 assert PREGNANCY in D.ids
+for _w in K.PREGNANCY_WORDS:
+    D.add(_w, "0", "2", std="0", ids=str(D.ids[PREGNANCY]))
+# A child's age codes are no findings of their own: a non-standard name stands for them.
+D.add(K.CHILD_NAME, "0", "3", std="0", ids=",".join(str(int(c)) for c in K.CHILD_AGES))
 SYN_ID0, PRE_ID0, TERM_ID0 = 2001, 3001, 4001
 SYN_IDS = {s["name"]: SYN_ID0 + i for i, s in enumerate(K.SYNDROMES)}
 PRE_IDS = {f[0]: PRE_ID0 + i for i, f in enumerate(FORMULAS)}
@@ -565,6 +569,10 @@ HERB_TABOO = {"麻黄": ["自汗", "盗汗"], "制附子": ["舌红少苔", "五
 for _n in C.PREGNANCY_BANNED + sorted(C.PREGNANCY_CAUTION) + C.PREGNANCY_PATENT_CAUTION:
     if PREGNANCY not in HERB_TABOO.setdefault(_n, []):
         HERB_TABOO[_n].append(PREGNANCY)
+# The items whose texts say a child should not take them name the children's age codes, which the
+# caution service takes as the patient's age group.
+for _n in C.CHILD_CAUTION:
+    HERB_TABOO.setdefault(_n, []).extend(K.CHILD_AGES)
 
 
 # ---------------------------------------------------------------- inquiry options

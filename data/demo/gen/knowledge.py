@@ -83,6 +83,13 @@ MUTEX_SETS = [
 ALIASES = [("头昏", "头晕"), ("眩晕", "头晕"), ("胃脘痛", "胃痛"), ("不寐", "失眠"),
            ("大便稀溏", "便溏"), ("怕冷", "畏寒肢冷"), ("经行腹痛", "痛经")]
 
+# Everyday ways of writing a pregnancy, added after the later findings (so every id above stays): each
+# stands for 妊娠 in a pick and in a free text of any row. "#" stands for a number ("孕#周" is found in
+# 孕12周) and such a name is not offered by the search. A bare 孕 is no word of its own (不孕, 备孕,
+# 孕2产1), nor is 受孕 (不易受孕).
+PREGNANCY_WORDS = ["怀孕", "早孕", "有孕", "身孕", "孕妇", "孕期", "孕早期", "孕中期", "孕晚期", "宫内孕",
+                   "孕#周", "孕#月", "孕#个月", "孕#天"]
+
 # TCM disease terms (type 8), each tied to the chief complaint whose primary pick names it.
 TCM_TERMS = [("眩晕", "头晕"), ("头痛", "头痛"), ("感冒", "恶寒"), ("咳嗽", "咳嗽"), ("胃痛", "胃痛"),
              ("泄泻", "腹泻"), ("便秘", "便秘"), ("不寐", "失眠"), ("心悸", "心悸"), ("胁痛", "胁痛"),
@@ -99,6 +106,8 @@ LONG_COURSE = "01011"
 PSEUDO_CODES = [SEX_MALE, SEX_FEMALE, AGE_0_5, AGE_6_13, AGE_14_44, AGE_45_59, AGE_60, LONG_COURSE]
 ADULT_AGES = [AGE_14_44, AGE_45_59, AGE_60]
 CHILD_AGES = [AGE_0_5, AGE_6_13]
+# The name a child's age codes are told by: the herb cautions name the codes, the caution text 小儿.
+CHILD_NAME = "小儿"
 
 
 def syn(name, dep1, dep2, tre, pres, main, acc, tongue, pulse, cc, demo=None, dd=None, mod=None,
