@@ -201,7 +201,7 @@ private slots:
         l.add(Group::TCM, chip("0", "妊娠恶阻", "1616,01011"));
         l.add(Group::TCM, chip("5001", "头痛", "0"));
         const QString stored = VisitRecord::GetMed(l, QString(), QString()).symList;
-        QCOMPARE(stored, QStringLiteral("7,0-1616,妊娠8周,3,0|7,900,高血压,3,0|9,0-1616-01011,妊娠恶阻,3,0|9,5001,头痛,3,0"));
+        QCOMPARE(stored, QStringLiteral("9,0-1616-01011,妊娠恶阻,3,0|9,5001,头痛,3,0|7,0-1616,妊娠8周,3,0|7,900,高血压,3,0"));
         Chips::ChipLists back;
         QCOMPARE(VisitRecord::RestoreChips(stored, back, {}), 4);
         QCOMPARE(back.chip(Group::Ill, 0).id, QStringLiteral("0"));

@@ -331,7 +331,8 @@ private slots:
             QCOMPARE(saveAnswering(*f, true), QStringList{VisitSave::cautionQuestion(cautions)});
             QCOMPARE(rec().log.first().buttons, Interaction::Buttons::YesNoDefaultNo);
             QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
-            // Opened again from what was stored: the chip in its row, and the same caution.
+            // Opened again from what was stored: the chip in its row, and the same caution; the dose
+            // changed for the next save.
             f.reset();
             f = opened();
             QCOMPARE(f->chips().count(g), 1);
@@ -339,8 +340,10 @@ private slots:
             page = herbalPage(*f);
             QVERIFY(page);
             QCOMPARE(page->lblTaboo->text(), cautions.join(QLatin1Char('\n')));
+            page->arrHerb[0]->edtDosage->selectAll();
+            QTest::keyClicks(page->arrHerb[0]->edtDosage, QString::number(10 + save));
         }
-        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1", {kVisit}), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1 AND itemDosage = '12'", {kVisit}), 1);
     }
 
     // A visit stored before its words were known (a free text without the ids it names) is cautioned
