@@ -172,6 +172,7 @@ void TAppListFrm::GetLst()
         card->Done = a.received;
         card->patId = a.patId;
         card->appDrid = a.appDrId;
+        card->visitKind = Appointments::kindOf(a.type);
         card->id = a.id;
         card->show();
     }
@@ -194,6 +195,7 @@ void TAppListFrm::AppModFra1pnlViewClick(TAppModFra *card)
     f->raise();
     f->setCustomer(card->patId.toInt(), card->lblName->text(), card->lblGender->text(), card->lblAge->text(),
                    card->lblTel->text());
+    f->preset(card->visitKind, card->appDrid.toInt());
     f->appId = card->id;
     f->edtAddress->setFocus();
     close();

@@ -1,6 +1,8 @@
 #pragma once
 // One card of the appointment list, and of the lists of due follow-up calls and due return visits, in
 // three layouts (InitAPP, InitRV, InitRC). The card's button is pnlView; its list wires it.
+#include "core/RegCodes.h"
+
 #include <QFrame>
 
 class QLabel;
@@ -27,8 +29,10 @@ public:
     QLabel *lblState = nullptr;
     TPanel *pnlView = nullptr;
     QString patId;
-    QString appDrid;
+    QString appDrid; // the staff member booked, or the doctor who set the return visit
     QString id;
+    // What the button registers: the appointment's type, a consultation for a return visit.
+    VisitKind visitKind = VisitKind::Consultation;
     // The appointment is received, the return visit made: pnlView has nothing left to do (lblState shows it).
     bool Done = false;
 

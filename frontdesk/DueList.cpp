@@ -138,6 +138,7 @@ void TDueListFrm::GetList()
         card->lblDate->setText(d.date);
         card->lblDr->setText(d.appDr);
         card->patId = d.patId;
+        card->appDrid = d.drId;
         card->id = d.id;
         showState(card, d);
         card->show();

@@ -95,10 +95,10 @@ Plan plan(const Input &in)
 std::optional<QList<Due>> readDue(TDMServer &dm, Kind kind, int shopId, const QDate &today)
 {
     const bool calls = kind == Kind::FollowUp;
-    const QString sql = calls ? QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, appDate, flag, rvResult "
+    const QString sql = calls ? QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, drid, appDate, flag, rvResult "
                                                "FROM return_visit WHERE shopId = ? AND appDate >= ? "
                                                "ORDER BY appDate, id LIMIT 30")
-                              : QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, appDate, flag, '' AS rvResult "
+                              : QStringLiteral("SELECT id, patid, name, gender, age, tel, appDr, drid, appDate, flag, '' AS rvResult "
                                                "FROM return_clinic WHERE shopId = ? AND appDate >= ? "
                                                "ORDER BY appDate, id LIMIT 30");
     const auto r = dm.GetDBSqlLite_Self(sql, {shopId, day(today)});
@@ -115,6 +115,7 @@ std::optional<QList<Due>> readDue(TDMServer &dm, Kind kind, int shopId, const QD
         d.age = col.text(i, "age").trimmed();
         d.tel = FrontdeskData::plainOrAsStored(col.text(i, "tel")).trimmed();
         d.appDr = col.text(i, "appDr");
+        d.drId = col.text(i, "drid");
         d.date = FrontdeskData::dayText(col.text(i, "appDate"));
         d.done = col.toInt(i, "flag") == 1;
         d.result = col.text(i, "rvResult");

@@ -63,6 +63,7 @@ struct Due {
     QString tel;
     QString date;   // "yyyy-MM-dd"
     QString appDr;
+    QString drId;   // who set the reminder
     bool done = false;
     QString result; // follow-up calls: the noted result
     QString state;  // "已复诊"/"未复诊", the result/"未回访"

@@ -180,14 +180,28 @@ void TRegAddFrm::open(const QString &title, RegAddOpener opener, RegAddPurpose p
     setTitle(title);
     FromType = opener;
     purpose = purposeValue;
-    // A customer row's "理疗登记" registers a therapy; the other openers a consultation.
-    const bool therapy = opener == RegAddOpener::CustomerTherapy;
-    chkLL->setChecked(therapy);
-    chkJZ->setChecked(!therapy);
+    presetStaff = 0;
+    // Nobody chosen yet: a choice left by the previous customer would register them with the wrong person.
+    cbbDr->setCurrentIndex(0);
+    showKind(opener == RegAddOpener::CustomerTherapy ? VisitKind::Therapy : VisitKind::Consultation);
     // Each opening starts at the telephone (an opener that wants another edit moves the cursor after
     // showing): the dialog would otherwise keep the edit its last save left the cursor in.
     edtTel->setFocus();
     fitChoices();
+}
+
+void TRegAddFrm::preset(VisitKind kind, int staffId)
+{
+    presetStaff = staffId;
+    cbbDr->setCurrentIndex(0);
+    showKind(kind);
+    fitChoices();
+}
+
+void TRegAddFrm::showKind(VisitKind kind)
+{
+    chkLL->setChecked(kind == VisitKind::Therapy);
+    chkJZ->setChecked(kind != VisitKind::Therapy);
 }
 
 bool TRegAddFrm::registeringKnown() const
@@ -199,15 +213,10 @@ void TRegAddFrm::fitChoices()
 {
     TDMServer *dm = TDMServer::current();
     const QString shopId = MainWinFrm ? MainWinFrm->ShopId : QString();
-    // A kind the role decides shows in the ticks and is not offered to change.
-    const std::optional<VisitKind> fixed = RegAdd::roleKind(role(), registeringKnown());
-    if (fixed) {
-        chkLL->setChecked(*fixed == VisitKind::Therapy);
-        chkJZ->setChecked(*fixed != VisitKind::Therapy);
-    }
-    chkJZ->setEnabled(!fixed);
-    chkLL->setEnabled(!fixed);
-    const VisitKind kind = RegAdd::visitKind(role(), registeringKnown(), chkLL->isChecked());
+    // A doctor's or therapist's own kind shows in the ticks (hidden for them).
+    if (const std::optional<VisitKind> fixed = RegAdd::roleKind(role()))
+        showKind(*fixed);
+    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
     // A known customer with a visit of this kind returns to it; anyone else comes for the first time.
     bool again = false;
     if (registeringKnown() && dm)
@@ -215,14 +224,17 @@ void TRegAddFrm::fitChoices()
             again = !episode->isEmpty();
     chkFZ->setChecked(again);
     chkCZ->setChecked(!again);
-    // Nobody chosen yet: a choice left by the previous customer would register them with the wrong person.
+    const int chosen = cbbDr->currentIndex() > 0 ? cbbDr->currentData().toInt() : 0;
     cbbDr->clear();
     cbbDr->addItem(QStringLiteral("不限"));
     if (dm && !shopId.isEmpty())
         if (const auto staff = RegAdd::servingStaffOf(*dm, shopId, kind))
             for (const RegAdd::Staff &s : *staff)
                 cbbDr->addItem(s.name, s.id);
-    cbbDr->setCurrentIndex(0);
+    int at = chosen ? cbbDr->findData(chosen) : -1;
+    if (at < 0 && presetStaff)
+        at = cbbDr->findData(presetStaff);
+    cbbDr->setCurrentIndex(qMax(0, at));
 }
 
 void TRegAddFrm::setCustomer(int patId, const QString &name, const QString &gender, const QString &age,
@@ -243,16 +255,12 @@ void TRegAddFrm::showEvent(QShowEvent *e)
 {
     TBaseFrm::showEvent(e);
     TMainWinFrm::SetPnlRgn(pnlSave);
-    // Kind and staff are the front desk's choices; other roles keep the defaults.
+    // Kind and staff are the front desk's choices; other roles register the kind the opener preset.
     const bool desk = role() == Roles::kFrontDesk;
     chkJZ->setVisible(desk);
     chkLL->setVisible(desk);
     lblDr->setVisible(desk);
     cbbDr->setVisible(desk);
-    if (!desk) {
-        chkJZ->setChecked(true);
-        chkLL->setChecked(false);
-    }
     // Shown by an opener (not restored from the task bar): the choices fit the kind shown.
     if (!e->spontaneous())
         fitChoices();
@@ -278,6 +286,7 @@ void TRegAddFrm::clearForClose()
     patTag = 0;
     appId.clear();
     rcId.clear();
+    presetStaff = 0;
     pnlSearch->hide();
     placeSearch(edtTel);
 }
@@ -365,7 +374,7 @@ void TRegAddFrm::edtTelChange()
     // Emptying the telephone lets the next save add a new customer; an edit keeps its customer.
     if (patTag != 0 && tel.isEmpty() && purpose != RegAddPurpose::EditCustomer) {
         patTag = 0;
-        // A new customer: the kind is chosen again, and comes for the first time.
+        // A new customer comes for the first time.
         fitChoices();
     }
     if (patTag != 0)
@@ -413,7 +422,7 @@ void TRegAddFrm::pnlSaveClick()
     if (cbbDr->currentIndex() > 0)
         chosen = cbbDr->currentData().toInt();
     const int staff = RegAdd::servingStaff(role(), chosen, userId);
-    const VisitKind kind = RegAdd::visitKind(role(), registeringKnown(), chkLL->isChecked());
+    const VisitKind kind = RegAdd::visitKind(role(), chkLL->isChecked());
 
     if (purpose == RegAddPurpose::EditCustomer || patTag == 0) {
         RegAdd::PatientData p;

@@ -2,6 +2,7 @@
 // The registration dialog "就诊/理疗登记": adds a customer with its first registration, registers a known
 // customer's first or return visit, or edits a customer's data. Created once by its first opener (customer
 // list, appointment card, work list, due return visit) and kept. Rules in RegAddLogic.
+#include "core/RegCodes.h"
 #include "core/base.h"
 #include "frontdesk/CustomerLogic.h"
 
@@ -28,8 +29,11 @@ public:
 
     Q_INVOKABLE void Init() {}
 
-    // What an opener sets: title, who opened it, what for, and the customer (0: new).
+    // What an opener sets: title, who opened it, what for, and the customer (0: new). The kind shown
+    // starts as the opener's: 理疗 for a customer row's "理疗登记", 就诊 for the others.
     void open(const QString &title, RegAddOpener opener, RegAddPurpose purpose = RegAddPurpose::Register);
+    // An opener that knows the visit presets its kind and the staff member booked for it (0: nobody).
+    void preset(VisitKind kind, int staffId);
     void setCustomer(int patId, const QString &name, const QString &gender, const QString &age, const QString &tel);
     int chosenCustomer() const { return patTag; }
 
@@ -80,9 +84,12 @@ private:
     void afterRegistration(const QString &name, const QString &tel);
     QString role() const;
     bool registeringKnown() const;
-    // The kind registered (the role's where it decides, shown in the ticks), 初诊/复诊 as the customer's
-    // visits of that kind allow, and 服务人 offering the staff of that kind, nobody chosen.
+    void showKind(VisitKind kind);
+    // The kind registered (the role's where it decides, else the one shown), 初诊/复诊 as the customer's
+    // visits of that kind allow, and 服务人 offering the staff of that kind, the one chosen kept where
+    // it serves that kind, else the opener's.
     void fitChoices();
 
     int patTag = 0; // the chosen customer: the name edit's Tag
+    int presetStaff = 0; // the staff member the opener booked
 };

@@ -76,18 +76,18 @@ QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientD
     return {};
 }
 
-std::optional<VisitKind> roleKind(const QString &role, bool knownCustomer)
+std::optional<VisitKind> roleKind(const QString &role)
 {
     if (role == Roles::kDoctor)
         return VisitKind::Consultation;
-    if (role == Roles::kTherapist || knownCustomer)
+    if (role == Roles::kTherapist)
         return VisitKind::Therapy;
     return std::nullopt;
 }
 
-VisitKind visitKind(const QString &role, bool knownCustomer, bool therapyTicked)
+VisitKind visitKind(const QString &role, bool therapyShown)
 {
-    return roleKind(role, knownCustomer).value_or(therapyTicked ? VisitKind::Therapy : VisitKind::Consultation);
+    return roleKind(role).value_or(therapyShown ? VisitKind::Therapy : VisitKind::Consultation);
 }
 
 QString firstLabel(const QString &role)
@@ -99,7 +99,7 @@ int servingStaff(const QString &role, int chosenStaff, int userId)
 {
     if (role == Roles::kDoctor || role == Roles::kTherapist)
         return userId;
-    return chosenStaff;
+    return role == Roles::kFrontDesk ? chosenStaff : 0;
 }
 
 int ageAsOf(double shownAge, const QDate &recorded, const QDate &today)
@@ -129,15 +129,61 @@ SqlStatement regInsert(const QString &episode, const QString &num, const QString
     s.values << staff << who.userId.toInt() << stored(kind) << label << FrontdeskData::moment(Clock::now());
     return s;
 }
+
+// A registration of the kind dated today, as a check that must find none: read before the save to say
+// why, and again inside the save's transaction, so that two desks cannot both register the visit. A
+// purchase's own registration (no episode key) is no visit: a package bought today is used today.
+const QString kVisitToday = QStringLiteral("r.shopId = ? AND r.Tag = ? AND r.wrdate >= ? "
+                                           "AND r.outpatNumP IS NOT NULL AND r.outpatNumP <> ''");
+
+SqlStatement noVisitToday(const Who &who, int patId, VisitKind kind)
+{
+    return {QStringLiteral("SELECT 1 FROM his_reg r WHERE r.patId = ? AND ") + kVisitToday,
+            {patId, who.shopId.toInt(), stored(kind), FrontdeskData::dayStart(Clock::today())},
+            SqlStatement::NoRow};
+}
+
+// The same for a customer entered again as new: the clinic's customer of the name and telephone (an
+// older row may hold the telephone unenciphered).
+SqlStatement noVisitToday(const Who &who, const PatientData &p, VisitKind kind)
+{
+    return {QStringLiteral("SELECT 1 FROM his_reg r JOIN pat p ON p.patId = r.patId AND p.shopId = r.shopId "
+                           "WHERE p.name = ? AND p.tel1 = ? AND p.tel IN (?, ?) AND ") + kVisitToday,
+            {p.name, p.tel1, p.telCipher, p.tel, who.shopId.toInt(), stored(kind),
+             FrontdeskData::dayStart(Clock::today())},
+            SqlStatement::NoRow};
+}
+
+// Whether the check finds a visit today; nullopt when the read failed.
+std::optional<bool> visitToday(TDMServer &dm, const SqlStatement &check)
+{
+    const auto r = dm.GetDB_Loc(check.sql + QStringLiteral(" LIMIT 1"), check.values, false);
+    if (!r)
+        return std::nullopt;
+    return !r->isEmpty();
+}
+
+// The message of a refused or failed save: a visit another desk registered meanwhile is told as such.
+QString failure(TDMServer &dm, const SqlStatement &check)
+{
+    return visitToday(dm, check).value_or(false) ? kMsgToday : kMsgFailed;
+}
 }
 
 Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKind kind, const QString &label,
                    int staff)
 {
     Result res;
+    const SqlStatement today = noVisitToday(who, p, kind);
+    const auto seen = visitToday(dm, today);
+    if (!seen || *seen) {
+        res.message = seen ? kMsgToday : kMsgFailed;
+        return res;
+    }
     // Numbers another desk stored first give way to the next free ones; nobody waits.
     const auto save = [&](const DocNumbers::VisitNumbers &n) {
         QList<SqlStatement> list = DocNumbers::numbersFree(n);
+        list << today;
         SqlStatement pat;
         pat.sql = QStringLiteral("INSERT INTO pat (shopId, name, gender, age, tel, tel1, address, clinicTimes, wrDate) "
                                  "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)");
@@ -152,7 +198,7 @@ Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKin
     };
     const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
     if (n.outpatNum.isEmpty()) {
-        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed;
+        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : failure(dm, today);
         return res;
     }
     res.ok = true;
@@ -192,23 +238,17 @@ std::optional<QList<Staff>> servingStaffOf(TDMServer &dm, const QString &shopId,
 Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
 {
     Result res;
+    // One visit of a kind a day, first or return visit alike.
+    const SqlStatement today = noVisitToday(who, v.patId, v.kind);
+    const auto seen = visitToday(dm, today);
+    if (!seen || *seen) {
+        res.message = seen ? kMsgToday : kMsgFailed;
+        return res;
+    }
     QString episode;
     QString label;
     if (!v.returnVisit) {
         label = DocNumbers::VisitOrdinal(1);
-        const auto today = dm.GetDB_Loc(
-            // A purchase's own registration (no episode key) is no visit: a package bought today is used today.
-            QStringLiteral("SELECT COUNT(*) AS n FROM his_reg WHERE patId = ? AND shopId = ? AND Tag = ? AND wrdate >= ? "
-                           "AND outpatNumP IS NOT NULL AND outpatNumP <> ''"),
-            {v.patId, who.shopId.toInt(), stored(v.kind), FrontdeskData::dayStart(Clock::today())}, false);
-        if (!today) {
-            res.message = kMsgFailed;
-            return res;
-        }
-        if (DbColumns(*today).toInt(0, "n") > 0) {
-            res.message = kMsgToday;
-            return res;
-        }
     } else {
         const auto latest = latestEpisode(dm, who.shopId, v.patId, v.kind);
         if (!latest) {
@@ -227,6 +267,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
     }
     const auto save = [&](const DocNumbers::VisitNumbers &n) {
         QList<SqlStatement> list = DocNumbers::numbersFree(n);
+        list << today;
         SqlStatement reg = regInsert(episode.isEmpty() ? n.outpatNum : episode, n.outpatNum, n.prNo, who, v.patId,
                                      v.staff, v.kind, label, false);
         reg.guard = SqlStatement::ExactlyOne;
@@ -242,7 +283,7 @@ Result registerKnown(TDMServer &dm, const Who &who, const KnownVisit &v)
     };
     const DocNumbers::VisitNumbers n = DocNumbers::claimVisit(dm, who.shopId, save);
     if (n.outpatNum.isEmpty()) {
-        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : kMsgFailed;
+        res.message = n.usedUp ? DocNumbers::kMsgNumbersUsedUp : failure(dm, today);
         return res;
     }
     if (episode.isEmpty())

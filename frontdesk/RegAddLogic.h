@@ -60,15 +60,15 @@ struct PatientData {
 // The first failing check's message, empty when the data may be stored (then *out holds it).
 QString checkPatient(const PatientInput &in, const FieldCipher &cipher, PatientData *out);
 
-// The visit kind the signed-in role decides: a doctor registers a consultation, a therapist a therapy, and
-// any other role a known customer's visit as a therapy; nullopt where the "就诊"/"理疗" choice decides (a
-// new customer registered by any other role).
-std::optional<VisitKind> roleKind(const QString &role, bool knownCustomer);
-// The kind a registration stores: the role's, else the choice.
-VisitKind visitKind(const QString &role, bool knownCustomer, bool therapyTicked);
+// The visit kind the signed-in role decides: a doctor registers a consultation, a therapist a therapy;
+// nullopt for every other role, whose visit is of the kind the dialog shows (its opener presets it).
+std::optional<VisitKind> roleKind(const QString &role);
+// The kind a registration stores: the role's, else the one shown.
+VisitKind visitKind(const QString &role, bool therapyShown);
 // The label of a new customer's first registration: "初诊" for a doctor, else empty.
 QString firstLabel(const QString &role);
-// Who serves the visit: the doctor or therapist who registers it, else the staff member chosen (0 none).
+// Who serves the visit: the doctor or therapist who registers it, the staff member the front desk chose
+// (0 none), nobody for the roles that see no choice.
 int servingStaff(const QString &role, int chosenStaff, int userId);
 
 // The age to store for an age shown today on a customer recorded on `recorded` (the inverse of the shown
@@ -90,13 +90,16 @@ struct Result {
     QString label;
 };
 
-// A new customer and the registration that opens its first episode, in one transaction.
+// A new customer and the registration that opens its first episode, in one transaction. Refused with
+// "今日已登记" when the clinic's customer of this name and telephone (the same person entered again) has a
+// registration of the kind today.
 Result addCustomer(TDMServer &dm, const Who &who, const PatientData &p, VisitKind kind, const QString &label,
                    int staff);
 
-// A registration of a known customer: a first visit opens an episode (refused when one of this kind was
-// registered today; a purchase's own registration, without an episode, is no visit), a return visit joins the episode of the latest registration of this kind. appId
-// and rcId, when set, close the appointment or the due return visit in the same transaction.
+// A registration of a known customer: a first visit opens an episode, a return visit joins the episode
+// of the latest registration of this kind; either is refused with "今日已登记" when the customer has a
+// registration of this kind today (a purchase's own registration, without an episode, is no visit).
+// appId and rcId, when set, close the appointment or the due return visit in the same transaction.
 struct KnownVisit {
     int patId = 0;
     VisitKind kind = VisitKind::Consultation;

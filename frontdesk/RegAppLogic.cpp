@@ -27,6 +27,11 @@ const QStringList &typeList()
     return t;
 }
 
+VisitKind kindOf(const QString &type)
+{
+    return type == typeList().at(1) ? VisitKind::Therapy : VisitKind::Consultation;
+}
+
 QString check(const Booking &b, const QDate &today)
 {
     if (!b.day.isValid() || b.day < today)

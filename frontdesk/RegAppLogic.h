@@ -1,6 +1,7 @@
 #pragma once
 // Appointments: the booking's checks and insert, the time list, and the list of booked appointments
 // from today on. The telephone is stored enciphered; older plain rows are shown as they stand.
+#include "core/RegCodes.h"
 #include "core/Texts.h"
 
 #include <QDate>
@@ -29,6 +30,8 @@ inline const QString kStateOpen = QStringLiteral("待接诊");
 const QStringList &timeList();
 // "未分类", "理疗", "诊疗".
 const QStringList &typeList();
+// The visit an appointment of the type is received for: a therapy for "理疗", a consultation otherwise.
+VisitKind kindOf(const QString &type);
 
 struct Booking {
     QString shopId;

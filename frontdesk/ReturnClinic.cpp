@@ -65,6 +65,7 @@ void TReturnClinicFrm::AppModFra1pnlViewClick(TAppModFra *card)
     f->raise();
     f->setCustomer(card->patId.toInt(), card->lblName->text(), card->lblGender->text(), card->lblAge->text(),
                    card->lblTel->text());
+    f->preset(card->visitKind, card->appDrid.toInt());
     f->rcId = card->id;
 }
 

@@ -1,18 +1,25 @@
 // Registration dialog and its rules: the checks, a new customer with its first registration in one
-// transaction, known customers' first and return visits by role, the search while typing, the edit.
+// transaction, the kind by role and opener and the work list it lands in, one visit of a kind a day,
+// known customers' first and return visits, the search while typing, the edit.
 #include "DeskFixture.h"
 #include "billing/BuyVipLogic.h"
 #include "billing/PayLogic.h"
 #include "core/Panel.h"
+#include "frontdesk/AppList.h"
+#include "frontdesk/AppMod.h"
+#include "frontdesk/Customer.h"
 #include "frontdesk/PatListF.h"
 #include "frontdesk/RegAdd.h"
 #include "frontdesk/RegAddLogic.h"
+#include "frontdesk/RegListLogic.h"
+#include "frontdesk/ReturnClinic.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <algorithm>
 
 using testsupport::click;
 
@@ -25,6 +32,10 @@ void typeText(QLineEdit *e, const QString &text)
     QApplication::sendEvent(e, &ev);
 }
 
+// How the dialog was opened: the customer list's "+ 登 记", the work list's "+ 登记", a customer row's
+// "理疗登记", an appointment's "接待", a due return visit's "接诊登记".
+enum class Opener { CustomerAdd, WorkListAdd, TherapyRow, Appointment, ReturnVisit };
+
 const QString kFront = QStringLiteral("前台");
 const QString kDoctor = QStringLiteral("中医师");
 const QString kTherapist = QStringLiteral("理疗师");
@@ -34,6 +45,7 @@ class TestRegAdd : public QObject {
     Q_OBJECT
 
     desk::Fixture fx;
+    std::unique_ptr<TCustomerFrm> customers;
 
     TRegAddFrm *newCustomerDialog()
     {
@@ -51,6 +63,69 @@ class TestRegAdd : public QObject {
         f->edtTel->setText(tel);
         f->edtAddress->setText(address);
     }
+    // Opens the dialog as the opener does, for customer `pat` where the opener has one (an appointment
+    // booked for the type with 王明中, or 赵立伟 for 理疗; a return visit 王明中 set for today).
+    TRegAddFrm *openBy(Opener opener, const QString &appType, int pat)
+    {
+        const QString tel = fx.inst->dm().cipher().EnCrypt(QStringLiteral("13900005678"));
+        switch (opener) {
+        case Opener::CustomerAdd:
+        case Opener::TherapyRow: {
+            customers = std::make_unique<TCustomerFrm>();
+            customers->show();
+            if (opener == Opener::CustomerAdd) {
+                click(customers->pnlAdd);
+            } else {
+                customers->GetPatLstByDate(QStringLiteral("郑秀英"), QDate(), QDate());
+                click(customers->arrPatList[0]->lblLL);
+            }
+            break;
+        }
+        case Opener::WorkListAdd: {
+            // What the work list's "+ 登记" does.
+            TRegAddFrm *f = TRegAddFrm::instance();
+            f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
+            f->show();
+            break;
+        }
+        case Opener::Appointment: {
+            const bool therapy = appType == QStringLiteral("理疗");
+            if (!fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+                    "INSERT INTO app (shopId, patid, name, gender, age, tel, type, appDate, apptime, appDrId, appDr, drid, flag, wrDate) "
+                    "VALUES (1, ?, '郑秀英', '男', '40', ?, ?, '2026-03-10 00:00:00', '9:30', ?, ?, 1, 0, '2026-03-01 10:00:00')"),
+                    {pat, tel, appType, therapy ? 3 : 2, therapy ? QStringLiteral("赵立伟") : QStringLiteral("王明中")}))
+                return nullptr;
+            TAppListFrm *list = TAppListFrm::instance();
+            list->show();
+            list->GetLst();
+            click(list->arrAppMod[0]->pnlView);
+            break;
+        }
+        case Opener::ReturnVisit: {
+            if (!fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+                    "INSERT INTO return_clinic (shopId, patid, name, gender, age, tel, appDate, drid, flag, wrDate) "
+                    "VALUES (1, ?, '郑秀英', '男', '40', ?, '2026-03-10 00:00:00', 2, 0, '2026-03-03 10:00:00')"),
+                    {pat, tel}))
+                return nullptr;
+            TReturnClinicFrm *list = TReturnClinicFrm::instance();
+            list->show();
+            list->GetList();
+            click(list->arrAppMod[0]->pnlView);
+            break;
+        }
+        }
+        return TRegAddFrm::instance();
+    }
+    // Takes the customer from the search list after typing the telephone's last four digits, as the desk does.
+    void pickFromList(TRegAddFrm *f, int pat, const QString &tail = QStringLiteral("5678"))
+    {
+        f->edtTel->setFocus();
+        QTest::keyClicks(f->edtTel, tail);
+        QCOMPARE(f->sgPat->rowCount(), 1);
+        f->sgPatClick(0);
+        QCOMPARE(f->chosenCustomer(), pat);
+    }
+
     // Registers a known customer through the dialog as its customer-row opener does.
     void registerKnown(int patId, bool returnVisit, bool therapy = false)
     {
@@ -65,7 +140,11 @@ class TestRegAdd : public QObject {
     }
 
 private slots:
-    void cleanup() { fx.stop(); }
+    void cleanup()
+    {
+        customers.reset();
+        fx.stop();
+    }
 
     void refusals_data()
     {
@@ -186,105 +265,209 @@ private slots:
         QVERIFY(f->edtPatName->text().isEmpty() && f->edtTel->text().isEmpty());
     }
 
-    // Every role registers the kind its role gives: a doctor a consultation, a therapist a therapy, any
-    // other role a new customer by the "就诊"/"理疗" choice and a known customer for a therapy. The dialog
-    // shows that kind and ticks 初诊 or 复诊 as the customer's earlier visits of that kind allow; the save
-    // stores what it shows: the kind, the label, the episode joined and who serves.
-    void kindByRoleAndEarlierVisits_data()
+    // What a registration stores and where the visit lands, by role, opener and customer: a doctor
+    // registers a consultation and a therapist a therapy whatever opened the dialog; every other role the
+    // kind the dialog shows, which the opener presets (理疗登记 理疗, an appointment its type, a return
+    // visit and "+登记" 就诊) and the front desk may change for new and known customers alike. 服务人
+    // offers the staff of the kind shown, the booked one or the reminder's doctor chosen; 初诊/复诊 follows
+    // the customer's visits of that kind (the known customer came for a consultation before).
+    void kindByRoleAndOpener_data()
     {
         QTest::addColumn<QString>("role");
+        QTest::addColumn<Opener>("opener");
+        QTest::addColumn<QString>("appType"); // an appointment's type
         QTest::addColumn<bool>("known");
-        QTest::addColumn<int>("earlier"); // the customer's earlier visits: 1 a consultation, 2 a therapy, 3 both
-        QTest::addColumn<RegAddOpener>("opener");
-        QTest::addColumn<bool>("therapyTicked");
+        QTest::addColumn<bool>("change");     // the desk ticks the other kind
+        QTest::addColumn<int>("shown");       // the kind ticked when the dialog opens
+        QTest::addColumn<QString>("staff");   // 服务人 as the desk sees it after any change
         QTest::addColumn<int>("tag");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("drId");
-        const QString first = QStringLiteral("初诊"), second = QStringLiteral("二诊"), manager = QStringLiteral("管理"),
-                      pharmacy = QStringLiteral("药房");
-        const auto desk = RegAddOpener::WorkList;
-        const auto row = RegAddOpener::CustomerTherapy;
-        const auto page = RegAddOpener::CustomerPage;
-        // New customers.
-        QTest::newRow("doctor, new") << kDoctor << false << 0 << page << false << 1 << first << 7;
-        QTest::newRow("therapist, new") << kTherapist << false << 0 << page << false << 2 << QString() << 7;
-        QTest::newRow("front desk, new, 就诊") << kFront << false << 0 << page << false << 1 << QString() << 2;
-        QTest::newRow("front desk, new, 理疗") << kFront << false << 0 << page << true << 2 << QString() << 3;
-        QTest::newRow("manager, new") << manager << false << 0 << page << false << 1 << QString() << 0;
-        // Known customers.
-        QTest::newRow("doctor, no visit before") << kDoctor << true << 0 << desk << false << 1 << first << 7;
-        QTest::newRow("doctor, a consultation before") << kDoctor << true << 1 << desk << false << 1 << second << 7;
-        QTest::newRow("doctor, a therapy before") << kDoctor << true << 2 << desk << false << 1 << first << 7;
-        QTest::newRow("therapist, a consultation before") << kTherapist << true << 1 << desk << false << 2 << first << 7;
-        QTest::newRow("therapist, a therapy before") << kTherapist << true << 2 << desk << false << 2 << second << 7;
-        QTest::newRow("front desk, no visit before") << kFront << true << 0 << desk << false << 2 << first << 3;
-        QTest::newRow("front desk, a consultation before") << kFront << true << 1 << desk << false << 2 << first << 3;
-        QTest::newRow("front desk, a therapy before") << kFront << true << 2 << row << true << 2 << second << 3;
-        QTest::newRow("manager, 理疗登记, a consultation before") << manager << true << 1 << row << false << 2 << first << 0;
-        QTest::newRow("manager, 理疗登记, a therapy before") << manager << true << 2 << row << false << 2 << second << 0;
-        QTest::newRow("manager, work list, both before") << manager << true << 3 << desk << false << 2 << second << 0;
-        QTest::newRow("pharmacy, both before") << pharmacy << true << 3 << row << false << 2 << second << 0;
+        QTest::addColumn<QString>("workList"); // whose work list shows the visit
+        const QString manager = QStringLiteral("管理"), none = QStringLiteral("不限"), dr = QStringLiteral("王明中"),
+                      th = QStringLiteral("赵立伟"), first = QStringLiteral("初诊"), second = QStringLiteral("二诊"),
+                      zl = QStringLiteral("诊疗"), ll = QStringLiteral("理疗"), wfl = QStringLiteral("未分类"),
+                      doctors = QStringLiteral("doctor"), therapists = QStringLiteral("therapist");
+        const auto add = Opener::CustomerAdd, wl = Opener::WorkListAdd, row = Opener::TherapyRow,
+                   app = Opener::Appointment, rv = Opener::ReturnVisit;
+        const QString n;
+        // role, opener, type, known, change | shown, staff, tag, label, drId, list
+        QTest::newRow("desk, +登记, new") << kFront << add << n << false << false << 1 << none << 1 << n << 0 << doctors;
+        QTest::newRow("desk, +登记, new, 理疗") << kFront << add << n << false << true << 1 << none << 2 << n << 0 << therapists;
+        QTest::newRow("desk, work list, new") << kFront << wl << n << false << false << 1 << none << 1 << n << 0 << doctors;
+        QTest::newRow("desk, work list, known") << kFront << wl << n << true << false << 1 << none << 1 << second << 0 << doctors;
+        QTest::newRow("desk, work list, known, 理疗") << kFront << wl << n << true << true << 1 << none << 2 << first << 0 << therapists;
+        QTest::newRow("desk, 理疗登记") << kFront << row << n << true << false << 2 << none << 2 << first << 0 << therapists;
+        QTest::newRow("desk, 理疗登记, 就诊") << kFront << row << n << true << true << 2 << none << 1 << second << 0 << doctors;
+        QTest::newRow("desk, appointment 诊疗") << kFront << app << zl << true << false << 1 << dr << 1 << second << 2 << doctors;
+        QTest::newRow("desk, appointment 理疗") << kFront << app << ll << true << false << 2 << th << 2 << first << 3 << therapists;
+        QTest::newRow("desk, appointment 未分类") << kFront << app << wfl << true << false << 1 << dr << 1 << second << 2 << doctors;
+        QTest::newRow("desk, appointment 诊疗, 理疗") << kFront << app << zl << true << true << 1 << none << 2 << first << 0 << therapists;
+        QTest::newRow("desk, return visit") << kFront << rv << n << true << false << 1 << dr << 1 << second << 2 << doctors;
+        QTest::newRow("desk, return visit, 理疗") << kFront << rv << n << true << true << 1 << none << 2 << first << 0 << therapists;
+        // A role without the choices registers the preset kind, served by whoever takes it.
+        QTest::newRow("manager, +登记, new") << manager << add << n << false << false << 1 << n << 1 << n << 0 << doctors;
+        QTest::newRow("manager, work list, known") << manager << wl << n << true << false << 1 << n << 1 << second << 0 << doctors;
+        QTest::newRow("manager, 理疗登记") << manager << row << n << true << false << 2 << n << 2 << first << 0 << therapists;
+        QTest::newRow("manager, appointment 诊疗") << manager << app << zl << true << false << 1 << n << 1 << second << 0 << doctors;
+        QTest::newRow("manager, appointment 理疗") << manager << app << ll << true << false << 2 << n << 2 << first << 0 << therapists;
+        QTest::newRow("manager, appointment 未分类") << manager << app << wfl << true << false << 1 << n << 1 << second << 0 << doctors;
+        QTest::newRow("manager, return visit") << manager << rv << n << true << false << 1 << n << 1 << second << 0 << doctors;
+        // The doctor and the therapist register their own kind, served by themselves.
+        QTest::newRow("doctor, +登记, new") << kDoctor << add << n << false << false << 1 << n << 1 << first << 2 << doctors;
+        QTest::newRow("doctor, work list, new") << kDoctor << wl << n << false << false << 1 << n << 1 << first << 2 << doctors;
+        QTest::newRow("doctor, work list, known") << kDoctor << wl << n << true << false << 1 << n << 1 << second << 2 << doctors;
+        QTest::newRow("doctor, 理疗登记") << kDoctor << row << n << true << false << 1 << n << 1 << second << 2 << doctors;
+        QTest::newRow("doctor, appointment 理疗") << kDoctor << app << ll << true << false << 1 << n << 1 << second << 2 << doctors;
+        QTest::newRow("therapist, work list, new") << kTherapist << wl << n << false << false << 2 << n << 2 << n << 3 << therapists;
+        QTest::newRow("therapist, work list, known") << kTherapist << wl << n << true << false << 2 << n << 2 << first << 3 << therapists;
+        QTest::newRow("therapist, appointment 诊疗") << kTherapist << app << zl << true << false << 2 << n << 2 << first << 3 << therapists;
+        QTest::newRow("therapist, return visit") << kTherapist << rv << n << true << false << 2 << n << 2 << first << 3 << therapists;
     }
 
-    void kindByRoleAndEarlierVisits()
+    void kindByRoleAndOpener()
     {
         QFETCH(QString, role);
+        QFETCH(Opener, opener);
+        QFETCH(QString, appType);
         QFETCH(bool, known);
-        QFETCH(int, earlier);
-        QFETCH(RegAddOpener, opener);
-        QFETCH(bool, therapyTicked);
+        QFETCH(bool, change);
+        QFETCH(int, shown);
+        QFETCH(QString, staff);
         QFETCH(int, tag);
         QFETCH(QString, label);
         QFETCH(int, drId);
-        QVERIFY(fx.start(role, false, QStringLiteral("7")));
-        const int pat = known ? fx.addPatient(QStringLiteral("郑秀英"), QStringLiteral("13900005678")) : 0;
-        for (const auto &[bit, num, kind] : {std::tuple{1, "C1", 1}, std::tuple{2, "T1", 2}})
-            if (earlier & bit)
-                QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
-                    "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, clinicTimes, wrdate) "
-                    "VALUES (?, ?, 1, ?, ?, '初诊', ?)"),
-                    {QString::fromLatin1(num), QString::fromLatin1(num), pat, kind,
-                     QStringLiteral("2026-03-0%1 09:00:00").arg(bit + 1)}));
+        QFETCH(QString, workList);
+        // Signed in as the doctor (2) or the therapist (3) of the staff, else as the desk's own user.
+        const int user = role == kDoctor ? 2 : role == kTherapist ? 3 : 1;
+        QVERIFY(fx.start(role, false, QString::number(user)));
+        const int pat = fx.addPatient(QStringLiteral("郑秀英"), QStringLiteral("13900005678"));
+        QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, drId, Tag, clinicTimes, wrdate) "
+            "VALUES ('C1', 'C1', 1, ?, 2, 1, '初诊', '2026-03-02 09:00:00')"), {pat}));
 
-        TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("服务登记"), opener);
-        f->show();
+        TRegAddFrm *f = openBy(opener, appType, pat);
+        QVERIFY(f && f->isVisible());
+        if (opener == Opener::WorkListAdd && known)
+            pickFromList(f, pat);
+        else if (!known)
+            type(f, QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("45"), QStringLiteral("13700001111"), QString());
+        QCOMPARE(f->chosenCustomer(), known ? pat : 0);
         QCOMPARE(f->chkLL->isVisible(), role == kFront);
-        if (therapyTicked && !known)
-            click(f->chkLL);
-        if (known) {
-            // Taken from the search list, as the desk does after typing the telephone's last digits.
-            f->edtTel->setFocus();
-            QTest::keyClicks(f->edtTel, QStringLiteral("5678"));
-            QCOMPARE(f->sgPat->rowCount(), 1);
-            f->sgPatClick(0);
-            QCOMPARE(f->chosenCustomer(), pat);
-        } else {
-            type(f, QStringLiteral("赵六"), QStringLiteral("男"), QStringLiteral("45"), QStringLiteral("13700001111"),
-                 QString());
+        QCOMPARE(f->cbbDr->isVisible(), role == kFront);
+        QCOMPARE(f->chkLL->isChecked(), shown == 2);
+        QCOMPARE(f->chkJZ->isChecked(), shown == 1);
+        if (change) {
+            QVERIFY(f->chkLL->isEnabled() && f->chkJZ->isEnabled());
+            click(shown == 2 ? f->chkJZ : f->chkLL);
         }
-        // The dialog shows the kind it stores; a known customer's is not the desk's to choose.
         QCOMPARE(f->chkLL->isChecked(), tag == 2);
-        QCOMPARE(f->chkJZ->isChecked(), tag == 1);
-        if (role == kFront)
-            QCOMPARE(f->chkLL->isEnabled(), !known);
         QCOMPARE(f->chkFZ->isChecked(), label == QStringLiteral("二诊"));
-        if (role == kFront)
-            f->cbbDr->setCurrentIndex(1);
+        QCOMPARE(f->chkCZ->isChecked(), label != QStringLiteral("二诊"));
+        if (role == kFront) {
+            QCOMPARE(f->cbbDr->currentText(), staff);
+            // Only the staff of the kind are offered.
+            QCOMPARE(f->cbbDr->count(), 2);
+            QCOMPARE(f->cbbDr->itemText(1), tag == 1 ? QStringLiteral("王明中") : QStringLiteral("赵立伟"));
+        }
         click(f->pnlSave);
+        for (const QString &m : fx.rec().messages())
+            QCOMPARE(m, QStringLiteral("保存成功"));
         QVERIFY(!f->isVisible());
 
-        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId, regDrId, outpatNumP, outpatNum FROM his_reg "
-                                              "WHERE outpatNum NOT IN ('C1', 'T1')"));
+        const auto r = fx.rows(QStringLiteral("SELECT Tag, clinicTimes, drId, regDrId, outpatNumP, outpatNum, patId "
+                                              "FROM his_reg WHERE outpatNum <> 'C1'"));
         QVERIFY(r && r->rowCount() == 1);
         QCOMPARE(r->toInt(0, 0), tag);
         QCOMPARE(r->text(0, 1), label);
         QCOMPARE(r->toInt(0, 2), drId);
-        QCOMPARE(r->toInt(0, 3), 7);
-        // A return visit joins the episode of the customer's visit of its kind; any other opens its own.
-        const QString episode = label == QStringLiteral("二诊") ? QString::fromLatin1(tag == 1 ? "C1" : "T1")
-                                                                : r->text(0, 5);
-        QCOMPARE(r->text(0, 4), episode);
+        QCOMPARE(r->toInt(0, 3), user);
+        // A return visit joins the consultation's episode; any other opens its own.
+        QCOMPARE(r->text(0, 4), label == QStringLiteral("二诊") ? QStringLiteral("C1") : r->text(0, 5));
+        QCOMPARE(r->toInt(0, 6) == pat, known);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM pat")), known ? 1 : 2);
+        // The appointment or reminder received is closed with it.
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM app WHERE flag = 0")), 0);
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM return_clinic WHERE flag = 0")), 0);
+
+        // Today's work list of the doctor (王明中) and of the therapist (赵立伟).
+        const QString num = r->text(0, 5);
+        const auto lists = [&](int staffId, VisitKind kind) {
+            WorkList::Query q;
+            q.shopId = 1;
+            q.userId = staffId;
+            q.kind = kind;
+            q.from = q.to = q.today = Clock::today();
+            const auto cards = WorkList::read(fx.inst->dm(), q);
+            return cards && std::any_of(cards->begin(), cards->end(),
+                                        [&](const WorkList::CardRow &c) { return c.outpatNum == num; });
+        };
+        QCOMPARE(lists(2, VisitKind::Consultation), workList == QStringLiteral("doctor"));
+        QCOMPARE(lists(3, VisitKind::Therapy), workList == QStringLiteral("therapist"));
+    }
+
+    // One visit of a kind a day: a second registration of that kind is refused with "今日已登记" on
+    // every path (a known customer's first visit, the return visit ticked for a customer who came before,
+    // the same person typed in again as new) and nothing is written; a visit of the other kind is
+    // registered.
+    void secondVisitOfTheDay_data()
+    {
+        QTest::addColumn<bool>("known");     // taken from the list; else typed in as new both times
+        QTest::addColumn<bool>("cameBefore"); // a consultation on an earlier day: 复诊 is ticked
+        QTest::addColumn<bool>("therapy");   // the second registration is a therapy
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("known, first visit") << true << false << false << true;
+        QTest::newRow("known, return visit") << true << true << false << true;
+        QTest::newRow("typed in again as new") << false << false << false << true;
+        QTest::newRow("known, a therapy after the consultation") << true << true << true << false;
+    }
+
+    void secondVisitOfTheDay()
+    {
+        QFETCH(bool, known);
+        QFETCH(bool, cameBefore);
+        QFETCH(bool, therapy);
+        QFETCH(bool, refused);
+        QVERIFY(fx.start(kFront));
+        const int pat = known ? fx.addPatient(QStringLiteral("周敏"), QStringLiteral("13811231234")) : 0;
+        if (cameBefore)
+            QVERIFY(fx.inst->exec(QStringLiteral("tcm"), QStringLiteral(
+                "INSERT INTO his_reg (outpatNumP, outpatNum, shopId, patId, Tag, clinicTimes, wrdate) "
+                "VALUES ('C1', 'C1', 1, ?, 1, '初诊', '2026-03-02 09:00:00')"), {pat}));
+        const auto registerOnce = [&](bool asTherapy) {
+            TRegAddFrm *f = openBy(Opener::WorkListAdd, QString(), pat);
+            if (known)
+                pickFromList(f, pat, QStringLiteral("1234"));
+            else
+                type(f, QStringLiteral("周敏"), QStringLiteral("女"), QStringLiteral("35"), QStringLiteral("13811231234"),
+                     QString());
+            if (asTherapy)
+                click(f->chkLL);
+            click(f->pnlSave);
+            return f;
+        };
+        registerOnce(false);
+        QCOMPARE(fx.rec().messages(), QStringList());
+        const int visits = fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg"));
+        const int customers = fx.count(QStringLiteral("SELECT COUNT(*) FROM pat"));
+        fx.later(3600);
+        TRegAddFrm *f = registerOnce(therapy);
+        if (refused) {
+            QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("今日已登记")});
+            QVERIFY(f->isVisible());
+            QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), visits);
+            QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM pat")), customers);
+            f->close();
+            // The next day is a new visit.
+            Clock::setFixed(desk::kNow.addDays(1));
+            fx.rec().clear();
+            registerOnce(therapy);
+            QCOMPARE(fx.rec().messages(), QStringList());
+        } else {
+            QCOMPARE(fx.rec().messages(), QStringList());
+            QVERIFY(!f->isVisible());
+        }
+        QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), visits + 1);
     }
 
     void newCustomerIsOneTransaction()
@@ -306,11 +489,14 @@ private slots:
         const int pat = fx.addPatient(QStringLiteral("李四"), QStringLiteral("13900005678"));
         registerKnown(pat, false);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        // Neither a first nor a return visit a second time the same day.
         fx.later(60);
         fx.rec().clear();
         registerKnown(pat, false);
-        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("今日已登记")});
+        registerKnown(pat, true);
+        QCOMPARE(fx.rec().messages(), QStringList(2, QStringLiteral("今日已登记")));
         QCOMPARE(fx.count(QStringLiteral("SELECT COUNT(*) FROM his_reg")), 1);
+        Clock::setFixed(desk::kNow.addDays(1));
         fx.rec().clear();
         registerKnown(pat, true);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
@@ -347,9 +533,8 @@ private slots:
         QTest::addColumn<bool>("therapy");
         QTest::addColumn<int>("tag");
         QTest::newRow("desk: purchase, therapy") << kFront << false << true << 2;
-        // The desk registers a known customer for a therapy, 就诊 ticked or not.
-        QTest::newRow("desk: purchase, 就诊 ticked") << kFront << false << false << 2;
-        QTest::newRow("desk: top-up, 就诊 ticked") << kFront << true << false << 2;
+        QTest::newRow("desk: purchase, 就诊 ticked") << kFront << false << false << 1;
+        QTest::newRow("desk: top-up, 就诊 ticked") << kFront << true << false << 1;
         QTest::newRow("therapist: purchase, therapy") << kTherapist << false << true << 2;
         QTest::newRow("doctor: purchase, consultation") << kDoctor << false << false << 1;
     }
@@ -441,23 +626,6 @@ private slots:
         QCOMPARE(r->toInt(0, 2), 0);
     }
 
-    // "理疗登记" of a customer row opens the dialog with 理疗 ticked, the other openers with 就诊.
-    void therapyOpenerTicksTherapy()
-    {
-        QVERIFY(fx.start(kFront));
-        TRegAddFrm *f = TRegAddFrm::instance();
-        f->open(QStringLiteral("服务登记"), RegAddOpener::CustomerTherapy);
-        f->show();
-        QVERIFY(f->chkLL->isChecked());
-        QVERIFY(!f->chkJZ->isChecked());
-        f->close();
-        f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
-        f->show();
-        QVERIFY(f->chkJZ->isChecked());
-        QVERIFY(!f->chkLL->isChecked());
-        f->close();
-    }
-
     void ordinalsOfAnEpisode()
     {
         QVERIFY(fx.start(kDoctor, false, QStringLiteral("2")));
@@ -534,16 +702,14 @@ private slots:
         QTest::keyClicks(f->edtTel, QStringLiteral("1234"));
         f->sgPatClick(1);
         QVERIFY(f->chosenCustomer() != 0);
-        // A known customer's visit is a therapy at the desk: shown, not offered to change.
-        QVERIFY(f->chkLL->isChecked() && !f->chkLL->isEnabled() && !f->chkJZ->isEnabled());
+        // A known customer keeps the kind shown, which the desk may change.
+        QVERIFY(f->chkJZ->isChecked() && f->chkLL->isEnabled() && f->chkJZ->isEnabled());
         QCOMPARE(f->edtPatName->text(), QStringLiteral("刘洋"));
         QCOMPARE(f->edtTel->text(), QStringLiteral("13522221234"));
         QVERIFY(f->pnlSearch->isHidden());
         f->edtTel->selectAll();
         QTest::keyClick(f->edtTel, Qt::Key_Delete);
         QCOMPARE(f->chosenCustomer(), 0);
-        // A new customer's kind is the desk's choice again.
-        QVERIFY(f->chkLL->isEnabled() && f->chkJZ->isEnabled());
         QVERIFY(f->chkCZ->isChecked());
     }
 

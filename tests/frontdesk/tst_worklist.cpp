@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -936,11 +937,14 @@ private slots:
         QVERIFY(regDlg->isVisible());
         QCOMPARE(regDlg->FromType, RegAddOpener::ReturnVisit);
         QCOMPARE(regDlg->rcId, card->id);
-        // The desk registers a known customer for a therapy: without one before, its first.
-        QVERIFY(regDlg->chkLL->isChecked() && regDlg->chkCZ->isChecked());
+        // A doctor's reminder brings the customer back to the doctor: a consultation, the return visit of
+        // the episode, served by the doctor who set it.
+        QVERIFY(regDlg->chkJZ->isChecked() && regDlg->chkFZ->isChecked());
+        QCOMPARE(regDlg->cbbDr->currentText(), QStringLiteral("王明中"));
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE flag = 1"), 0);
         click(regDlg->pnlSave);
-        QCOMPARE(fx.count("SELECT COUNT(*) FROM his_reg WHERE patId = ? AND Tag = 2 AND clinicTimes = '初诊'", {a}), 1);
+        QCOMPARE(fx.count("SELECT COUNT(*) FROM his_reg WHERE patId = ? AND Tag = 1 AND clinicTimes = '二诊' "
+                          "AND outpatNumP = 'A1' AND drId = 2", {a}), 1);
         QCOMPARE(fx.count("SELECT COUNT(*) FROM return_clinic WHERE flag = 1"), 1);
         QCOMPARE(card->lblState->text(), QStringLiteral("已复诊"));
         QVERIFY(card->Done);
@@ -948,6 +952,11 @@ private slots:
         fx.rec().clear();
         due->AppModFra1pnlViewClick(card);
         QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("已复诊")});
+        // The doctor finds the visit in today's list.
+        fx.win->role = QStringLiteral("中医师");
+        list->lblTodayClick();
+        WAIT_LOADED(list);
+        QCOMPARE(shownNames(list), QStringList{QStringLiteral("张伟")});
     }
 };
 
