@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/Figures.h"
 #include "core/Grid.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -16,6 +17,7 @@
 #include "pharmacy/Pages.h"
 #include "pharmacy/StockInOd.h"
 #include "pharmacy/Wastage.h"
+#include "pharmacy/WastageLogic.h"
 #include "pharmacy/pharmacy.h"
 
 #include <QComboBox>
@@ -107,6 +109,8 @@ private slots:
     void planExport();
     void stockInDialog();
     void wastageDialog();
+    void wastageTyped_data();
+    void wastageTyped();
     void stockUnits_data();
     void stockUnits();
     void wastageEscCloses_data();
@@ -485,6 +489,43 @@ void TestPharmacy::wastageDialog()
     QCOMPARE(cellText(f.sgWastageLst, 0, 11), QStringLiteral("孙佳"));
     QCOMPARE(cellText(f.sgWastageLst, 1, 3), QStringLiteral("合计"));
     QCOMPARE(cellText(f.sgWastageLst, 1, 4), QStringLiteral("1.5"));
+}
+
+// A quantity typed into the wastage dialog over a stock of 10: read as the stock-in reads it, and never
+// more than the stock.
+void TestPharmacy::wastageTyped_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("left");
+    QTest::newRow("the whole stock, full-width") << QStringLiteral("１０") << WastageLogic::kMsgSaved << 0.0;
+    QTest::newRow("above the stock") << "11" << WastageLogic::kMsgAboveStock.arg(QStringLiteral("甘草"), QStringLiteral("10.0"))
+                                     << 10.0;
+    QTest::newRow("twenty million") << "20000000" << Figures::kMsgQuantityTooLarge << 10.0;
+    QTest::newRow("negative") << "-20000018" << WastageLogic::kMsgQtyPositive << 10.0;
+    QTest::newRow("a fraction") << "2.5" << WastageLogic::kMsgQty << 10.0;
+}
+
+void TestPharmacy::wastageTyped()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, message);
+    QFETCH(double, left);
+    start();
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    TpharmacyFrm &f = page();
+    click(f.pnl32);
+    TWastageFrm *d = f.findChild<TWastageFrm *>();
+    QVERIFY(d && d->isVisible());
+    d->search->edtDrug->setText(QStringLiteral("甘"));
+    click(d->search->rows.at(0)->lblAdd);
+    setText(d->sgWastage1, 0, 1, qty);
+    setText(d->sgWastage1, 0, 6, QStringLiteral("B7"));
+    choose(d->cbbWastageEmployee, QStringLiteral("王明中"));
+    click(d->pnl51);
+    QCOMPARE(rec().messages(), QStringList{message});
+    QCOMPARE(stock(*inst, 1), left);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_wastage")), left == 10.0 ? 0 : 1);
 }
 
 // 逍遥丸 is used by the pill (丸) and kept in boxes (盒), 40 of them: every movement counts boxes and
