@@ -256,6 +256,7 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
     if (failed.isEmpty()) {
         res.outcome = Outcome::Ok;
         res.message = kMsgDone;
+        res.amount = shownAmount(amount);
         return res;
     }
     if (const auto now = readPackages(dm, in.patId))

@@ -483,7 +483,9 @@ private slots:
         QVERIFY(!f->dtp1->isHidden());
         click(f->pnl14);
         QCOMPARE(rec().messages(), QStringList{message.isEmpty() ? kMsgSaved : message});
-        const DbColumns row(*opeRow(QStringLiteral("推拿")));
+        const auto stored = opeRow(QStringLiteral("推拿"));
+        QVERIFY(stored);
+        const DbColumns row(*stored);
         QCOMPARE(row.toDouble(0, "price"), storedPrice);
         QCOMPARE(row.toDouble(0, "disPrice"), storedDis);
         QCOMPARE(f->record(child(*f, QStringLiteral("护理"), QStringLiteral("推拿")))->price, storedPrice);

@@ -31,7 +31,7 @@ void typeInto(QLineEdit *e, const QString &text)
 {
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, text);
+    testsupport::typeText(e, text);
 }
 } // namespace
 

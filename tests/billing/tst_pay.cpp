@@ -209,7 +209,7 @@ private slots:
         for (auto [box, text] : {std::pair{f->cbbPay, pay}, std::pair{f->cbbPayAdd, gift}}) {
             box->setFocus();
             box->lineEdit()->selectAll();
-            QTest::keyClicks(box->lineEdit(), text);
+            testsupport::typeText(box->lineEdit(), text);
             QCOMPARE(box->currentText(), text);
         }
         rec().clear();
@@ -433,7 +433,8 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{message});
         QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item"), paidOut);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), paidOut >= 0 ? -1.0 : 1.0);
-        QCOMPARE(f->edtFee->text(), typed);
+        // Paid out, the dialog shows the amount as stored; refused, as typed.
+        QCOMPARE(f->edtFee->text(), paidOut >= 0 ? Figures::ascii(typed) : typed);
     }
 
     // A package is worth what was received for it: 隔姜灸 ten uses at 360 bought with 350 received, at full

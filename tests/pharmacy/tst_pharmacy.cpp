@@ -78,6 +78,17 @@ private:
         b.drID = QStringLiteral("4");
         win->lstDr.add(QStringLiteral("孙佳"), b);
     }
+    // The page's wastage dialog with 甘草 (a stock of 10) picked into its first row.
+    TWastageFrm *wastageOfLicorice(TpharmacyFrm &f)
+    {
+        click(f.pnl32);
+        TWastageFrm *d = f.findChild<TWastageFrm *>();
+        if (!d || !d->isVisible())
+            return nullptr;
+        d->search->edtDrug->setText(QStringLiteral("甘"));
+        click(d->search->rows.at(0)->lblAdd);
+        return cellText(d->sgWastage1, 0, 0) == QStringLiteral("甘草") ? d : nullptr;
+    }
     TpharmacyFrm &page()
     {
         if (!frm) {
@@ -514,11 +525,8 @@ void TestPharmacy::wastageTyped()
     start();
     QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
     TpharmacyFrm &f = page();
-    click(f.pnl32);
-    TWastageFrm *d = f.findChild<TWastageFrm *>();
-    QVERIFY(d && d->isVisible());
-    d->search->edtDrug->setText(QStringLiteral("甘"));
-    click(d->search->rows.at(0)->lblAdd);
+    TWastageFrm *d = wastageOfLicorice(f);
+    QVERIFY(d);
     setText(d->sgWastage1, 0, 1, qty);
     setText(d->sgWastage1, 0, 6, QStringLiteral("B7"));
     choose(d->cbbWastageEmployee, QStringLiteral("王明中"));
@@ -611,12 +619,8 @@ void TestPharmacy::wastageEscCloses()
     start();
     QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
     TpharmacyFrm &f = page();
-    click(f.pnl32);
-    TWastageFrm *d = f.findChild<TWastageFrm *>();
-    QVERIFY(d && d->isVisible());
-    d->search->edtDrug->setText(QStringLiteral("甘"));
-    click(d->search->rows.at(0)->lblAdd);
-    QCOMPARE(cellText(d->sgWastage1, 0, 0), QStringLiteral("甘草"));
+    TWastageFrm *d = wastageOfLicorice(f);
+    QVERIFY(d);
     QCOMPARE(testsupport::layoutProblems(d).join(u'\n'), QString());
     QWidget *w = d->findChild<QWidget *>(focus);
     QVERIFY(w);
