@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/Dates.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/GetPY.h"
 #include "core/ItemName.h"
 #include "core/Rounding.h"
@@ -15,15 +16,18 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd 00:00:00");
 constexpr double kHerbPriceMax = 1000;
 constexpr double kOpePriceMax = 20000;
-} // namespace
 
-double decimal(const QString &text, bool *ok)
+// A goods price: a gram of a herb costs a fraction of a cent, so four places as the stock-in takes them.
+Figures::Figure herbPrice(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)$)"));
-    const QString t = text.trimmed();
-    *ok = re.match(t).hasMatch();
-    return *ok ? t.toDouble() : 0;
+    return Figures::read(text, {0, true, kHerbPriceMax, true, 4});
 }
+// A therapy price or special price: money, in cents.
+Figures::Figure opePrice(const QString &text)
+{
+    return Figures::read(text, {0, true, kOpePriceMax, true, 2});
+}
+} // namespace
 
 // ---- goods -------------------------------------------------------------------------------------------
 
@@ -74,9 +78,9 @@ QStringList herbCells(const HerbItem &item)
 
 bool stockEditable(const QString &loadedStock)
 {
-    bool ok = false;
-    const double v = decimal(loadedStock, &ok);
-    return !ok || v == 0;
+    // Within [0, 0]: reads as 0; any other number is out of it.
+    const Figures::Figure f = Figures::read(loadedStock, {0, true, 0, true, 15});
+    return f.ok() || f.fault == Figures::Fault::NotNumber;
 }
 
 bool changed(const HerbEdit &e)
@@ -89,15 +93,50 @@ bool changed(const HerbEdit &e)
 
 QString checkHerbPrice(const QString &text)
 {
-    bool ok = false;
-    const double price = decimal(text, &ok);
-    if (!ok)
-        return kMsgHerbPriceNumber;
-    if (price > kHerbPriceMax)
-        return kMsgHerbPriceHigh;
-    if (price < 0)
-        return kMsgHerbPriceLow;
-    return {};
+    return Figures::problem(herbPrice(text), {kMsgHerbPriceNumber, kMsgHerbPriceLow, kMsgHerbPriceHigh,
+                                              kMsgHerbPricePlaces, {}});
+}
+
+QString checkStock(const QString &text)
+{
+    return Figures::problem(Figures::quantity(text, true),
+                            {kMsgStockNumber, kMsgStockNegative, kMsgStockTooLarge, kMsgStockPlaces, {}});
+}
+
+namespace {
+bool stockTyped(const HerbEdit &e)
+{
+    return e.cells.value(CellStock) != e.loaded.value(CellStock);
+}
+
+// Whether a row's typed stock met a stock other than the one it was read with.
+bool stockMoved(TDMServer &dm, const QList<HerbEdit> &edits, const QString &shopId)
+{
+    for (const HerbEdit &e : edits) {
+        if (!changed(e) || !stockTyped(e) || !e.stock)
+            continue;
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT stock FROM herb WHERE shopId = ? AND id = ?"),
+                                            {shopId.toLongLong(), e.id});
+        if (r && r->rowCount() == 1 && DbColumns(*r).toDouble(0, "stock") != *e.stock)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QStringList savedCells(const HerbEdit &e)
+{
+    QStringList cells = e.cells;
+    HerbItem stored;
+    if (cells.value(CellPrice) != e.loaded.value(CellPrice)) {
+        stored.price = herbPrice(cells.value(CellPrice)).value;
+        cells[CellPrice] = herbCells(stored).at(CellPrice);
+    }
+    if (stockTyped(e)) {
+        stored.stock = Figures::quantity(cells.value(CellStock), true).value;
+        cells[CellStock] = herbCells(stored).at(CellStock);
+    }
+    return cells;
 }
 
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out)
@@ -106,11 +145,9 @@ QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QLis
     for (const HerbEdit &e : edits) {
         if (!changed(e))
             continue;
-        bool ok = false;
         // The cell shows the price with two decimals: a price is written only when its own cell changed,
         // so a sub-cent price survives an edit of another cell.
         const bool priceChanged = e.cells.value(CellPrice) != e.loaded.value(CellPrice);
-        const double price = decimal(e.cells.value(CellPrice), &ok);
         if (priceChanged) {
             if (const QString bad = checkHerbPrice(e.cells.value(CellPrice)); !bad.isEmpty())
                 return bad;
@@ -123,24 +160,30 @@ QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QLis
         QVariantList values{name, e.cells.value(CellSpec), e.cells.value(CellDosage), e.cells.value(CellUnit)};
         if (priceChanged) {
             sets += QStringLiteral(", price = ?");
-            values << price;
+            values << herbPrice(e.cells.value(CellPrice)).value;
         }
         // Searches and the price list's order follow the name.
         if (e.cells.value(CellName) != e.loaded.value(CellName)) {
             sets += QStringLiteral(", pinyin = ?, strlen = ?");
             values << GetHZPYStr(name) << ItemName::strLen(name);
         }
-        // Stock is written only when its own cell changed, so a save never undoes a movement made since.
-        if (e.cells.value(CellStock) != e.loaded.value(CellStock)) {
-            const double stock = decimal(e.cells.value(CellStock), &ok);
-            if (!ok)
-                return kMsgStockNumber;
+        // Stock is written only when its own cell changed, and only over the stock the row was read with,
+        // so a save never undoes a movement made since.
+        QString where = QStringLiteral("shopId = ? AND id = ? AND flag >= 0");
+        QVariantList whereValues{shopId.toLongLong(), e.id};
+        if (stockTyped(e)) {
+            if (const QString bad = checkStock(e.cells.value(CellStock)); !bad.isEmpty())
+                return bad;
             sets += QStringLiteral(", stock = ?");
-            values << stock;
+            values << Figures::quantity(e.cells.value(CellStock), true).value;
+            if (e.stock) {
+                where += QStringLiteral(" AND stock = ?");
+                whereValues << *e.stock;
+            }
         }
-        values << shopId.toLongLong() << e.id;
-        list << SqlStatement{QStringLiteral("UPDATE herb SET %1 WHERE shopId = ? AND id = ? AND flag >= 0").arg(sets),
-                             values, SqlStatement::ExactlyOne};
+        values << whereValues;
+        list << SqlStatement{QStringLiteral("UPDATE herb SET %1 WHERE %2").arg(sets, where), values,
+                             SqlStatement::ExactlyOne};
     }
     if (out)
         *out = list;
@@ -157,7 +200,7 @@ QString saveHerbs(TDMServer &dm, const QList<HerbEdit> &edits, const QString &sh
     if (list.isEmpty())
         return {};
     if (!dm.ExecLstSql(list))
-        return kMsgFailed;
+        return stockMoved(dm, edits, shopId) ? kMsgStockMoved : kMsgFailed;
     if (saved)
         *saved = true;
     return kMsgSaved;
@@ -227,13 +270,15 @@ QString shownSpecialPrice(const TOpeAndHerb &item, const QDate &today)
 SpecialPriceText specialPriceText(const QString &typed)
 {
     static const QRegularExpression lead(QStringLiteral(R"(^[+-]?(\d+))"));
-    const auto m = lead.match(typed);
+    // Full-width digits as the price reads them.
+    const QString plain = Figures::ascii(typed);
+    const auto m = lead.match(plain);
     if (m.hasMatch()) {
         const QString digits = m.captured(1);
         bool nonZero = false;
         for (const QChar c : digits)
             nonZero = nonZero || c != QLatin1Char('0');
-        if (nonZero && !typed.startsWith(QLatin1Char('-')))
+        if (nonZero && !plain.startsWith(QLatin1Char('-')))
             return {true, typed};
     }
     return {false, QStringLiteral("0")};
@@ -241,22 +286,15 @@ SpecialPriceText specialPriceText(const QString &typed)
 
 QString checkOpePrices(const QString &priceText, const QString &disText)
 {
-    bool ok = false;
-    const double price = decimal(priceText, &ok);
-    if (!ok)
-        return kMsgPriceNumber;
-    if (price > kOpePriceMax)
-        return kMsgPriceHigh;
-    if (price < 0)
-        return kMsgPriceLow;
-    const double dis = decimal(disText, &ok);
-    if (!ok)
-        return kMsgDisNumber;
-    if (dis > kOpePriceMax)
-        return kMsgDisHigh;
-    if (dis < 0)
-        return kMsgDisLow;
-    if (dis > price)
+    const Figures::Figure price = opePrice(priceText);
+    if (const QString bad = Figures::problem(price, {kMsgPriceNumber, kMsgPriceLow, kMsgPriceHigh, kMsgPricePlaces, {}});
+        !bad.isEmpty())
+        return bad;
+    const Figures::Figure dis = opePrice(disText);
+    if (const QString bad = Figures::problem(dis, {kMsgDisNumber, kMsgDisLow, kMsgDisHigh, kMsgDisPlaces, {}});
+        !bad.isEmpty())
+        return bad;
+    if (dis.value > price.value)
         return kMsgDisAbovePrice;
     return {};
 }
@@ -285,8 +323,8 @@ OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in)
     if ((out.message = checkOpePrices(in.price, in.disPrice)).size())
         return out;
     bool ok = false;
-    const double price = decimal(in.price, &ok);
-    const double dis = decimal(in.disPrice, &ok);
+    const double price = opePrice(in.price).value;
+    const double dis = opePrice(in.disPrice).value;
     const QDate yesterday = Clock::today().addDays(-1);
     const QDate d1 = in.window ? in.dt1 : yesterday;
     const QDate d2 = in.window ? in.dt2 : yesterday;

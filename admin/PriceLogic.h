@@ -21,7 +21,13 @@ namespace PriceLogic {
 inline const QString kMsgHerbPriceNumber = QStringLiteral("药品价格只能填写数字");
 inline const QString kMsgHerbPriceHigh = QStringLiteral("药品价格太大");
 inline const QString kMsgHerbPriceLow = QStringLiteral("药品价格不能小于0");
+inline const QString kMsgHerbPricePlaces = QStringLiteral("药品价格最多四位小数");
 inline const QString kMsgStockNumber = QStringLiteral("库存只能填写数字");
+inline const QString kMsgStockNegative = QStringLiteral("库存不能为负数");
+inline const QString kMsgStockTooLarge = QStringLiteral("库存过大");
+inline const QString kMsgStockPlaces = QStringLiteral("库存最多两位小数");
+// The stock cell was typed over a stock that a document moved since the grid was read.
+inline const QString kMsgStockMoved = QStringLiteral("库存已变动，请重新查询后填写");
 inline const QString kMsgNoName = QStringLiteral("名称没有填写");
 inline const QString &kMsgSaved = Texts::kSaved;
 inline const QString &kMsgFailed = Texts::kSaveFailed;
@@ -57,11 +63,20 @@ struct HerbEdit {
     qlonglong id = 0;
     QStringList loaded; // the cells as loaded
     QStringList cells;  // the cells now
+    // The stock as read with the row: a typed stock is written only over that stock, so it never undoes
+    // a movement made since. Unknown: written over any stock.
+    std::optional<double> stock;
 };
 bool changed(const HerbEdit &e);
 
-// The range check of a goods price (0 to 1000), also for a new stock item; empty when it passes.
+// The check of a goods price (0 to 1000, up to four places: a gram costs a fraction of a cent), also for
+// a new stock item; empty when it passes.
 QString checkHerbPrice(const QString &text);
+// The check of a typed stock (Figures::quantity, 0 allowed); empty when it passes.
+QString checkStock(const QString &text);
+
+// A saved row's cells as the grid shows them read again: a typed price and stock as stored.
+QStringList savedCells(const HerbEdit &e);
 
 // The statements of the changed rows; the first failing row's message, or empty.
 QString herbStatements(const QList<HerbEdit> &edits, const QString &shopId, QList<SqlStatement> *out);
@@ -78,6 +93,8 @@ inline const QString kMsgPriceLow = QStringLiteral("价格不能小于0");
 inline const QString kMsgDisNumber = QStringLiteral("特惠价只能填写数字");
 inline const QString kMsgDisHigh = QStringLiteral("特惠价太大");
 inline const QString kMsgDisLow = QStringLiteral("特惠价不能小于0");
+inline const QString kMsgPricePlaces = QStringLiteral("价格最多两位小数");
+inline const QString kMsgDisPlaces = QStringLiteral("特惠价最多两位小数");
 inline const QString kMsgDisAbovePrice = QStringLiteral("特惠价不能大于售价");
 inline const QString kMsgNameTaken = QStringLiteral("名称重复");
 inline const QString &kMsgRetry = Texts::kSaveFailedRetry;
@@ -130,12 +147,9 @@ struct OpeSaved {
     bool allAcu = false;
     QList<int> acuOpeIds;
 };
-// The price checks in their order; empty when they pass.
+// The price checks in their order (money: 0 to 20000, in cents); empty when they pass.
 QString checkOpePrices(const QString &price, const QString &disPrice);
 OpeSaved saveOpe(TDMServer &dm, const QString &shopId, const OpeInput &in);
 bool deleteOpe(TDMServer &dm, const QString &shopId, qlonglong aid);
-
-// A decimal number as typed (digits with an optional sign and point; no exponent); ok false otherwise.
-double decimal(const QString &text, bool *ok);
 
 } // namespace PriceLogic

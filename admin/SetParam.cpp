@@ -4,6 +4,7 @@
 #include "admin/PriceLogic.h"
 #include "admin/SetParamLogic.h"
 #include "admin/OpePackage.h"
+#include "core/Figures.h"
 #include "core/GuiParts.h"
 #include "core/ClearSg.h"
 #include "core/Icons.h"
@@ -38,7 +39,7 @@ using namespace AdminGui;
 namespace {
 // Unseen values of a grid row, kept on its first cell.
 enum UserData { RoleId = Qt::UserRole, RolePower, RoleFee, RolePer, RoleRole };
-enum HerbData { RoleHerbId = Qt::UserRole, RoleHerbAid, RoleSupplier };
+enum HerbData { RoleHerbId = Qt::UserRole, RoleHerbAid, RoleSupplier, RoleStock };
 // The text of a goods cell as loaded.
 constexpr int RoleLoaded = Qt::UserRole + 10;
 // First grid column of the editable goods cells (column 0 is the row number).
@@ -476,6 +477,7 @@ void TSetParamFrm::fillHerbGrid(const QString &namePart)
             num->setData(RoleHerbId, h.id);
             num->setData(RoleHerbAid, h.aid);
             num->setData(RoleSupplier, h.supplier);
+            num->setData(RoleStock, h.stock);
             const QStringList cells = PriceLogic::herbCells(h);
             for (int c = 0; c < cells.size(); ++c) {
                 const bool editable = c != PriceLogic::CellStock || PriceLogic::stockEditable(cells.at(c));
@@ -543,6 +545,7 @@ void TSetParamFrm::pnl10Click()
             continue;
         PriceLogic::HerbEdit e;
         e.id = num->data(RoleHerbId).toLongLong();
+        e.stock = num->data(RoleStock).toDouble();
         for (int c = 0; c < PriceLogic::kHerbCells; ++c) {
             const QTableWidgetItem *it = sgHerbLst->item(r, kHerbFirst + c);
             e.cells << (it ? it->text() : QString());
@@ -557,11 +560,17 @@ void TSetParamFrm::pnl10Click()
     say(PriceLogic::saveHerbs(*dm(), edits, ShopId, &saved));
     if (!saved)
         return;
-    // What is stored now is what the rows were loaded with.
+    // What is stored now is what the rows were loaded with; a typed figure shows as stored.
     m_loadingHerbs = true;
-    for (int r : rows) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const int r = rows.at(i);
+        const PriceLogic::HerbEdit &e = edits.at(i);
+        const QStringList shown = PriceLogic::savedCells(e);
+        if (e.cells.value(PriceLogic::CellStock) != e.loaded.value(PriceLogic::CellStock))
+            sgHerbLst->item(r, 0)->setData(RoleStock, Figures::quantity(e.cells.value(PriceLogic::CellStock), true).value);
         for (int c = 0; c < PriceLogic::kHerbCells; ++c) {
             QTableWidgetItem *it = sgHerbLst->item(r, kHerbFirst + c);
+            it->setText(shown.value(c));
             it->setData(RoleLoaded, it->text());
             if (c == PriceLogic::CellStock && !PriceLogic::stockEditable(it->text()))
                 it->setFlags(it->flags() & ~Qt::ItemIsEditable);

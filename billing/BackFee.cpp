@@ -88,6 +88,8 @@ void TBackFeeFrm::pnlSaveClick()
                                                         member ? std::nullopt : m_shownPackages);
     if (r.outcome == BackFeeLogic::Outcome::Ok) {
         PayBackTag = true;
+        // What was paid out, as stored.
+        edtFee->setText(r.amount);
     } else if (!r.amount.isEmpty() && r.outcome != BackFeeLogic::Outcome::BadAmount) {
         edtFee->setText(r.amount);
         if (r.member)

@@ -48,23 +48,33 @@ double packageValue(const QList<Package> &packages)
     return Rounding::round(sum, 2);
 }
 
-QString proposedAmount(const Member &m)
+namespace {
+// Cents only where the amount has them: 379.5, 500, 12.05.
+QString shownAmount(double amount)
 {
-    // Cents only where the principal has them: 379.5, 500, 12.05.
-    QString s = Rounding::format(m.pay, 2);
+    QString s = Rounding::format(amount, 2);
     while (s.contains(QLatin1Char('.')) && (s.endsWith(QLatin1Char('0')) || s.endsWith(QLatin1Char('.'))))
         s.chop(1);
     return s;
+}
+} // namespace
+
+QString proposedAmount(const Member &m)
+{
+    return shownAmount(m.pay);
 }
 
 namespace {
 // A refund is money in cents: what the dialog shows is what is stored, or it is refused.
 QString amountProblem(const QString &amountText)
 {
-    if (Money::tooLarge(amountText))
-        return Money::kMsgTooLarge;
     return Figures::problem(Figures::money(amountText, true),
                             {kMsgBadAmount, kMsgBadAmount, Money::kMsgTooLarge, Figures::kMsgCents, {}});
+}
+// The amount of a text amountProblem passed, in cents.
+qint64 centsOf(const QString &amountText)
+{
+    return FeeLogic::cents(Figures::money(amountText, true).value);
 }
 } // namespace
 
@@ -72,29 +82,29 @@ QString checkMember(const QString &amountText, const Member &m)
 {
     if (const QString bad = amountProblem(amountText); !bad.isEmpty())
         return bad;
-    const auto amount = FeeLogic::parseNumber(amountText);
-    if (!amount || FeeLogic::cents(*amount) < 0 || FeeLogic::cents(*amount) > FeeLogic::cents(m.pay))
+    const qint64 amount = centsOf(amountText);
+    if (amount > FeeLogic::cents(m.pay))
         return kMsgBadAmount;
-    if (FeeLogic::cents(*amount) == 0 && FeeLogic::cents(m.pay) > 0)
+    if (amount == 0 && FeeLogic::cents(m.pay) > 0)
         return kMsgBadAmount;
     return {};
 }
 
 bool clearsGiftOnly(const QString &amountText, const Member &m)
 {
-    const auto amount = FeeLogic::parseNumber(amountText);
-    return amount && FeeLogic::cents(*amount) == 0 && FeeLogic::cents(m.pay) == 0 && FeeLogic::cents(m.payAdd) > 0;
+    return amountProblem(amountText).isEmpty() && centsOf(amountText) == 0 && FeeLogic::cents(m.pay) == 0
+        && FeeLogic::cents(m.payAdd) > 0;
 }
 
 QString checkPackages(const QString &amountText, const QList<Package> &packages)
 {
     if (const QString bad = amountProblem(amountText); !bad.isEmpty())
         return bad;
-    const auto amount = FeeLogic::parseNumber(amountText);
+    const qint64 amount = centsOf(amountText);
     const qint64 worth = FeeLogic::cents(packageValue(packages));
-    if (!amount || FeeLogic::cents(*amount) < 0 || (FeeLogic::cents(*amount) == 0 && worth > 0))
+    if (amount == 0 && worth > 0)
         return kMsgBadAmount;
-    if (FeeLogic::cents(*amount) > worth)
+    if (amount > worth)
         return kMsgAboveUses.arg(FeeLogic::moneyText(packageValue(packages)));
     return {};
 }
@@ -205,12 +215,12 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
             res.message = bad;
             return res;
         }
-        const double amount = FeeLogic::num(amountText);
+        const double amount = Figures::money(amountText, true).value;
         const QString failed = store(dm, in, [&](const Input &i) { return memberStatements(i, amount, *m); });
         if (failed.isEmpty()) {
             res.outcome = Outcome::Ok;
             res.message = kMsgDone;
-            res.amount = amountText.trimmed();
+            res.amount = shownAmount(amount);
             return res;
         }
         if (const auto now = readMember(dm, in.patId))
@@ -241,11 +251,12 @@ Result refund(TDMServer &dm, const Input &in, const QString &amountText, const s
         res.message = bad;
         return res;
     }
-    const double amount = FeeLogic::num(amountText);
+    const double amount = Figures::money(amountText, true).value;
     const QString failed = store(dm, in, [&](const Input &i) { return packageStatements(i, *packages, amount); });
     if (failed.isEmpty()) {
         res.outcome = Outcome::Ok;
         res.message = kMsgDone;
+        res.amount = shownAmount(amount);
         return res;
     }
     if (const auto now = readPackages(dm, in.patId))

@@ -77,7 +77,7 @@ enum class Outcome { Ok, Already, BadAmount, Failed };
 struct Result {
     Outcome outcome = Outcome::Failed;
     QString message;
-    QString amount; // the amount to show after the attempt ("0" format)
+    QString amount; // the amount to show after the attempt: paid out, or the one to propose now
     std::optional<Member> member; // a member refund: the balances that amount was read with
 };
 // The whole refund of the typed amount; reads the current state first and lets the transaction's guards

@@ -16,13 +16,20 @@ double num(const QString &text)
     return parseNumber(text).value_or(0);
 }
 
+namespace {
+// An amount as the cashier types it, read as every typed figure is (full-width digits too), either sign.
+Figures::Figure typedAmount(const QString &text)
+{
+    return Figures::read(text, {-Money::kMaxAmount, true, Money::kMaxAmount, true, 15});
+}
+} // namespace
+
 std::optional<double> parseNumber(const QString &text)
 {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !Money::withinLimit(v))
+    const Figures::Figure f = typedAmount(text);
+    if (!f.ok())
         return std::nullopt;
-    return v;
+    return f.value;
 }
 
 qint64 cents(double amount)
@@ -277,7 +284,8 @@ namespace {
 
 bool isZeroText(const QString &t)
 {
-    return t == QStringLiteral("0");
+    const auto v = parseNumber(t);
+    return v && cents(*v) == 0;
 }
 
 // The card's principal share of amount ? as the stored balance gives it (bound twice).
@@ -303,7 +311,7 @@ QString checkSettle(const SettleInput &in)
     if (in.open.visit.state() == FeeState::Paid)
         return kMsgPaid;
     for (const QString &t : QStringList{in.recText, in.vip, in.zfb, in.wx, in.yhk, in.xj}) {
-        if (Money::tooLarge(t))
+        if (const Figures::Fault f = typedAmount(t).fault; f == Figures::Fault::TooLarge || f == Figures::Fault::TooSmall)
             return Money::kMsgTooLarge;
         // Stored in cents: a third place would be stored other than shown.
         if (Figures::money(t, true).fault == Figures::Fault::TooPrecise)

@@ -52,7 +52,8 @@ inline const QString kPackagePaid = QStringLiteral("套餐支付");
 
 // A text read as a number; an unreadable text reads as 0.
 double num(const QString &text);
-// A text that is a number (blanks around it allowed) within the money bound (Money::kMaxAmount).
+// A typed text that is a number (Figures::read: blanks around it, full-width digits, no exponent) within
+// the money bound (Money::kMaxAmount) either side of 0.
 std::optional<double> parseNumber(const QString &text);
 // Whole cents of an amount (half away from zero), for exact comparisons of money.
 qint64 cents(double amount);

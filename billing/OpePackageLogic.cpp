@@ -2,9 +2,7 @@
 
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
-
-#include <QRegularExpression>
-#include <limits>
+#include "core/Figures.h"
 
 namespace OpePackage {
 
@@ -30,46 +28,33 @@ std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId,
     return out;
 }
 
-std::optional<qint64> wholeNumber(const QString &text)
+namespace {
+Figures::Figure feeOf(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok);
-    if (ok)
-        return v;
-    return t.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    return Figures::read(text, {0, true, kMaxFee, true, 0});
 }
+Figures::Figure timesOf(const QString &text)
+{
+    return Figures::read(text, {0, true, kMaxTimes, true, 0});
+}
+} // namespace
 
 QString check(qint64 opeId, const QString &feeText, const QString &timesText)
 {
     if (opeId == 0)
         return kMsgNoItem;
-    const auto fee = wholeNumber(feeText);
-    if (!fee)
-        return kMsgFeeNumber;
-    if (*fee > kMaxFee)
-        return kMsgFeeMax;
-    if (*fee < 0)
-        return kMsgFeeMin;
-    const auto times = wholeNumber(timesText);
-    if (!times)
-        return kMsgTimesNumber;
-    if (*times > kMaxTimes)
-        return kMsgTimesMax;
-    if (*times < 0)
-        return kMsgTimesMin;
-    return {};
+    if (const QString bad = Figures::problem(feeOf(feeText), {kMsgFeeNumber, kMsgFeeMin, kMsgFeeMax, {}, {}});
+        !bad.isEmpty())
+        return bad;
+    return Figures::problem(timesOf(timesText), {kMsgTimesNumber, kMsgTimesMin, kMsgTimesMax, {}, {}});
 }
 
 AddOutcome add(TDMServer &dm, const NewPackage &p)
 {
     if (!check(p.itemId, p.feeText, p.timesText).isEmpty())
         return AddOutcome::Failed;
-    const qint64 fee = *wholeNumber(p.feeText);
-    const qint64 times = *wholeNumber(p.timesText);
+    const qint64 fee = qint64(feeOf(p.feeText).value);
+    const qint64 times = qint64(timesOf(p.timesText).value);
     // One package per fee of an item: a second one of the same fee is not written.
     const auto same = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT COUNT(*) AS n FROM ope_package WHERE shopid = ? AND itemid = ? AND price = ?"),

@@ -44,11 +44,8 @@ struct Package {
 // The clinic's packages of one item, in the order stored. nullopt: the read failed (reported).
 std::optional<QList<Package>> readPackages(TDMServer &dm, const QString &shopId, qint64 itemId);
 
-// A whole number as typed (blanks around it allowed); nullopt when it is none. Numbers too long for
-// 64 bits read as the largest of their sign.
-std::optional<qint64> wholeNumber(const QString &text);
-
-// The first failing check of a new package; empty when it may be stored.
+// The first failing check of a new package (whole yuan and whole services, read by Figures); empty when
+// it may be stored.
 QString check(qint64 opeId, const QString &feeText, const QString &timesText);
 
 struct NewPackage {

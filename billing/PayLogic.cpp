@@ -3,19 +3,21 @@
 #include "billing/BalanceLogic.h"
 #include "billing/FeeLogic.h"
 #include "core/DocNumbers.h"
+#include "core/Figures.h"
 #include "core/Rounding.h"
-
-#include <QRegularExpression>
 
 namespace PayLogic {
 
 namespace {
-std::optional<qint64> wholeNumber(const QString &text)
+// Whole yuan: more than 100 and at most 10000.
+Figures::Figure amountOf(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*[+-]?\\d{1,9}\\s*$"));
-    if (!re.match(text).hasMatch())
-        return std::nullopt;
-    return text.trimmed().toLongLong();
+    return Figures::read(text, {100, false, 10000, true, 0});
+}
+// Whole yuan, from 0 to the amount.
+Figures::Figure giftOf(const QString &text, double amount)
+{
+    return Figures::read(text, {0, true, amount, true, 0});
 }
 } // namespace
 
@@ -23,23 +25,18 @@ QString check(const Input &in)
 {
     if (in.patId == 0)
         return kMsgNoPatient;
-    const auto amount = wholeNumber(in.amount);
-    if (!amount)
+    const Figures::Figure amount = amountOf(in.amount);
+    if (!amount.ok())
         return kMsgBadAmount;
-    const auto gift = wholeNumber(in.gift);
-    if (!gift)
-        return kMsgBadGift;
-    if (*amount <= 100 || *amount > 10000)
-        return kMsgBadAmount;
-    if (*gift < 0 || *gift > *amount)
+    if (!giftOf(in.gift, amount.value).ok())
         return kMsgBadGift;
     return {};
 }
 
 QList<SqlStatement> statements(const Input &in)
 {
-    const qint64 amount = in.amount.trimmed().toLongLong();
-    const qint64 gift = in.gift.trimmed().toLongLong();
+    const qint64 amount = qint64(amountOf(in.amount).value);
+    const qint64 gift = qint64(giftOf(in.gift, double(amount)).value);
     const QString now = FeeLogic::isoTime(in.now);
     const bool alipay = in.payType == kAlipay;
     QList<SqlStatement> l;

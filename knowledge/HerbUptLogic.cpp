@@ -1,12 +1,13 @@
 #include "knowledge/HerbUptLogic.h"
-#include <cmath>
 
 #include "core/ClassUnit.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/GetPY.h"
 #include "core/FieldCipher.h"
 #include "core/ItemName.h"
 #include "core/Money.h"
+#include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "pharmacy/AddGoodsLogic.h"
 
@@ -29,19 +30,30 @@ std::optional<bool> aliasTaken(TDMServer &dm, const QString &name)
 }
 } // namespace
 
-std::optional<double> price(const QString &text)
+namespace {
+Figures::Figure typedPrice(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    return Figures::unitPrice(text.trimmed().isEmpty() ? QStringLiteral("0") : text);
+}
+} // namespace
+
+QString priceProblem(const QString &text)
+{
+    return Figures::problem(typedPrice(text), {kMsgPriceNumber, kMsgPriceNegative, Money::kMsgTooLarge, kMsgPricePlaces, {}});
 }
 
-QString priceText(double price) { return QString::number(price, 'f', 2); }
+double priceOf(const QString &text)
+{
+    return typedPrice(text).value;
+}
+
+QString priceText(double price)
+{
+    QString s = Rounding::format(price, 4);
+    while (s.endsWith(QLatin1Char('0')) && s.indexOf(QLatin1Char('.')) < s.size() - 3)
+        s.chop(1);
+    return s;
+}
 
 std::optional<Herb> findByName(TDMServer &dm, const QString &name)
 {
@@ -83,11 +95,8 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
         out.message = AddGoodsLogic::kMsgNoName;
         return out;
     }
-    const auto p = price(priceText);
-    if (!p || Money::tooLarge(priceText)) {
-        out.message = p ? Money::kMsgTooLarge : kMsgPriceNumber;
+    if ((out.message = priceProblem(priceText)).size())
         return out;
-    }
     // A name or text the cipher cannot hold would be stored empty: refuse it.
     const auto eName = dm.cipher().tryEnCrypt(trimmed), eExplain = dm.cipher().tryEnCrypt(explain);
     if (!eName || !eExplain) {
@@ -110,7 +119,7 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
     const QList<SqlStatement> list{
         {QStringLiteral("INSERT INTO herb (id, shopId, name, pinyin, content1, dosage, price, classId, strlen) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, 1, ?)"),
-         {id, shopId.toLongLong(), trimmed, py, *eExplain, dosage, *p, ItemName::strLen(trimmed)}},
+         {id, shopId.toLongLong(), trimmed, py, *eExplain, dosage, priceOf(priceText), ItemName::strLen(trimmed)}},
         {QStringLiteral("INSERT INTO aliases (type, id, name2, pinyin, strLen) VALUES (5, ?, ?, ?, ?)"),
          {id, *eName, py, int(trimmed.size())}},
     };
@@ -126,11 +135,8 @@ Added add(TDMServer &dm, const QString &shopId, const QString &name, const QStri
 QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const QString &explain,
                     const QString &dosage, const QString &priceText)
 {
-    const auto p = price(priceText);
-    if (!p)
-        return kMsgPriceNumber;
-    if (Money::tooLarge(priceText))
-        return Money::kMsgTooLarge;
+    if (const QString bad = priceProblem(priceText); !bad.isEmpty())
+        return bad;
     if (id.trimmed().isEmpty())
         return {};
     const QString trimmed = name.trimmed();
@@ -147,7 +153,7 @@ QString saveDetails(TDMServer &dm, const QString &id, const QString &name, const
         return kMsgDuplicate;
     if (!dm.ExecLstSql({{QStringLiteral("UPDATE herb SET dosage = ?, price = ?, name = ?, pinyin = ?, strlen = ?, "
                                         "content1 = ? WHERE id = ?"),
-                         {dosage, *p, trimmed, GetHZPYStr(trimmed), ItemName::strLen(trimmed), *eExplain,
+                         {dosage, priceOf(priceText), trimmed, GetHZPYStr(trimmed), ItemName::strLen(trimmed), *eExplain,
                           id.toLongLong()}}},
                        false))
         return kMsgQueryFailed;

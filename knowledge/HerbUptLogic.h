@@ -30,9 +30,16 @@ struct Alias {
     QString name; // deciphered
 };
 
-// The price as typed: empty counts as 0; nullopt when it does not read as a number.
-std::optional<double> price(const QString &text);
-// Two decimals, as the price field shows it.
+inline const QString kMsgPriceNegative = QStringLiteral("价格不能小于0");
+inline const QString kMsgPricePlaces = QStringLiteral("价格最多四位小数");
+
+// The check of the typed price, a cost per unit as the stock-in reads it (Figures::unitPrice); empty
+// counts as 0. Empty when it passes.
+QString priceProblem(const QString &text);
+// The price a passed text stores.
+double priceOf(const QString &text);
+// Two decimals, up to four where the price has them: the field shows what is stored, and a save of the
+// other details writes it back unchanged.
 QString priceText(double price);
 
 // The herb whose name is the text; nullopt when none (or the read failed).

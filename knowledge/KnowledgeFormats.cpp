@@ -3,6 +3,7 @@
 #include "core/ClassUnit.h"
 #include "core/DelimitedList.h"
 #include "core/DocNumbers.h"
+#include "core/Figures.h"
 
 namespace KnowledgeFormats {
 
@@ -19,12 +20,11 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Whole number or nothing.
+// Whole number or nothing, read as every typed figure is (full-width digits too).
 std::optional<int> wholeNumber(const QString &text)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? std::optional<int>(n) : std::nullopt;
+    const Figures::Figure f = Figures::read(text, {-2147483647.0, true, 2147483647.0, true, 0});
+    return f.ok() ? std::optional<int>(int(f.value)) : std::nullopt;
 }
 
 void appendWith(QString &to, const QString &sep, const QString &item)
@@ -243,7 +243,7 @@ SymGroupRule BuildSymGroupRule(const QList<RuleRow> &rows, const QString &mainTe
         if (!row.cell(0).isEmpty() && !rule.remark.isEmpty())
             rule.remark += u'/';
         if (!row.count.trimmed().isEmpty())
-            nums << row.count.trimmed();
+            nums << Figures::ascii(row.count);
         QString group;
         for (int c = 0; c < kSymCols; ++c) {
             const QString name = row.cell(c);

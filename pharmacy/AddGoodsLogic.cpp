@@ -41,7 +41,7 @@ QString check(const Input &in)
         !bad.isEmpty())
         return bad;
     // The same range as the price screen's.
-    if (const QString bad = PriceLogic::checkHerbPrice(Figures::ascii(in.price)); !bad.isEmpty())
+    if (const QString bad = PriceLogic::checkHerbPrice(in.price); !bad.isEmpty())
         return bad;
     if (ChkChr(in.spec))
         return kMsgSpecChars;

@@ -5,10 +5,39 @@
 #include "core/UDMServer.h"
 #include "pharmacy/StockLogic.h"
 
+#include <QHash>
+
 namespace WastageLogic {
 
 using StockLogic::shop;
 using StockLogic::txt;
+
+namespace {
+// The message of the first item whose lines take more than its stock as stored now; nullopt when every
+// item has enough (or the read failed: the transaction's own check stands).
+std::optional<QString> aboveStock(TDMServer &dm, const QVariant &shop, const QList<Entry> &lines)
+{
+    QList<qlonglong> ids;
+    QHash<qlonglong, qlonglong> taken;
+    QHash<qlonglong, QString> names;
+    for (const Entry &e : lines) {
+        const qlonglong id = e.itemId.trimmed().toLongLong();
+        if (!taken.contains(id))
+            ids << id;
+        taken[id] += StockLogic::qtyOf(e.qty);
+        names.insert(id, e.name.trimmed());
+    }
+    for (const qlonglong id : ids) {
+        const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT stock FROM herb WHERE shopId = ? AND id = ?"), {shop, id});
+        if (!r || r->rowCount() == 0)
+            continue;
+        const double stock = DbColumns(*r).toDouble(0, "stock");
+        if (double(taken.value(id)) > stock)
+            return kMsgAboveStock.arg(names.value(id), Rounding::format(stock, 1));
+    }
+    return std::nullopt;
+}
+} // namespace
 
 Outcome save(TDMServer &dm, const Request &request)
 {
@@ -30,6 +59,8 @@ Outcome save(TDMServer &dm, const Request &request)
     if (lines.isEmpty())
         return {};
     const QVariant s = shop(request.shopId);
+    if (const auto above = aboveStock(dm, s, lines))
+        return {false, *above};
     const QDateTime day = StockLogic::today();
     QList<SqlStatement> list;
     for (const Entry &e : lines) {
@@ -43,8 +74,13 @@ Outcome save(TDMServer &dm, const Request &request)
                       day},
                      SqlStatement::ExactlyOne});
         list.append(StockLogic::decrement(s, qty, id));
+        // Checked again where it counts: another desk may have taken stock out since it was read.
+        list.append({QStringLiteral("SELECT 1 FROM herb WHERE shopId = ? AND id = ? AND stock < 0"), {s, id},
+                     SqlStatement::NoRow});
     }
-    return dm.ExecLstSql(list) ? Outcome{true, kMsgSaved} : Outcome{false, kMsgFailed};
+    if (dm.ExecLstSql(list))
+        return {true, kMsgSaved};
+    return {false, aboveStock(dm, s, lines).value_or(kMsgFailed)};
 }
 
 std::optional<List> list(TDMServer &dm, const QString &shopId, const QDate &from, const QDate &to)

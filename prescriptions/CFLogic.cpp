@@ -297,9 +297,7 @@ QString PatentPrescription::ChkDosage()
             return r.name + QStringLiteral("剂量只能为数字");
         if (r.num.trimmed().isEmpty())
             return r.name + QStringLiteral("数量没有填写");
-        bool ok = false;
-        const int n = r.num.trimmed().toInt(&ok);
-        if (!ok || n <= 0)
+        if (PrItems::positiveCount(r.num) == 0)
             return r.name + QStringLiteral("数量只能填写数字");
     }
     return {};
@@ -312,7 +310,7 @@ QString PatentPrescription::GetPr() const
         const DrugRow &r = rows[i];
         if (!r.isDrug())
             continue;
-        lines << r.name + QLatin1Char(' ') + r.dosage + r.unit + QLatin1Char(' ') + r.useway + QLatin1Char(' ') + r.fq +
+        lines << r.name + QLatin1Char(' ') + PrItems::storedDosage(r.dosage) + r.unit + QLatin1Char(' ') + r.useway + QLatin1Char(' ') + r.fq +
                      QLatin1Char(' ') + r.remark + QLatin1Char(' ') + r.num + r.bigUnit;
     }
     return lines.join(QStringLiteral("\r\n"));
@@ -384,7 +382,7 @@ QList<SqlStatement> PatentPrescription::GetSQL(const PrItems::Visit &v)
         const DrugRow &r = rows[i];
         if (!r.isDrug())
             continue;
-        const int n = r.num.trimmed().toInt();
+        const int n = PrItems::positiveCount(r.num);
         const double a = r.price * n;
         if (r.saveTag.isEmpty()) {
             PrItems::ItemRow row;
@@ -394,7 +392,7 @@ QList<SqlStatement> PatentPrescription::GetSQL(const PrItems::Visit &v)
             row.itemName = r.name;
             row.itemUnit = r.unit;
             row.itemBigUnit = r.bigUnit;
-            row.itemDosage = r.dosage;
+            row.itemDosage = PrItems::storedDosage(r.dosage);
             row.itemNum = n;
             row.itemPrice = r.price;
             row.itemSum = a;
@@ -411,7 +409,7 @@ QList<SqlStatement> PatentPrescription::GetSQL(const PrItems::Visit &v)
             SqlStatement u;
             u.sql = QStringLiteral("UPDATE his_item SET itemDosage = ?, itemUnit = ?, itemNum = ?, useway = ?, fq = ?, "
                                    "remark = ?, itemSum = ? WHERE ");
-            u.values = {r.dosage, r.unit, n, r.useway, r.fq, r.remark, Rounding::round(a, 1)};
+            u.values = {PrItems::storedDosage(r.dosage), r.unit, n, r.useway, r.fq, r.remark, Rounding::round(a, 1)};
             u.sql += PrItems::rowWhere(v, {r.prNo.isEmpty() ? P : r.prNo, r.rowId, r.itemId}, 3, u.values);
             u.guard = SqlStatement::ExactlyOne;
             out << u;

@@ -3,6 +3,7 @@
 #include "core/DbColumns.h"
 #include "core/UDMServer.h"
 #include "prescriptions/PreLogic.h"
+#include "prescriptions/PrItems.h"
 
 namespace DiseaseTreeLogic {
 
@@ -193,7 +194,7 @@ QString BuildList(const QList<HerbRow> &rows)
     QStringList parts;
     for (const HerbRow &r : rows)
         if (filled(r))
-            parts << r.id.trimmed() + QLatin1Char(',') + r.name.trimmed() + QLatin1Char(',') + r.dosage.trimmed() +
+            parts << r.id.trimmed() + QLatin1Char(',') + r.name.trimmed() + QLatin1Char(',') + PrItems::storedDosage(r.dosage) +
                          QLatin1Char(',') + r.unit.trimmed();
     return parts.join(QLatin1Char('|'));
 }

@@ -632,7 +632,13 @@ bool TOpe_MFrm::eventFilter(QObject *o, QEvent *e)
     if (o == sb->viewport() && e->type() == QEvent::Wheel) {
         auto *we = static_cast<QWheelEvent *>(e);
         QScrollBar *bar = sb->verticalScrollBar();
-        bar->setValue(bar->value() + (we->angleDelta().y() > 0 ? -bar->singleStep() : bar->singleStep()) * 3);
+        const int before = bar->value();
+        if (const int dy = we->angleDelta().y())
+            bar->setValue(before + (dy > 0 ? -bar->singleStep() : bar->singleStep()) * 3);
+        // At the end of the groups the wheel goes on to what holds the page (the consultation scrolls on,
+        // down to the last group's bottom).
+        if (bar->value() == before)
+            we->ignore();
         return true;
     }
     if (o == lstOpe && e->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 
 #include "core/DbColumns.h"
 #include "core/Dates.h"
+#include "core/Figures.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
@@ -18,16 +19,19 @@ const QString kTag2 = QStringLiteral("2");
 // A whole number above 0 of a cell, else 0.
 int positiveInt(const QString &text)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok && n > 0 ? n : 0;
+    return PrItems::positiveCount(text);
+}
+
+// A price cell as every typed figure is read; beyond the money bound it is a number too large.
+Figures::Fault priceFault(const QString &text)
+{
+    return Figures::read(text, {-Money::kMaxAmount, true, Money::kMaxAmount, true, 15}).fault;
 }
 
 bool isNumber(const QString &text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d);
+    const Figures::Fault f = priceFault(text);
+    return f != Figures::Fault::NotNumber && f != Figures::Fault::TooPrecise;
 }
 
 // The usage a row is stored with: its group's, or its own while the group names none (rows stored with
@@ -839,7 +843,7 @@ QString TherapyPlan::ChkDosage() const
             if (!isNumber(r[ColRec]))
                 return kMsgRec;
             for (int col : {ColPrice, ColDis, ColRec})
-                if (Money::tooLarge(r[col]))
+                if (const Figures::Fault f = priceFault(r[col]); f == Figures::Fault::TooLarge || f == Figures::Fault::TooSmall)
                     return Money::kMsgTooLarge;
         }
     }

@@ -3,10 +3,11 @@
 #include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/FieldCipher.h"
+#include "core/Figures.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 
 #include <QDateTime>
-#include <cmath>
 
 namespace PrItems {
 
@@ -21,11 +22,15 @@ QVariant integer(const QString &text)
 
 std::optional<double> positiveNumber(const QString &text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(d) || d <= 0)
-        return std::nullopt;
-    return d;
+    // Places as typed: a dosage of a stored visit or a formula keeps what it was written with.
+    const Figures::Figure f = Figures::read(text, {0, false, Figures::kQuantityLimit, false, 15});
+    return f.ok() ? std::optional<double>(f.value) : std::nullopt;
+}
+
+int positiveCount(const QString &text)
+{
+    const Figures::Figure f = Figures::count(text, false);
+    return f.ok() ? int(f.value) : 0;
 }
 
 double rowSum(double qty, double price)
@@ -35,9 +40,13 @@ double rowSum(double qty, double price)
 
 double numberOr0(const QString &text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
+    const Figures::Figure f = Figures::read(text, {-Money::kMaxAmount, true, Money::kMaxAmount, true, 15});
+    return f.ok() ? f.value : 0.0;
+}
+
+QString storedDosage(const QString &text)
+{
+    return Figures::ascii(text);
 }
 
 QString priceText(double price)

@@ -59,10 +59,17 @@ struct ItemRow {
     bool withDays = true; // the patent-medicine rows leave days as the column's default
 };
 
-// Number text of a dosage or quantity: a positive finite number, else nullopt.
+// A typed dosage or quantity as every typed figure is read (Figures::read: above 0 and below the quantity
+// limit, full-width digits too, no exponent), else nullopt.
 std::optional<double> positiveNumber(const QString &text);
-// The number a text reads as, 0 when it is no number (the statements' rule for unreadable text).
+// A typed whole count above 0 (a quantity of packs, a number of doses or days; Figures::count), else 0.
+int positiveCount(const QString &text);
+// The number a text reads as (Figures::read, either sign), 0 when it is no number (the statements' rule
+// for unreadable text).
 double numberOr0(const QString &text);
+// A typed dosage as it is stored and printed: trimmed, full-width digits and point in ASCII, so every
+// later reader of the text reads the figure the page read.
+QString storedDosage(const QString &text);
 // A herbal or patent-medicine row's amount as it is stored: quantity × full-precision price, rounded once
 // to one decimal. The pages' fee totals add these, so they show what the cashier will charge.
 double rowSum(double qty, double price);

@@ -7,6 +7,7 @@
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
+#include "prescriptions/PrItems.h"
 
 #include <QRegularExpression>
 
@@ -76,28 +77,18 @@ QString ScaleHerbList(const QString &list, int divisor)
         return list;
     QList<HerbEntry> entries = ParseHerbList(list);
     for (HerbEntry &e : entries) {
-        bool ok = false;
-        const double d = e.dosage.trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d) && d > 0)
-            e.dosage = QString::number(std::floor(d / divisor * 10 + 1e-9) / 10, 'g', 6);
+        if (const auto d = PrItems::positiveNumber(e.dosage))
+            e.dosage = QString::number(std::floor(*d / divisor * 10 + 1e-9) / 10, 'g', 6);
     }
     return JoinHerbList(entries);
 }
 
 bool IsDosage(const QString &text)
 {
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) && d > 0;
+    return PrItems::positiveNumber(text).has_value();
 }
 
 namespace {
-double numberOr0(const QString &text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0;
-}
 
 QString cutAt(const QString &name, const QString &first, const QString &second)
 {
@@ -256,7 +247,7 @@ QList<HerbEntry> ChipSet::shownEntries() const
     QList<HerbEntry> out;
     for (const Chip &c : chips)
         if (c.shown)
-            out << HerbEntry{c.id, c.name, c.dosage, c.unit};
+            out << HerbEntry{c.id, c.name, PrItems::storedDosage(c.dosage), c.unit};
     return out;
 }
 
@@ -273,7 +264,7 @@ double ChipSet::weight() const
     double w = 0;
     for (const Chip &c : chips)
         if (c.shown)
-            w += numberOr0(c.dosage);
+            w += PrItems::numberOr0(c.dosage);
     return w;
 }
 

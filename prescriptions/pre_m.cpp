@@ -369,9 +369,7 @@ void TPre_mfrm::setPreName(const QString &name)
 
 int TPre_mfrm::doseCount() const
 {
-    bool ok = false;
-    const int d = model.day.trimmed().toInt(&ok);
-    return ok && d > 0 ? d : 0;
+    return model.doseCount();
 }
 
 void TPre_mfrm::SetHerb(const StoredItem &row)

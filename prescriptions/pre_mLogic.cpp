@@ -609,12 +609,8 @@ QString HerbPrescription::ChkDosage()
             break;
         }
     }
-    if (passed) {
-        bool ok = false;
-        const int d = day.trimmed().toInt(&ok);
-        if (!ok || d <= 0)
-            msg = kMsgNoDays;
-    }
+    if (passed && PrItems::positiveCount(day) == 0)
+        msg = kMsgNoDays;
     return msg;
 }
 
@@ -623,15 +619,13 @@ QString HerbPrescription::GetPr() const
     QStringList parts;
     for (const HerbCell &c : cells)
         if (c.filled())
-            parts << c.name + QLatin1Char(' ') + c.dosage + c.unit;
+            parts << c.name + QLatin1Char(' ') + PrItems::storedDosage(c.dosage) + c.unit;
     return parts.join(QStringLiteral("，"));
 }
 
 int HerbPrescription::doseCount() const
 {
-    bool ok = false;
-    const int d = day.trimmed().toInt(&ok);
-    return ok && d > 0 ? d : 0;
+    return PrItems::positiveCount(day);
 }
 
 double HerbPrescription::CalaFee() const
@@ -722,7 +716,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             r.grpName = QStringLiteral("中药");
             r.itemId = c.id;
             r.itemName = c.remark.isEmpty() ? c.name : c.name + QLatin1Char('(') + c.remark + QLatin1Char(')');
-            r.itemDosage = c.dosage;
+            r.itemDosage = PrItems::storedDosage(c.dosage);
             r.itemUnit = c.unit;
             r.itemBigUnit = c.unit;
             r.days = D;
@@ -738,7 +732,7 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             SqlStatement u;
             u.sql = QStringLiteral("UPDATE his_item SET itemPrice = ?, itemRecPrice = ?, itemDosage = ?, itemNum = ?, "
                                    "itemSum = ?, days = ? WHERE ");
-            u.values = {p, p, c.dosage, Rounding::round(q, 1), PrItems::rowSum(q, p), D};
+            u.values = {p, p, PrItems::storedDosage(c.dosage), Rounding::round(q, 1), PrItems::rowSum(q, p), D};
             u.sql += PrItems::rowWhere(v, {c.prNo.isEmpty() ? P : c.prNo, c.aid, c.id}, grpNo, u.values);
             u.guard = SqlStatement::ExactlyOne;
             out << u;

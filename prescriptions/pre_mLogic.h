@@ -182,6 +182,8 @@ public:
     QString GetPr() const;
     double CalaFee() const;
     int filledCount() const;
+    // The number of doses as typed (a whole count above 0), 0 when none is.
+    int doseCount() const;
     // The herb cautions of the page's herbs for the patient's findings (PrItems::cautions).
     QStringList cautions(const QString &symIds) const;
 
@@ -195,7 +197,6 @@ private:
     void queueDelete(const HerbCell &c);
     // Cells become new herbs, the page forgets its stored header and queued deletes.
     void forgetStored();
-    int doseCount() const;
 
     const TDictionary &m_dict;
     QList<PrItems::StoredRow> m_deletes;

@@ -7,11 +7,13 @@
 #include "common/TestSupport.h"
 #include "core/Clock.h"
 #include "core/DbColumns.h"
+#include "core/Figures.h"
 #include "core/GetPY.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "pharmacy/AddGoods.h"
 #include "pharmacy/Pages.h"
+#include "pharmacy/StockInOdLogic.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -180,6 +182,83 @@ private slots:
         QCOMPARE(herbValue(7, 3, "price").toDouble(), message == kMsgSaved ? 15.0 : 12.0);
     }
 
+    // Every figure of the goods grid is read as the stock-in reads it: junk is refused with the cell's own
+    // message and writes nothing; what is taken is stored as read, and stock-in goes on adding to it.
+    void typedGoodsFigures_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<double>("stored");
+        const QString d19 = QStringLiteral("9223372036854775807"), nines(400, u'9');
+        const auto row = [](const char *name, int col, const QString &text, const QString &message, double stored) {
+            QTest::newRow(name) << col << text << message << stored;
+        };
+        row("price: negative", kPrice, "-5", kMsgHerbPriceLow, 0.8);
+        row("price: minus sign", kPrice, QStringLiteral("−5"), kMsgHerbPriceLow, 0.8);
+        row("price: exponent", kPrice, "1e3", kMsgHerbPriceNumber, 0.8);
+        row("price: inf", kPrice, "inf", kMsgHerbPriceNumber, 0.8);
+        row("price: 19 digits", kPrice, d19, kMsgHerbPriceHigh, 0.8);
+        row("price: 400 nines", kPrice, nines, kMsgHerbPriceHigh, 0.8);
+        row("price: five places", kPrice, "0.00001", kMsgHerbPricePlaces, 0.8);
+        row("price: full-width", kPrice, QStringLiteral("１２．５"), "", 12.5);
+        row("price: a fraction of a cent", kPrice, "0.035", "", 0.035);
+        row("stock: negative", kStock, "-50", kMsgStockNegative, 0);
+        row("stock: minus sign", kStock, QStringLiteral("−50"), kMsgStockNegative, 0);
+        row("stock: three places", kStock, "150.555", kMsgStockPlaces, 0);
+        row("stock: 19 digits", kStock, d19, kMsgStockTooLarge, 0);
+        row("stock: 400 nines", kStock, nines, kMsgStockTooLarge, 0);
+        row("stock: ten million", kStock, "10000000", kMsgStockTooLarge, 0);
+        row("stock: exponent", kStock, "1e3", kMsgStockNumber, 0);
+        row("stock: nan", kStock, "nan", kMsgStockNumber, 0);
+        row("stock: full-width", kStock, QStringLiteral("１５０"), "", 150);
+        row("stock: two places", kStock, "150.55", "", 150.55);
+        row("stock: just below the limit", kStock, "9999998", "", 9999998);
+    }
+    void typedGoodsFigures()
+    {
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        QFETCH(double, stored);
+        auto f = pricesForm();
+        const int r = rowOf(*f, QStringLiteral("黄芪")); // price 0.8, stock 0
+        type(*f, r, col, text);
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{message.isEmpty() ? kMsgSaved : message});
+        QCOMPARE(herbValue(7, 2, col == kPrice ? "price" : "stock").toDouble(), stored);
+        if (message.isEmpty()) {
+            // The cell shows the figure as stored, as a new read of the grid would.
+            const QString shown = f->sgHerbLst->item(r, col)->text();
+            f->pnlGetHerbClick();
+            QCOMPARE(f->sgHerbLst->item(rowOf(*f, QStringLiteral("黄芪")), col)->text(), shown);
+        }
+        // Stock-in adds to what is stored.
+        StockInOdLogic::Entry in;
+        in.name = QStringLiteral("黄芪");
+        in.qty = QStringLiteral("1");
+        in.price = QStringLiteral("1");
+        in.itemId = QStringLiteral("2");
+        const auto booked =
+            StockInOdLogic::bookIn(inst->dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), {in}});
+        QCOMPARE(booked.message, StockInOdLogic::kMsgSaved);
+        QCOMPARE(herbValue(7, 2, "stock").toDouble(), (col == kStock ? stored : 0) + 1);
+    }
+
+    // A stock typed over a stock a document moved since the grid was read is refused: the movement stays.
+    void typedStockMeetsAMovement()
+    {
+        auto f = pricesForm();
+        type(*f, rowOf(*f, QStringLiteral("黄芪")), kStock, QStringLiteral("35"));
+        QVERIFY(inst->exec("tcm", "UPDATE herb SET stock = stock + 20 WHERE shopId = 7 AND id = 2"));
+        click(f->pnl10);
+        QCOMPARE(rec().messages(), QStringList{kMsgStockMoved});
+        QCOMPARE(herbValue(7, 2, "stock").toDouble(), 20.0);
+        // Read again, the stock is no longer typed over.
+        f->pnlGetHerbClick();
+        QVERIFY(!(f->sgHerbLst->item(rowOf(*f, QStringLiteral("黄芪")), kStock)->flags() & Qt::ItemIsEditable));
+    }
+
     void renameAndStock()
     {
         auto f = pricesForm();
@@ -313,6 +392,8 @@ private slots:
         QTest::newRow("0.5") << "0.5" << false << "0";
         QTest::newRow("empty") << "" << false << "0";
         QTest::newRow("007") << "007" << true << "007";
+        QTest::newRow("full-width") << QStringLiteral("１２") << true << QStringLiteral("１２");
+        QTest::newRow("full-width zero") << QStringLiteral("０") << false << "0";
     }
     void specialPriceText()
     {
@@ -337,6 +418,14 @@ private slots:
         QTest::newRow("special above") << "80" << "81" << kMsgDisAbovePrice;
         QTest::newRow("special no number") << "80" << "x" << kMsgDisNumber;
         QTest::newRow("special high") << "80" << "20001" << kMsgDisHigh;
+        // Money in cents, read as every typed figure is.
+        QTest::newRow("three places") << "30.555" << "0" << kMsgPricePlaces;
+        QTest::newRow("special three places") << "80" << "30.555" << kMsgDisPlaces;
+        QTest::newRow("exponent") << "1e3" << "0" << kMsgPriceNumber;
+        QTest::newRow("minus sign") << QStringLiteral("−5") << "0" << kMsgPriceLow;
+        QTest::newRow("400 nines") << QString(400, u'9') << "0" << kMsgPriceHigh;
+        QTest::newRow("full-width") << QStringLiteral("８０") << QStringLiteral("６０．５") << "";
+        QTest::newRow("full-width special above") << QStringLiteral("８０") << QStringLiteral("８１") << kMsgDisAbovePrice;
     }
     void opePrices()
     {
@@ -359,6 +448,47 @@ private slots:
         t.dt2.clear();
         QCOMPARE(shownSpecialPrice(t, kToday), QStringLiteral("0"));
         QCOMPARE(windowDay(QString(), kToday), kToday.addDays(-1));
+    }
+
+    // The therapy prices typed into the tab: refused with their own message and nothing written, or stored
+    // as read (full-width digits too) with the special price's window.
+    void typedTherapyPrices_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("dis");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<double>("storedPrice");
+        QTest::addColumn<double>("storedDis");
+        QTest::newRow("three places") << "30.555" << "50" << kMsgPricePlaces << 80.0 << 60.0;
+        QTest::newRow("exponent") << "1e3" << "50" << kMsgPriceNumber << 80.0 << 60.0;
+        QTest::newRow("19 digits") << "9223372036854775807" << "50" << kMsgPriceHigh << 80.0 << 60.0;
+        QTest::newRow("special three places") << "80" << "30.555" << kMsgDisPlaces << 80.0 << 60.0;
+        QTest::newRow("full-width") << QStringLiteral("９０．５") << QStringLiteral("７０") << "" << 90.5 << 70.0;
+    }
+    void typedTherapyPrices()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, dis);
+        QFETCH(QString, message);
+        QFETCH(double, storedPrice);
+        QFETCH(double, storedDis);
+        addOpe(7, 101, QStringLiteral("推拿"), QStringLiteral("护理"), 80, 60, "2026-03-01 00:00:00", "2026-03-20 00:00:00");
+        auto f = pricesForm();
+        f->pgParam->setCurrentWidget(f->tsOpe);
+        f->tvOpeClick(f->root(QStringLiteral("护理")));
+        f->tvOpeClick(child(*f, QStringLiteral("护理"), QStringLiteral("推拿")));
+        f->edtOpePrice->setText(price);
+        f->edtOpeDisPrice->setText(dis);
+        QCOMPARE(f->edtOpeDisPrice->text(), dis);
+        QVERIFY(!f->dtp1->isHidden());
+        click(f->pnl14);
+        QCOMPARE(rec().messages(), QStringList{message.isEmpty() ? kMsgSaved : message});
+        const auto stored = opeRow(QStringLiteral("推拿"));
+        QVERIFY(stored);
+        const DbColumns row(*stored);
+        QCOMPARE(row.toDouble(0, "price"), storedPrice);
+        QCOMPARE(row.toDouble(0, "disPrice"), storedDis);
+        QCOMPARE(f->record(child(*f, QStringLiteral("护理"), QStringLiteral("推拿")))->price, storedPrice);
     }
 
     void treeAndItem()

@@ -14,6 +14,7 @@
 #include "billing/Pages.h"
 #include "common/InstallFixture.h"
 #include "core/Clock.h"
+#include "core/Figures.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
 #include "core/Panel.h"
@@ -141,6 +142,9 @@ private slots:
         QTest::newRow("negative services") << qint64(kSteam) << "1000" << "-1" << OpePackage::kMsgTimesMin;
         QTest::newRow("1.5 services") << qint64(kSteam) << "1000" << "1.5" << OpePackage::kMsgTimesNumber;
         QTest::newRow("no item") << qint64(0) << "1000" << "5" << OpePackage::kMsgNoItem;
+        QTest::newRow("full-width") << qint64(kSteam) << QStringLiteral("８００") << QStringLiteral("８") << QString();
+        QTest::newRow("exponent") << qint64(kSteam) << "1e3" << "5" << OpePackage::kMsgFeeNumber;
+        QTest::newRow("minus sign") << qint64(kSteam) << QStringLiteral("−1") << "5" << OpePackage::kMsgFeeMin;
     }
     void packageChecks()
     {
@@ -162,6 +166,9 @@ private slots:
         click(f.pnl20);
         QCOMPARE(rec().messages(), QStringList{message.isEmpty() ? OpePackage::kMsgSaved : message});
         QCOMPARE(num("SELECT COUNT(*) FROM ope_package"), message.isEmpty() ? 1.0 : 0.0);
+        if (message.isEmpty())
+            QCOMPARE(num("SELECT price * 100 + times FROM ope_package"),
+                     Figures::ascii(fee).toDouble() * 100 + Figures::ascii(times).toDouble());
         QCOMPARE(f.pnlAddGrp->isVisible(), !message.isEmpty());
     }
 

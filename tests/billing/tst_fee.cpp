@@ -31,7 +31,7 @@ void typeInto(QLineEdit *e, const QString &text)
 {
     e->setFocus();
     e->selectAll();
-    QTest::keyClicks(e, text);
+    testsupport::typeText(e, text);
 }
 } // namespace
 
@@ -531,7 +531,14 @@ private slots:
                                           << Money::kMsgTooLarge;
         QTest::newRow("just above the bound") << "100" << QStringList{"10000000.01", "0", "0", "0", "0"}
                                               << Money::kMsgTooLarge;
-        QTest::newRow("huge negative") << "100" << QStringList{"-1e18", "0", "0", "0", "0"} << Money::kMsgTooLarge;
+        QTest::newRow("huge negative") << "100" << QStringList{"-46116860184273880", "0", "0", "0", "0"}
+                                       << Money::kMsgTooLarge;
+        QTest::newRow("exponent") << "100" << QStringList{"1e2", "0", "0", "0", "0"} << FeeLogic::kMsgBadPayment;
+        // Full-width digits, as an input method in full-width mode types them.
+        QTest::newRow("full-width split") << QStringLiteral("１００") << QStringList{QStringLiteral("６０"), "0", "0", QStringLiteral("４０．００"), "0"}
+                                          << FeeLogic::kMsgSettled;
+        QTest::newRow("full-width zero received") << QStringLiteral("０") << QStringList{"0", "0", "0", "0", "0"}
+                                                  << FeeLogic::kMsgSettled;
     }
     void paymentChecks()
     {

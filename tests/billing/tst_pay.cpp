@@ -91,6 +91,15 @@ private slots:
         QTest::newRow("gift above amount") << 1 << "500" << "501" << PayLogic::kMsgBadGift;
         QTest::newRow("negative gift") << 1 << "500" << "-1" << PayLogic::kMsgBadGift;
         QTest::newRow("gift not a number") << 1 << "500" << "x" << PayLogic::kMsgBadGift;
+        // Read as every typed figure is read.
+        QTest::newRow("full-width") << 1 << QStringLiteral("１５０") << QStringLiteral("５０") << QString();
+        QTest::newRow("full-width gift above amount") << 1 << QStringLiteral("１５０") << QStringLiteral("１５１")
+                                                      << PayLogic::kMsgBadGift;
+        QTest::newRow("whole with a point") << 1 << "150.0" << "0" << QString();
+        QTest::newRow("exponent") << 1 << "1e3" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("19 digits") << 1 << "9223372036854775807" << "0" << PayLogic::kMsgBadAmount;
+        QTest::newRow("minus sign gift") << 1 << "500" << QStringLiteral("−1") << PayLogic::kMsgBadGift;
+        QTest::newRow("gift with cents") << 1 << "500" << "0.5" << PayLogic::kMsgBadGift;
     }
     void checks()
     {
@@ -185,6 +194,7 @@ private slots:
         QTest::newRow("120 and 10 (beginnings of 1200 and 100)") << "120" << "10" << 0.0;
         QTest::newRow("250 and 1 (beginnings of 2500 and 100)") << "250" << "1" << 20.0;
         QTest::newRow("an item as typed: 1500 and 500") << "1500" << "500" << 0.0;
+        QTest::newRow("full-width 150 and 50") << QStringLiteral("１５０") << QStringLiteral("５０") << 300.0;
     }
     void typedAmountIsStored()
     {
@@ -199,17 +209,18 @@ private slots:
         for (auto [box, text] : {std::pair{f->cbbPay, pay}, std::pair{f->cbbPayAdd, gift}}) {
             box->setFocus();
             box->lineEdit()->selectAll();
-            QTest::keyClicks(box->lineEdit(), text);
+            testsupport::typeText(box->lineEdit(), text);
             QCOMPARE(box->currentText(), text);
         }
         rec().clear();
         click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{PayLogic::kMsgSaved});
-        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), before + pay.toDouble());
-        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), gift.toDouble());
-        QCOMPARE(num("SELECT pay FROM pay_lst WHERE patId = ?", {pat}), before + pay.toDouble());
-        QCOMPARE(num("SELECT payAdd FROM pay_lst WHERE patId = ?", {pat}), gift.toDouble());
-        QCOMPARE(num("SELECT recfee FROM his_fee WHERE patid = ?", {pat}), pay.toDouble());
+        const double paid = Figures::ascii(pay).toDouble(), given = Figures::ascii(gift).toDouble();
+        QCOMPARE(num("SELECT pay FROM pat WHERE patId = ?", {pat}), before + paid);
+        QCOMPARE(num("SELECT payAdd FROM pat WHERE patId = ?", {pat}), given);
+        QCOMPARE(num("SELECT pay FROM pay_lst WHERE patId = ?", {pat}), before + paid);
+        QCOMPARE(num("SELECT payAdd FROM pay_lst WHERE patId = ?", {pat}), given);
+        QCOMPARE(num("SELECT recfee FROM his_fee WHERE patid = ?", {pat}), paid);
         QCOMPARE(f->cbbPay->count(), 15); // nothing typed joined the list
         f->imgCloseClick();
 
@@ -308,12 +319,14 @@ private slots:
         // Junk: refused with its reason; a third place would be stored other than shown.
         QTest::newRow("three places") << "150.555" << Figures::kMsgCents;
         QTest::newRow("nan") << "nan" << BackFeeLogic::kMsgBadAmount;
-        QTest::newRow("exponent") << "1e9" << Money::kMsgTooLarge;
+        QTest::newRow("exponent") << "1e9" << BackFeeLogic::kMsgBadAmount;
         QTest::newRow("negative") << "-50" << BackFeeLogic::kMsgBadAmount;
         QTest::newRow("minus sign") << "−50" << BackFeeLogic::kMsgBadAmount;
         QTest::newRow("19 digits") << "9223372036854775807" << Money::kMsgTooLarge;
         QTest::newRow("20 digits") << "99999999999999999999" << Money::kMsgTooLarge;
         QTest::newRow("two places") << "150.55" << BackFeeLogic::kMsgDone;
+        QTest::newRow("full-width") << QStringLiteral("１５０") << BackFeeLogic::kMsgDone;
+        QTest::newRow("full-width with a point") << QStringLiteral("１５０．５") << BackFeeLogic::kMsgDone;
     }
     void memberRefundAmount()
     {
@@ -327,7 +340,10 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{message});
         const bool done = message == BackFeeLogic::kMsgDone;
         QCOMPARE(num("SELECT pay + payAdd FROM pat WHERE patId = ?", {pat}), done ? 0.0 : 600.0);
-        QCOMPARE(num("SELECT COALESCE(SUM(itemSum), 0) FROM his_item"), done ? amount.toDouble() : 0.0);
+        QCOMPARE(num("SELECT COALESCE(SUM(itemSum), 0) FROM his_item"), done ? Figures::money(amount, true).value : 0.0);
+        // The dialog shows the amount paid out as stored.
+        if (done)
+            QCOMPARE(f->edtFee->text(), Figures::ascii(amount));
     }
 
     // Worked member refunds: the exact principal is proposed and paid out; a gift alone is cleared after
@@ -395,11 +411,12 @@ private slots:
         QTest::newRow("not a number") << "abc" << BackFeeLogic::kMsgBadAmount << -1.0;
         QTest::newRow("three places") << "150.555" << Figures::kMsgCents << -1.0;
         QTest::newRow("nan") << "nan" << BackFeeLogic::kMsgBadAmount << -1.0;
-        QTest::newRow("exponent") << "1e9" << Money::kMsgTooLarge << -1.0;
+        QTest::newRow("exponent") << "1e9" << BackFeeLogic::kMsgBadAmount << -1.0;
         QTest::newRow("minus sign") << "−50" << BackFeeLogic::kMsgBadAmount << -1.0;
         QTest::newRow("19 digits") << "9223372036854775807" << Money::kMsgTooLarge << -1.0;
         QTest::newRow("20 digits") << "99999999999999999999" << Money::kMsgTooLarge << -1.0;
         QTest::newRow("two places") << "150.55" << BackFeeLogic::kMsgDone << 150.55;
+        QTest::newRow("full-width") << QStringLiteral("１５０") << BackFeeLogic::kMsgDone << 150.0;
     }
     void packageRefundTyped()
     {
@@ -416,7 +433,8 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{message});
         QCOMPARE(num("SELECT COALESCE(MAX(itemSum), -1) FROM his_item"), paidOut);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), paidOut >= 0 ? -1.0 : 1.0);
-        QCOMPARE(f->edtFee->text(), typed);
+        // Paid out, the dialog shows the amount as stored; refused, as typed.
+        QCOMPARE(f->edtFee->text(), paidOut >= 0 ? Figures::ascii(typed) : typed);
     }
 
     // A package is worth what was received for it: 隔姜灸 ten uses at 360 bought with 350 received, at full
@@ -511,7 +529,7 @@ private slots:
     {
         const BackFeeLogic::Member m{500, 0};
         QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("46116860184273880"), m), Money::kMsgTooLarge);
-        QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("1e300"), m), Money::kMsgTooLarge);
+        QCOMPARE(BackFeeLogic::checkMember(QString(400, u'9'), m), Money::kMsgTooLarge);
         QCOMPARE(BackFeeLogic::checkMember(QStringLiteral("500"), m), QString());
     }
 

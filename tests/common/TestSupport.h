@@ -17,6 +17,9 @@ namespace testsupport {
 void click(QWidget *w);
 // The text of a grid's cell; empty when the cell has no item.
 QString cellText(const QTableWidget *grid, int row, int col);
+// Types the text into the widget that has the keyboard there: ASCII as keys, other characters (full-width
+// digits, Chinese) as an input method commits them.
+void typeText(QWidget *w, const QString &text);
 // A double click in the middle of the widget.
 void doubleClick(QWidget *w);
 // Registers a bare page for each main-window sheet page whose subsystem has no form in this build,

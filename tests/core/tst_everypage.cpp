@@ -6,6 +6,7 @@
 #include "core/AppSetup.h"
 #include "core/WheelRule.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -194,6 +195,138 @@ private slots:
         QCOMPARE(days->currentIndex(), shown + 1);
         QCOMPARE(bar->value(), scrolled);
         QCOMPARE(page->model.group(1).days, days->currentText());
+    }
+
+    // A page switch hands the keyboard on by itself (Qt moves it "by Tab" off the sheet that goes, the new
+    // sheet gives it to its first box): the wheel then leaves that box as it is, and steps it only once the
+    // user has clicked or tabbed into it.
+    void wheelAfterAPageSwitch_data()
+    {
+        QTest::addColumn<int>("page"); // 0 the fee page, 1 the pharmacy
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("日报表 人员") << 0 << "tsDay" << "cbbDR";
+        QTest::newRow("退费记录 年份") << 0 << "tsBack" << "cbbYear2";
+        QTest::newRow("入库日期") << 1 << "tsRKD" << "dt3";
+    }
+    void wheelAfterAPageSwitch()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, sheet);
+        QFETCH(QString, box);
+        using E = MainWinPages::Entry;
+        QTabWidget *tabs = page == 0 ? this->page<TFeeFrm>(E::Fee)->pg : this->page<TpharmacyFrm>(E::Pharmacy)->pg;
+        QWidget *to = tabs->findChild<QWidget *>(sheet);
+        QWidget *b = to ? to->findChild<QWidget *>(box) : nullptr;
+        QVERIFY(b && WheelRule::guards(b));
+        QWidget *w = tabs->window();
+        w->show();
+        w->activateWindow();
+        QApplication::setActiveWindow(w);
+        // The keyboard in an edit of another sheet, where the user left it.
+        tabs->setCurrentIndex(tabs->indexOf(to) == 0 ? 1 : 0);
+        QCoreApplication::processEvents();
+        QLineEdit *left = nullptr;
+        for (QLineEdit *e : tabs->currentWidget()->findChildren<QLineEdit *>())
+            if (e->isVisible() && e->isEnabled() && !WheelRule::guards(e->parentWidget()))
+                left = left ? left : e;
+        if (left)
+            left->setFocus(Qt::MouseFocusReason);
+        // The user clicks the sheet's tab.
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(tabs->indexOf(to)).center());
+        QCOMPARE(tabs->currentWidget(), to);
+        // A list with something to step to (this fixture signs nobody in, so the staff list is empty).
+        if (auto *c = qobject_cast<QComboBox *>(b); c && c->count() < 2) {
+            const QSignalBlocker quiet(c);
+            c->addItem(QStringLiteral("赵立伟"));
+        }
+        const auto keyboardIn = [](QWidget *x) {
+            QWidget *f = QApplication::focusWidget();
+            return f && (f == x || x->isAncestorOf(f));
+        };
+        const auto turnsLeave = [](QWidget *x) {
+            const QString before = boxValue(x);
+            for (const int delta : {-120, 120, 120}) {
+                wheel(x, delta, true);
+                if (boxValue(x) != before)
+                    return false;
+            }
+            return true;
+        };
+        // Wherever the switch left the keyboard, and as the program or Qt hands it to the box.
+        for (QWidget *x = QApplication::focusWidget(); x; x = x->parentWidget())
+            if (WheelRule::guards(x))
+                QVERIFY2(turnsLeave(x), qPrintable(x->objectName()));
+        for (const Qt::FocusReason reason : {Qt::OtherFocusReason, Qt::TabFocusReason, Qt::BacktabFocusReason}) {
+            b->clearFocus();
+            b->setFocus(reason);
+            QVERIFY(keyboardIn(b));
+            QVERIFY2(turnsLeave(b), qPrintable(QString::number(reason)));
+        }
+        // Clicked into, it steps.
+        b->clearFocus();
+        b->setFocus(Qt::MouseFocusReason);
+        QVERIFY(!turnsLeave(b));
+        // Tabbed into by the user, it steps as well.
+        QWidget *before = b->previousInFocusChain();
+        while (before != b && (!before->isVisible() || !before->isEnabled() || !(before->focusPolicy() & Qt::TabFocus)
+                               || b->isAncestorOf(before) || qobject_cast<QAbstractItemView *>(before)))
+            before = before->previousInFocusChain();
+        QVERIFY(before != b);
+        before->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 5 && !keyboardIn(b); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(keyboardIn(b));
+        QVERIFY(!turnsLeave(b));
+        // Clicked away, it is left alone again.
+        before->setFocus(Qt::MouseFocusReason);
+        b->setFocus(Qt::OtherFocusReason);
+        QVERIFY(turnsLeave(b));
+    }
+
+    // The doctor's 针灸 tab with three groups, where the consultation shows only the top of the page: the
+    // wheel over the page scrolls its groups, then the consultation on, until the last group shows whole;
+    // back up, the same way.
+    void wheelScrollsTheTherapyTab()
+    {
+        TAiMainFrm &f = visit(false);
+        f.pnlPr4Click();
+        demovisit::addThreeTherapyGroups(*f.therapyEditor());
+        f.show();
+        QCoreApplication::processEvents();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f.therapyEditor());
+        QVERIFY(page);
+        auto *outer = f.findChild<QScrollArea *>(QStringLiteral("sbSym"));
+        QVERIFY(outer);
+        QScrollBar *inner = page->sb->verticalScrollBar();
+        const auto shownWhole = [outer](QWidget *w) {
+            const QRect r(w->mapTo(outer->viewport(), QPoint(0, 0)), w->size());
+            return outer->viewport()->rect().contains(r);
+        };
+        QWidget *last = page->groupFrame(3);
+        QVERIFY(!shownWhole(last));
+        // Notches over whatever is under the pointer in the middle of the page's visible part.
+        const auto notch = [&](int delta) {
+            const QRect seen = QRect(QPoint(0, 0), page->sb->viewport()->size())
+                                   .intersected(QRect(page->sb->viewport()->mapFrom(outer->viewport(), QPoint(0, 0)),
+                                                      outer->viewport()->size()));
+            QWidget *under = page->sb->viewport()->childAt(seen.center());
+            QWidget *target = under ? under : page->sb->viewport();
+            const QPointF at = target->mapFrom(page->sb->viewport(), seen.center());
+            QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QSpontaneKeyEvent::setSpontaneous(&e);
+            qApp->notify(target, &e);
+        };
+        for (int i = 0; i < 30 && !shownWhole(last); ++i)
+            notch(-120);
+        QVERIFY(shownWhole(last));
+        QCOMPARE(inner->value(), inner->maximum());
+        QVERIFY(outer->verticalScrollBar()->value() > 0);
+        for (int i = 0; i < 30 && (inner->value() > 0 || outer->verticalScrollBar()->value() > 0); ++i)
+            notch(120);
+        QCOMPARE(inner->value(), 0);
+        QCOMPARE(outer->verticalScrollBar()->value(), 0);
     }
 
     // On this screen the therapy groups show every column of their grids, each as wide as its texts, and

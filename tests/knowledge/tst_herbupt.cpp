@@ -88,21 +88,55 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM aliases"), 0);
     }
 
-    // A price beyond any bill is refused, on a new herb and on a stored one; nothing is written.
-    void priceBeyondTheBound()
+    // A typed price is read as the stock-in reads a cost per unit: on a new herb and on a stored one, a
+    // refused price writes nothing, a taken one is stored as read and shown back as stored.
+    void typedPrice_data()
     {
-        const HerbUptLogic::Added a = HerbUptLogic::add(dm(), QStringLiteral("1"), QStringLiteral("黄芪"), QString(),
-                                                        QString(), QStringLiteral("46116860184273880"));
-        QCOMPARE(a.message, Money::kMsgTooLarge);
-        QCOMPARE(count("SELECT COUNT(*) FROM herb"), 0);
-        const HerbUptLogic::Added ok = HerbUptLogic::add(dm(), QStringLiteral("1"), QStringLiteral("黄芪"), QString(),
-                                                         QString(), QStringLiteral("12"));
-        QVERIFY2(ok.message.isEmpty(), qPrintable(ok.message));
-        QCOMPARE(HerbUptLogic::saveDetails(dm(), ok.id, QStringLiteral("黄芪"), QString(), QString(),
-                                           QStringLiteral("1e9")),
-                 Money::kMsgTooLarge);
-        const auto h = inst->query("tcm", "SELECT price FROM herb");
-        QCOMPARE(h->toDouble(0, 0), 12.0);
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("message"); // empty: saved
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("shown");
+        const QString number = HerbUptLogic::kMsgPriceNumber;
+        QTest::newRow("negative") << "-5" << HerbUptLogic::kMsgPriceNegative << 0.0 << "";
+        QTest::newRow("minus sign") << QStringLiteral("−5") << HerbUptLogic::kMsgPriceNegative << 0.0 << "";
+        QTest::newRow("exponent") << "1e3" << number << 0.0 << "";
+        QTest::newRow("inf") << "inf" << number << 0.0 << "";
+        QTest::newRow("19 digits") << "9223372036854775807" << Money::kMsgTooLarge << 0.0 << "";
+        QTest::newRow("400 nines") << QString(400, u'9') << Money::kMsgTooLarge << 0.0 << "";
+        QTest::newRow("beyond any bill") << "10000000.01" << Money::kMsgTooLarge << 0.0 << "";
+        QTest::newRow("five places") << "0.00001" << HerbUptLogic::kMsgPricePlaces << 0.0 << "";
+        QTest::newRow("full-width") << QStringLiteral("１２.５") << "" << 12.5 << "12.50";
+        QTest::newRow("a fraction of a cent") << "0.035" << "" << 0.035 << "0.035";
+        QTest::newRow("empty") << "" << "" << 0.0 << "0.00";
+    }
+    void typedPrice()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(double, stored);
+        QFETCH(QString, shown);
+        auto f = form();
+        add(*f, "补气药", "黄芪", price);
+        QCOMPARE(rec().messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(count("SELECT COUNT(*) FROM herb"), message.isEmpty() ? 1 : 0);
+        if (message.isEmpty()) {
+            QCOMPARE(inst->query("tcm", "SELECT price FROM herb")->toDouble(0, 0), stored);
+            select(*f, "黄芪");
+            QCOMPARE(f->edtprice->text(), shown);
+            // Saving the other details writes the price back unchanged.
+            f->edtDosage->setText("15");
+            f->btnSaveClick();
+            QCOMPARE(inst->query("tcm", "SELECT price FROM herb")->toDouble(0, 0), stored);
+            return;
+        }
+        // The stored herb keeps its price.
+        rec().clear();
+        add(*f, "补气药", "黄芪", "12");
+        select(*f, "黄芪");
+        f->edtprice->setText(price);
+        f->btnSaveClick();
+        QCOMPARE(rec().messages(), QStringList{message});
+        QCOMPARE(inst->query("tcm", "SELECT price FROM herb")->toDouble(0, 0), 12.0);
     }
 
     void addHerb()

@@ -85,6 +85,8 @@ void TestKnowledgeFormats::symGroupRule_data()
     QTest::newRow("count not a number") << QList{row("两", {"恶寒", "发热"})} << "头痛"
                                         << SymGroupRule{"(00012-00345)", "两", "恶寒，发热", 1};
     QTest::newRow("empty") << QList<RuleRow>{} << "头痛" << SymGroupRule{};
+    QTest::newRow("full-width count") << QList{row(QStringLiteral("２"), {"恶寒", "发热", "口渴"})} << "头痛"
+                                      << SymGroupRule{"(00012-00345-20003)", "2", "恶寒，发热，口渴", 2};
 }
 
 void TestKnowledgeFormats::symGroupRule()
@@ -113,6 +115,8 @@ void TestKnowledgeFormats::ruleChecks_data()
     QTest::newRow("fractional count") << QList{row("1.5", {"恶寒", "发热"})} << "第1行的 症状个数 必须是大于0的整数" << 1 << 0;
     QTest::newRow("count 0") << QList{row("0", {"恶寒"})} << "第1行的 症状个数 必须是大于0的整数" << 1 << 0;
     QTest::newRow("blanks around a count") << QList{row(" 2 ", {"恶寒", "发热"})} << "" << 0 << 0;
+    QTest::newRow("full-width count") << QList{row(QStringLiteral("２"), {"恶寒", "发热"})} << "" << 0 << 0;
+    QTest::newRow("exponent") << QList{row("1e0", {"恶寒", "发热"})} << "第1行的 症状个数 必须是大于0的整数" << 1 << 0;
 }
 
 void TestKnowledgeFormats::ruleChecks()

@@ -6,6 +6,7 @@
 #include "common/TestInstall.h"
 #include "common/TestSupport.h"
 #include "core/Clock.h"
+#include "core/Figures.h"
 #include "core/Grid.h"
 #include "core/MainWin.h"
 #include "core/MainWinPages.h"
@@ -16,6 +17,7 @@
 #include "pharmacy/Pages.h"
 #include "pharmacy/StockInOd.h"
 #include "pharmacy/Wastage.h"
+#include "pharmacy/WastageLogic.h"
 #include "pharmacy/pharmacy.h"
 
 #include <QComboBox>
@@ -76,6 +78,17 @@ private:
         b.drID = QStringLiteral("4");
         win->lstDr.add(QStringLiteral("孙佳"), b);
     }
+    // The page's wastage dialog with 甘草 (a stock of 10) picked into its first row.
+    TWastageFrm *wastageOfLicorice(TpharmacyFrm &f)
+    {
+        click(f.pnl32);
+        TWastageFrm *d = f.findChild<TWastageFrm *>();
+        if (!d || !d->isVisible())
+            return nullptr;
+        d->search->edtDrug->setText(QStringLiteral("甘"));
+        click(d->search->rows.at(0)->lblAdd);
+        return cellText(d->sgWastage1, 0, 0) == QStringLiteral("甘草") ? d : nullptr;
+    }
     TpharmacyFrm &page()
     {
         if (!frm) {
@@ -107,6 +120,8 @@ private slots:
     void planExport();
     void stockInDialog();
     void wastageDialog();
+    void wastageTyped_data();
+    void wastageTyped();
     void stockUnits_data();
     void stockUnits();
     void wastageEscCloses_data();
@@ -487,6 +502,40 @@ void TestPharmacy::wastageDialog()
     QCOMPARE(cellText(f.sgWastageLst, 1, 4), QStringLiteral("1.5"));
 }
 
+// A quantity typed into the wastage dialog over a stock of 10: read as the stock-in reads it, and never
+// more than the stock.
+void TestPharmacy::wastageTyped_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<double>("left");
+    QTest::newRow("the whole stock, full-width") << QStringLiteral("１０") << WastageLogic::kMsgSaved << 0.0;
+    QTest::newRow("above the stock") << "11" << WastageLogic::kMsgAboveStock.arg(QStringLiteral("甘草"), QStringLiteral("10.0"))
+                                     << 10.0;
+    QTest::newRow("twenty million") << "20000000" << Figures::kMsgQuantityTooLarge << 10.0;
+    QTest::newRow("negative") << "-20000018" << WastageLogic::kMsgQtyPositive << 10.0;
+    QTest::newRow("a fraction") << "2.5" << WastageLogic::kMsgQty << 10.0;
+}
+
+void TestPharmacy::wastageTyped()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, message);
+    QFETCH(double, left);
+    start();
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    TpharmacyFrm &f = page();
+    TWastageFrm *d = wastageOfLicorice(f);
+    QVERIFY(d);
+    setText(d->sgWastage1, 0, 1, qty);
+    setText(d->sgWastage1, 0, 6, QStringLiteral("B7"));
+    choose(d->cbbWastageEmployee, QStringLiteral("王明中"));
+    click(d->pnl51);
+    QCOMPARE(rec().messages(), QStringList{message});
+    QCOMPARE(stock(*inst, 1), left);
+    QCOMPARE(pharmacydata::count(*inst, QStringLiteral("herb_wastage")), left == 10.0 ? 0 : 1);
+}
+
 // 逍遥丸 is used by the pill (丸) and kept in boxes (盒), 40 of them: every movement counts boxes and
 // its dialog shows that unit.
 void TestPharmacy::stockUnits_data()
@@ -570,12 +619,8 @@ void TestPharmacy::wastageEscCloses()
     start();
     QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
     TpharmacyFrm &f = page();
-    click(f.pnl32);
-    TWastageFrm *d = f.findChild<TWastageFrm *>();
-    QVERIFY(d && d->isVisible());
-    d->search->edtDrug->setText(QStringLiteral("甘"));
-    click(d->search->rows.at(0)->lblAdd);
-    QCOMPARE(cellText(d->sgWastage1, 0, 0), QStringLiteral("甘草"));
+    TWastageFrm *d = wastageOfLicorice(f);
+    QVERIFY(d);
     QCOMPARE(testsupport::layoutProblems(d).join(u'\n'), QString());
     QWidget *w = d->findChild<QWidget *>(focus);
     QVERIFY(w);

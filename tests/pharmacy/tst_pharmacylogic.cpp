@@ -79,6 +79,7 @@ private slots:
     void wastage();
     void wastageRefusals_data();
     void wastageRefusals();
+    void wastageNeverBelowZero();
     void typedFigures_data();
     void typedFigures();
     void stockStaysBelowTheLimit();
@@ -709,12 +710,17 @@ void TestPharmacyLogic::wastage()
     QCOMPARE(r->text(0, 1), QStringLiteral("B7"));
     QCOMPARE(r->text(0, 2), QStringLiteral("王明中"));
     QCOMPARE(r->text(0, 3), QStringLiteral("孙佳"));
-    // An empty price is stored as 0; more than the stock takes it below zero.
+    // More than the stock is refused and nothing moves; an empty price is stored as 0, and the whole stock
+    // may go.
     e.price.clear();
-    e.qty = QStringLiteral("9");
+    e.qty = QStringLiteral("8");
+    req.rows = {e};
+    QCOMPARE(WastageLogic::save(dm(), req).message, WastageLogic::kMsgAboveStock.arg(QStringLiteral("甘草"), QStringLiteral("7.0")));
+    QCOMPARE(stock(*inst, 1), 7.0);
+    e.qty = QStringLiteral("7");
     req.rows = {e};
     QCOMPARE(WastageLogic::save(dm(), req).message, WastageLogic::kMsgSaved);
-    QCOMPARE(stock(*inst, 1), -2.0);
+    QCOMPARE(stock(*inst, 1), 0.0);
     const auto list = WastageLogic::list(dm(), kShop, kNow.date(), kNow.date());
     QVERIFY(list && list->rows.size() == 2);
     QCOMPARE(list->rows.at(0).amount, QStringLiteral("1.5"));
@@ -738,6 +744,11 @@ void TestPharmacyLogic::wastageRefusals_data()
     QTest::newRow("price beyond the bound") << "3" << "100000000" << "B" << "1" << "王明中" << Money::kMsgTooLarge;
     QTest::newRow("no batch") << "3" << "1" << " " << "1" << "王明中" << WastageLogic::kMsgBatch;
     QTest::newRow("not picked") << "3" << "1" << "B" << "" << "王明中" << WastageLogic::kMsgNotPicked;
+    // The lines of an item together, against its stock of 10.
+    QTest::newRow("above the stock") << "11" << "1" << "B" << "1" << "王明中"
+                                     << WastageLogic::kMsgAboveStock.arg(QStringLiteral("甘草"), QStringLiteral("10.0"));
+    QTest::newRow("two lines above the stock") << "10" << "1" << "B" << "1" << "王明中"
+                                               << WastageLogic::kMsgAboveStock.arg(QStringLiteral("甘草"), QStringLiteral("10.0"));
 }
 
 void TestPharmacyLogic::wastageRefusals()
@@ -756,6 +767,28 @@ void TestPharmacyLogic::wastageRefusals()
     QCOMPARE(WastageLogic::save(dm(), req).message, message);
     QCOMPARE(stock(*inst, 1), 10.0);
     QCOMPARE(count(*inst, QStringLiteral("herb_wastage")), 0);
+}
+
+// Stock taken out by another desk between the check and the write (here inside the transaction, as
+// the write lock orders them): the write-off would take the stock below zero, so nothing is stored.
+void TestPharmacyLogic::wastageNeverBelowZero()
+{
+    QVERIFY(addHerb(*inst, 1, QStringLiteral("甘草"), 10));
+    QVERIFY(inst->exec(QStringLiteral("tcm"),
+                       QStringLiteral("CREATE TRIGGER otherDesk AFTER INSERT ON herb_wastage BEGIN "
+                                      "UPDATE herb SET stock = stock - 5 WHERE id = NEW.id; END")));
+    const WastageLogic::Entry e{QStringLiteral("甘草"), QStringLiteral("8"), {}, {}, {}, {}, QStringLiteral("B"), {}, {},
+                                QStringLiteral("1")};
+    QCOMPARE(WastageLogic::save(dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), {e}}).message,
+             WastageLogic::kMsgFailed);
+    QCOMPARE(stock(*inst, 1), 10.0);
+    QCOMPARE(count(*inst, QStringLiteral("herb_wastage")), 0);
+    // Within what is left after the other desk's, it goes through.
+    const WastageLogic::Entry five{QStringLiteral("甘草"), QStringLiteral("5"), {}, {}, {}, {}, QStringLiteral("B"), {}, {},
+                                   QStringLiteral("1")};
+    QCOMPARE(WastageLogic::save(dm(), {kShop, QStringLiteral("孙佳"), QStringLiteral("王明中"), {five}}).message,
+             WastageLogic::kMsgSaved);
+    QCOMPARE(stock(*inst, 1), 0.0);
 }
 
 // Junk typed into every quantity and price of the pharmacy's documents: refused with its reason, or

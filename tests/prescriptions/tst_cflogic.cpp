@@ -124,6 +124,11 @@ private slots:
         QTest::newRow("quantity not whole") << 0 << "8" << "1.5" << "六味地黄丸（200丸/瓶）数量只能填写数字";
         QTest::newRow("quantity zero") << 0 << "8" << "0" << "六味地黄丸（200丸/瓶）数量只能填写数字";
         QTest::newRow("fine") << 0 << "8" << "2" << "";
+        // Read as every typed figure is read.
+        QTest::newRow("full-width") << 0 << QStringLiteral("８") << QStringLiteral("２") << "";
+        QTest::newRow("dosage exponent") << 0 << "8e0" << "1" << "六味地黄丸（200丸/瓶）剂量只能为数字";
+        QTest::newRow("quantity exponent") << 0 << "8" << "1e1" << "六味地黄丸（200丸/瓶）数量只能填写数字";
+        QTest::newRow("quantity of 19 digits") << 0 << "8" << "9223372036854775807" << "六味地黄丸（200丸/瓶）数量只能填写数字";
     }
     void checks()
     {

@@ -146,6 +146,11 @@ private slots:
         QTest::newRow("1.5") << "1.5" << "1" << "数量只能填写数字";
         QTest::newRow("0") << "0" << "1" << "数量只能填写数字";
         QTest::newRow("days") << "1" << "x" << "天数只能是数字";
+        // Read as every typed figure is read.
+        QTest::newRow("full-width") << QStringLiteral("３") << QStringLiteral("２") << "";
+        QTest::newRow("full-width 31") << QStringLiteral("３１") << "1" << "数量不能超过30";
+        QTest::newRow("exponent") << "1e1" << "1" << "数量只能填写数字";
+        QTest::newRow("19 digits") << "9223372036854775807" << "1" << "数量只能填写数字";
     }
     void checkRefuses()
     {

@@ -450,6 +450,11 @@ private slots:
         QTest::newRow("typed, not picked, no days") << QStringList{":黄芪:10", kDG + ":当归:10"} << "0" << "黄芪没有收录" << 0;
         QTest::newRow("typed without dosage") << QStringList{kDG + ":当归:10", ":甘草:"} << "5" << "甘草没有收录" << 1;
         QTest::newRow("blank name") << QStringList{kDG + ":当归:10", ": :"} << "5" << "" << -1;
+        // Read as every typed figure is read.
+        QTest::newRow("full-width") << QStringList{kDG + QStringLiteral(":当归:１０．５")} << QStringLiteral("５") << "" << -1;
+        QTest::newRow("exponent") << QStringList{kDG + ":当归:1e1"} << "5" << "当归剂量只能为数字" << -1;
+        QTest::newRow("negative") << QStringList{kDG + QStringLiteral(":当归:−10")} << "5" << "当归剂量只能为数字" << -1;
+        QTest::newRow("days of 19 digits") << QStringList{kDG + ":当归:10"} << "9223372036854775807" << "剂数没有选择" << -1;
     }
     void checks()
     {
@@ -467,6 +472,25 @@ private slots:
         QCOMPARE(page.ChkDosage(), message);
         for (int i = 0; i < herbs.size(); ++i)
             QCOMPARE(page.cells[i].red, i == redCell);
+    }
+
+    // A dosage and a number of doses typed in full-width digits are read, and stored and printed as plain
+    // digits, so every later reader of the rows reads the same figures.
+    void fullWidthIsStoredPlain()
+    {
+        HerbPrescription page(dict);
+        fill(page, 0, kDG, "当归", QStringLiteral("１０．５"));
+        page.day = QStringLiteral("５");
+        page.decoction = "不代煎";
+        QCOMPARE(page.ChkDosage(), QString());
+        QCOMPARE(page.GetPr(), QString("当归 10.5g"));
+        QVERIFY(run(page.GetSQL("1", 1, visit())));
+        const auto items = inst->query("tcm", "SELECT itemDosage, itemNum, days FROM his_item");
+        QVERIFY(items && items->rowCount() == 1);
+        const DbColumns c(*items);
+        QCOMPARE(c.text(0, "itemDosage"), QString("10.5"));
+        QCOMPARE(c.toDouble(0, "itemNum"), 52.5);
+        QCOMPARE(c.toInt(0, "days"), 5);
     }
 
     void dosageWarning()
