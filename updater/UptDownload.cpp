@@ -108,7 +108,8 @@ void TUptDownload::getSmall(const QUrl &url, void (TUptDownload::*done)())
 std::optional<QByteArray> TUptDownload::smallBody(const QString &missing)
 {
     QNetworkReply *reply = m_reply;
-    const QByteArray body = reply->read(kSmallLimit + 1);
+    // An aborted reply is closed and has nothing to read.
+    const QByteArray body = reply->isOpen() ? reply->read(kSmallLimit + 1) : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A file cut off for its length is the site's fault, however slowly it came: our own abort is no
     // failure of the download.
