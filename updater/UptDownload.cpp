@@ -94,10 +94,13 @@ void TUptDownload::start(const DownloadJob &job)
 
 void TUptDownload::getSmall(const QUrl &url, void (TUptDownload::*done)())
 {
+    m_smallCutOff = false;
     m_reply = get(url);
-    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
-        if (received > kSmallLimit && m_reply)
-            m_reply->abort();
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this, reply = m_reply.data()](qint64 received, qint64) {
+        if (received > kSmallLimit && reply == m_reply && !m_smallCutOff) {
+            m_smallCutOff = true;
+            reply->abort();
+        }
     });
     connect(m_reply, &QNetworkReply::finished, this, done);
 }
@@ -105,9 +108,13 @@ void TUptDownload::getSmall(const QUrl &url, void (TUptDownload::*done)())
 std::optional<QByteArray> TUptDownload::smallBody(const QString &missing)
 {
     QNetworkReply *reply = m_reply;
-    const QString failure = failureOf(reply);
-    const QByteArray body = reply->read(kSmallLimit + 1);
+    // An aborted reply is closed and has nothing to read.
+    const QByteArray body = reply->isOpen() ? reply->read(kSmallLimit + 1) : QByteArray();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A file cut off for its length is the site's fault, however slowly it came: our own abort is no
+    // failure of the download.
+    const bool tooLong = m_smallCutOff || body.size() > kSmallLimit;
+    const QString failure = tooLong && status == 200 ? QString() : failureOf(reply);
     reply->deleteLater();
     m_reply = nullptr;
     // A file the site does not have is the same as one that holds nothing useful.
@@ -115,7 +122,7 @@ std::optional<QByteArray> TUptDownload::smallBody(const QString &missing)
         end(false, failure);
         return std::nullopt;
     }
-    if (!failure.isEmpty() || body.size() > kSmallLimit) {
+    if (!failure.isEmpty() || tooLong) {
         end(false, missing);
         return std::nullopt;
     }

@@ -103,6 +103,7 @@ private:
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QString m_digest;
     QByteArray m_signature;
+    bool m_smallCutOff = false; // the digest or signature answer was cut off for its length
     QString m_fileError;
     qint64 m_written = 0;
     qint64 m_length = -1;

@@ -153,7 +153,7 @@ QString replaceFiles(const InstallPaths &paths, const QDate &day)
 
     // 3. The installation is recorded only when the files are in place; without the record the old
     // files come back.
-    if (!writeInstalled(paths.programDir, day))
+    if (!writeInstalled(paths.programDir, day, paths.version))
         return fail(QStringLiteral("无法写入 %1").arg(setIniPath(paths.programDir)));
 
     for (const QString &old : olds)

@@ -16,6 +16,7 @@ struct InstallPaths {
     QString fExe;       // file name of the workstation program in programDir
     QString fdb;        // knowledge file, relative to programDir (already checked to stay inside)
     QString stagingDir; // the unpacked package
+    QString version;    // the version the package carries, recorded as installed
 };
 
 // Empty on success, else the message. day is the date written to Version.

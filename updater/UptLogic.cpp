@@ -140,6 +140,8 @@ Expected TUptLogic::expected() const
 {
     Expected e;
     e.publicKey = m_settings.publicKey;
+    e.offered = m_settings.offered;
+    e.installed = m_settings.installed;
     QFile digest(digestPath());
     if (digest.open(QIODevice::ReadOnly))
         e.digest = TUptDownload::parseDigest(digest.read(4096));
@@ -175,7 +177,7 @@ bool TUptLogic::install()
         emit message(error);
         return false;
     }
-    const InstallPaths paths{m_programDir, m_settings.fExe, m_settings.fdb, staging};
+    const InstallPaths paths{m_programDir, m_settings.fExe, m_settings.fdb, staging, check.version};
     if (const QString error = replaceFiles(paths, today()); !error.isEmpty()) {
         QDir(staging).removeRecursively();
         emit message(error);

@@ -3,11 +3,14 @@
 #include "updater/UptSettings.h"
 #include "updater/UptSignature.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QVersionNumber>
 
 #include <algorithm>
 
@@ -28,6 +31,42 @@ void openForReading(QuaZip &zip)
     zip.setFileNameCodec("UTF-8");
 }
 
+// The version entry holds one short line; anything longer is no version.
+constexpr qint64 kVersionEntryLimit = 64;
+
+// The version in the zip's current entry; empty when it holds none.
+QString readVersion(QuaZip &zip, const QuaZipFileInfo64 &info)
+{
+    if (info.uncompressedSize > quint64(kVersionEntryLimit))
+        return QString();
+    QuaZipFile in(&zip);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.read(kVersionEntryLimit + 1);
+    in.close();
+    if (in.getZipError() != UNZ_OK || bytes.size() > kVersionEntryLimit)
+        return QString();
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    return isVersion(text) ? text : QString();
+}
+
+}
+
+bool isVersion(const QString &version)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9._+-]{1,32}$"));
+    return form.match(version).hasMatch();
+}
+
+bool olderVersion(const QString &a, const QString &b)
+{
+    qsizetype ignored = 0;
+    const QVersionNumber va = QVersionNumber::fromString(a, &ignored);
+    const QVersionNumber vb = QVersionNumber::fromString(b, &ignored);
+    // A version without leading numbers cannot be ordered; "1.2" and "1.2.0" are one version.
+    if (va.isNull() || vb.isNull())
+        return false;
+    return QVersionNumber::compare(va.normalized(), vb.normalized()) < 0;
 }
 
 QString sha256Hex(const QString &path)
@@ -65,6 +104,7 @@ PackageCheck checkPackage(const QString &packagePath, const Expected &expected, 
         return c;
     }
     quint64 unpacked = 0;
+    QStringList versions;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         QuaZipFileInfo64 info;
         if (!zip.getCurrentFileInfo(&info)) {
@@ -79,6 +119,8 @@ PackageCheck checkPackage(const QString &packagePath, const Expected &expected, 
             return c;
         }
         c.entries << *name;
+        if (*name == kVersionEntry)
+            versions << readVersion(zip, info);
         unpacked += std::min<quint64>(info.uncompressedSize, quint64(maxUnpacked) + 1);
         if (unpacked > quint64(maxUnpacked)) {
             c.message = kMsgUnpackedTooLarge.arg(maxUnpacked >> 20);
@@ -98,6 +140,21 @@ PackageCheck checkPackage(const QString &packagePath, const Expected &expected, 
             return c;
         }
     }
+    // The version signed with the package is the one installed and recorded: it must be the one the
+    // user accepted, never one older than what runs now. Two version entries name no version.
+    const auto refuse = [&](const QString &message) {
+        c.message = message;
+        c.entries.clear();
+        return c;
+    };
+    if (versions.size() != 1 || versions.first().isEmpty())
+        return refuse(kMsgNoVersion);
+    const QString version = versions.first();
+    if (expected.offered.isEmpty() || version.compare(expected.offered, Qt::CaseInsensitive) != 0)
+        return refuse(kMsgOtherVersion.arg(version, expected.offered));
+    if (olderVersion(version, expected.installed))
+        return refuse(kMsgOlderVersion.arg(version, expected.installed));
+    c.version = version;
     return c;
 }
 
@@ -175,12 +232,14 @@ QString extractPackage(const QString &packagePath, const QString &stagingDir, qi
     return QString();
 }
 
-QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &packagePath,
-                     const QByteArray &privateKeyPem)
+QString writePackage(const QString &programFile, const QString &knowledgeFile, const QString &version,
+                     const QString &packagePath, const QByteArray &privateKeyPem)
 {
     for (const QString &f : {programFile, knowledgeFile})
         if (!QFileInfo(f).isFile())
             return QStringLiteral("找不到文件 %1").arg(f);
+    if (!isVersion(version))
+        return QStringLiteral("版本号“%1”无效（1～32个字母、数字或 . - _ +）").arg(version);
     const QString digestPath = packagePath + QStringLiteral(".sha256");
     const QString signaturePath = packagePath + QStringLiteral(".sig");
     // A package of before never stays beside a digest or signature of another.
@@ -198,14 +257,21 @@ QString writePackage(const QString &programFile, const QString &knowledgeFile, c
         zip.setUtf8Enabled(true);
         if (!zip.open(QuaZip::mdCreate))
             return fail(QStringLiteral("无法创建 %1").arg(part));
-        const QList<QPair<QString, QString>> entries{{kProgramEntry, programFile}, {kKnowledgeEntry, knowledgeFile}};
+        QBuffer versionText;
+        versionText.setData(version.toUtf8() + '\n');
+        const QList<QPair<QString, QString>> entries{
+            {kProgramEntry, programFile}, {kKnowledgeEntry, knowledgeFile}, {kVersionEntry, QString()}};
         for (const auto &[name, source] : entries) {
-            QFile in(source);
+            QFile file(source);
+            QIODevice &in = source.isEmpty() ? static_cast<QIODevice &>(versionText) : file;
             if (!in.open(QIODevice::ReadOnly)) {
                 zip.close();
                 return fail(QStringLiteral("无法读取 %1").arg(source));
             }
-            QuaZipNewInfo info(name, source);
+            QuaZipNewInfo info = source.isEmpty() ? QuaZipNewInfo(name) : QuaZipNewInfo(name, source);
+            if (source.isEmpty())
+                info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
             QuaZipFile out(&zip);
             if (!out.open(QIODevice::WriteOnly, info)) {
                 zip.close();

@@ -1,5 +1,6 @@
 #include "updater/UptSettings.h"
 
+#include "updater/UptPackage.h"
 #include "updater/UptSignature.h"
 
 #include <QCoreApplication>
@@ -197,6 +198,8 @@ Settings Settings::read(const QString &programDir)
     s.exTit = set.readString(update, QStringLiteral("exTit"));
     s.fdb = set.readString(update, QStringLiteral("fdb"));
     s.furl = set.readString(update, QStringLiteral("furl"));
+    s.offered = set.readString(QStringLiteral("Version"), QStringLiteral("version"));
+    s.installed = set.readString(QStringLiteral("Version"), QStringLiteral("installed"));
     s.site = IniText(serverIniPath(programDir)).readString(QStringLiteral("Sites"), QStringLiteral("update"));
     QFile key(publicKeyPath(programDir));
     if (key.open(QIODevice::ReadOnly))
@@ -220,6 +223,8 @@ QString Settings::problem() const
         return QStringLiteral("fdb leaves the installation");
     if (!isPublicKey(publicKey))
         return QStringLiteral("no Ed25519 public key of the publisher");
+    if (!isVersion(offered))
+        return QStringLiteral("no version to install");
     return QString();
 }
 
@@ -249,10 +254,12 @@ QUrl Settings::signatureUrl() const
     return u;
 }
 
-bool writeInstalled(const QString &programDir, const QDate &day)
+bool writeInstalled(const QString &programDir, const QDate &day, const QString &version)
 {
     return IniText(setIniPath(programDir))
-        .write({{QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1")},
+        .write({{QStringLiteral("Version"), QStringLiteral("version"), version},
+                {QStringLiteral("Version"), QStringLiteral("installed"), version},
+                {QStringLiteral("Version"), QStringLiteral("upted"), QStringLiteral("1")},
                 {QStringLiteral("Version"), QStringLiteral("date"), day.toString(QStringLiteral("yyyyMMdd"))},
                 {QStringLiteral("SET"), QStringLiteral("MDTAG"), QStringLiteral("0")}});
 }

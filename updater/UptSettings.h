@@ -1,6 +1,7 @@
 #pragma once
 // The updater's own small reader and writer of the installation's settings: "数据/set.ini" (UPDATE:
-// fExe, exTit, fdb, furl; written after an install: Version upted and date, SET MDTAG), the update
+// fExe, exTit, fdb, furl; Version version, the one to install, and installed, the one installed; written
+// after an install: Version version, installed, upted and date, SET MDTAG), the update
 // site's address under [Sites] update in "数据/server.ini" and the publisher's public key in
 // "数据/update.pub". The updater shares no code with the
 // workstation, so it reads the same formats here: UTF-8 (a file that is not valid UTF-8 is read as
@@ -49,14 +50,16 @@ struct Settings {
     QString furl;   // the package's file name, at the site under /upt/ and in the program folder
     QString site;   // scheme, host and port of the update site
     QByteArray publicKey; // the publisher's Ed25519 public key (PEM)
+    QString offered;      // Version version: the version the user accepted at sign-in
+    QString installed;    // Version installed: the version installed now; empty when not recorded
 
     // Reads the three files of the installation in programDir.
     static Settings read(const QString &programDir);
 
     // Empty when the settings can be used; else what is wrong (for the log of a test, not for the
     // user, who is told "配置文件错误，不能更新"). Every value must be there, the site an http or https
-    // address, fExe and furl plain file names, fdb a path inside the installation and the public key
-    // an Ed25519 key: without it no package could ever be installed.
+    // address, fExe and furl plain file names, fdb a path inside the installation, the public key
+    // an Ed25519 key and the offered version a version: without them no package could ever be installed.
     QString problem() const;
     bool usable() const { return problem().isEmpty(); }
 
@@ -71,9 +74,10 @@ QString setIniPath(const QString &programDir);
 QString serverIniPath(const QString &programDir);
 QString publicKeyPath(const QString &programDir);
 
-// After a complete install: Version upted "1" and date as "yyyymmdd"; SET MDTAG "0", so the
-// workstation marks the clinic's own formulas in the new knowledge file again at its next start.
-bool writeInstalled(const QString &programDir, const QDate &day);
+// After a complete install: Version version and installed the package's version, upted "1" and date as
+// "yyyymmdd"; SET MDTAG "0", so the workstation marks the clinic's own formulas in the new knowledge file
+// again at its next start.
+bool writeInstalled(const QString &programDir, const QDate &day, const QString &version);
 
 // A relative path with no drive, no leading separator and no ".." part ("/" and "\" both count as
 // separators); its parts joined by "/" (empty and "." parts dropped). nullopt when unsafe or empty.

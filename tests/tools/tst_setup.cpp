@@ -150,6 +150,7 @@ void TstSetup::layout()
         QVERIFY2(QFileInfo(dir + "/" + db).size() > 0, db);
     const Settings set(dir);
     QCOMPARE(set.version(), Setup::kInstalledVersion);  // the version installed, which the new server offers
+    QCOMPARE(set.file().readString("Version", "installed"), Setup::kInstalledVersion);  // no update goes below it
     QCOMPARE(set.file().readString("Version", "date"), QDate::currentDate().toString("yyyyMMdd"));
     QCOMPARE(set.upted(), QString("1"));
     QCOMPARE(set.fdb(), QString("数据/loc.mdb"));

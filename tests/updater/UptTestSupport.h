@@ -236,12 +236,22 @@ inline QByteArray newKnowledge()
     return QByteArray("SQLite format 3 new knowledge ") + QByteArray(2000, 'k');
 }
 
-inline QList<Entry> goodEntries()
+// The version the installation below is offered (set.ini Version version) and the one it has.
+inline const QString kOffered = QStringLiteral("2.1");
+inline const QString kInstalled = QStringLiteral("2.0");
+
+inline Entry versionEntry(const QString &version = kOffered)
+{
+    return {Upt::kVersionEntry, version.toUtf8() + '\n'};
+}
+
+inline QList<Entry> goodEntries(const QString &version = kOffered)
 {
     return {{Upt::kProgramEntry, newProgram()},
             {QStringLiteral("数据/"), {}},
             {Upt::kKnowledgeEntry, newKnowledge()},
-            {QStringLiteral("说明.txt"), "新版本"}};
+            {QStringLiteral("说明.txt"), "新版本"},
+            versionEntry(version)};
 }
 
 inline QString sha256(const QByteArray &bytes)
@@ -249,12 +259,12 @@ inline QString sha256(const QByteArray &bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-// What a package file must match when the publisher signed it.
+// What a package file must match when the publisher signed it, on the installation below.
 inline Upt::Expected signedBy(const QString &packagePath, const Keys &keys = publisher())
 {
     const QString digest = Upt::sha256Hex(packagePath);
     QString error;
-    return {digest, Upt::signDigest(digest, keys.privatePem, &error), publisher().publicPem};
+    return {digest, Upt::signDigest(digest, keys.privatePem, &error), publisher().publicPem, kOffered, kInstalled};
 }
 
 inline QByteArray readAll(const QString &path)
@@ -310,12 +320,17 @@ public:
     QString package() const { return m_dir + QStringLiteral("/VORN_upt.zip"); }
     static QByteArray oldProgram() { return "#!/bin/sh\necho old\n"; }
 
-    // set.ini with the UPDATE keys (an empty value leaves the key out) and server.ini with the site.
+    // set.ini with the UPDATE keys (an empty value leaves the key out), the version offered and the one
+    // installed (empty: not recorded), and server.ini with the site.
     void settings(const QString &site, const QString &furl = QStringLiteral("VORN_upt.zip"),
-                  const QString &fdb = QStringLiteral("数据/loc.mdb"), const QString &exe = QString())
+                  const QString &fdb = QStringLiteral("数据/loc.mdb"), const QString &exe = QString(),
+                  const QString &offered = kOffered, const QString &installed = kInstalled)
     {
         const QString e = exe.isNull() ? fExe : exe;
-        QByteArray set = "[LOGIN]\nUSER=13800000001\n\n[Version]\nversion=2.1\ndate=20240101\nupted=0\n\n[UPDATE]\n";
+        QByteArray set = "[LOGIN]\nUSER=13800000001\n\n[Version]\nversion=" + offered.toUtf8() + "\n";
+        if (!installed.isEmpty())
+            set += "installed=" + installed.toUtf8() + "\n";
+        set += "date=20240101\nupted=0\n\n[UPDATE]\n";
         if (!e.isEmpty())
             set += "fExe=" + e.toUtf8() + "\nexTit=" + e.toUtf8() + "\n";
         if (!fdb.isEmpty())

@@ -118,7 +118,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<QString>("digestOf");       // "sent" or "signed": whose digest the site publishes
-        QTest::addColumn<int>("signature");          // 0 publisher's, 1 another key's, 2 none (404), 3 no signature text
+        QTest::addColumn<int>("signature");          // 0 publisher's, 1 another key's, 2 none (404), 3 no signature text,
+                                                     // 4 far too long, sent slowly
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("packageFetched");
         const QByteArray b = body();
@@ -126,6 +127,7 @@ private slots:
         QTest::newRow("another key") << b << "sent" << 1 << Upt::kMsgSignature << false;
         QTest::newRow("signature stripped") << b << "sent" << 2 << Upt::kMsgNoSignature << false;
         QTest::newRow("no signature in the file") << b << "sent" << 3 << Upt::kMsgNoSignature << false;
+        QTest::newRow("signature file too long, slowly") << b << "sent" << 4 << Upt::kMsgNoSignature << false;
         QTest::newRow("changed after signing, digest republished") << changed << "sent" << 0 << Upt::kMsgSignature << false;
         QTest::newRow("changed after signing, digest kept") << changed << "signed" << 0 << Upt::kMsgDigest << true;
     }
@@ -148,6 +150,8 @@ private slots:
             server.route(kSignature, {Kind::Full, signatureFile(published, stranger())});
         else if (signature == 3)
             server.route(kSignature, {Kind::Full, "<html>signed, honestly</html>"});
+        else if (signature == 4)
+            server.route(kSignature, {Kind::Slow, QByteArray(8000, 's')});
         server.route(kPackage, {Kind::Full, package});
         QTemporaryDir tmp;
         writeFile(tmp.filePath("p.zip"), kOlder);
@@ -168,6 +172,8 @@ private slots:
         QTest::newRow("404") << Kind::NotFound << QByteArray();
         QTest::newRow("not a digest") << Kind::Full << QByteArray("<html>hello</html>");
         QTest::newRow("too long") << Kind::Full << QByteArray(100000, 'a');
+        // Arriving in pieces, it is cut off while it comes: still the site's missing digest.
+        QTest::newRow("too long, slowly") << Kind::Slow << QByteArray(8000, 'a');
     }
 
     void digestMissingOrInvalid()

@@ -331,7 +331,8 @@ private slots:
         const Upt::IniText set(inst->setIni());
         QCOMPARE(set.readString("Version", "upted"), QStringLiteral("1"));
         QVERIFY(QStringList({dayBefore, today()}).contains(set.readString("Version", "date")));
-        QCOMPARE(set.readString("Version", "version"), QStringLiteral("2.1"));
+        QCOMPARE(set.readString("Version", "version"), kOffered);
+        QCOMPARE(set.readString("Version", "installed"), kOffered);
         QCOMPARE(set.readString("SET", "MDTAG"), QStringLiteral("0"));
         QCOMPARE(set.readString("LOGIN", "USER"), QStringLiteral("13800000001"));
         QCOMPARE(set.readString("SET", "AUTOAI"), QStringLiteral("1"));
@@ -439,6 +440,73 @@ private slots:
         QVERIFY(!QFileInfo::exists(inst->dir() + "/upt"));
         QVERIFY(!QFileInfo::exists(QDir::temp().filePath(QStringLiteral("uptvorn-evil-%1.sh").arg(QCoreApplication::applicationPid()))));
         QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
+    }
+
+    // The site serves a package the publisher really signed: only the version the user accepted, and
+    // none older than the installed one, is installed, and set.ini records the version the package
+    // carries. Anything else leaves the installation byte for byte as it was.
+    void signedVersionFromTheSite_data()
+    {
+        QTest::addColumn<QString>("packaged");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("older build than offered") << "1.0.0" << "1.2.0" << "1.0.0"
+                                                  << Upt::kMsgOtherVersion.arg("1.0.0", "1.2.0");
+        QTest::newRow("another build than offered") << "1.3.0" << "1.2.0" << "1.0.0"
+                                                    << Upt::kMsgOtherVersion.arg("1.3.0", "1.2.0");
+        QTest::newRow("offered, older than installed") << "1.0.0" << "1.0.0" << "1.2.0"
+                                                       << Upt::kMsgOlderVersion.arg("1.0.0", "1.2.0");
+        QTest::newRow("package without version") << "" << "1.2.0" << "1.0.0" << Upt::kMsgNoVersion;
+        QTest::newRow("equal to the installed one") << "1.2.0" << "1.2.0" << "1.2.0" << QString();
+        QTest::newRow("offered in other case") << "1.3-rc1" << "1.3-RC1" << "1.2.0" << QString();
+        QTest::newRow("installed not recorded") << "1.2.0" << "1.2.0" << "" << QString();
+    }
+
+    void signedVersionFromTheSite()
+    {
+        QFETCH(QString, packaged);
+        QFETCH(QString, offered);
+        QFETCH(QString, installed);
+        QFETCH(QString, message);
+        inst->settings(server->site(), QStringLiteral("VORN_upt.zip"), QStringLiteral("数据/loc.mdb"), QString(), offered,
+                       installed);
+        QList<Entry> entries = goodEntries(packaged);
+        if (packaged.isEmpty())
+            entries.removeLast();
+        const QByteArray package = zipBytes(entries);
+        publish(package);
+        const QByteArray setBefore = readAll(inst->setIni());
+        auto before = inst->snapshot();
+
+        auto f = openForm();
+        testsupportClick(f->btn1);
+        QTRY_COMPARE_WITH_TIMEOUT(messages, QStringList{message.isEmpty() ? Upt::kMsgDone : message}, 20000);
+        const Upt::IniText set(inst->setIni());
+        if (message.isEmpty()) {
+            QCOMPARE(readAll(inst->program()), newProgram());
+            QCOMPARE(set.readString("Version", "version"), packaged);
+            QCOMPARE(set.readString("Version", "installed"), packaged);
+            QCOMPARE(set.readString("Version", "upted"), QStringLiteral("1"));
+            QTRY_VERIFY(QFile::exists(inst->dir() + "/started.txt"));
+            return;
+        }
+        // Only the signed package, kept as downloaded with its digest and signature, lies beside.
+        QTest::qWait(100);
+        QCOMPARE(messages, QStringList{message});
+        auto after = inst->snapshot();
+        QCOMPARE(after.take("安装/VORN_upt.zip"), sha256(package));
+        QVERIFY(after.remove("安装/VORN_upt.zip.sha256"));
+        QVERIFY(after.remove("安装/VORN_upt.zip.sig"));
+        QCOMPARE(after, before);
+        QCOMPARE(readAll(inst->setIni()), setBefore);
+        QVERIFY(!QFileInfo::exists(inst->dir() + "/upt"));
+        QVERIFY(!QFile::exists(inst->dir() + "/started.txt"));
+        QVERIFY(f->isVisible());
+        // "更新" on the package at hand refuses it again.
+        f->btnUptClick();
+        QTRY_COMPARE(messages, (QStringList{message, message}));
+        QCOMPARE(readAll(inst->setIni()), setBefore);
     }
 
     void failedReplacementRestoresTheOldFiles()

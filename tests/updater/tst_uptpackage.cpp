@@ -23,22 +23,27 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<bool>("usable");
         QTest::addColumn<QByteArray>("key");
-        QTest::newRow("complete") << "VORN_Acc" << "数据/loc.mdb" << "VORN_upt.zip" << "http://127.0.0.1:8080" << true << publisher().publicPem;
-        QTest::newRow("windows separator in fdb") << "VORN_Acc" << "数据\\loc.mdb" << "a.zip" << "https://upt.example" << true << publisher().publicPem;
-        QTest::newRow("no furl") << "VORN_Acc" << "数据/loc.mdb" << "" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("no site") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "" << false << publisher().publicPem;
-        QTest::newRow("no fExe") << "" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("no fdb") << "VORN_Acc" << "" << "a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("site not http") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "ftp://h" << false << publisher().publicPem;
-        QTest::newRow("furl with a path") << "VORN_Acc" << "数据/loc.mdb" << "../a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("fExe with a path") << "../bin/VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("fdb outside") << "VORN_Acc" << "../loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("fdb absolute") << "VORN_Acc" << "/etc/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem;
-        QTest::newRow("no public key") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << QByteArray();
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("complete") << "VORN_Acc" << "数据/loc.mdb" << "VORN_upt.zip" << "http://127.0.0.1:8080" << true << publisher().publicPem << kOffered;
+        QTest::newRow("windows separator in fdb") << "VORN_Acc" << "数据\\loc.mdb" << "a.zip" << "https://upt.example" << true << publisher().publicPem << kOffered;
+        QTest::newRow("no furl") << "VORN_Acc" << "数据/loc.mdb" << "" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("no site") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "" << false << publisher().publicPem << kOffered;
+        QTest::newRow("no fExe") << "" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("no fdb") << "VORN_Acc" << "" << "a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("site not http") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "ftp://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("furl with a path") << "VORN_Acc" << "数据/loc.mdb" << "../a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("fExe with a path") << "../bin/VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("fdb outside") << "VORN_Acc" << "../loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("fdb absolute") << "VORN_Acc" << "/etc/loc.mdb" << "a.zip" << "http://h" << false << publisher().publicPem << kOffered;
+        QTest::newRow("no public key") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false << QByteArray() << kOffered;
         QTest::newRow("private key for public") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
-                                                << publisher().privatePem;
+                                                << publisher().privatePem << kOffered;
+        QTest::newRow("no version to install") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
+                                               << publisher().publicPem << QString();
+        QTest::newRow("no version, a sentence") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
+                                                << publisher().publicPem << "新 版";
         QTest::newRow("no key text") << "VORN_Acc" << "数据/loc.mdb" << "a.zip" << "http://h" << false
-                                     << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n");
+                                     << QByteArray("-----BEGIN PUBLIC KEY-----\nAAAA\n-----END PUBLIC KEY-----\n") << kOffered;
     }
 
     void settingsProblems()
@@ -49,13 +54,14 @@ private slots:
         QFETCH(QString, site);
         QFETCH(bool, usable);
         QFETCH(QByteArray, key);
-        Upt::Settings s{fExe, fExe.section(QLatin1Char('.'), 0, 0), fdb, furl, site, key};
+        QFETCH(QString, offered);
+        Upt::Settings s{fExe, fExe.section(QLatin1Char('.'), 0, 0), fdb, furl, site, key, offered, {}};
         QCOMPARE(s.usable(), usable);
     }
 
     void addresses()
     {
-        Upt::Settings s{"VORN_Acc", "VORN_Acc", "数据/loc.mdb", "新版 1.zip", "http://127.0.0.1:8080/vorn/", {}};
+        Upt::Settings s{"VORN_Acc", "VORN_Acc", "数据/loc.mdb", "新版 1.zip", "http://127.0.0.1:8080/vorn/", {}, {}, {}};
         QCOMPARE(s.packageUrl().toString(QUrl::FullyEncoded),
                  QStringLiteral("http://127.0.0.1:8080/vorn/upt/%E6%96%B0%E7%89%88%201.zip"));
         QCOMPARE(s.digestUrl().path(), QStringLiteral("/vorn/upt/新版 1.zip.sha256"));
@@ -72,20 +78,25 @@ private slots:
         QCOMPARE(s.furl, QStringLiteral("VORN_upt.zip"));
         QCOMPARE(s.site, QStringLiteral("http://127.0.0.1:1"));
         QCOMPARE(s.publicKey, publisher().publicPem);
+        QCOMPARE(s.offered, kOffered);
+        QCOMPARE(s.installed, kInstalled);
         QVERIFY(s.usable());
 
-        QVERIFY(Upt::writeInstalled(inst.dir(), QDate(2024, 3, 9)));
+        QVERIFY(Upt::writeInstalled(inst.dir(), QDate(2024, 3, 9), QStringLiteral("2.1-b")));
         const QString text = QString::fromUtf8(readAll(inst.setIni()));
-        QVERIFY2(text.contains("[Version]\nversion=2.1\ndate=20240309\nupted=1\n"), qPrintable(text));
+        QVERIFY2(text.contains("[Version]\nversion=2.1-b\ninstalled=2.1-b\ndate=20240309\nupted=1\n"), qPrintable(text));
         QVERIFY2(text.contains("[SET]\nMDTAG=0\nAUTOAI=1\n"), qPrintable(text));
         QVERIFY(text.startsWith("[LOGIN]\nUSER=13800000001\n"));
 
         // A file written in the old code page is still read.
         QStringEncoder gb("GB18030");
-        writeFile(inst.setIni(), gb.encode(QStringLiteral("[update]\nFEXE=VORN_Acc\nexTit=VORN_Acc\nfdb=数据\\loc.mdb\nfurl=a.zip\n")));
+        writeFile(inst.setIni(), gb.encode(QStringLiteral("[update]\nFEXE=VORN_Acc\nexTit=VORN_Acc\nfdb=数据\\loc.mdb\nfurl=a.zip\n"
+                                                            "[VERSION]\nVersion=1.0\n")));
         const Upt::Settings g = Upt::Settings::read(inst.dir());
         QCOMPARE(g.fExe, QStringLiteral("VORN_Acc"));
         QCOMPARE(g.fdb, QStringLiteral("数据\\loc.mdb"));
+        QCOMPARE(g.offered, QStringLiteral("1.0"));
+        QVERIFY(g.installed.isEmpty());
         QVERIFY(g.usable());
     }
 
@@ -106,7 +117,17 @@ private slots:
                                        << Upt::kMsgUnsafe.arg("link");
         QTest::newRow("no loc.mdb") << QList<Entry>{good[0], good[3]} << Upt::kMsgMissingEntry.arg("数据/loc.mdb");
         QTest::newRow("no program") << QList<Entry>{good[2]} << Upt::kMsgMissingEntry.arg("VORN_Acc");
-        QTest::newRow("backslash names") << QList<Entry>{good[0], {"数据\\loc.mdb", "k"}} << QString();
+        QTest::newRow("backslash names") << QList<Entry>{good[0], {"数据\\loc.mdb", "k"}, good[4]} << QString();
+        // The version the package carries is part of what the publisher signed; without one it is no
+        // package of a known version.
+        QTest::newRow("no version") << good.mid(0, 4) << Upt::kMsgNoVersion;
+        QTest::newRow("version not a version") << (good.mid(0, 4) + QList<Entry>{versionEntry("2.1 最新")})
+                                               << Upt::kMsgNoVersion;
+        QTest::newRow("version entry too long") << (good.mid(0, 4) + QList<Entry>{versionEntry(QString(80, '2'))})
+                                                << Upt::kMsgNoVersion;
+        QTest::newRow("two versions") << (good + QList<Entry>{versionEntry("2.2")}) << Upt::kMsgNoVersion;
+        QTest::newRow("version in a folder only") << (good.mid(0, 4) + QList<Entry>{{"数据/VERSION", "2.1\n"}})
+                                                  << Upt::kMsgNoVersion;
     }
 
     void check()
@@ -122,11 +143,54 @@ private slots:
             QVERIFY(c.entries.contains(Upt::kKnowledgeEntry));
     }
 
+    // Only the version offered is installed, never one older than the installed one; the package's own
+    // spelling of it is what is recorded.
+    void signedVersion_data()
+    {
+        QTest::addColumn<QString>("packaged");
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("the offered one") << "1.2.0" << "1.2.0" << "1.0.0" << QString();
+        QTest::newRow("older build than offered") << "1.0.0" << "1.2.0" << "1.0.0"
+                                                  << Upt::kMsgOtherVersion.arg("1.0.0", "1.2.0");
+        QTest::newRow("newer build than offered") << "1.3.0" << "1.2.0" << "1.0.0"
+                                                  << Upt::kMsgOtherVersion.arg("1.3.0", "1.2.0");
+        QTest::newRow("nothing offered") << "1.2.0" << "" << "1.0.0" << Upt::kMsgOtherVersion.arg("1.2.0", "");
+        QTest::newRow("equal to the installed one") << "1.2.0" << "1.2.0" << "1.2.0" << QString();
+        QTest::newRow("offered, older than installed") << "1.0.0" << "1.0.0" << "1.2.0"
+                                                       << Upt::kMsgOlderVersion.arg("1.0.0", "1.2.0");
+        QTest::newRow("numbers, not text") << "1.9" << "1.9" << "1.10" << Upt::kMsgOlderVersion.arg("1.9", "1.10");
+        QTest::newRow("newer by numbers") << "1.10" << "1.10" << "1.9" << QString();
+        QTest::newRow("trailing zero") << "1.2" << "1.2" << "1.2.0" << QString();
+        QTest::newRow("offered in other case") << "1.3-RC1" << "1.3-rc1" << "1.2" << QString();
+        QTest::newRow("installed not recorded") << "0.9" << "0.9" << "" << QString();
+        QTest::newRow("installed without numbers") << "1.0" << "1.0" << "beta" << QString();
+    }
+
+    void signedVersion()
+    {
+        QFETCH(QString, packaged);
+        QFETCH(QString, offered);
+        QFETCH(QString, installed);
+        QFETCH(QString, message);
+        QTemporaryDir tmp;
+        const QString zip = tmp.filePath("p.zip");
+        QVERIFY(writeZip(zip, goodEntries(packaged)));
+        Upt::Expected e = signedBy(zip);
+        e.offered = offered;
+        e.installed = installed;
+        const Upt::PackageCheck c = Upt::checkPackage(zip, e);
+        QCOMPARE(c.message, message);
+        QCOMPARE(c.version, message.isEmpty() ? packaged : QString());
+        QCOMPARE(c.entries.isEmpty(), !message.isEmpty());
+    }
+
     void checkRefusesWhatIsNoPackage()
     {
         QTemporaryDir tmp;
         const QString zip = tmp.filePath("p.zip");
-        QCOMPARE(Upt::checkPackage(zip, {QString(64, 'a'), {}, {}}).message, Upt::kMsgNoPackage);
+        QCOMPARE(Upt::checkPackage(zip, {QString(64, 'a'), {}, {}, kOffered, {}}).message, Upt::kMsgNoPackage);
         QVERIFY(writeZip(zip, goodEntries()));
         Upt::Expected e = signedBy(zip);
         e.digest = QString(64, 'a');
@@ -174,7 +238,7 @@ private slots:
         writeFile(tmp.filePath("build/loc.mdb"), newKnowledge());
         const QString zip = tmp.filePath("site/upt/VORN_upt.zip");
         QDir().mkpath(tmp.filePath("site/upt"));
-        QCOMPARE(Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), zip,
+        QCOMPARE(Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), "1.4.0", zip,
                                    publisher().privatePem),
                  QString());
         const QByteArray digestLine = readAll(zip + ".sha256");
@@ -183,9 +247,10 @@ private slots:
         QVERIFY(Upt::verifyDigest(Upt::sha256Hex(zip), signature, publisher().publicPem));
 
         const Upt::PackageCheck c = Upt::checkPackage(zip, {QString::fromLatin1(digestLine.left(64)), signature,
-                                                             publisher().publicPem});
+                                                             publisher().publicPem, "1.4.0", "1.3"});
         QVERIFY2(c.ok(), qPrintable(c.message));
-        QCOMPARE(c.entries, (QStringList{"VORN_Acc", "数据/loc.mdb"}));
+        QCOMPARE(c.entries, (QStringList{"VORN_Acc", "数据/loc.mdb", "VERSION"}));
+        QCOMPARE(c.version, QStringLiteral("1.4.0"));
         QuaZip z(zip);
         QVERIFY(z.open(QuaZip::mdUnzip));
         QVERIFY(z.goToFirstFile());
@@ -193,11 +258,16 @@ private slots:
         QVERIFY(z.getCurrentFileInfo(&info));
         QVERIFY(info.flags & 0x800);  // names stored as UTF-8, flagged so
         QVERIFY(info.getPermissions() & QFileDevice::ExeOwner);
-        QVERIFY(!Upt::writePackage(tmp.filePath("build/missing"), tmp.filePath("build/loc.mdb"), zip,
+        QVERIFY(!Upt::writePackage(tmp.filePath("build/missing"), tmp.filePath("build/loc.mdb"), "1.4.0", zip,
                                    publisher().privatePem)
                      .isEmpty());
+        QVERIFY(QFileInfo::exists(zip));
+        QVERIFY(!Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), "1.4 最终版",
+                                   zip, publisher().privatePem)
+                     .isEmpty());
+        QVERIFY(QFileInfo::exists(zip));
         // Without a usable private key nothing is published, and what was there is gone.
-        QVERIFY(!Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), zip,
+        QVERIFY(!Upt::writePackage(tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), "1.4.0", zip,
                                    publisher().publicPem)
                      .isEmpty());
         QVERIFY(QDir(tmp.filePath("site/upt")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -296,10 +366,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(site + "/VORN_upt.zip"));
         QCOMPARE(run({"--key", priv, tmp.filePath("build/VORN_Acc"), tmp.filePath("build/loc.mdb"), site}).first, 0);
         const QString zip = site + "/VORN_upt.zip";
+        // The package carries the version of the build the tool belongs to.
         const Upt::Expected e{Upt::TUptDownload::parseDigest(readAll(zip + ".sha256")),
-                              Upt::parseSignature(readAll(zip + ".sig")), readAll(pub)};
-        QCOMPARE(Upt::checkPackage(zip, e).message, QString());
-        QCOMPARE(Upt::checkPackage(zip, {e.digest, e.signature, publisher().publicPem}).message, Upt::kMsgSignature);
+                              Upt::parseSignature(readAll(zip + ".sig")), readAll(pub), VORN_VERSION, VORN_VERSION};
+        const Upt::PackageCheck c = Upt::checkPackage(zip, e);
+        QCOMPARE(c.message, QString());
+        QCOMPARE(c.version, QStringLiteral(VORN_VERSION));
+        QCOMPARE(Upt::checkPackage(zip, {e.digest, e.signature, publisher().publicPem, e.offered, e.installed}).message,
+                 Upt::kMsgSignature);
     }
 };
 

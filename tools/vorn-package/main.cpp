@@ -1,6 +1,7 @@
 // vorn-package: builds an update package from a built workstation program and a knowledge file, with
 // its SHA-256 digest and the publisher's Ed25519 signature beside it, for the update site (served
-// there under /upt/); and makes the publisher's key pair.
+// there under /upt/); and makes the publisher's key pair. The package carries the version of this
+// build, which the updater installs only when it is the version offered.
 //
 //   vorn-package --new-key PRIVATE_KEY PUBLIC_KEY
 //   vorn-package --key PRIVATE_KEY [--name VORN_upt.zip] PROGRAM KNOWLEDGE_FILE FOLDER
@@ -17,6 +18,9 @@
 #include <QTextStream>
 
 namespace {
+// The build's version, which every package made here carries.
+const QString kVersion = QStringLiteral(VORN_VERSION);
+
 int usage(const QString &problem)
 {
     QTextStream err(stderr);
@@ -24,6 +28,7 @@ int usage(const QString &problem)
         err << problem << Qt::endl;
     err << "用法：vorn-package --key 私钥文件 [--name 更新包文件名] 工作站程序 知识库文件(loc.mdb) 输出文件夹" << Qt::endl
         << "  写出 输出文件夹/更新包文件名（默认 VORN_upt.zip）、校验值文件 .sha256 和签名文件 .sig；" << Qt::endl
+        << "  更新包记录本程序所属版本 " << kVersion << "，只在服务器提供该版本时安装；" << Qt::endl
         << "  更新网站在 /upt/ 下提供这三个文件，安装的 set.ini 中 UPDATE/furl 为同一文件名。" << Qt::endl
         << "      vorn-package --new-key 私钥文件 公钥文件" << Qt::endl
         << "  生成发布者的 Ed25519 密钥对：私钥只留在发布者处，公钥用 vorn-setup --update-key 写入每个安装。"
@@ -122,11 +127,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString package = QDir(positional.at(2)).filePath(name);
-    const QString error = Upt::writePackage(positional.at(0), positional.at(1), package, privatePem);
+    const QString error = Upt::writePackage(positional.at(0), positional.at(1), kVersion, package, privatePem);
     if (!error.isEmpty()) {
         QTextStream(stderr) << "打包失败：" << error << Qt::endl;
         return 1;
     }
-    QTextStream(stdout) << "已写出 " << package << "、" << package << ".sha256 与 " << package << ".sig" << Qt::endl;
+    QTextStream(stdout) << "已写出 " << kVersion << " 版的 " << package << "、" << package << ".sha256 与 " << package
+                        << ".sig" << Qt::endl;
     return 0;
 }

@@ -835,6 +835,7 @@ bool writeSettings(const QString &installDir, QString *error)
         QString value;
     } values[] = {
         {"Version", "version", version},
+        {"Version", "installed", kInstalledVersion},
         {"Version", "date", Clock::today().toString(QStringLiteral("yyyyMMdd"))},
         {"Version", "upted", QStringLiteral("1")},
         {"UPDATE", "fdb", kKnowledgeFile},

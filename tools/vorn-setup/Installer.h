@@ -58,7 +58,8 @@ inline const QString kInstalledVersion = QStringLiteral(VORN_VERSION);
 
 // Runs the whole setup. The folders 数据 (and its remote/), 舌脉图片 and 数据备份 get mode 0700, every
 // database file 0600.
-// set.ini gets Version (the server's current version, the installation day, upted 1) and UPDATE
+// set.ini gets Version (the server's current version, kInstalledVersion as the one installed, which the
+// updater never goes below, the installation day, upted 1) and UPDATE
 // (fdb, furl), so the version check and the updater work on the installation as made. A real
 // installation's server offers kInstalledVersion when its catalog offers none yet.
 // Demo SQL may write {{TODAY}} for the installation day (yyyy-MM-dd).
