@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <thread>
 #include <unistd.h>
@@ -31,6 +32,7 @@ int runStart(const QString &dir, bool write)
     RecordingInteraction rec;
     Interaction::install(&rec);
     QTextStream out(stdout);
+    out << "uid " << ::geteuid() << Qt::endl;
     {
         TDMServer dm(dir);
         TDMServer::setCurrent(&dm);
@@ -54,6 +56,7 @@ int runStart(const QString &dir, bool write)
 
 struct Started {
     QString failed;  // why the start did not run
+    int uid = -1;    // who ran it
     bool refused = false;
     QStringList messages;
     int rows = -1;
@@ -105,7 +108,9 @@ Started startAsUser(const QString &dir, bool write = false)
     }
     for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QString value = line.section(QLatin1Char(' '), 1);
-        if (line.startsWith(QLatin1String("refused ")))
+        if (line.startsWith(QLatin1String("uid ")))
+            r.uid = value.toInt();
+        else if (line.startsWith(QLatin1String("refused ")))
             r.refused = value == QLatin1String("1");
         else if (line.startsWith(QLatin1String("message ")))
             r.messages << value;
@@ -509,6 +514,7 @@ void TstDmServer::unusableAtStart()
     const Started started = startAsUser(inst.dir());
     setMode(data, 0755);
     QVERIFY2(started.failed.isEmpty(), qPrintable(started.failed));
+    QVERIFY(started.uid > 0);
     QCOMPARE(started.messages, told);
     QVERIFY(started.refused);
     QCOMPARE(folderState(data), before);
@@ -531,6 +537,7 @@ void TstDmServer::staleLogMended()
 
     const Started started = startAsUser(inst.dir(), true);
     QVERIFY2(started.failed.isEmpty(), qPrintable(started.failed));
+    QVERIFY(started.uid > 0);
     QCOMPARE(started.messages, QStringList());
     QVERIFY(!started.refused);
     QCOMPARE(started.rows, 1);

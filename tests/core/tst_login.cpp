@@ -352,7 +352,7 @@ private slots:
         signIn(login, kPhone, kPwd);
         QFile::setPermissions(file, before);
         QCOMPARE(rec().messages(),
-                 QStringList{QStringLiteral("数据库文件数据/remote/tcm.db或其所在文件夹是只读的，无法使用；请检查文件权限")});
+                 QStringList{QStringLiteral("数据/remote/tcm.db 无法写入，请检查文件权限")});
         QVERIFY(!login.signedIn());
     }
 
