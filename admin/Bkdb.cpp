@@ -110,6 +110,7 @@ void TBkdbFrm::pnlBkClick()
     pbBk->show();
     // The copy, the folder remembered and the log row all happen in the worker, the last two through a
     // data module of its own: the window thread only shows the outcome.
+    m_job = job;
     m_copy.setFuture(QtConcurrent::run([job, user = UserName, programDir = dm->programDir()](QPromise<QString> &promise) {
         const bool ok = BkdbLogic::copyDatabase(job.source, job.target, nullptr, [&promise](int done, int total) {
             promise.setProgressRange(0, total);
@@ -119,7 +120,7 @@ void TBkdbFrm::pnlBkClick()
             promise.addResult(BkdbLogic::kMsgFailed);
             return;
         }
-        TDMServer own(programDir);
+        TDMServer own(programDir, TDMServer::Role::Worker);
         promise.addResult(BkdbLogic::finish(own, job, user, true));
     }));
 }
@@ -127,6 +128,9 @@ void TBkdbFrm::pnlBkClick()
 void TBkdbFrm::copyDone()
 {
     const QString msg = m_copy.future().resultCount() > 0 ? m_copy.result() : BkdbLogic::kMsgFailed;
+    if (msg == BkdbLogic::kMsgFailed)
+        if (TDMServer *dm = TDMServer::current())
+            BkdbLogic::tellDamage(*dm, m_job);
     pbBk->hide();
     lblNote->show();
     pnlBk->setEnabled(true);

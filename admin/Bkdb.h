@@ -3,6 +3,7 @@
 // the latest 50 backups and proposes the remembered folder; "备份" needs the manager's role (BkdbLogic).
 // The copy runs in a worker with its own connections; the bar shows its progress and the window keeps
 // working meanwhile.
+#include "admin/BkdbLogic.h"
 #include "core/base.h"
 
 #include <QFutureWatcher>
@@ -46,4 +47,5 @@ private:
 
     QLabel *lblNote = nullptr;
     QFutureWatcher<QString> m_copy;  // the message of the backup
+    BkdbLogic::Job m_job;            // the one it runs
 };

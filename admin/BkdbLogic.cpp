@@ -1,6 +1,7 @@
 #include "admin/BkdbLogic.h"
 
 #include "core/DbColumns.h"
+#include "core/DbFiles.h"
 #include "core/Clock.h"
 #include "core/Roles.h"
 #include "core/Settings.h"
@@ -112,7 +113,14 @@ bool copyInto(const QString &source, const QString &target, QString *error, cons
     // ten times as long on a large file and adds little for a page-by-page copy.
     const QString check = firstText(dst.db, "PRAGMA quick_check", &ok);
     if (!ok || check != QLatin1String("ok")) {
-        *error = QStringLiteral("quick_check: %1").arg(check);
+        // The copy holds the source's pages as they are: damage in it is the source's. Its log stays
+        // as it is (no checkpoint when this connection closes last).
+        const int code = sqlite3_errcode(dst.db) & 0xFF;
+        if (ok || code == SQLITE_CORRUPT || code == SQLITE_NOTADB) {
+            DbFiles::setDamaged(source, true);
+            sqlite3_db_config(src.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
+        *error = QStringLiteral("quick_check: %1").arg(ok ? check : QString::fromUtf8(sqlite3_errmsg(dst.db)));
         return false;
     }
     return true;
@@ -125,6 +133,10 @@ bool copyDatabase(const QString &source, const QString &target, QString *error, 
     QString &err = error ? *error : ignored;
     if (!QFileInfo(source).isFile()) {
         err = QStringLiteral("%1 不存在").arg(source);
+        return false;
+    }
+    if (DbFiles::isDamaged(source)) {
+        err = QStringLiteral("%1 已损坏").arg(source);
         return false;
     }
     {
@@ -155,10 +167,18 @@ QString prepare(TDMServer &dm, const QString &folder, const QString &role, Job *
     return QString();
 }
 
+void tellDamage(TDMServer &dm, const Job &job)
+{
+    if (DbFiles::isDamaged(job.source))
+        dm.reportInstallationProblem(job.source, dm.fileProblem(job.source), true);
+}
+
 QString finish(TDMServer &dm, const Job &job, const QString &userName, bool copied)
 {
-    if (!copied)
+    if (!copied) {
+        tellDamage(dm, job);
         return kMsgFailed;
+    }
     // The copy is made: remembering the folder and the log row are conveniences.
     Settings(dm.programDir()).setBackupPath(job.folder);
     dm.ExecSqlTCM(QStringLiteral("INSERT INTO bk_db (bkdate, userName, path, fname) VALUES (?, ?, ?, ?)"),

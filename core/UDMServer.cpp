@@ -43,6 +43,34 @@ QString busyText(const QString &name)
     return QStringLiteral("%1 正被其他程序使用，请关闭该程序后重试").arg(name);
 }
 
+// Why this user cannot use a database file, naming what is at fault (the file, a file beside it, or the
+// folder), relative to the program folder.
+QString accessText(const QString &programDir, const DbFiles::AccessFault &fault)
+{
+    const QString name = QDir(programDir).relativeFilePath(fault.file);
+    switch (fault.what) {
+    case DbFiles::Access::Usable:
+        break;
+    case DbFiles::Access::Missing:
+        return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
+    case DbFiles::Access::Folder:
+        return QStringLiteral("%1 是文件夹，不是数据库文件，请与服务商联系").arg(name);
+    case DbFiles::Access::NotAFile:
+        return QStringLiteral("%1 不是数据库文件，请与服务商联系").arg(name);
+    case DbFiles::Access::Unreadable:
+        return QStringLiteral("%1 无法读取，请检查文件权限").arg(name);
+    case DbFiles::Access::ReadOnly:
+        return QStringLiteral("%1 无法写入，请检查文件权限").arg(name);
+    case DbFiles::Access::FolderClosed:
+        return QStringLiteral("%1 文件夹无法打开，请检查文件夹权限").arg(name);
+    case DbFiles::Access::FolderReadOnly:
+        return QStringLiteral("%1 文件夹无法写入，请检查文件夹权限").arg(name);
+    case DbFiles::Access::ReadOnlyDisk:
+        return QStringLiteral("%1 所在的磁盘是只读的，无法写入").arg(name);
+    }
+    return QString();
+}
+
 // What SQLite's failure says about the file: damaged, held by another program, or neither.
 enum class FileFault { None, Damaged, Busy };
 
@@ -73,40 +101,6 @@ QVariant bindable(const QVariant &v)
     if (!v.isNull() && v.isValid() && v.typeId() == QMetaType::Bool)
         return v.toBool() ? 1 : 0;
     return DbResult::normalised(v);
-}
-
-// What SQLite makes of a file's header, asked through a read-only connection of its own. Never a plain
-// open and close: closing any descriptor of a file drops every POSIX lock the process holds on it, the
-// data module's own included, and another program would then take the write-ahead log from under it.
-// SQLite keeps such a descriptor open while other connections of the process hold locks on the file.
-enum class Header { Database, Foreign, Unknown };
-
-Header headerOf(const QString &path)
-{
-    // SQLite would silently make an empty file a new, empty database.
-    if (QFileInfo(path).size() == 0)
-        return Header::Foreign;
-    sqlite3 *h = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr);
-    if (rc == SQLITE_OK) {
-        sqlite3_busy_timeout(h, 5000);
-        rc = sqlite3_exec(h, "PRAGMA schema_version", nullptr, nullptr, nullptr);
-    }
-    sqlite3_close_v2(h);
-    if (rc == SQLITE_OK)
-        return Header::Database;
-    // Unreadable, busy and the like: the connection's own open says what is wrong.
-    return (rc & 0xFF) == SQLITE_NOTADB ? Header::Foreign : Header::Unknown;
-}
-
-// Whether the file and its folder may be written: access() for the running user, and at least one
-// write bit in the mode (root passes access() whatever the mode says).
-bool writable(const QString &path)
-{
-    const QFileInfo fi(path);
-    const auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const QFileInfo dir(fi.absolutePath());
-    return fi.isWritable() && (fi.permissions() & anyWrite) && dir.isWritable() && (dir.permissions() & anyWrite);
 }
 
 QString errorText(const QSqlError &e)
@@ -158,17 +152,33 @@ TDMServer::TDMServer(const QString &programDir, Role role) : m_role(role), m_pro
     // worker's data module would only repeat what the window's one said.
     if (m_role == Role::Worker)
         return;
-    // Before any connection: a damaged file is told once and never read further, nor written.
+    // Before any connection: a file this user cannot read and write, or a damaged one, is told once and
+    // never opened, so nothing is written into it or made beside it; the program then ends.
+    QStringList told;
     for (Db db : {Db::Loc, Db::Tcm}) {
         const QString path = conn(db).path;
-        const DbFiles::State state = DbFiles::inspect(path);
+        DbFiles::mendSideFiles(path);
+        const DbFiles::AccessFault fault = DbFiles::access(path);
+        const DbFiles::State state =
+            fault.what == DbFiles::Access::Usable ? DbFiles::inspect(path) : DbFiles::State::Missing;
         DbFiles::setDamaged(path, state == DbFiles::State::Damaged);
-        if (state == DbFiles::State::Damaged)
-            showProblem(path, damagedText(QDir(m_programDir).relativeFilePath(path)), true);
-        else if (state == DbFiles::State::Missing)
-            showProblem(path, db == Db::Loc ? QStringLiteral("缺少loc.mdb文件，请与服务商联系")
-                                            : QStringLiteral("tcm.mdb文件，请与服务商联系"),
-                        true);
+        QString text;
+        if (fault.what == DbFiles::Access::Missing) {
+            text = db == Db::Loc ? QStringLiteral("缺少loc.mdb文件，请与服务商联系") : QStringLiteral("tcm.mdb文件，请与服务商联系");
+        } else if (fault.what != DbFiles::Access::Usable) {
+            m_refused << path;
+            text = accessText(m_programDir, fault);
+        } else if (state == DbFiles::State::Damaged) {
+            text = damagedText(QDir(m_programDir).relativeFilePath(path));
+        }
+        if (text.isEmpty())
+            continue;
+        // Both files in one read-only folder: the folder is named once.
+        if (told.contains(text))
+            m_told << path;
+        else
+            showProblem(path, text, true);
+        told << text;
     }
     if (!m_settings.ok())
         showProblem(QDir(dataDir()).filePath(QStringLiteral("server.ini")), m_settings.error(), true);
@@ -200,8 +210,8 @@ void TDMServer::reportFailure(const QString &text, bool ownBox)
         return;
     }
     if (m_role == Role::Window) {
-        // A damaged file is told once: nothing can be done with it here.
-        if (DbFiles::isDamaged(m_problemPath))
+        // A damaged file, or one refused at start, is told once: nothing can be done with it here.
+        if (DbFiles::isDamaged(m_problemPath) || m_refused.contains(m_problemPath))
             reportInstallationProblem(m_problemPath, text, ownBox);
         else
             showProblem(m_problemPath, text, ownBox);
@@ -232,11 +242,7 @@ TDMServer::~TDMServer()
     if (g_current == this)
         g_current = nullptr;
     for (Conn *c : m_conns) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(c->name, false);
-            if (db.isOpen())
-                db.close();
-        }
+        closeConn(*c);
         QSqlDatabase::removeDatabase(c->name);
         delete c;
     }
@@ -272,7 +278,7 @@ bool TDMServer::localBound(Db db) const
     for (const Conn *c : m_conns)
         if (c->db == db)
             return !c->sqlite
-                   || (QFileInfo(c->path).isFile() && !DbFiles::isDamaged(c->path) && headerOf(c->path) != Header::Foreign);
+                   || (QFileInfo(c->path).isFile() && !DbFiles::isDamaged(c->path) && !DbFiles::notADatabase(c->path));
     return false;
 }
 
@@ -281,14 +287,19 @@ bool TDMServer::localDamaged() const
     return DbFiles::isDamaged(m_conns.at(0)->path) || DbFiles::isDamaged(m_conns.at(1)->path);
 }
 
+bool TDMServer::startRefused() const
+{
+    return localDamaged() || !m_refused.isEmpty();
+}
+
 bool TDMServer::localFilesReady()
 {
-    if (localDamaged())
+    if (startRefused())
         return false;
     for (Db db : {Db::Tcm, Db::Loc}) {
         if (!QFileInfo(conn(db).path).isFile())
             continue;  // told at start; the sign-in goes on without it
-        // Other problems (a read-only file) are the start-up loads' to tell; the sign-in goes on.
+        // Other problems are the start-up loads' to tell; the sign-in goes on.
         QString error;
         if (!read(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"), {}, &error) && (m_fileBusy || localDamaged())) {
             reportFailure(error, false);
@@ -301,14 +312,13 @@ bool TDMServer::localFilesReady()
 QString TDMServer::fileProblem(const QString &path) const
 {
     const QString name = QDir(m_programDir).relativeFilePath(path);
-    if (!QFileInfo(path).isFile())
-        return QStringLiteral("找不到数据库文件%1，请与服务商联系").arg(name);
     if (DbFiles::isDamaged(path))
         return damagedText(name);
-    if (headerOf(path) == Header::Foreign)
+    if (const DbFiles::AccessFault fault = DbFiles::access(path); fault.what != DbFiles::Access::Usable)
+        return accessText(m_programDir, fault);
+    // Read without a lock: a file another program holds is told by the first statement, not waited for here.
+    if (DbFiles::notADatabase(path))
         return QStringLiteral("%1不是有效的数据库文件，请与服务商联系").arg(name);
-    if (!writable(path))
-        return QStringLiteral("数据库文件%1或其所在文件夹是只读的，无法使用；请检查文件权限").arg(name);
     return QString();
 }
 
@@ -320,11 +330,22 @@ TDMServer::Conn &TDMServer::conn(Db db)
     Q_UNREACHABLE();
 }
 
+bool TDMServer::isLocal(const Conn &c)
+{
+    return c.db == Db::Loc || c.db == Db::Tcm;
+}
+
 void TDMServer::closeConn(Conn &c)
 {
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
-    if (db.isOpen())
-        db.close();
+    if (!db.isOpen())
+        return;
+    // The last connection to close would copy the log's pages into the file: a damaged file keeps them
+    // in its log, as they were written, and is not written again.
+    if (c.sqlite && isLocal(c) && DbFiles::isDamaged(c.path))
+        if (sqlite3 *h = SqliteRead::handleOf(c.name))
+            sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    db.close();
 }
 
 bool TDMServer::ensureOpen(Conn &c, QString *error)
@@ -332,9 +353,14 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
     m_fileProblem = false;
     m_fileBusy = false;
     QSqlDatabase db = QSqlDatabase::database(c.name, false);
-    if (db.isOpen())
-        return true;
-    const bool remoteDb = c.db != Db::Loc && c.db != Db::Tcm;
+    if (db.isOpen()) {
+        // Found damaged by another data module of the process (a worker, the backup): nothing reads or
+        // writes it further.
+        if (!isLocal(c) || !DbFiles::isDamaged(c.path))
+            return true;
+        closeConn(c);
+    }
+    const bool remoteDb = !isLocal(c);
     if (remoteDb && !m_settings.ok()) {
         // Without a usable server.ini the remote side is unknown: no guess at a driver. That is the
         // configuration's fault, not the network's.
@@ -369,10 +395,10 @@ bool TDMServer::ensureOpen(Conn &c, QString *error)
             const FileFault fault = faultOf(SqliteRead::handleOf(c.name), text);
             if (fault != FileFault::None) {
                 q = QSqlQuery();
-                db.close();
                 const QString name = QDir(m_programDir).relativeFilePath(c.path);
                 if (fault == FileFault::Damaged && !remoteDb)
                     DbFiles::setDamaged(c.path, true);
+                closeConn(c);
                 *error = fault == FileFault::Damaged ? damagedText(name) : busyText(name);
                 m_fileProblem = true;
                 m_fileBusy = fault == FileFault::Busy;
@@ -441,7 +467,7 @@ void TDMServer::noteFault(Conn &c, QString *error)
     const QString name = QDir(m_programDir).relativeFilePath(c.path);
     if (fault == FileFault::Damaged) {
         // Found while running: nothing reads it further until the program starts anew.
-        if (c.db == Db::Loc || c.db == Db::Tcm)
+        if (isLocal(c))
             DbFiles::setDamaged(c.path, true);
         closeConn(c);
         *error = damagedText(name);

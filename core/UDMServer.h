@@ -150,11 +150,14 @@ public:
     // A local file was found damaged (at start, or by a read since): it was told, and nothing may read
     // it further, so nobody signs in.
     bool localDamaged() const;
-    // Before the sign-in reads anything: false when a local file is damaged, or cannot be read now
-    // (held by another program and the like: told, naming the file). A missing file is no hindrance.
+    // A local file was found damaged, or one could not be read and written at start (told, naming what
+    // is at fault: the file, a file beside it, their folder, a read-only disk): the program ends.
+    bool startRefused() const;
+    // Before the sign-in reads anything: false when the start was refused, or a local file cannot be
+    // read now (damaged, held by another program: told, naming the file). A missing file is no hindrance.
     bool localFilesReady();
-    // Why an SQLite file of the installation cannot be used (missing, no database, read-only file or
-    // folder), naming it; empty when it can.
+    // Why an SQLite file of the installation cannot be used (missing, damaged, no database, not to be
+    // read or written by this user), naming what is at fault; empty when it can.
     QString fileProblem(const QString &path) const;
     // A problem of the installation's file path (a database file, server.ini) found by a worker's data
     // module: shown in the own box (else the standard dialog) unless this data module has told it
@@ -176,6 +179,7 @@ public:
 private:
     struct Conn;
     Conn &conn(Db db);
+    static bool isLocal(const Conn &c);
     bool ensureOpen(Conn &c, QString *error);
     void closeConn(Conn &c);
     std::optional<DbResult> read(Db db, const QString &sql, const QVariantList &values, QString *error);
@@ -220,6 +224,7 @@ private:
     QString m_problemPath;       // that file
     bool m_fileBusy = false;     // the last failure: that file held by another program
     QStringList m_told;          // files whose problem this data module has shown since they last opened
+    QStringList m_refused;       // local files this user could not read and write at start
 
     std::optional<DbResult> m_preHerbGrp;
     int m_preHerbGrpTag = 0;

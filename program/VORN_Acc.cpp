@@ -28,9 +28,9 @@ int main(int argc, char **argv)
     TDMServer::setCurrent(&dm);
 
     int rc = 1;
-    // A damaged database file was told as the data module started; nothing may read it further, and
-    // a sign-in could only lead into an empty window.
-    if (!dm.localDamaged()) {
+    // A damaged database file, or one this user cannot read and write, was told as the data module
+    // started; a sign-in could only lead into an empty window.
+    if (!dm.startRefused()) {
         rc = 0;
         TMainWinFrm main;
         TLoginFrm login;

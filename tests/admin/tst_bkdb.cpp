@@ -11,6 +11,7 @@
 #include "core/Roles.h"
 #include "core/Settings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 using namespace BkdbLogic;
@@ -206,6 +208,68 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{kMsgFailed});
         QCOMPARE(logRows(), 0);
         QVERIFY(f.pnlBk->isEnabled());
+    }
+
+    // Damage below the first pages passes the start; the backup's check, which reads every page, finds
+    // it: the clinic file is told damaged once, by name, the backup fails, and nothing writes the file.
+    void damageFoundByTheBackup()
+    {
+        QVERIFY(inst->exec(QStringLiteral("tcm"), QStringLiteral(
+            "INSERT INTO pat (shopId, name, address) WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+            "WHERE x < 3000) SELECT 1, '患者' || x, printf('%.300c', 'x') FROM c")));
+        inst->stopServer();
+        // The patients' last leaf page: the first reads of the start stop at the first one.
+        qint64 page = 0, pageSize = 0;
+        {
+            sqlite3 *h = nullptr;
+            sqlite3_stmt *st = nullptr;
+            QCOMPARE(sqlite3_open_v2(QFile::encodeName(tcm()).constData(), &h, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_prepare_v2(h,
+                                        "SELECT max(pageno), (SELECT page_size FROM pragma_page_size) FROM dbstat "
+                                        "WHERE name = 'pat' AND pagetype = 'leaf'",
+                                        -1, &st, nullptr),
+                     SQLITE_OK);
+            if (sqlite3_step(st) == SQLITE_ROW) {
+                page = sqlite3_column_int64(st, 0);
+                pageSize = sqlite3_column_int64(st, 1);
+            }
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+        }
+        QVERIFY(page > 2 && pageSize > 0);
+        QFile f(tcm());
+        QVERIFY(f.open(QIODevice::ReadWrite) && f.seek((page - 1) * pageSize));
+        QCOMPARE(f.write(QByteArray(pageSize, '\0')), pageSize);
+        f.close();
+        const auto digest = [this] {
+            QFile file(tcm());
+            return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                                  : QByteArray();
+        };
+        const QByteArray damaged = digest();
+
+        rec().clear();
+        inst->restart();
+        QVERIFY(rec().messages().isEmpty());
+        {
+            TBkdbFrm form;
+            form.role = Roles::kManager;
+            form.UserName = QStringLiteral("陈建国");
+            form.show();
+            form.edtPath->setText(dir->path());
+            QSignalSpy done(&form, &TBkdbFrm::backupFinished);
+            testsupport::click(form.pnlBk);
+            QVERIFY(!done.isEmpty() || done.wait(120000));
+        }
+        const QStringList told{QStringLiteral("数据/tcm.mdb 已损坏，请与服务商联系"), kMsgFailed};
+        QCOMPARE(rec().messages(), told);
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+        // Nothing reads it further, and it is not told again.
+        QVERIFY(!inst->dm().GetDBSqlLite_Self(QStringLiteral("SELECT COUNT(*) FROM tbltree")));
+        QCOMPARE(backup(inst->dm(), dir->path(), Roles::kManager, QStringLiteral("陈建国")), kMsgFailed);
+        QCOMPARE(rec().messages(), told);
+        inst->stopServer();
+        QCOMPARE(digest(), damaged);
     }
 
     void copyNeverOverwrites()

@@ -1,8 +1,10 @@
-// The window thread while long work runs. Start-up: a doctor signs in on the large clinic (100,000
-// patients, 100 registrations on the day, 50,000 dictionary entries, 5,000 syndromes), from the click
-// (password check included) to a usable main window and on until every load is on the screen, then the
-// first keystrokes in the consultation's symptom search. Backup of the large clinic file beside the old
-// way on the window thread. Each reports the longest stretch in which the window thread could not paint.
+// The window thread while long work runs. The program's start, to the sign-in dialog painted, on a small
+// and on the large clinic, warm and with the files out of the page cache. Start-up: a doctor signs in on
+// the large clinic (100,000 patients, 100 registrations on the day, 50,000 dictionary entries, 5,000
+// syndromes), from the click (password check included) to a usable main window and on until every load
+// is on the screen, then the first keystrokes in the consultation's symptom search. Backup of the large
+// clinic file beside the old way on the window thread. Each reports the longest stretch in which the
+// window thread could not paint.
 #include "Bench.h"
 #include "BenchClinic.h"
 #include "StallMeter.h"
@@ -49,8 +51,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <fcntl.h>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -454,6 +458,201 @@ BENCH("startup")
         bench::fail(QStringLiteral("the first keystroke took %1 ms").arg(worstKey));
     PasswordStore::install(nullptr);
     Clock::reset();
+}
+
+namespace {
+
+// Drops a file's pages from the page cache, as on the day's first start. Before any connection of the
+// process opens the file: closing a descriptor would drop that connection's locks.
+void dropFromCache(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+// When its object is first painted.
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(QElapsedTimer &t) : m_t(t) {}
+    double at = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && at < 0)
+            at = m_t.nsecsElapsed() / 1e6;
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QElapsedTimer &m_t;
+};
+
+// The program's start as main() runs it, in a process of its own on the installation of args[0]: the data
+// module (which looks at the local files), the hidden main window, the sign-in dialog shown and painted.
+// args[1] "cold": the data files are dropped from the page cache first.
+int programStart(const QStringList &args)
+{
+    const QString dir = args.value(0);
+    if (args.value(1) == QLatin1String("cold"))
+        for (const char *file : {"loc.mdb", "tcm.mdb"})
+            dropFromCache(dir + QStringLiteral("/数据/") + QLatin1String(file));
+    RecordingInteraction messages;
+    Interaction::install(&messages);
+    MemoryPasswordStore keys;
+    PasswordStore::install(&keys);
+    testsupport::registerAllPages();
+    QElapsedTimer t;
+    t.start();
+    double dataModule = 0, painted = -1;
+    {
+        TDMServer dm(dir);
+        dataModule = t.nsecsElapsed() / 1e6;
+        TDMServer::setCurrent(&dm);
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            PaintClock clock(t);
+            login.installEventFilter(&clock);
+            login.show();
+            // Its version check talks to the server: not part of the start.
+            login.tmr1->stop();
+            QElapsedTimer wait;
+            wait.start();
+            while (clock.at < 0 && wait.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            painted = clock.at;
+        }
+        TDMServer::setCurrent(nullptr);
+    }
+    QTextStream(stdout) << "open.dm " << dataModule << "\nopen.painted " << painted << "\nopen.told "
+                        << messages.messages().join(u'|') << Qt::endl;
+    PasswordStore::install(nullptr);
+    Interaction::install(nullptr);
+    return 0;
+}
+const bench::ChildRegistrar programStartChild("startup.open", programStart);
+
+struct OpenRun {
+    double dataModule = -1;
+    double painted = -1;
+    QString told;
+};
+
+std::optional<OpenRun> openOnce(const QString &dir, bool cold)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), QStringLiteral("startup.open"), dir, cold ? QStringLiteral("cold") : QString()});
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        p.kill();
+        p.waitForFinished();
+        return std::nullopt;
+    }
+    OpenRun r;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n')) {
+        const QString value = line.section(u' ', 1);
+        if (line.startsWith(QLatin1String("open.dm ")))
+            r.dataModule = value.toDouble();
+        else if (line.startsWith(QLatin1String("open.painted ")))
+            r.painted = value.toDouble();
+        else if (line.startsWith(QLatin1String("open.told ")))
+            r.told = value;
+    }
+    return r;
+}
+
+// A whole-file quick_check, as every start ran before and the backup alone runs now.
+double quickCheckMs(const QString &path)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *h = nullptr;
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(h, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK)
+        sqlite3_step(st);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+// The program's start, from the data module's creation to the sign-in dialog painted, on a small clinic
+// (the demo) and on the large one, each in a fresh process: with the files in the page cache, and with
+// them dropped from it as on the day's first start.
+BENCH("startup.open")
+{
+    TestInstall small(TestInstall::Options{true});
+    TestInstall large;
+    if (!small.ok() || !benchclinic::fill(large) || !fillDictionaryAndRules(large)) {
+        QTextStream(stdout) << "skipped: " << small.error() << large.error() << Qt::endl;
+        return;
+    }
+    small.stopServer();
+    large.stopServer();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    for (TestInstall *in : {&small, &large})
+        Settings(in->dir()).setVersionDate(today);
+    const auto megabytes = [](TestInstall &in) {
+        return QFileInfo(in.dataDir() + QStringLiteral("/tcm.mdb")).size() / 1e6;
+    };
+    const auto sizeOf = [&](TestInstall &in) {
+        return QStringLiteral("clinic file %1 MB, knowledge file %2 MB")
+            .arg(megabytes(in), 0, 'f', 1)
+            .arg(QFileInfo(in.dataDir() + QStringLiteral("/loc.mdb")).size() / 1e6, 0, 'f', 1);
+    };
+    QTextStream(stdout) << "small clinic: " << sizeOf(small) << "; large clinic: " << sizeOf(large) << Qt::endl;
+
+    struct Series {
+        QString what;
+        TestInstall *in;
+        bool cold;
+        QList<double> dataModule, painted;
+    };
+    QList<Series> series{{QStringLiteral("small clinic, warm"), &small, false, {}, {}},
+                         {QStringLiteral("large clinic, warm"), &large, false, {}, {}},
+                         {QStringLiteral("small clinic, data files not in the page cache"), &small, true, {}, {}},
+                         {QStringLiteral("large clinic, data files not in the page cache"), &large, true, {}, {}}};
+    // Interleaved, so that every series meets the same machine; the first warm run warms the files.
+    for (Series &s : series)
+        if (!s.cold)
+            openOnce(s.in->dir(), false);
+    for (int round = 0; round < 5; ++round)
+        for (Series &s : series) {
+            const auto r = openOnce(s.in->dir(), s.cold);
+            if (!r || r->painted < 0) {
+                bench::fail(QStringLiteral("the start on the %1 did not run").arg(s.what));
+                return;
+            }
+            if (!r->told.isEmpty())
+                bench::fail(QStringLiteral("the start on the %1 told: %2").arg(s.what, r->told));
+            s.dataModule << r->dataModule;
+            s.painted << r->painted;
+        }
+    for (const Series &s : series) {
+        bench::report(QStringLiteral("data module created (the local files looked at), %1, median").arg(s.what),
+                      bench::median(s.dataModule), "ms");
+        bench::report(QStringLiteral("start to the sign-in dialog painted, %1, median").arg(s.what),
+                      bench::median(s.painted), "ms");
+    }
+    bench::report(QStringLiteral("for comparison: a whole-file quick_check of the large clinic file, which every "
+                                 "start ran before (now the backup's alone)"),
+                  quickCheckMs(large.dataDir() + QStringLiteral("/tcm.mdb")), "ms");
+    const double smallWarm = bench::median(series[0].painted), largeWarm = bench::median(series[1].painted);
+    QTextStream(stdout) << "goal: the sign-in dialog painted <= 500 ms after the start on the large clinic, warm ("
+                        << QString::number(largeWarm, 'f', 1) << " ms; small clinic " << QString::number(smallWarm, 'f', 1)
+                        << " ms): " << goal(largeWarm <= 500) << Qt::endl;
+    if (largeWarm > 500)
+        bench::fail(QStringLiteral("the sign-in dialog was painted %1 ms after the start on the large clinic").arg(largeWarm));
 }
 
 namespace {

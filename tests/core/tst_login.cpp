@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QRandomGenerator>
@@ -350,7 +352,7 @@ private slots:
         signIn(login, kPhone, kPwd);
         QFile::setPermissions(file, before);
         QCOMPARE(rec().messages(),
-                 QStringList{QStringLiteral("数据库文件数据/remote/tcm.db或其所在文件夹是只读的，无法使用；请检查文件权限")});
+                 QStringList{QStringLiteral("数据/remote/tcm.db 无法写入，请检查文件权限")});
         QVERIFY(!login.signedIn());
     }
 
@@ -735,10 +737,6 @@ private slots:
         QVERIFY(demo.recorder().messages().isEmpty());
     }
 
-    // The real start-up on a knowledge file that is missing or read-only: the installation's problem is
-    // told once (the missing file before the sign-in, by the window's data module; the start-up workers
-    // do not repeat it), and the line of the load that failed offers its retry, which works once the
-    // file is back.
     // Every way a database file can be damaged, in either local file, through the real start and the
     // sign-in: told once, naming the file, before anything reads it further; nobody signs in into an empty
     // window; the file is not written, nor anything made beside it.
@@ -819,8 +817,64 @@ private slots:
             QVERIFY2(!QFileInfo::exists(path + QLatin1String(side)), side);
     }
 
-    // A clinic file another program holds locked: the sign-in says so at once, naming the file, and
-    // signs in once the file is free.
+    // A local file this user may not write, or a folder in its place, through the real start and the
+    // sign-in: told once at start, naming it and what is wrong; nobody signs in; nothing is written into
+    // the file or made beside it. (As root the mode decides; the start as another user is tst_dmserver's.)
+    void unusableFile_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("tcm.mdb read-only") << "tcm.mdb" << false << "数据/tcm.mdb 无法写入，请检查文件权限";
+        QTest::newRow("loc.mdb read-only") << "loc.mdb" << false << "数据/loc.mdb 无法写入，请检查文件权限";
+        QTest::newRow("loc.mdb a folder") << "loc.mdb" << true << "数据/loc.mdb 是文件夹，不是数据库文件，请与服务商联系";
+    }
+
+    void unusableFile()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, folder);
+        QFETCH(QString, told);
+        addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
+        quietVersion();
+        inst->stopServer();
+        const QString path = inst->dataDir() + QLatin1Char('/') + file;
+        QByteArray digest;
+        if (folder) {
+            QVERIFY(QFile::remove(path) && QDir().mkdir(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            digest = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        }
+        rec().clear();
+        TDMServer &dm = inst->restart();
+        QCOMPARE(rec().messages(), QStringList{told});
+        QVERIFY(dm.startRefused());
+        {
+            TMainWinFrm main;
+            TLoginFrm login;
+            login.show();
+            signIn(login, kPhone, kPwd);
+            QVERIFY(!login.signedIn());
+            QVERIFY(!main.isVisible());
+        }
+        QCOMPARE(rec().messages(), QStringList{told});
+        inst->stopServer();
+        for (const QString &db : {QStringLiteral("tcm.mdb"), QStringLiteral("loc.mdb")})
+            for (const char *side : {"-wal", "-shm", "-journal"})
+                QVERIFY2(!QFileInfo::exists(inst->dataDir() + QLatin1Char('/') + db + QLatin1String(side)), side);
+        if (!folder) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256), digest);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+    }
+
+    // A clinic file another program holds locked: the sign-in says so within about two seconds (its
+    // reads wait that long), naming the file, and signs in once the file is free.
     void fileHeldByAnotherProgram()
     {
         addUser(kPhone, kPwd, QStringLiteral("管理"), QString());
@@ -833,6 +887,8 @@ private slots:
                               nullptr, nullptr, nullptr),
                  SQLITE_OK);
         rec().clear();
+        QElapsedTimer clock;
+        clock.start();
         inst->restart();
         QVERIFY(rec().messages().isEmpty());
         TMainWinFrm main;
@@ -840,6 +896,8 @@ private slots:
         login.show();
         signIn(login, kPhone, kPwd);
         QCOMPARE(rec().messages(), QStringList{QStringLiteral("数据/tcm.mdb 正被其他程序使用，请关闭该程序后重试")});
+        // From the start to the message; a generous bound for a loaded machine.
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!login.signedIn());
         QVERIFY(login.pnlLogin->isEnabled());
         QCOMPARE(login.pnlLogin->text(), QStringLiteral("登 陆"));
@@ -852,33 +910,19 @@ private slots:
         QVERIFY(rec().messages().isEmpty());
     }
 
-    void brokenKnowledgeFile_data()
+    // The real start-up on a missing knowledge file: told once before the sign-in by the window's data
+    // module (the start-up workers do not repeat it), and the line of the load that failed offers its
+    // retry, which works once the file is back.
+    void missingKnowledgeFile()
     {
-        QTest::addColumn<bool>("missing");
-        QTest::addColumn<QStringList>("before");  // told before the sign-in
-        QTest::addColumn<QStringList>("after");   // told from the sign-in until the loads are back
-        const QString readOnly = QStringLiteral("数据库文件数据/loc.mdb或其所在文件夹是只读的，无法使用；请检查文件权限");
-        QTest::newRow("missing") << true << QStringList{QStringLiteral("缺少loc.mdb文件，请与服务商联系")} << QStringList();
-        QTest::newRow("read-only") << false << QStringList() << QStringList{readOnly};
-    }
-
-    void brokenKnowledgeFile()
-    {
-        QFETCH(bool, missing);
-        QFETCH(QStringList, before);
-        QFETCH(QStringList, after);
         addUser(kPhone, kPwd, QStringLiteral("中医师"), QStringLiteral("诊疗/理疗:1"));
         quietVersion();
         const QString loc = inst->dataDir() + QStringLiteral("/loc.mdb");
         const QString aside = inst->dataDir() + QStringLiteral("/loc.aside");
-        const auto perms = QFile::permissions(loc);
-        if (missing)
-            QVERIFY(QFile::rename(loc, aside));
-        else
-            QVERIFY(QFile::setPermissions(loc, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY(QFile::rename(loc, aside));
         rec().clear();
         inst->restart();
-        QCOMPARE(rec().messages(), before);
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("缺少loc.mdb文件，请与服务商联系")});
 
         rec().clear();
         TMainWinFrm main;
@@ -888,7 +932,7 @@ private slots:
         QVERIFY(login.signedIn());
         QTRY_VERIFY(!main.tmr1->isActive() && !main.loading());
         QCoreApplication::processEvents();
-        QVERIFY2(rec().messages() == after, qPrintable(rec().messages().join(u'|')));
+        QVERIFY2(rec().messages().isEmpty(), qPrintable(rec().messages().join(u'|')));
         QVERIFY(main.pnlLoadData->isVisible());
         QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据读取失败[重新读取]"));
         QVERIFY(main.stepPending(TMainWinFrm::Step::BaseData));
@@ -903,10 +947,7 @@ private slots:
         QCOMPARE(told.size(), 1);
         QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据读取失败[重新读取]"));
 
-        if (missing)
-            QVERIFY(QFile::rename(aside, loc));
-        else
-            QVERIFY(QFile::setPermissions(loc, perms));
+        QVERIFY(QFile::rename(aside, loc));
         rec().clear();
         click(main.lblReBaseData);
         QCOMPARE(main.lblReBaseData->text(), QStringLiteral("基础数据  √"));
