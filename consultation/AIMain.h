@@ -20,6 +20,9 @@
 // says "未选择客户"). Every input the save writes and every change of a prescription page marks a saved
 // visit changed, and the save also compares the record it would write with the stored one, so no edit
 // after a save is lost. A prompt shown in the pathogenesis note is never part of the record.
+// Unsaved work is never dropped without a question: whatever would drop it (another visit, the work
+// list's reload, completion, closing the window) asks first, 否 keeping it; completion marks the card
+// done only for a stored visit.
 #include "consultation/AiRun.h"
 #include "consultation/ChipLists.h"
 #include "consultation/Consultation.h"
@@ -201,6 +204,8 @@ public:
     void setFromType(int fromType) override { Visit.fromType = fromType; }
     void bindVisit(int patId, const QString &outpatNum, const QString &outpatNumP, const QString &prNo) override;
     void markAllUnsaved() override;
+    bool hasUnsavedWork() const override { return m_unsaved; }
+    bool mayDropUnsavedWork() override;
 
     // ---- what the work list hosting the form switches ----
     bool dockedIn(const QWidget *sheet) const override { return parentWidget() == sheet; }
@@ -321,6 +326,8 @@ private:
     void recordSave(bool refreshAfter);
     void bindNewVisit(const VisitSave::NewVisit &n);
     void changed();
+    // The bound visit again as it is stored (its unsaved work given up).
+    void reopenStored();
 
     TDictionary &m_dict;
     Chips::ChipLists m_chips;
@@ -339,6 +346,7 @@ private:
     // shows the first visible tab that holds any.
     std::array<int, 4> m_tabCounts{};
     bool m_filling = false; // boxes set by the program: no search
+    bool m_unsaved = false; // findings or prescriptions changed since the visit was opened, emptied or saved
     bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
     bool m_stagedPending = false;
     // An editor is made by one staged turn and docked by the next; every way to an editor docks the one

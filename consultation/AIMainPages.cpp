@@ -301,6 +301,8 @@ void TAiMainFrm::changed()
 {
     if (Visit.saveFlag == SaveState::Stored)
         Visit.uptFlag = true;
+    if (!m_filling)
+        m_unsaved = true;
 }
 
 QString TAiMainFrm::GetTCM() const

@@ -161,6 +161,8 @@ void TAiMainFrm::recordSave(bool refreshAfter)
     VisitContext &v = Visit;
     const VisitSave::Outcome o = VisitSave::Save(*dm, v, r, e);
     noteMessage(o.message);
+    if (o.kind == VisitSave::Outcome::Saved || o.upToDate)
+        m_unsaved = false;
     if (o.kind == VisitSave::Outcome::Saved) {
         computeTotalFeeAndShow();
         if (workList.visitSaved)
@@ -306,6 +308,8 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
         Ope_MFrm->SetOpe_MModFraPnlAdd();
     SetPrBarPos(PrBarLayout::Relayout);
     computeTotalFeeAndShow();
+    // The form holds the visit as stored.
+    m_unsaved = false;
     QApplication::restoreOverrideCursor();
     return result;
 }
@@ -365,6 +369,7 @@ void TAiMainFrm::ClearSym()
     }
     SetGbHeight();
     SetEDTSearcPos();
+    m_unsaved = false;
     if (aids.entryCleared)
         aids.entryCleared();
 }
@@ -404,6 +409,27 @@ void TAiMainFrm::edtTreChange()
         changed();
 }
 
+bool TAiMainFrm::mayDropUnsavedWork()
+{
+    if (!m_unsaved)
+        return true;
+    if (!Interaction::current().question(VisitSave::kMsgDropUnsaved, VisitSave::kDropUnsavedTitle,
+                                         Interaction::Buttons::YesNoDefaultNo))
+        return false;
+    m_unsaved = false;
+    return true;
+}
+
+void TAiMainFrm::reopenStored()
+{
+    const VisitContext v = Visit;
+    const QString name = edtPatName->text(), gender = edtGender->text(), age = edtAge->text();
+    // As a card opens it: the therapy page learns from the load whether its header is stored.
+    if (Ope_MFrm)
+        Ope_MFrm->setSaveFlag(SaveState::New);
+    OpenVisit(v, name, gender, age);
+}
+
 void TAiMainFrm::pnlCompClick()
 {
     if (Visit.patId == 0) {
@@ -412,6 +438,12 @@ void TAiMainFrm::pnlCompClick()
     }
     if (returnView())
         return;
+    // Completion goes by what is stored: unsaved work stays open, or is given up when the doctor says so.
+    if (m_unsaved) {
+        if (!mayDropUnsavedWork())
+            return;
+        reopenStored();
+    }
     QStringList syn;
     for (const Chips::Chip &c : m_chips.list(Group::Diagnosis))
         syn << c.caption;
@@ -425,6 +457,11 @@ void TAiMainFrm::pnlCompClick()
         if (therapyView()) {
             completeCourse();
         } else if (todayView()) {
+            // A card reads 完成 only for a visit whose record is stored.
+            if (Visit.saveFlag != SaveState::Stored) {
+                noteMessage(VisitSave::kMsgNotStored);
+                return;
+            }
             const int days = Pre_mfrm1 ? Pre_mfrm1->doseCount() : 0;
             if (workList.openReminder)
                 workList.openReminder(Clock::today().addDays(days));

@@ -61,4 +61,10 @@ public:
     virtual void bindVisit(int patId, const QString &outpatNum, const QString &outpatNumP, const QString &prNo) = 0;
     // What the form holds becomes new content of the bound visit: record and every page row unsaved.
     virtual void markAllUnsaved() = 0;
+    // Findings or prescriptions changed since the visit was opened, emptied or saved.
+    virtual bool hasUnsavedWork() const = 0;
+    // Unsaved work is given up only when the doctor agrees: with some, asks "当前病历尚未保存，是否放弃修改？"
+    // (否 the default). True when there is none or the answer was 是 (the work is then given up: the
+    // caller goes on to replace or leave the form's content); false keeps the work open.
+    virtual bool mayDropUnsavedWork() = 0;
 };

@@ -138,6 +138,8 @@ void registerConsultationPages()
         if (AiMainFrm)
             AiMainFrm->CloseOpeTree();
     });
+    // Closing the window with unsaved work in the consultation asks first; 否 keeps the window open.
+    MainWinPages::closeGuard.set([](TMainWinFrm &) { return !AiMainFrm || AiMainFrm->mayDropUnsavedWork(); });
     MainWinPages::resizeHook.set([](TMainWinFrm &) {
         if (!AiMainFrm)
             return;

@@ -80,6 +80,7 @@ struct StoredItem {
     int grpNo1 = 0;    // therapy group
     QString planName;
     qint64 packageId = 0; // the package row a package-paid therapy item drew on
+    QString helpTisane;   // the decoction option of the row's prescription header (herbal rows)
 };
 
 

@@ -180,6 +180,7 @@ Outcome Save(TDMServer &dm, VisitContext &v, const Record &r, const Editors &e)
     list << RecordStatements(rv, r, prename1, prename2, prContent, Clock::now());
     if (list.isEmpty()) {
         o.kind = Outcome::Nothing;
+        o.upToDate = true;
         o.participants.clear();
         return o;
     }
@@ -293,7 +294,9 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
 {
     QString sql = QStringLiteral(
         "SELECT id, prNo, grpName, itemId, itemName, itemRemark, itemDosage, itemUnit, itemNum, itemBigUnit, days, "
-        "fq, useway, remark, itemPrice, itemRecPrice, itemDisPrice, itemSum, feeState, grpNo, grpNo1, planName, packageId "
+        "fq, useway, remark, itemPrice, itemRecPrice, itemDisPrice, itemSum, feeState, grpNo, grpNo1, planName, packageId, "
+        "(SELECT l.helpTisane FROM his_item_lst l WHERE l.prNo = his_item.prNo AND l.outpatNum = his_item.outpatNum "
+        "ORDER BY l.id LIMIT 1) AS helpTisane "
         "FROM his_item WHERE outpatNum = ?");
     if (therapyOnly)
         sql += QStringLiteral(" AND grpNo = 4");
@@ -328,6 +331,7 @@ std::optional<QList<StoredItem>> ReadItems(TDMServer &dm, const QString &outpatN
         it.grpNo1 = c.toInt(i, "grpNo1");
         it.planName = c.text(i, "planName");
         it.packageId = c.value(i, "packageId").toLongLong();
+        it.helpTisane = c.text(i, "helpTisane");
         out << it;
     }
     return out;

@@ -27,6 +27,12 @@ inline const QString kMsgNoChipsTherapist = QStringLiteral("备注信息未录�
 inline const QString kMsgCourseDone = QStringLiteral("本疗程记录已完成");
 inline const QString kMsgCourseFailed = QStringLiteral("数据保存失败");
 inline const QString kMsgNoOpenCourse = QStringLiteral("没有未结束的疗程");
+// Before unsaved work of the form would be dropped (another visit opened, the work list reloaded, the
+// visit completed, the window closed); 否 keeps the work open.
+inline const QString kMsgDropUnsaved = QStringLiteral("当前病历尚未保存，是否放弃修改？");
+inline const QString kDropUnsavedTitle = QStringLiteral("询问");
+// "就诊完成" of a visit with nothing stored: the card does not read 完成.
+inline const QString kMsgNotStored = QStringLiteral("当前病历尚未保存");
 // The question before a save whose prescriptions hold herbs cautioned against for the patient.
 inline const QString kCautionTitle = QStringLiteral("用药注意事项");
 inline QString cautionQuestion(const QStringList &cautions)
@@ -64,6 +70,7 @@ struct Outcome {
     enum Kind { Saved, Nothing, Refused, Failed } kind = Nothing;
     QString message; // to show; empty for Nothing
     QList<PrescriptionEditor *> participants;
+    bool upToDate = false; // Nothing because what is stored is what the form holds
 };
 // The record save: checks, the herb cautions of the editors that take part (one question, 否 its default; 否 saves
 // nothing), statements of the editors and of the record, one transaction. A saved visit

@@ -1036,6 +1036,10 @@ void TMainWinFrm::writeColumnWidths() const
 void TMainWinFrm::closeEvent(QCloseEvent *e)
 {
     if (!m_closing) {
+        if (auto guard = MainWinPages::closeGuard.get(); guard && !guard(*this)) {
+            e->ignore();
+            return;
+        }
         m_closing = true;
         Shell::requestQuit();
         writeColumnWidths();

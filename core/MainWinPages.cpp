@@ -23,6 +23,7 @@ QMap<int, OpenHook> &hooks()
 
 Hook<std::function<void(TMainWinFrm &)>> resizeHook("MainWinPages::resizeHook");
 Hook<std::function<void(TMainWinFrm &)>> menuHook("MainWinPages::menuHook");
+Hook<std::function<bool(TMainWinFrm &)>> closeGuard("MainWinPages::closeGuard");
 Hook<RuleCompiler> ruleCompiler("MainWinPages::ruleCompiler");
 Hook<PersonalFormulaHook> personalFormulaHook("MainWinPages::personalFormulaHook");
 Hook<CustomerCardHook> topUpHook("MainWinPages::topUpHook");

@@ -57,6 +57,9 @@ OpenHook openHook(Entry e);
 extern Hook<std::function<void(TMainWinFrm &)>> resizeHook;
 // Before the function menu opens (the consultation closes its therapy-tree popup).
 extern Hook<std::function<void(TMainWinFrm &)>> menuHook;
+// Before the window closes: false keeps it open (work a page would lose, kept by the user). Unset: it
+// closes.
+extern Hook<std::function<bool(TMainWinFrm &)>> closeGuard;
 
 // The matching engine's compile of the syndrome rules: run by the start-up worker right after the rules
 // load, and the result installed on the window thread for the rules the data module then holds. Set by

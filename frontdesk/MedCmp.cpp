@@ -180,6 +180,7 @@ void TMedCmpFrm::pnlImportClick(TMedCmpModFra *card)
         TMainWinFrm::ShowMessage(kMsgImport);
         break;
     case RecordCopy::Outcome::Copied:
+    case RecordCopy::Outcome::Kept:
         break;
     }
 }

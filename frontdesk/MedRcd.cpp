@@ -272,6 +272,8 @@ void TPatMedFrm::pnlImportMedClick()
     case RecordCopy::Outcome::LoadFailed:
         TMainWinFrm::ShowMessage(MedRecords::kMsgCopyFailed);
         break;
+    case RecordCopy::Outcome::Kept:
+        return;
     case RecordCopy::Outcome::Copied:
         break;
     }

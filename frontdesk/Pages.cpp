@@ -41,7 +41,7 @@ void registerFrontdeskPages()
 
     using namespace FrontdeskLinks;
     workListRegistered.set([](const QString &name, const QString &tel) {
-        if (TRegListFrm *list = TRegListFrm::current()) {
+        if (TRegListFrm *list = TRegListFrm::current(); list && list->consultationMayChange()) {
             list->GetRegList(QString(), QString());
             list->GetCurr(name, tel);
         }

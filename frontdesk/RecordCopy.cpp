@@ -13,6 +13,8 @@ Outcome intoConsultation(Consultation &f, int patId, const QString &episode, con
         return Outcome::RegisterFailed;
     if (!MedRecords::hasSomethingToCopy(*dm, patId, source))
         return Outcome::NothingToCopy;
+    if (!f.mayDropUnsavedWork())
+        return Outcome::Kept;
     VisitContext ctx = f.visit();
     ctx.patId = patId;
     ctx.outpatNumP = episode.isEmpty() ? MedRecords::episodeOf(*dm, source) : episode;

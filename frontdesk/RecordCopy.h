@@ -3,8 +3,8 @@
 // "生成新处方" and the comparison's "生成病历": today's open registration of the patient is taken over,
 // or a return visit is registered in the episode; then the consultation loads the old visit and every
 // loaded row becomes a new row of the new visit (the therapy prescription gets a header of its own).
-// Nothing is registered when the old visit has nothing to copy; the consultation takes the numbers
-// only after the registration was stored.
+// Nothing is registered when the old visit has nothing to copy, nor when the doctor keeps the
+// consultation's unsaved work; the consultation takes the numbers only after the registration was stored.
 #include <QString>
 
 class Consultation;
@@ -17,6 +17,7 @@ enum class Outcome {
     RegisterFailed, // the registration could not be stored
     NumbersUsedUp,  // not registered: every number of the moment is taken
     LoadFailed,     // registered, but the consultation could not load the old visit
+    Kept,           // the consultation's unsaved work was kept open: nothing registered or loaded
 };
 
 // episode: the episode to continue (empty: the source visit's own).

@@ -720,8 +720,16 @@ void TRegListFrm::showSearchHeader()
     pnlSearchRlt->raise();
 }
 
+bool TRegListFrm::consultationMayChange()
+{
+    WorkListForm *f = currentForm();
+    return !f || f->mayDropUnsavedWork();
+}
+
 void TRegListFrm::lblTodayClick()
 {
+    if (!consultationMayChange())
+        return;
     showTodayList();
     todayInConsultation(consultationAsIs());
 }
@@ -735,6 +743,7 @@ void TRegListFrm::showTodayList()
         const QSignalBlocker quiet(edtTel);
         edtTel->clear();
     }
+    m_telSearched.clear();
     pnlDt->setText(WorkList::dayCaption(today, today));
     markView(lblToday);
     GetRegList(QString(), QString());
@@ -763,6 +772,8 @@ void TRegListFrm::todayInConsultation(WorkListForm *f)
 
 void TRegListFrm::lblLLClick()
 {
+    if (!consultationMayChange())
+        return;
     markView(lblLL);
     GetRegList(QString(), QStringLiteral("LL"));
     SetImgAddVS(false);
@@ -781,6 +792,8 @@ void TRegListFrm::lblLLClick()
 
 void TRegListFrm::lblreClick()
 {
+    if (!consultationMayChange())
+        return;
     markView(lblre);
     SetImgAddVS(true);
     WorkListForm *f = consultation();
@@ -820,6 +833,8 @@ void TRegListFrm::pnlDTOKClick()
         Interaction::current().standardMessage(WorkList::kMsgRange);
         return;
     }
+    if (!consultationMayChange())
+        return;
     pnlDt->setText(WorkList::rangeCaption(from, to, Clock::today()));
     markView(lblToday);
     GetRegList(QString(), QString());
@@ -835,6 +850,13 @@ void TRegListFrm::edtTelChange()
 {
     if (!edtTel->hasFocus() || m_tab != Tab::Today)
         return;
+    if (!consultationMayChange()) {
+        // The search waits: the box shows what the list was loaded for.
+        const QSignalBlocker quiet(edtTel);
+        edtTel->setText(m_telSearched);
+        return;
+    }
+    m_telSearched = edtTel->text();
     QFont f = lblToday->font();
     f.setBold(false);
     lblToday->setFont(f);
@@ -852,14 +874,19 @@ void TRegListFrm::imgCloseSrcClick()
 
 void TRegListFrm::imgRefreshClick()
 {
+    if (!consultationMayChange())
+        return;
     lblTodayClick();
     GetRegList(QString(), QString());
 }
 
 void TRegListFrm::pnlDJClick()
 {
-    if (!todayActive() || pnlSearchRlt->isVisible())
+    if (!todayActive() || pnlSearchRlt->isVisible()) {
+        if (!consultationMayChange())
+            return;
         lblTodayClick();
+    }
     TRegAddFrm *f = TRegAddFrm::instance();
     f->Init();
     f->open(QStringLiteral("服务登记"), RegAddOpener::WorkList);
@@ -901,6 +928,8 @@ void TRegListFrm::visitToConsultation(TPatModFra *card)
 
 void TRegListFrm::lblZLClick(TPatModFra *card)
 {
+    if (!consultationMayChange())
+        return;
     GetCurr_1(card->OutpatNum);
     WorkListForm *f = consultation();
     if (!f) {
@@ -935,6 +964,8 @@ void TRegListFrm::pnlBLClick(TPatModFra *card)
         lblClinicTimesClick(card);
         return;
     }
+    if (!consultationMayChange())
+        return;
     consultation();
     GetCurr_1(card->OutpatNum);
     pg->setTabText(0, QStringLiteral("诊疗"));
@@ -946,6 +977,8 @@ void TRegListFrm::pnlBLClick(TPatModFra *card)
 
 void TRegListFrm::lblClinicTimesClick(TPatModFra *card)
 {
+    if (!consultationMayChange())
+        return;
     visitToConsultation(card);
     TMedCmpFrm *cmp = TMedCmpFrm::instance();
     cmp->outpatNumP = card->outpatNumP.isEmpty() ? card->OutpatNum : card->outpatNumP;

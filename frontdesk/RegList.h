@@ -5,6 +5,7 @@
 // page control pg whose sheet tsAI hosts the consultation form, created once. A card opens its visit
 // in the consultation, the patient's records, the comparison of the episode or the therapy course
 // record. The consultation reads the active view (activeTab) and calls back through its WorkListLink.
+// Whatever reloads the list or opens another visit asks first while the consultation holds unsaved work.
 // Ranges cover whole days; the fee line rounds half away from zero; repeated copies of a record
 // register once; "本疗程结束" only reports a course it closed.
 #include <QFuture>
@@ -46,6 +47,9 @@ public:
     // A load of the list is running, or the sign-in's consultation is still being built; listLoaded()
     // follows when the rows are on the cards.
     bool loading() const { return m_loading || m_building; }
+    // The consultation's unsaved work is given up only when the doctor agrees (asked once); true when the
+    // list may reload or open another visit in it.
+    bool consultationMayChange();
     void lblTodayClick();
     void lblLLClick();
     void lblreClick();
@@ -164,6 +168,7 @@ private:
     bool m_loading = false;
     bool m_building = false; // the sign-in's consultation is built over turns
     bool m_waitCursor = false;
+    QString m_telSearched; // what the search box held at its last reload
     quint64 m_newestLoad = 0;
     QList<QFuture<void>> m_loads;
     QList<std::function<void()>> m_afterLoad;

@@ -304,8 +304,13 @@ void TherapyPlan::Init(PageMode mode)
 
 void TherapyPlan::Clear()
 {
+    const Group fresh;
     for (int i = 1; i <= kGroups; ++i) {
         Group &grp = group(i);
+        // An empty page starts from the default choices, never from the last patient's.
+        grp.days = fresh.days;
+        grp.fq = fresh.fq;
+        grp.usage = fresh.usage;
         if (grp.visible) {
             grp.grpNo = -1;
             grp.title.clear();

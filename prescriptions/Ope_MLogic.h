@@ -171,6 +171,7 @@ public:
 
     // Layout state of Init: every group free, three grid rows, group 1 visible.
     void Init(PageMode mode);
+    // Empties the page; every group's days, frequency and usage go back to their defaults.
     void Clear();
     void Clear_1();
 

@@ -93,6 +93,23 @@ SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString
     return s;
 }
 
+QList<SqlStatement> decoctionSwitch(const Visit &v, const QString &prNo, const QString &type, bool request)
+{
+    QList<SqlStatement> out;
+    out << SqlStatement{QStringLiteral("SELECT 1 FROM his_decoction_room WHERE prNo = ? AND state <> 0"), {prNo},
+                        SqlStatement::NoRow};
+    out << SqlStatement{QStringLiteral("UPDATE his_item_lst SET helpTisane = ? WHERE outpatNum = ? AND prNo = ? "
+                                       "AND feeState = 0 AND outState = 0"),
+                        {type, v.outpatNum, prNo}, SqlStatement::ExactlyOne};
+    out << SqlStatement{QStringLiteral("DELETE FROM his_item WHERE outpatNum = ? AND prNo = ? AND feeState = 0 "
+                                       "AND itemName LIKE ?"),
+                        {v.outpatNum, prNo, QStringLiteral("%代煎%")}};
+    out << SqlStatement{QStringLiteral("DELETE FROM his_decoction_room WHERE prNo = ? AND state = 0"), {prNo}};
+    if (request)
+        out << decoctionRequest(v, prNo, type);
+    return out;
+}
+
 SqlStatement itemInsert(const Visit &v, const ItemRow &r)
 {
     SqlStatement s;

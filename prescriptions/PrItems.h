@@ -83,6 +83,11 @@ QVariant dayValue(const QDate &day);
 SqlStatement headerInsert(const Visit &v, const QString &prNo, const QString *helpTisane);
 // The decoction request of a herbal prescription, telephone enciphered.
 SqlStatement decoctionRequest(const Visit &v, const QString &prNo, const QString &type);
+// A stored herbal prescription takes another decoction option: the header names it (unpaid and not
+// dispensed, exactly its row), the open request and the unpaid decoction fee of the old option go, and
+// with `request` the new option's request is written. A request the decoction room has finished stops the
+// list. The new option's fee row is the caller's (it is priced by the price list).
+QList<SqlStatement> decoctionSwitch(const Visit &v, const QString &prNo, const QString &type, bool request);
 SqlStatement itemInsert(const Visit &v, const ItemRow &row);
 // The visit's registration shows unpaid again (new or changed items of a stored visit).
 SqlStatement reopen(const Visit &v);

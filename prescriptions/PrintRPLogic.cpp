@@ -395,23 +395,34 @@ void herbalPreviewBody(Canvas &c, const TPerFood &b, const Measure &m, int &y)
     y += H + W / 2;
     c.font.bold = false;
     c.font.size = 11;
-    int x = 4 * W;
+    const int left = 4 * W;
+    int x = left;
     const QStringList entries = splitItems(b.FoodHer, QLatin1Char('|'));
     for (int i = 0; i < entries.size(); ++i) {
         QStringList f = splitItems(entries[i], QLatin1Char(','));
         if (!f.isEmpty() && f[0].contains(QStringLiteral("--"))) {
             y += m.oneAndHalf();
-            x = 4 * W;
+            x = left;
             f[0].replace(QLatin1Char('-'), QStringLiteral("    "));
         } else if (i > 0 && i % 3 == 0) {
             y += m.oneAndHalf();
-            x = 4 * W;
+            x = left;
         }
+        QString text;
         if (f.size() == 3)
-            c.drawText(x, y, f[0] + QStringLiteral("  ") + f[1] + f[2]);
+            text = f[0] + QStringLiteral("  ") + f[1] + f[2];
         else if (f.size() == 2)
-            c.drawText(x, y, f[0] + QStringLiteral("  ") + f[1]);
-        x += 10 * W;
+            text = f[0] + QStringLiteral("  ") + f[1];
+        // An entry wider than its column pushes the next one on, and one that would leave the picture
+        // starts a row: entries never run into each other.
+        const int w = c.textWidth(text.trimmed());
+        if (w > 0 && x > left && x + w > c.width() - 2 * W) {
+            y += m.oneAndHalf();
+            x = left;
+        }
+        if (!text.isEmpty())
+            c.drawText(x, y, text);
+        x += qMax(10 * W, w + W);
     }
     y += H + W / 2;
     for (const QString &line : splitItems(b.Useway, QLatin1Char('|'))) {
@@ -457,27 +468,42 @@ Measure herbalPaperBody(Canvas &c, const TPerFood &b, const PaperFonts &fonts, i
     c.font.size = fonts.herb.size;
     const Measure m = measure(c);
     const int H = m.H, W = m.W;
-    int x = 3 * W;
+    const int left = 3 * W;
+    int x = left;
     c.font.bold = false;
     const QStringList entries = splitItems(b.FoodHer, QLatin1Char('|'));
     for (int i = 0; i < entries.size(); ++i) {
         if (i > 0 && i % 3 == 0) {
             y += m.oneAndHalf();
-            x = 3 * W;
+            x = left;
         }
         const QStringList f = splitItems(entries[i], QLatin1Char(','));
         if (f.size() != 3)
             continue;
+        // The dose follows the name and the unit follows the dose by their own widths (at least the
+        // columns of the layout), so a dose with decimals or a long name never runs under the next part.
+        c.font.family = fonts.herb.family;
+        c.font.size = fonts.herb.size;
+        const int nameW = c.textWidth(f[0]);
+        c.font.family = fonts.dosage.family;
+        c.font.size = fonts.dosage.size;
+        const int doseW = c.textWidth(f[1]);
+        const int doseAt = qMax(5 * W, nameW + W / 2);
+        const int unitAt = doseAt + qMax(W + W / 8, doseW + W / 8);
+        const int end = unitAt + c.textWidth(f[2]);
+        // An entry that would leave the paper starts a row.
+        if (x > left && x + end > c.width() - 2 * W) {
+            y += m.oneAndHalf();
+            x = left;
+        }
         c.font.family = fonts.herb.family;
         c.font.size = fonts.herb.size;
         c.drawText(x, y, f[0]);
-        x += 5 * W;
         c.font.family = fonts.dosage.family;
         c.font.size = fonts.dosage.size;
-        c.drawText(x, y, f[1]);
-        x += W + W / 8;
-        c.drawText(x, y + H / 5, f[2]);
-        x += 5 * W;
+        c.drawText(x + doseAt, y, f[1]);
+        c.drawText(x + unitAt, y + H / 5, f[2]);
+        x += qMax(unitAt + 5 * W, end + W);
     }
     y += 2 * H;
     c.font.family = kSong;

@@ -517,12 +517,13 @@ void TPre_mfrm::choiceChanged()
 {
     if (m_syncing)
         return;
-    model.day = cbbDay->currentText();
-    model.useway = cbbUseway->currentText();
-    model.fq = cbbFQ->currentText();
-    model.remark = cbbRemark->currentText();
-    model.decoction = cbbDecoctionRoom->currentText();
-    model.SetUpt();
+    const QString refused = model.setUsage({cbbDay->currentText(), cbbUseway->currentText(), cbbFQ->currentText(),
+                                            cbbRemark->currentText(), cbbDecoctionRoom->currentText()});
+    if (!refused.isEmpty()) {
+        syncChoices();
+        TMainWinFrm::ShowMessage(refused);
+        return;
+    }
     edited();
 }
 

@@ -68,6 +68,11 @@ QStringList decoctionItems()
     return {kNoDecoction, QStringLiteral("代煎汤剂"), QStringLiteral("代煎颗粒剂"), QStringLiteral("代煎膏剂")};
 }
 
+UsageChoice UsageChoice::defaults()
+{
+    return {QStringLiteral("0"), usewayItems().first(), fqItems().first(), QStringLiteral("餐后"), kNoDecoction};
+}
+
 void HerbCell::clear()
 {
     prNo.clear();
@@ -169,8 +174,17 @@ void SearchList::SearchPr(const TObjList<TAliease> &aliases, const QString &text
 
 HerbPrescription::HerbPrescription(const TDictionary &dict) : m_dict(dict)
 {
-    fq = fqItems().first();
     Clear();
+}
+
+void HerbPrescription::setDefaults()
+{
+    const UsageChoice d = UsageChoice::defaults();
+    day = d.day;
+    useway = d.useway;
+    fq = d.fq;
+    remark = d.remark;
+    decoction = d.decoction;
 }
 
 void HerbPrescription::Clear()
@@ -178,7 +192,9 @@ void HerbPrescription::Clear()
     preName.clear();
     prNo.clear();
     ord.clear();
-    day = QStringLiteral("0");
+    // An empty page is nobody's prescription: no choice of the last one stays.
+    setDefaults();
+    storedDecoction.clear();
     for (int i = 0; i < kCells; ++i) {
         cells[i].clear();
         cells[i].unit = QStringLiteral("g");
@@ -199,6 +215,7 @@ void HerbPrescription::Clear_1()
 void HerbPrescription::forgetStored()
 {
     prNo.clear();
+    storedDecoction.clear();
     for (HerbCell &c : cells) {
         c.uptTag = HerbCell::Upt::New;
         c.saveTag = 0;
@@ -220,6 +237,7 @@ void HerbPrescription::SetSaveTag(SaveTag tag)
             prNo.clear();
         else if (prNo.isEmpty())
             prNo = m_taken.headerPrNo;
+        storedDecoction = prNo.isEmpty() ? QString() : m_taken.decoction;
         m_deletes.erase(m_deletes.begin(), m_deletes.begin() + qMin(m_taken.deletes, int(m_deletes.size())));
     }
     if (tag != SaveTag::Saved) {
@@ -331,6 +349,13 @@ void HerbPrescription::SetHerb(const StoredItem &row)
         if (d)
             day = Rounding::format(row.itemNum / *d, 0);
     }
+    // The choices stored with the prescription; a row stored without them leaves the defaults.
+    for (auto [to, from] : {std::pair<QString *, const QString *>{&useway, &row.useway}, {&fq, &row.fq},
+                            {&remark, &row.remark}})
+        if (!from->trimmed().isEmpty())
+            *to = *from;
+    if (!row.helpTisane.trimmed().isEmpty())
+        decoction = storedDecoction = row.helpTisane;
 }
 
 int HerbPrescription::SetHerbPre(const QString &ids, const QString &newOrd)
@@ -486,6 +511,24 @@ void HerbPrescription::SetUpt()
     for (HerbCell &c : cells)
         if (c.hasHerb() && !c.name.trimmed().isEmpty() && c.stored() && !c.paid())
             c.uptTag = HerbCell::Upt::Changed;
+}
+
+UsageChoice HerbPrescription::usage() const
+{
+    return {day, useway, fq, remark, decoction};
+}
+
+QString HerbPrescription::setUsage(const UsageChoice &u)
+{
+    if (anyPaid())
+        return PrItems::kMsgPaid;
+    day = u.day;
+    useway = u.useway;
+    fq = u.fq;
+    remark = u.remark;
+    decoction = u.decoction;
+    SetUpt();
+    return {};
 }
 
 QString HerbPrescription::formulaPickName(const QString &currentName, const QString &formula)
@@ -672,28 +715,6 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
     for (const HerbCell &c : cells)
         hasFilled = hasFilled || c.filled();
 
-    if (prNo.isEmpty() && hasFilled) {
-        m_taken.headerPrNo = P;
-        out << PrItems::headerInsert(v, P, &decoction);
-        if (decoction != kNoDecoction) {
-            out << PrItems::decoctionRequest(v, P, decoction);
-            if (auto fee = m_dict.GetHerbPriceByName(decoction, QStringLiteral("1"))) {
-                PrItems::ItemRow r;
-                r.prNo = P;
-                r.grpName = QStringLiteral("中药");
-                r.itemId = fee->id;
-                r.itemName = decoction;
-                r.itemDosage = QStringLiteral("1");
-                r.days = D;
-                r.itemNum = D;
-                r.itemPrice = fee->price;
-                r.itemSum = D * fee->price;
-                r.grpNo = grpNo;
-                out << PrItems::itemInsert(v, r);
-            }
-        }
-    }
-
     bool reopened = false;
     auto addReopen = [&] {
         if (!reopened) {
@@ -701,6 +722,41 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             reopened = true;
         }
     };
+    // The decoction service is priced as the price list's herb entry of the option's name.
+    auto addDecoctionFee = [&] {
+        if (auto fee = m_dict.GetHerbPriceByName(decoction, QStringLiteral("1"))) {
+            PrItems::ItemRow r;
+            r.prNo = P;
+            r.grpName = QStringLiteral("中药");
+            r.itemId = fee->id;
+            r.itemName = decoction;
+            r.itemDosage = QStringLiteral("1");
+            r.days = D;
+            r.itemNum = D;
+            r.itemPrice = fee->price;
+            r.itemSum = D * fee->price;
+            r.grpNo = grpNo;
+            out << PrItems::itemInsert(v, r);
+        }
+    };
+
+    m_taken.decoction = storedDecoction;
+    if (prNo.isEmpty() && hasFilled) {
+        m_taken.headerPrNo = P;
+        m_taken.decoction = decoction;
+        out << PrItems::headerInsert(v, P, &decoction);
+        if (decoction != kNoDecoction) {
+            out << PrItems::decoctionRequest(v, P, decoction);
+            addDecoctionFee();
+        }
+    } else if (hasFilled && !storedDecoction.isEmpty() && decoction != storedDecoction) {
+        // The stored prescription takes the other option: header, request and fee follow it.
+        m_taken.decoction = decoction;
+        out << PrItems::decoctionSwitch(v, P, decoction, decoction != kNoDecoction);
+        if (decoction != kNoDecoction)
+            addDecoctionFee();
+        addReopen();
+    }
     bool anyStored = false;
     for (const HerbCell &c : cells) {
         if (!c.filled())
@@ -723,6 +779,9 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             r.itemNum = q;
             r.itemPrice = p;
             r.itemSum = s;
+            r.useway = useway;
+            r.fq = fq;
+            r.remark = remark;
             r.grpNo = grpNo;
             out << PrItems::itemInsert(v, r);
             if (v.saveFlag == SaveState::Stored)
@@ -731,8 +790,9 @@ QList<SqlStatement> HerbPrescription::GetSQL(const QString &pageOrd, int grpNo, 
             addReopen();
             SqlStatement u;
             u.sql = QStringLiteral("UPDATE his_item SET itemPrice = ?, itemRecPrice = ?, itemDosage = ?, itemNum = ?, "
-                                   "itemSum = ?, days = ? WHERE ");
-            u.values = {p, p, PrItems::storedDosage(c.dosage), Rounding::round(q, 1), PrItems::rowSum(q, p), D};
+                                   "itemSum = ?, days = ?, useway = ?, fq = ?, remark = ? WHERE ");
+            u.values = {p, p, PrItems::storedDosage(c.dosage), Rounding::round(q, 1), PrItems::rowSum(q, p), D,
+                        useway, fq, remark};
             u.sql += PrItems::rowWhere(v, {c.prNo.isEmpty() ? P : c.prNo, c.aid, c.id}, grpNo, u.values);
             u.guard = SqlStatement::ExactlyOne;
             out << u;

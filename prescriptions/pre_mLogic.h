@@ -5,6 +5,11 @@
 // A stored herb removed from the page is queued and deleted with the visit's save, never at once; a paid
 // one cannot be removed or changed. The page takes its prescription number only when the save that
 // wrote its header succeeded. Dosages must be positive numbers; prices keep full precision.
+//
+// The usage choices belong to the prescription: usage, frequency and timing are stored on every herb row
+// (his_item useway, fq, remark), the decoction option on the header (helpTisane, with its request and
+// fee), the doses as the rows' quantities; a load puts them back and an empty page starts from the
+// defaults. Rows stored without them open with the defaults.
 #include "consultation/PrescriptionEditor.h"
 #include "core/ClassUnit.h"
 #include "core/FeeState.h"
@@ -97,13 +102,17 @@ struct EditOutcome {
     QString searchText;
 };
 
-// The usage choices a formula brings along ("应用方剂"); an empty text leaves that choice as it is.
+// The usage choices of the page's bar, or those a formula brings along ("应用方剂", where an empty text
+// leaves that choice as it is).
 struct UsageChoice {
     QString day;
     QString useway;
     QString fq;
     QString remark;
     QString decoction;
+    // The choices of an empty page.
+    static UsageChoice defaults();
+    bool operator==(const UsageChoice &) const = default;
 };
 
 struct PickOutcome {
@@ -131,6 +140,8 @@ public:
     QString fq;
     QString remark = QStringLiteral("餐后");
     QString decoction = kNoDecoction;
+    // The decoction option the stored header carries; empty while none is known.
+    QString storedDecoction;
     int current = -1; // the cell being typed in
     SearchList search;
 
@@ -164,6 +175,11 @@ public:
     QString deleteAll();
     // A usage choice changed: stored, unpaid herbs are rewritten at the next save.
     void SetUpt();
+    UsageChoice usage() const;
+    // The bar's choices as the user set them: refused (kMsgPaid) while a herb of the page is paid, since a
+    // settled prescription keeps what it was charged and printed with; else taken and the stored herbs
+    // marked for rewriting (SetUpt).
+    QString setUsage(const UsageChoice &u);
     // "应用方剂" of the formula window: the page's herbs give way to the formula's (stored ones queued for
     // deletion with the save, the stored header kept), then its name and usage. Refused (kMsgPaid) while a
     // herb of the page is paid; nothing changes then.
@@ -206,7 +222,9 @@ private:
         QString headerPrNo;
         int deletes = 0;
         bool dropsHeader = false;
+        QString decoction; // the option the header carries after the save
     } m_taken;
+    void setDefaults();
 };
 
 } // namespace PreM

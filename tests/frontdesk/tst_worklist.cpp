@@ -8,6 +8,7 @@
 #include "consultation/SelSym.h"
 #include "core/DocNumbers.h"
 #include "core/Panel.h"
+#include "core/Shell.h"
 #include "frontdesk/AppMod.h"
 #include "frontdesk/FrontdeskLinks.h"
 #include "frontdesk/MedCmp.h"
@@ -661,6 +662,151 @@ private slots:
         WAIT_LOADED(list);
         QCOMPARE(card->lblFee->text(), QStringLiteral("费用：12元"));
         QCOMPARE(card->lblSyn->text(), QStringLiteral("诊断：感冒"));
+    }
+
+    // ---- unsaved work ----
+
+    // Unsaved findings or prescriptions are never dropped without a word: whatever would drop them asks
+    // "当前病历尚未保存，是否放弃修改？" once, 否 its default; 否 keeps the work and its visit open, 是 goes on.
+    void unsavedWorkAsksFirst_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("action");
+        for (const char *action : {"another card", "same card", "refresh", "course view", "search", "complete",
+                                   "close window"})
+            QTest::addRow("finding, %s", action) << QStringLiteral("finding") << QString::fromLatin1(action);
+        QTest::newRow("prescription, another card") << QStringLiteral("prescription") << QStringLiteral("another card");
+        QTest::newRow("prescription, close window") << QStringLiteral("prescription") << QStringLiteral("close window");
+    }
+    void unsavedWorkAsksFirst()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, action);
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        const int b = fx.addPatient(QStringLiteral("李娜"), QStringLiteral("13822223333"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00");
+        reg("B1", b, 2, 1, kToday + " 08:30:00");
+        bool quit = false;
+        Shell::setQuitHook([&quit] { quit = true; });
+        TRegListFrm *list = openList();
+        QVERIFY(list);
+        TPatModFra *cardA = list->ArrTPatMod[0];
+        TPatModFra *cardB = list->ArrTPatMod[1];
+        QCOMPARE(cardA->PatName, QStringLiteral("张伟"));
+        click(cardA->lblZL);
+        TAiMainFrm *f = AiMainFrm;
+        QVERIFY(f);
+        auto act = [&] {
+            if (action == "another card")
+                click(cardB->lblZL);
+            else if (action == "same card")
+                click(cardA->lblZL);
+            else if (action == "refresh")
+                click(list->imgRefresh);
+            else if (action == "course view")
+                click(list->lblLL);
+            else if (action == "search")
+                search(list, QStringLiteral("3333"));
+            else if (action == "complete")
+                click(child<TPanel>(*f, "pnlComp"));
+            else
+                fx.win->close();
+            WAIT_LOADED(list);
+        };
+
+        // Nothing typed yet: nothing is asked before the other card opens.
+        fx.rec().clear();
+        click(cardB->lblZL);
+        QCOMPARE(f->Visit.outpatNum, QStringLiteral("B1"));
+        click(cardA->lblZL);
+        QVERIFY(fx.rec().questions().isEmpty());
+
+        Chips::Chip head;
+        head.id = QStringLiteral("17");
+        head.caption = QStringLiteral("头痛");
+        if (edit == "finding")
+            QVERIFY(f->AddSelSym(Chips::Group::ZhuSu, head));
+        else
+            f->markChanged(); // as a prescription page tells of its edits
+        QVERIFY(f->hasUnsavedWork());
+        const QStringList asked{QStringLiteral("当前病历尚未保存，是否放弃修改？")};
+
+        // 否 (also what Enter answers): the work stays, with its visit.
+        fx.rec().clear();
+        act();
+        QCOMPARE(fx.rec().questions(), asked);
+        QVERIFY(testsupport::questionsDefaultNo(fx.rec()));
+        QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
+        QCOMPARE(f->Visit.patId, a);
+        QCOMPARE(f->chips().count(Chips::Group::ZhuSu), edit == "finding" ? 1 : 0);
+        QVERIFY(f->hasUnsavedWork());
+        QCOMPARE(list->activeTab(), TRegListFrm::Tab::Today);
+        QVERIFY(list->edtTel->text().isEmpty());
+        QVERIFY(fx.win->isVisible());
+        QVERIFY(!quit);
+        QVERIFY(!cardA->badgeShown());
+        QVERIFY(fx.rec().messages().isEmpty());
+
+        // 是: asked once, and the action goes on without the work.
+        fx.rec().clear();
+        fx.rec().answers = {true};
+        act();
+        QCOMPARE(fx.rec().questions(), asked);
+        QVERIFY(!f->hasUnsavedWork());
+        if (action != "close window")
+            QCOMPARE(f->chips().count(Chips::Group::ZhuSu), 0);
+        if (action == "another card") {
+            QCOMPARE(f->Visit.outpatNum, QStringLiteral("B1"));
+        } else if (action == "same card") {
+            QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
+        } else if (action == "complete") {
+            // Nothing of the visit is stored: the card does not read 完成.
+            QCOMPARE(f->Visit.outpatNum, QStringLiteral("A1"));
+            QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("当前病历尚未保存")});
+            QVERIFY(!cardA->badgeShown());
+            QCOMPARE(cardA->lblZL->text(), QStringLiteral("诊疗"));
+        } else if (action == "close window") {
+            QVERIFY(quit);
+            QVERIFY(!fx.win->isVisible());
+        } else {
+            QCOMPARE(f->Visit.patId, 0);
+        }
+        Shell::setQuitHook({});
+    }
+
+    // "就诊完成" marks the card 完成 only for a stored visit: with nothing stored it says so and leaves the
+    // card; after a successful save the card reads 完成 and the reminder opens, nothing asked.
+    void completionNeedsAStoredVisit()
+    {
+        const int a = fx.addPatient(QStringLiteral("张伟"), QStringLiteral("13911112222"));
+        reg("A1", a, 2, 1, kToday + " 08:00:00");
+        TRegListFrm *list = openList();
+        TPatModFra *card = list->ArrTPatMod[0];
+        click(card->lblZL);
+        TAiMainFrm *f = AiMainFrm;
+        fx.rec().clear();
+        click(child<TPanel>(*f, "pnlComp"));
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("当前病历尚未保存")});
+        QVERIFY(fx.rec().questions().isEmpty());
+        QVERIFY(!card->badgeShown());
+        QCOMPARE(card->lblZL->text(), QStringLiteral("诊疗"));
+        QVERIFY(!TReClinicFrm::instance()->isVisible());
+
+        Chips::Chip head;
+        head.id = QStringLiteral("17");
+        head.caption = QStringLiteral("头痛");
+        QVERIFY(f->AddSelSym(Chips::Group::ZhuSu, head));
+        fx.rec().clear();
+        click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(fx.rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QVERIFY(!f->hasUnsavedWork());
+        WAIT_LOADED(list);
+        fx.rec().clear();
+        click(child<TPanel>(*f, "pnlComp"));
+        QVERIFY(fx.rec().questions().isEmpty());
+        QVERIFY(card->badgeShown());
+        QCOMPARE(card->lblZL->text(), QStringLiteral("查看"));
+        QVERIFY(TReClinicFrm::instance()->isVisible());
     }
 
     // "就诊完成" in the therapy view closes the open course once; a second time says none is open.

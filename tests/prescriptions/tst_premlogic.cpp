@@ -6,6 +6,8 @@
 #include "core/DbColumns.h"
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
+#include "consultation/VisitLoad.h"
+#include "consultation/VisitSave.h"
 #include "prescriptions/pre_mLogic.h"
 
 #include <QtTest>
@@ -72,6 +74,21 @@ class TestPreMLogic : public QObject, public InstallFixture {
     }
 
     bool run(const QList<SqlStatement> &list) { return inst->dm().ExecLstSql(list); }
+
+    static QString text(const PreM::UsageChoice &u)
+    {
+        return QStringList{u.day, u.useway, u.fq, u.remark, u.decoction}.join('/');
+    }
+    // The page as the consultation loads the visit's stored rows into it.
+    void load(HerbPrescription &page)
+    {
+        page.Clear();
+        const auto items = VisitSave::ReadItems(inst->dm(), visit().outpatNum, false);
+        QVERIFY(items);
+        for (const StoredItem &it : *items)
+            if (VisitLoad::slotFor(it) == EditorSlot::Herbal1)
+                page.SetHerb(it);
+    }
 
 private slots:
     void initTestCase()
@@ -427,6 +444,94 @@ private slots:
         QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_item_lst"), 0);
         QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 0);
+    }
+
+    // Every choice of the usage bar is stored with the prescription and comes back with it; an emptied page
+    // and a new one start from the defaults. Rows stored before the choices were kept open with the
+    // defaults, the doses read from their quantities and the decoction from the header.
+    void usageStoredWithThePrescription()
+    {
+        HerbPrescription page(dict);
+        fill(page, 0, kDG, "当归", "10");
+        fill(page, 1, kHQ, "黄芪", "15");
+        const PreM::UsageChoice chosen{"3", "外用", PreM::fqItems()[3], "睡前", "代煎颗粒剂"};
+        QCOMPARE(page.setUsage(chosen), QString());
+        QVERIFY(run(page.GetSQL("1", 1, visit())));
+        page.SetSaveTag(SaveTag::Saved);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE useway = '外用' AND fq = ? AND remark = '睡前' AND days = 3",
+                       {PreM::fqItems()[3]}),
+                 2);
+
+        HerbPrescription loaded(dict);
+        load(loaded);
+        QCOMPARE(loaded.filledCount(), 2);
+        QCOMPARE(text(loaded.usage()), text(chosen));
+        QCOMPARE(loaded.storedDecoction, QString("代煎颗粒剂"));
+        // Loaded and saved again unchanged: nothing to write.
+        QVERIFY(loaded.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
+
+        const QString defaults = text(PreM::UsageChoice::defaults());
+        QCOMPARE(defaults, QString("0/口服/每日1剂，水煎400ml，分两次/餐后/不代煎"));
+        loaded.Clear();
+        QCOMPARE(text(loaded.usage()), defaults);
+        QVERIFY(loaded.storedDecoction.isEmpty());
+        QCOMPARE(text(HerbPrescription(dict).usage()), defaults);
+
+        // As a visit saved before the choices were kept: none on the rows.
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET useway = '', fq = NULL, remark = ''"));
+        load(loaded);
+        QCOMPARE(text(loaded.usage()), QString("3/口服/每日1剂，水煎400ml，分两次/餐后/代煎颗粒剂"));
+    }
+
+    // A choice changed on a stored prescription goes with its next save: the herb rows are rewritten,
+    // another decoction option moves the header, the request and the fee with it. A decoction the room has
+    // finished stops the save; a paid page refuses every choice.
+    void usageChangedAfterSave()
+    {
+        QVERIFY(inst->exec("tcm", "INSERT INTO his_reg (outpatNum, shopId, patId, feeState) VALUES (?, 12, 7, 0)",
+                           {visit().outpatNum}));
+        HerbPrescription page(dict);
+        fill(page, 0, kDG, "当归", "10");
+        fill(page, 1, kHQ, "黄芪", "15");
+        QCOMPARE(page.setUsage({"5", "口服", PreM::fqItems()[0], "餐后", "不代煎"}), QString());
+        QVERIFY(run(page.GetSQL("1", 1, visit())));
+        page.SetSaveTag(SaveTag::Saved);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 0);
+
+        QCOMPARE(page.setUsage({"5", "口服", PreM::fqItems()[2], "餐前", "代煎汤剂"}), QString());
+        QVERIFY(run(page.GetSQL("1", 1, visit(SaveState::Stored))));
+        page.SetSaveTag(SaveTag::Saved);
+        QCOMPARE(inst->query("tcm", "SELECT helpTisane FROM his_item_lst")->text(0, 0), QString("代煎汤剂"));
+        QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room WHERE type = '代煎汤剂' AND state = 0"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE itemName = '代煎汤剂' AND itemNum = 5 AND itemSum = 75"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE fq = ? AND remark = '餐前'", {PreM::fqItems()[2]}), 2);
+        QVERIFY(page.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
+
+        // Back to none: the request and the fee go.
+        QCOMPARE(page.setUsage({"5", "口服", PreM::fqItems()[2], "餐前", "不代煎"}), QString());
+        QVERIFY(run(page.GetSQL("1", 1, visit(SaveState::Stored))));
+        page.SetSaveTag(SaveTag::Saved);
+        QCOMPARE(inst->query("tcm", "SELECT helpTisane FROM his_item_lst")->text(0, 0), QString("不代煎"));
+        QCOMPARE(count("SELECT COUNT(*) FROM his_decoction_room"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item"), 2);
+
+        // A decoction the room has finished cannot change: the save writes nothing.
+        QCOMPARE(page.setUsage({"5", "口服", PreM::fqItems()[2], "餐前", "代煎汤剂"}), QString());
+        QVERIFY(run(page.GetSQL("1", 1, visit(SaveState::Stored))));
+        page.SetSaveTag(SaveTag::Saved);
+        QVERIFY(inst->exec("tcm", "UPDATE his_decoction_room SET state = 1"));
+        QCOMPARE(page.setUsage({"5", "口服", PreM::fqItems()[2], "餐前", "代煎颗粒剂"}), QString());
+        QVERIFY(!run(page.GetSQL("1", 1, visit(SaveState::Stored))));
+        QCOMPARE(inst->query("tcm", "SELECT helpTisane FROM his_item_lst")->text(0, 0), QString("代煎汤剂"));
+
+        // Paid: the page keeps the choices it was charged with.
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET feeState = 1"));
+        HerbPrescription paid(dict);
+        load(paid);
+        const QString before = text(paid.usage());
+        QCOMPARE(paid.setUsage({"7", "外用", PreM::fqItems()[1], "睡前", "不代煎"}), QString("已收费，不能删除"));
+        QCOMPARE(text(paid.usage()), before);
+        QVERIFY(paid.GetSQL("1", 1, visit(SaveState::Stored)).isEmpty());
     }
 
     void checks_data()

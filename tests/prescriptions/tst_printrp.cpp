@@ -346,6 +346,98 @@ private slots:
         QCOMPARE(c.findText(QStringLiteral("医生："))->from(), QPoint(36, 1370));
     }
 
+    // Every printed name, dose and unit stands apart and whole, in the preview and on paper, by fixed sizes
+    // and by the real fonts of a PDF page: a dose with decimals keeps its unit off its last digit, a long
+    // name or dose pushes what follows, and no entry runs into the next one or off the page.
+    void dosesAndUnitsStandApart_data()
+    {
+        QTest::addColumn<bool>("paper");
+        QTest::addColumn<bool>("fixed");
+        QTest::newRow("paper, fixed sizes") << true << true;
+        QTest::newRow("paper, printer fonts") << true << false;
+        QTest::newRow("preview, fixed sizes") << false << true;
+        QTest::newRow("preview, screen fonts") << false << false;
+    }
+    void dosesAndUnitsStandApart()
+    {
+        QFETCH(bool, paper);
+        QFETCH(bool, fixed);
+        TPerFood b = herbal();
+        const QList<QStringList> entries{{"当归", "7.5", "g"},       {"北柴胡", "12.5", "g"}, {"制何首乌藤", "100", "g"},
+                                         {"炙甘草", "0.5", "g"},     {"生石膏", "30", "g"},   {"川贝母粉", "1.5", "g"},
+                                         {"鸡血藤", "15", "g"},      {"蜈蚣", "2", "条"},     {"醋北五味子", "7.5", "g"},
+                                         {"生龙骨先煎", "30", "g"}};
+        QStringList joined;
+        for (const QStringList &e : entries)
+            joined << e.join(QLatin1Char(','));
+        b.FoodHer = joined.join(QLatin1Char('|'));
+        const Page pg = page(Kind::Herbal, {b});
+        const PaperFonts fonts{{QStringLiteral("隶书"), 20}, {QStringLiteral("隶书"), 20},
+                               {QStringLiteral("楷体"), 14}, {QStringLiteral("黑体"), 16}};
+
+        FixedMetrics fixedSizes(15, 15);
+        fixedSizes.set(14, 20, 18);
+        fixedSizes.set(16, 22, 20);
+        fixedSizes.set(20, 30, 30);
+        fixedSizes.set(12, 17, 16);
+        fixedSizes.set(13, 18, 17);
+        qputenv("VORN_PRINT_PDF", (inst->dir() + QStringLiteral("/measure.pdf")).toUtf8());
+        std::unique_ptr<QPrinter> printer = PrintRP::makePrinter();
+        qunsetenv("VORN_PRINT_PDF");
+        QVERIFY(printer);
+        QImage img(588, 539, QImage::Format_RGB32);
+        img.setDotsPerMeterX(3780);
+        img.setDotsPerMeterY(3780);
+        std::unique_ptr<Metrics> device;
+        if (paper)
+            device = std::make_unique<DeviceMetrics>(printer.get());
+        else
+            device = std::make_unique<DeviceMetrics>(&img);
+        const Metrics &m = fixed ? static_cast<const Metrics &>(fixedSizes) : *device;
+        const int w = paper ? (fixed ? 1000 : printer->width()) : 588;
+        const int h = paper ? (fixed ? 1400 : printer->height()) : 539;
+        RecordingCanvas c(w, h, m);
+        if (paper)
+            drawPaper(c, pg, fonts);
+        else
+            drawPreview(c, pg);
+
+        // The texts of the body, in drawing order: name, dose, unit (paper) or one text an entry (preview).
+        QList<Op> body;
+        bool inBody = false;
+        for (const Op &op : c.ops) {
+            if (op.type != Op::Text)
+                continue;
+            if (op.text.startsWith(QStringLiteral("PR")))
+                inBody = true;
+            else if (op.text.startsWith(QStringLiteral("7剂")) || op.text.startsWith(QStringLiteral("3剂")))
+                break;
+            else if (inBody && op.text != pg.blocks.first().PreName)
+                body << op;
+        }
+        auto right = [](const Op &op) { return op.rect.left() + op.rect.width(); };
+        const int perEntry = paper ? 3 : 1;
+        QCOMPARE(body.size(), entries.size() * perEntry);
+        for (int i = 0; i < entries.size(); ++i) {
+            const QStringList &e = entries[i];
+            if (paper) {
+                const Op &name = body[i * 3], &dose = body[i * 3 + 1], &unit = body[i * 3 + 2];
+                QCOMPARE(name.text, e[0]);
+                QCOMPARE(dose.text, e[1]);
+                QCOMPARE(unit.text, e[2]);
+                QVERIFY2(right(name) < dose.rect.left(), qPrintable(e.join(' ')));
+                QVERIFY2(right(dose) < unit.rect.left(), qPrintable(e.join(' ')));
+            } else {
+                QCOMPARE(body[i].text, e[0] + QStringLiteral("  ") + e[1] + e[2]);
+            }
+            // On the page, and clear of the entry before it on its line.
+            const Op &first = body[i * perEntry], &last = body[i * perEntry + perEntry - 1];
+            QVERIFY2(right(last) <= w, qPrintable(e.join(' ')));
+            if (i > 0 && body[(i - 1) * perEntry].rect.top() == first.rect.top())
+                QVERIFY2(right(body[i * perEntry - 1]) < first.rect.left(), qPrintable(e.join(' ')));
+        }
+    }
+
     // A page of 32 herbs keeps clear of the footer in the preview picture, measured by the real fonts.
     void fullPrescriptionFitsPreview()
     {

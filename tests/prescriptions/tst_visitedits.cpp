@@ -13,11 +13,16 @@
 #include "prescriptions/CF.h"
 #include "prescriptions/HerbModFra.h"
 #include "prescriptions/Ope_M.h"
+#include "prescriptions/Pages.h"
+#include "prescriptions/PrintRPUnit.h"
 #include "prescriptions/pre_m.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtTest>
@@ -27,6 +32,7 @@ using Chips::Group;
 
 namespace {
 const QString kVisit = QStringLiteral("000101_00001090000"); // 张伟, today, doctor 2
+const QString kOther = QStringLiteral("000101_00001092000"); // 李娜, today, doctor 2
 }
 
 class TestVisitEdits : public QObject, public DemoFixture {
@@ -318,6 +324,108 @@ private slots:
                       "(SELECT itemName, itemDosage FROM his_item WHERE outpatNum = ? AND grpNo = 1 ORDER BY itemName)"),
                  QStringLiteral("甘草 6,黄芪 10"));
         QVERIFY(text("SELECT prContent FROM pat_med WHERE outpatNum = ?").contains(QStringLiteral("黄芪 10g")));
+    }
+
+    // The usage bar belongs to its prescription, through the consultation and its real pages: 张伟's choices
+    // are saved with his prescription and come back when his visit opens again; 李娜, opened next in the
+    // same form, starts from the defaults, and what she was given unsaved does not reach 张伟. Print and
+    // reprint say what is stored; an emptied form, the second herbal page and the therapy group start from
+    // their defaults.
+    void usageBelongsToItsPrescription()
+    {
+        registerPrescriptionPages();
+        useRealEditors();
+        const QString fq = QStringLiteral("隔日1剂，水煎200ml，分一次");
+        const QString stored = QStringLiteral("7剂，外用，") + fq + QStringLiteral("，睡前，代煎汤剂");
+        const QStringList defaults{"0", "口服", "每日1剂，水煎400ml，分两次", "餐后", "不代煎"};
+        auto shown = [](TPre_mfrm *h) {
+            return QStringList{h->cbbDay->currentText(), h->cbbUseway->currentText(), h->cbbFQ->currentText(),
+                               h->cbbRemark->currentText(), h->cbbDecoctionRoom->currentText()};
+        };
+        auto printed = [](TAiMainFrm &f) {
+            f.pnlPR1Click();
+            testsupport::click(child<TPanel>(f, "pnlPRT"));
+            TPrintRPFrm *p = PrintRP::form();
+            return p && p->LstObj.size() == 1 ? p->LstObj.first().Useway : QString();
+        };
+        auto therapyUsage = [](TAiMainFrm &f) {
+            f.pnlPr4Click();
+            return therapy(f)->arrOpe_MModFra[1]->cbbUseway->currentText();
+        };
+        const demovisit::Staff doctor{2, QStringLiteral("王明中"), QStringLiteral("中医师")};
+        const demovisit::Patient zhang{1, QStringLiteral("张伟"), QStringLiteral("男"), QStringLiteral("56"),
+                                       QStringLiteral("13911112222")};
+        const demovisit::Patient li{2, QStringLiteral("李娜"), QStringLiteral("女"), QStringLiteral("29"),
+                                    QStringLiteral("13822223333")};
+        auto open = [](TAiMainFrm &f, const QString &num, const demovisit::Patient &p) {
+            VisitContext v;
+            v.outpatNum = v.outpatNumP = num;
+            v.prNo = num.left(17);
+            v.patId = p.id;
+            v.telNo = p.tel;
+            f.OpenVisit(v, p.name, p.gender, p.age);
+        };
+
+        auto f = demovisit::open(*dict, doctor, kVisit, zhang);
+        pick(*f, child<QLineEdit>(*f, "edtSearch"), QStringLiteral("TT"), QStringLiteral("头痛"));
+        TPre_mfrm *h = herbal(*f);
+        const int formula = dict->LstAliases.indexOf(QStringLiteral("天麻钩藤饮"));
+        QVERIFY(h && formula >= 0);
+        QCOMPARE(shown(h), defaults);
+        h->setPreName(QStringLiteral("天麻钩藤饮"));
+        h->SetHerbPre(dict->LstAliases.object(formula)->ids, QStringLiteral("1"));
+        h->cbbDay->setCurrentText(QStringLiteral("7"));
+        h->cbbUseway->setCurrentText(QStringLiteral("外用"));
+        h->cbbFQ->setCurrentText(fq);
+        h->cbbRemark->setCurrentText(QStringLiteral("睡前"));
+        h->cbbDecoctionRoom->setCurrentText(QStringLiteral("代煎汤剂"));
+        // An empty therapy group is given a usage and nothing else: nothing of it is stored.
+        therapy(*f)->arrOpe_MModFra[1]->cbbUseway->setCurrentText(QStringLiteral("艾灸疗法"));
+        save(*f);
+        QCOMPARE(text("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1 AND useway = '外用' "
+                      "AND remark = '睡前' AND fq = '隔日1剂，水煎200ml，分一次' AND days = 7"),
+                 text("SELECT COUNT(*) FROM his_item WHERE outpatNum = ? AND grpNo = 1 AND itemName NOT LIKE '%代煎%'"));
+        QCOMPARE(text("SELECT helpTisane FROM his_item_lst WHERE outpatNum = ? AND prType = 1"), QStringLiteral("代煎汤剂"));
+        QCOMPARE(printed(*f), stored);
+
+        // The next patient in the same form: every choice back to its default, also after a choice she was
+        // given and never saved.
+        open(*f, kOther, li);
+        QCOMPARE(f->Visit.outpatNum, kOther);
+        QCOMPARE(shown(h), defaults);
+        QCOMPARE(therapyUsage(*f), QStringLiteral("毫针刺法"));
+        h->cbbFQ->setCurrentText(QStringLiteral("每日1剂，水煎200ml，分一次"));
+        h->cbbUseway->setCurrentText(QStringLiteral("外用"));
+        therapy(*f)->arrOpe_MModFra[1]->cbbUseway->setCurrentText(QStringLiteral("电针疗法"));
+
+        // 张伟 again: his stored choices, printed as first printed, also on paper.
+        open(*f, kVisit, zhang);
+        QCOMPARE(shown(h), (QStringList{"7", "外用", fq, "睡前", "代煎汤剂"}));
+        QCOMPARE(therapyUsage(*f), QStringLiteral("毫针刺法"));
+        QCOMPARE(printed(*f), stored);
+        const QString pdf = inst->dir() + QStringLiteral("/reprint.pdf");
+        qputenv("VORN_PRINT_PDF", pdf.toUtf8());
+        testsupport::click(PrintRP::form()->btnAdd);
+        qunsetenv("VORN_PRINT_PDF");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(30000));
+        QString paper = QString::fromUtf8(p.readAllStandardOutput());
+        paper.remove(QRegularExpression(QStringLiteral("\\s")));
+        QVERIFY2(paper.contains(stored), qPrintable(paper));
+        PrintRP::destroyForm();
+
+        // The second herbal page opens empty, with the defaults.
+        QVERIFY(h->pnlAdd->isVisible());
+        testsupport::click(h->pnlAdd);
+        TPre_mfrm *second = dynamic_cast<TPre_mfrm *>(f->herbalEditor(2));
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(shown(second), defaults);
+
+        // The emptied form (the work list's reload) shows nobody's choices.
+        f->imgClearClick();
+        QCOMPARE(shown(h), defaults);
+        QCOMPARE(therapyUsage(*f), QStringLiteral("毫针刺法"));
     }
 
     // The prompt of the pathogenesis note is shown, never stored.
