@@ -832,7 +832,6 @@ void TAiMainFrm::bindVisit(int patId, const QString &outpatNum, const QString &o
 
 void TAiMainFrm::markAllUnsaved()
 {
-    m_unsaved = true;
     Visit.saveFlag = SaveState::New;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))

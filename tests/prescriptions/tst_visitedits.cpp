@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "DemoVisit.h"
 #include "consultation/AIMain.h"
+#include "core/AppSetup.h"
 #include "core/Dictionary.h"
 #include "core/Icons.h"
 #include "core/Panel.h"
@@ -333,6 +334,7 @@ private slots:
     // their defaults.
     void usageBelongsToItsPrescription()
     {
+        AppSetup::installFonts();
         registerPrescriptionPages();
         useRealEditors();
         const QString fq = QStringLiteral("隔日1剂，水煎200ml，分一次");
