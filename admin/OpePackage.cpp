@@ -9,7 +9,7 @@
 #include "core/Interaction.h"
 #include "core/MainWin.h"
 #include "core/Panel.h"
-#include "core/Rounding.h"
+#include "core/Money.h"
 #include "core/Texts.h"
 
 #include <QComboBox>
@@ -219,7 +219,7 @@ void TOpePackageFra::GetOpePackage(const QString &itemId)
     sgPackage->setRowCount(int(packages->size()));
     for (int r = 0; r < packages->size(); ++r) {
         const Package &p = packages->at(r);
-        const QStringList cells{p.itemName, Rounding::format(p.price, 0), QString::number(p.times), p.employee};
+        const QStringList cells{p.itemName, Money::text(p.price), QString::number(p.times), p.employee};
         for (int c = 0; c < cells.size(); ++c) {
             auto *it = new QTableWidgetItem(cells.at(c));
             if (c == ColName)

@@ -1,5 +1,7 @@
 #include "billing/BackFee.h"
 
+#include "billing/Pages.h"
+
 #include "billing/BackFeeLogic.h"
 #include "billing/FeeLogic.h"
 #include "core/Clock.h"
@@ -98,8 +100,11 @@ void TBackFeeFrm::pnlSaveClick()
             m_shownPackages = BackFeeLogic::readPackages(*dm, patId);
     }
     Interaction::current().showMessage(r.message);
-    if (r.outcome == BackFeeLogic::Outcome::Ok && onRefunded)
-        onRefunded();
+    if (r.outcome == BackFeeLogic::Outcome::Ok) {
+        Billing::customerMoneyChanged(patId);
+        if (onRefunded)
+            onRefunded();
+    }
 }
 
 void TBackFeeFrm::imgCloseClick()

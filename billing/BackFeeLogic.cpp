@@ -1,11 +1,10 @@
 #include "billing/BackFeeLogic.h"
 
 #include "billing/BalanceLogic.h"
+#include "billing/BuyVipLogic.h"
 #include "billing/FeeLogic.h"
-#include "core/DbColumns.h"
 #include "core/DocNumbers.h"
 #include "core/FeeState.h"
-#include "core/RegCodes.h"
 #include "core/Figures.h"
 #include "core/Money.h"
 #include "core/Rounding.h"
@@ -25,27 +24,16 @@ std::optional<Member> readMember(TDMServer &dm, int patId)
 
 std::optional<QList<Package>> readPackages(TDMServer &dm, int patId)
 {
-    const auto r = dm.GetDBSqlLite_Self(
-        QStringLiteral("SELECT id, price, times, distimes FROM ope_package_pat WHERE patid = ? AND feeState = 1 "
-                       "AND distimes > 0 ORDER BY id"),
-        {patId});
-    if (!r)
-        return std::nullopt;
-    const DbColumns c(*r);
-    QList<Package> out;
-    for (int i = 0; i < r->rowCount(); ++i)
-        out << Package{c.value(i, "id").toLongLong(), c.toDouble(i, "price"), c.toInt(i, "times"), c.toInt(i, "distimes")};
-    return out;
+    return PackageWorth::read(dm, QStringLiteral("p.patid = ? AND p.feeState = ? AND p.distimes > 0 ORDER BY p.id"),
+                              {patId, stored(FeeState::Paid)});
 }
 
 double packageValue(const QList<Package> &packages)
 {
-    double sum = 0;
+    qint64 sum = 0;
     for (const Package &p : packages)
-        if (p.times > 0)
-            sum += p.price / p.times * p.distimes;
-    // To the cent, never up to a whole yuan: no refund pays out more than was received.
-    return Rounding::round(sum, 2);
+        sum += FeeLogic::cents(p.leftWorth());
+    return sum / 100.0;
 }
 
 namespace {
@@ -141,15 +129,18 @@ QList<SqlStatement> packageStatements(const Input &in, const QList<Package> &see
     QList<SqlStatement> l;
     l << itemRow(in, Rounding::round(amount.value_or(packageValue(seen)), 2));
     // No paid package with uses left may have appeared since they were read ...
-    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = ? WHERE patId = ? AND "
-                                     "(SELECT COUNT(*) FROM ope_package_pat WHERE patid = ? AND feeState = ? AND distimes > 0) = ?"),
-                      {stored(PackageTag::None), in.patId, in.patId, stored(FeeState::Paid), qint64(seen.size())},
-                      SqlStatement::ExactlyOne};
-    // ... and each one read ends with the uses it had then.
+    l << SqlStatement{QStringLiteral("SELECT 1 FROM pat WHERE patId = ? AND "
+                                     "(SELECT COUNT(*) FROM ope_package_pat WHERE patid = ? AND feeState = ? AND distimes > 0) <> ?"),
+                      {in.patId, in.patId, stored(FeeState::Paid), qint64(seen.size())}, SqlStatement::NoRow};
+    // ... and each one read ends with the uses it had then and its sessions worth what they were then.
     for (const Package &p : seen)
         l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET feeState = -1 WHERE id = ? AND patid = ? AND feeState = 1 "
-                                         "AND distimes = ?"),
-                          {p.id, in.patId, p.distimes}, SqlStatement::ExactlyOne};
+                                         "AND distimes = ? AND ROUND((SELECT COALESCE(SUM(h.itemSum), 0) FROM his_item h "
+                                         "WHERE h.packageId = ope_package_pat.id AND h.feeState = 1 AND h.itemRemark = ?), 2) = ?"),
+                          {p.id, in.patId, p.left, PackageWorth::kSessionRemark, Rounding::round(p.sessionWorth, 2)},
+                          SqlStatement::ExactlyOne};
+    // A purchase still awaiting payment keeps the mark.
+    l << BuyVip::followMark(in.patId, SqlStatement::ExactlyOne);
     return l;
 }
 
@@ -179,7 +170,8 @@ bool samePackages(const QList<Package> &a, const QList<Package> &b)
     if (a.size() != b.size())
         return false;
     for (int i = 0; i < a.size(); ++i)
-        if (a.at(i).id != b.at(i).id || a.at(i).distimes != b.at(i).distimes)
+        if (a.at(i).id != b.at(i).id || a.at(i).left != b.at(i).left
+            || FeeLogic::cents(a.at(i).leftWorth()) != FeeLogic::cents(b.at(i).leftWorth()))
             return false;
     return true;
 }

@@ -5,6 +5,7 @@
 // 0 < amount <= the principal and only while the balances are still those read; a package refund gives
 // back exactly the value of the unused uses of the paid packages as stored. Amounts round half away
 // from zero; a failed guard rolls back the whole refund.
+#include "core/PackageWorth.h"
 #include "core/UDMServer.h"
 
 #include <QDateTime>
@@ -36,15 +37,10 @@ std::optional<Member> readMember(TDMServer &dm, int patId);
 
 // A paid package with uses left, as stored now. Its price is what was received for it: the settlement
 // that paid it wrote the amount its item took, a discount over the visit included.
-struct Package {
-    qint64 id = 0;
-    double price = 0;
-    int times = 0;
-    int distimes = 0;
-};
+using Package = PackageWorth::Package;
 std::optional<QList<Package>> readPackages(TDMServer &dm, int patId);
-// price / times × remaining of each, summed and rounded to the cent (a package of 0 uses is worth 0):
-// the value of the uses left, never more than was received.
+// What the uses left of each are worth (PackageWorth: what was received less what its sessions took),
+// summed to the cent: never more than was received, and with the sessions exactly what was received.
 double packageValue(const QList<Package> &packages);
 
 struct Input {

@@ -11,7 +11,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/PowerList.h"
-#include "core/Rounding.h"
+#include "core/Money.h"
 #include "core/Texts.h"
 #include "frontdesk/CustomerLogic.h"
 
@@ -197,7 +197,7 @@ void TBuyVipFrm::setHeld(int row, const HeldRow &h)
     if (m_held.size() <= row)
         m_held.resize(row + 1);
     m_held[row] = h;
-    const QStringList cells{h.name, Rounding::format(h.price, 0), QString::number(h.times), QString::number(h.left),
+    const QStringList cells{h.name, Money::text(h.price), QString::number(h.times), QString::number(h.left),
                             h.stored ? stateText(*h.stored) : kStateNew};
     for (int c = 0; c < cells.size(); ++c)
         setCell(sgPackageSel, row, c, cells.at(c));
@@ -244,7 +244,7 @@ void TBuyVipFrm::GetOpePackage(qint64 itemId)
     for (int r = 0; r < packages->size(); ++r) {
         const OpePackage::Package &p = packages->at(r);
         setCell(sgPackage, r, ColName, p.itemName);
-        setCell(sgPackage, r, ColPrice, Rounding::format(p.price, 0));
+        setCell(sgPackage, r, ColPrice, Money::text(p.price));
         setCell(sgPackage, r, ColTimes, QString::number(p.times));
     }
 }
@@ -300,6 +300,7 @@ void TBuyVipFrm::N1Click()
     case DeleteOutcome::Ok:
         emptyRow(sgPackageSel, row);
         m_held[row].reset();
+        showMark(patId);
         return;
     case DeleteOutcome::Paid:
         // Settled meanwhile: the list shows it as it is now.
@@ -353,8 +354,7 @@ void TBuyVipFrm::pnlSaveClick()
     prNo3 = r.prNo3;
     outpatNum = r.outpatNum;
     // The card says "查看" only once the purchase is stored.
-    if (lblPay)
-        lblPay->setText(CustomerList::packageText(1));
+    showMark(patId);
     const int pat = patId;
     const auto bought = onBought;
     imgCloseClick();
@@ -369,11 +369,19 @@ void TBuyVipFrm::pnlBackFeeClick()
     Billing::openBackFee(patId, QStringLiteral("套餐"), QStringLiteral("套餐退费"), [self, pat] {
         if (self && self->patId == pat) {
             self->GetPackage(pat);
-            // The refund cleared the patient's package mark: the card offers a purchase again.
-            if (self->lblPay)
-                self->lblPay->setText(CustomerList::packageText(0));
+            // A purchase still awaiting payment keeps "查看"; with nothing held the card offers a purchase.
+            self->showMark(pat);
         }
     });
+}
+
+void TBuyVipFrm::showMark(int pat)
+{
+    TDMServer *dm = TDMServer::current();
+    const auto f = dm ? CustomerList::readCardFigures(*dm, pat) : std::nullopt;
+    if (f && lblPay)
+        lblPay->setText(CustomerList::packageText(f->packageTag));
+    Billing::customerMoneyChanged(pat);
 }
 
 void TBuyVipFrm::imgCloseClick()

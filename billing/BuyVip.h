@@ -81,6 +81,8 @@ private:
     int firstFreeRow() const;
     void clearHeld(int rows);
     void setHeld(int row, const HeldRow &h);
+    // The card's package label and the customer list say what the patient holds now.
+    void showMark(int pat);
 
     QList<OpePackage::Package> m_packages;
     QList<std::optional<HeldRow>> m_held;

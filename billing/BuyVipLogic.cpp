@@ -3,8 +3,8 @@
 #include "billing/FeeLogic.h"
 #include "core/DbColumns.h"
 #include "core/DocNumbers.h"
+#include "core/PackageWorth.h"
 #include "core/Roles.h"
-#include "core/Rounding.h"
 
 namespace BuyVip {
 
@@ -17,9 +17,14 @@ QString stateText(FeeState state)
     return kStatePaid;
 }
 
-double perPrice(double price, int times)
+SqlStatement followMark(int patId, SqlStatement::Guard guard)
 {
-    return times > 0 ? Rounding::round(price / times, 0) : 0;
+    return SqlStatement{QStringLiteral("UPDATE pat SET packageTag = CASE WHEN EXISTS (SELECT 1 FROM ope_package_pat "
+                                       "WHERE patid = ? AND (feeState = ? OR (feeState = ? AND distimes > 0))) "
+                                       "THEN ? ELSE ? END WHERE patId = ?"),
+                        {patId, stored(FeeState::Unpaid), stored(FeeState::Paid), stored(PackageTag::Held),
+                         stored(PackageTag::None), patId},
+                        guard};
 }
 
 std::optional<QList<Owned>> readOwned(TDMServer &dm, int patId)
@@ -115,7 +120,7 @@ QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit)
         l << SqlStatement{QStringLiteral("INSERT INTO ope_package_pat (shopid, packageid, patid, itemid, itemname, price, "
                                          "perPrice, times, distimes, feeState, prNo, wrdate) "
                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)"),
-                          {p.shopId.toInt(), c.packageId, p.patId, c.itemId, c.name, c.price, perPrice(c.price, c.times),
+                          {p.shopId.toInt(), c.packageId, p.patId, c.itemId, c.name, c.price, PackageWorth::perUse(c.price, c.times),
                            c.times, c.times, p.prNo3, now},
                           SqlStatement::ExactlyOne};
         // The item names the package row it bought.
@@ -128,8 +133,7 @@ QList<SqlStatement> statements(const Purchase &p, const DayVisit &visit)
                            p.userId.toInt(), now},
                           SqlStatement::ExactlyOne};
     }
-    l << SqlStatement{QStringLiteral("UPDATE pat SET packageTag = ? WHERE patId = ?"), {stored(PackageTag::Held), p.patId},
-                      SqlStatement::ExactlyOne};
+    l << followMark(p.patId, SqlStatement::ExactlyOne);
     return l;
 }
 
@@ -203,6 +207,7 @@ DeleteOutcome removeOwned(TDMServer &dm, int patId, qint64 rowId)
                                          "AND itemRemark = ? AND grpNo = 6 AND (packageId = ? OR (packageId = 0 "
                                          "AND prNo = ? AND itemName = ?)) ORDER BY packageId DESC, id LIMIT 1)"),
                           {kRemark, rowId, c.text(0, "prNo"), c.text(0, "itemname")}};
+    l << followMark(patId);
     if (dm.ExecLstSql(l))
         return DeleteOutcome::Ok;
     const auto again = dm.GetDBSqlLite_Self(QStringLiteral("SELECT feeState FROM ope_package_pat WHERE id = ?"), {rowId});

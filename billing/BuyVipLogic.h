@@ -8,7 +8,7 @@
 // is reopened for the new items, as the prescription pages do), and the patient's package mark. The
 // settlement marks the package paid with its item, whatever visit it joined, and makes its price (and a
 // use's) what was received for it. Deleting an unpaid purchase removes its item with it; a paid one stays
-// (guarded by its paid state). A package of 0 uses costs 0 a use (no division by zero).
+// (guarded by its paid state), and the mark follows what is left. A use is worth what PackageWorth says.
 #include "core/ClassUnit.h"
 #include "core/DocNumbers.h"
 #include "core/FeeState.h"
@@ -38,8 +38,9 @@ inline const QString kStatePaid = QStringLiteral("已付费");
 inline const QString kStateNew = QStringLiteral("未购买");
 QString stateText(FeeState state);
 
-// Price of one use at the purchase: the package price over its uses, whole; 0 for a package of 0 uses.
-double perPrice(double price, int times);
+// The customer's package mark (pat.packageTag) as the packages held say: a purchase awaiting payment or
+// a paid package with uses left. Every statement list that adds or removes a package ends with it.
+SqlStatement followMark(int patId, SqlStatement::Guard guard = SqlStatement::None);
 
 // One package the patient holds.
 struct Owned {

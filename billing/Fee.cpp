@@ -11,6 +11,7 @@
 #include "core/MainWin.h"
 #include "core/Panel.h"
 #include "core/PowerList.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 #include "core/Dates.h"
 #include "core/Grid.h"
@@ -400,15 +401,15 @@ void TFeeFrm::sgFeeNoClick()
             setCell(sgItem, r, ColName, it.name);
             setCell(sgItem, r, ColQty, Rounding::format(it.qty, 2));
             setCell(sgItem, r, ColUnit, it.bigUnit);
-            setCell(sgItem, r, ColPrice, Rounding::format(it.price, 2));
-            setCell(sgItem, r, ColDis, Rounding::format(it.dis, 2));
-            setCell(sgItem, r, ColRecPrice, Rounding::format(it.recPrice, 2));
-            setCell(sgItem, r, ColAmount, Rounding::format(it.amount, 2));
+            setCell(sgItem, r, ColPrice, Money::text(it.price));
+            setCell(sgItem, r, ColDis, Money::text(it.dis));
+            setCell(sgItem, r, ColRecPrice, Money::text(it.recPrice));
+            setCell(sgItem, r, ColAmount, Money::text(it.amount));
             setCell(sgItem, r, ColRemark, it.remark);
             setCell(sgItem, r, ItemPrNo, it.prNo);
             setCell(sgItem, r, ItemId, QString::number(it.id));
-            setCell(sgItem, r, ItemDis, Rounding::format(it.dis, 2));
-            setCell(sgItem, r, ItemRecPrice, Rounding::format(it.recPrice, 2));
+            setCell(sgItem, r, ItemDis, Money::text(it.dis));
+            setCell(sgItem, r, ItemRecPrice, Money::text(it.recPrice));
         }
     }
     const Totals t = totals(m_open.items);
@@ -478,9 +479,9 @@ void TFeeFrm::SetPer()
         return;
     m_spread = rows;
     for (int r = 0; r < rows.size(); ++r) {
-        setCell(sgItem, r, ColDis, rows.at(r).dis);
-        setCell(sgItem, r, ColRecPrice, rows.at(r).recPrice);
-        setCell(sgItem, r, ColAmount, rows.at(r).amount);
+        setCell(sgItem, r, ColDis, Money::text(rows.at(r).dis));
+        setCell(sgItem, r, ColRecPrice, Money::text(rows.at(r).recPrice));
+        setCell(sgItem, r, ColAmount, Money::text(rows.at(r).amount));
     }
 }
 
@@ -555,6 +556,9 @@ void TFeeFrm::settle()
     if (!ran)
         return;
     const Outcome o = *ran;
+    // A card payment shows on the customer's card at once.
+    if (o == Outcome::Ok)
+        Billing::customerMoneyChanged(m_open.visit.patId.toInt());
     // The visit opens again as paid: the stored figures, and "退费" refunds as for any paid visit. Only
     // a visit no longer listed keeps this opening, which is done with it.
     if (o == Outcome::Ok || o == Outcome::AlreadyPaid) {
@@ -597,8 +601,11 @@ void TFeeFrm::refund()
         m_open.visit.feeState = stored(FeeState::Refunded);
         setRowState(m_open.visit.outpatNum, FeeState::Refunded);
         setMode(PayMode::Refunded);
-        if (o == Outcome::Ok)
+        if (o == Outcome::Ok) {
             GetPay(m_open.visit.patId);
+            // The card shares and a package taken back show on the customer's card at once.
+            Billing::customerMoneyChanged(m_open.visit.patId.toInt());
+        }
     }
     Interaction::current().showMessage(refundMessage(o));
 }

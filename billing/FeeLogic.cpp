@@ -1,9 +1,11 @@
 #include "billing/FeeLogic.h"
 
 #include "billing/BalanceLogic.h"
+#include "billing/BuyVipLogic.h"
 #include "core/DbColumns.h"
 #include "core/Figures.h"
 #include "core/Money.h"
+#include "core/PackageWorth.h"
 #include "core/Rounding.h"
 
 #include <QtMath>
@@ -39,10 +41,7 @@ qint64 cents(double amount)
 
 QString moneyText(double amount)
 {
-    QString s = Rounding::format(amount, 2);
-    if (s.endsWith(QStringLiteral(".00")))
-        s.chop(3);
-    return s;
+    return Money::text(amount);
 }
 
 QString checkYear(const QDate &day, const QDate &today)
@@ -119,8 +118,12 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, Fe
 {
     const auto r = dm.GetDBSqlLite_Self(
         QStringLiteral("SELECT prNo, id, itemName, itemNum, itemBigUnit, itemPrice, itemDisPrice, itemRecPrice, "
-                       "itemSum, itemRemark, packageId FROM his_item WHERE outpatNum = ? AND feeState = ? ORDER BY id"),
-        {outpatNum, stored(state)});
+                       "itemSum, itemRemark, packageId, CASE WHEN itemRemark = ? THEN COALESCE("
+                       "(SELECT times FROM ope_package_pat p WHERE p.id = his_item.packageId), "
+                       "(SELECT times FROM ope_package_pat p WHERE his_item.packageId = 0 AND p.prNo = his_item.prNo "
+                       "AND p.itemname = his_item.itemName AND p.feeState = 0 ORDER BY p.id LIMIT 1), 0) ELSE 0 END AS packageUses "
+                       "FROM his_item WHERE outpatNum = ? AND feeState = ? ORDER BY id"),
+        {kPackageBuy, outpatNum, stored(state)});
     if (!r)
         return std::nullopt;
     const DbColumns c(*r);
@@ -138,6 +141,7 @@ std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, Fe
         it.amount = c.toDouble(i, "itemSum");
         it.remark = c.text(i, "itemRemark");
         it.packageId = c.value(i, "packageId").toLongLong();
+        it.packageUses = c.toInt(i, "packageUses");
         out << it;
     }
     return out;
@@ -234,18 +238,18 @@ QList<SpreadRow> spread(const QList<Item> &items, double orig, double now)
     for (const Item &it : items) {
         const double cut = it.recPrice * ratio;
         SpreadRow row;
-        row.dis = Rounding::format(it.dis + cut, 3);
-        row.recPrice = Rounding::format(it.recPrice - cut, 3);
-        const double amount = Rounding::round(Rounding::round(it.qty, 2) * row.recPrice.toDouble(), 2);
-        row.amount = Rounding::format(amount, 2);
-        sumCents += cents(amount);
+        // Unit prices to the cent, as shown; each amount from the unrounded price, rounded once.
+        row.dis = Rounding::round(it.dis + cut, 2);
+        row.recPrice = Rounding::round(it.recPrice - cut, 2);
+        row.amount = Rounding::round(Rounding::round(it.qty, 2) * (it.recPrice - cut), 2);
+        sumCents += cents(row.amount);
         out << row;
     }
     // The items must add up to what was received: rounding leaves at most a few cents, put on the last row.
     const qint64 rest = cents(now) - sumCents;
     if (!out.isEmpty() && rest != 0) {
         SpreadRow &last = out.last();
-        last.amount = Rounding::format((cents(last.amount.toDouble()) + rest) / 100.0, 2);
+        last.amount = (cents(last.amount) + rest) / 100.0;
     }
     return out;
 }
@@ -361,7 +365,7 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
             const SpreadRow &s = in.spreadRows.at(i);
             l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = 1, itemDisPrice = ?, itemRecPrice = ?, "
                                              "itemSum = ? WHERE id = ? AND outpatNum = ? AND feeState = 0"),
-                              {s.dis.toDouble(), s.recPrice.toDouble(), s.amount.toDouble(), it.id, v.outpatNum},
+                              {s.dis, s.recPrice, s.amount, it.id, v.outpatNum},
                               SqlStatement::ExactlyOne};
         } else {
             l << SqlStatement{QStringLiteral("UPDATE his_item SET feeState = 1 WHERE id = ? AND outpatNum = ? AND feeState = 0"),
@@ -372,24 +376,23 @@ QList<SqlStatement> settleStatements(const SettleInput &in)
                       {v.outpatNum}};
     // A package bought in the visit (under its own prescription number) is paid with its item, and is
     // worth from now on what was received for it: its price becomes the item's amount (a discount over
-    // the visit spread into it), a use that amount over the uses.
-    const QString paid = QStringLiteral("feeState = 1, price = ?, perPrice = CASE WHEN times > 0 THEN ? * 1.0 / times "
-                                        "ELSE 0 END");
+    // the visit spread into it), a use what PackageWorth makes of that amount.
+    const QString paid = QStringLiteral("feeState = 1, price = ?, perPrice = ?");
     for (int i = 0; i < in.open.items.size(); ++i) {
         const Item &it = in.open.items.at(i);
         if (it.remark != kPackageBuy)
             continue;
-        const double received =
-            Rounding::round(writeBack ? in.spreadRows.at(i).amount.toDouble() : it.amount, 2);
+        const double received = Rounding::round(writeBack ? in.spreadRows.at(i).amount : it.amount, 2);
+        const double per = PackageWorth::perUse(received, it.packageUses);
         if (it.packageId > 0)
             l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET %1 WHERE id = ? AND patid = ? AND feeState = 0").arg(paid),
-                              {received, received, it.packageId, v.patId}, SqlStatement::ExactlyOne};
+                              {received, per, it.packageId, v.patId}, SqlStatement::ExactlyOne};
         else // items written before they named their package row: one unpaid row of the purchase each, so a
              // package bought twice in one purchase pays both rows
             l << SqlStatement{QStringLiteral("UPDATE ope_package_pat SET %1 WHERE feeState = 0 AND id = "
                                              "(SELECT id FROM ope_package_pat WHERE patid = ? AND prNo = ? "
                                              "AND itemname = ? AND feeState = 0 ORDER BY id LIMIT 1)").arg(paid),
-                              {received, received, v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
+                              {received, per, v.patId, it.prNo, it.name}, SqlStatement::ExactlyOne};
     }
     if (cents(vip) > 0) {
         const QString p = QString::fromLatin1(kPrincipalShare);
@@ -464,6 +467,7 @@ QString settleMessage(Outcome o)
     case Outcome::PackageUsed:
     case Outcome::PackageSplit:
     case Outcome::NothingLeft:
+    case Outcome::NothingToRefund:
     case Outcome::Failed: break;
     }
     return kMsgSettleFailed;
@@ -517,9 +521,11 @@ std::optional<RefundPlan> planRefund(TDMServer &dm, const Open &open)
             plan.kept += Rounding::round(it.amount, 2);
         }
     }
-    // Every item's money went back already: refunding the visit would move nothing but its payment's date.
-    if (!open.items.isEmpty() && plan.keptItems.size() == open.items.size() && plan.refusal == Outcome::Ok) {
-        plan.refusal = Outcome::NothingLeft;
+    // Every item's money went back already, or the visit took nothing: a refund would move no money, only
+    // undo what was done (package sessions given, which stay the giver's work), so it changes nothing.
+    if (plan.refusal == Outcome::Ok
+        && ((!open.items.isEmpty() && plan.keptItems.size() == open.items.size()) || cents(plan.refunded()) <= 0)) {
+        plan.refusal = plan.keptItems.isEmpty() ? Outcome::NothingToRefund : Outcome::NothingLeft;
         return plan;
     }
     // What stays received comes from the means other than the card, cash first.
@@ -645,6 +651,8 @@ QList<SqlStatement> refundStatements(const RefundInput &in, const RefundPlan &pl
             l << BalanceLogic::statements(m);
         }
     }
+    // A package taken back or given its uses again: the card's mark says what the customer holds now.
+    l << BuyVip::followMark(v.patId.toInt());
     return l;
 }
 
@@ -701,6 +709,7 @@ QString refundMessage(Outcome o)
     case Outcome::PackageUsed: return kMsgPackageUsed;
     case Outcome::PackageSplit: return kMsgPackageSplit;
     case Outcome::NothingLeft: return kMsgNothingLeft;
+    case Outcome::NothingToRefund: return kMsgNothingToRefund;
     case Outcome::CardShort: return kMsgCardShort;
     case Outcome::Failed: break;
     }

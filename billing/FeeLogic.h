@@ -41,6 +41,7 @@ inline const QString kAskRefund = QStringLiteral("确定为%1退费吗？退费�
 inline const QString kMsgPackageUsed = QStringLiteral("本次购买的套餐已使用，不能随就诊退费，请通过套餐退费退还剩余次数");
 inline const QString kMsgPackageSplit = QStringLiteral("已退套餐的金额含会员卡支付，不能随就诊退费");
 inline const QString kMsgNothingLeft = QStringLiteral("本次就诊的费用已通过套餐退费全部退还，无可退金额");
+inline const QString kMsgNothingToRefund = QStringLiteral("本次就诊无可退金额");
 
 inline const QString kStateRefunded = QStringLiteral("已退费");
 inline const QString kStateUnpaid = QStringLiteral("未收费");
@@ -57,7 +58,7 @@ double num(const QString &text);
 std::optional<double> parseNumber(const QString &text);
 // Whole cents of an amount (half away from zero), for exact comparisons of money.
 qint64 cents(double amount);
-// An amount as the cashier reads and types it: whole when it is, else with its cents.
+// An amount as the cashier reads and types it: whole when it is, else with its cents (Money::text).
 QString moneyText(double amount);
 
 // Calendar years only: later than this year, or two or more years back, is refused.
@@ -88,6 +89,7 @@ struct Item {
     double amount = 0;
     QString remark;      // itemRemark: "购买服务套餐", "套餐支付"
     qint64 packageId = 0;
+    int packageUses = 0; // a package purchase: the uses it buys
 };
 // The visit's items in one fee state, in id order.
 std::optional<QList<Item>> readItems(TDMServer &dm, const QString &outpatNum, FeeState state);
@@ -129,11 +131,12 @@ struct RecChange {
 };
 RecChange receivedChanged(double fee, const QString &recText);
 
-// The discount spread: the row values after lowering the loaded received total orig to now.
+// The discount spread: the row values after lowering the loaded received total orig to now, each to
+// the cent as the grid shows and the settlement stores them.
 struct SpreadRow {
-    QString dis;      // "0.000"
-    QString recPrice; // "0.000"
-    QString amount;   // "0.00"
+    double dis = 0;
+    double recPrice = 0;
+    double amount = 0;
 };
 // Empty when nothing is spread (orig 0, or now above orig). Each row from its loaded values, so
 // repeated edits never compound; the amounts add up to now exactly (the cents that rounding leaves
@@ -182,6 +185,7 @@ QString checkSettle(const SettleInput &in);
 QList<SqlStatement> settleStatements(const SettleInput &in);
 
 enum class Outcome { Ok, AlreadyPaid, AlreadyRefunded, Changed, CardShort, CardRecord, PackageUsed, PackageSplit, NothingLeft,
+                     NothingToRefund,
                      Failed };
 // Runs the settlement; on a failure tells why from the stored state (nothing was changed).
 Outcome settle(TDMServer &dm, const SettleInput &in);
@@ -200,15 +204,18 @@ QString checkRefund(const RefundInput &in);
 // refund (the package refund gives back its remaining uses); one already refunded on its own stays out
 // of the refund, its item stays paid and its amount stays received, dated when it was received: from the
 // means other than the card first, the rest from the card's share (principal first, as the settlement
-// took it), so the other items refund normally. A visit whose every item is such a package has nothing
-// left to refund: it is refused and nothing changes.
+// took it), so the other items refund normally. A refund that would pay nothing back (every item such a
+// package, the rest package sessions, or a visit that took nothing) is refused and changes nothing. A
+// package taken back or given uses again leaves the customer's package mark as the packages held say.
 struct CardCut {
     qint64 id = 0;          // a card row of the visit (his_fee_vip)
     double pay = 0, payAdd = 0;       // as read
     double keepPay = 0, keepPayAdd = 0; // the part of it that stays taken
 };
 struct RefundPlan {
-    Outcome refusal = Outcome::Ok;  // PackageUsed, PackageSplit or NothingLeft when the visit cannot be refunded
+    // PackageUsed, PackageSplit, NothingLeft or NothingToRefund (nothing to pay back) when the visit cannot
+    // be refunded
+    Outcome refusal = Outcome::Ok;
     QList<qint64> packagesBack;     // unused package rows removed with the visit
     QList<qint64> keptItems;        // items whose package was already refunded
     double kept = 0;                // their amount

@@ -3,6 +3,7 @@
 #include "billing/FeeLogic.h"
 #include "core/Dates.h"
 #include "core/DbColumns.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 
 #include <QHash>
@@ -32,10 +33,7 @@ QStringList groupsAnd(const QStringList &tail)
 // them), so the cells add up to the totals beside them.
 QString whole(double v)
 {
-    QString s = Rounding::format(v, 2);
-    if (s.endsWith(QStringLiteral(".00")))
-        s.chop(3);
-    return s;
+    return Money::text(v);
 }
 
 QString dayText(const QDate &d)

@@ -163,6 +163,12 @@ TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP)
     return f;
 }
 
+void customerMoneyChanged(int patId)
+{
+    if (const auto tell = MainWinPages::customerMoneyChanged.get())
+        tell(patId);
+}
+
 TPayFrm *payForm()
 {
     return g_pay;

@@ -26,6 +26,8 @@ TBackFeeFrm *openBackFee(int patId, const QString &grpName, const QString &itemN
 // "[购买]"/"查看" of a customer card: the package dialog for that customer, not modal; its purchases
 // open the fee page on the visit they went into. lblVIP: the card's package label.
 TBuyVipFrm *openPackages(int patId, const QString &name, QLabel *lblVIP);
+// A customer's balance or package mark was changed here: the customer list shows the stored figures.
+void customerMoneyChanged(int patId);
 // The dialogs when they were created in this run.
 TPayFrm *payForm();
 TBackFeeFrm *backFeeForm();

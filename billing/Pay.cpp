@@ -137,6 +137,7 @@ void TPayFrm::pnlSaveClick()
     SaveFlag = true;
     if (FromType == Opener::CustomerCard)
         showStoredBalance(lblPay, patId);
+    Billing::customerMoneyChanged(patId);
     Interaction::current().showMessage(PayLogic::kMsgSaved);
     if (FromType == Opener::FeePage && onSaved)
         onSaved(patId);

@@ -347,6 +347,8 @@ private:
     std::array<int, 4> m_tabCounts{};
     bool m_filling = false; // boxes set by the program: no search
     bool m_unsaved = false; // findings or prescriptions changed since the visit was opened, emptied or saved
+    // What the open visit charges for items no page shows, as stored (VisitLoad::unshownFee).
+    double m_unshownFee = 0;
     bool m_staged = false;  // tmr1Timer leaves the later editors to the event loop (startStaged)
     bool m_stagedPending = false;
     // An editor is made by one staged turn and docked by the next; every way to an editor docks the one

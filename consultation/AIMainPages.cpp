@@ -243,7 +243,8 @@ void TAiMainFrm::imgAddFJClick()
 
 double TAiMainFrm::computeTotalFeeAndShow()
 {
-    double sum = 0;
+    // What the visit charges: each page's rows (settled ones as charged) and the items no page shows.
+    double sum = m_unshownFee;
     for (PrescriptionEditor *ed : {static_cast<PrescriptionEditor *>(Pre_mfrm1), static_cast<PrescriptionEditor *>(Pre_mfrm2),
                                    static_cast<PrescriptionEditor *>(CFFrm), static_cast<PrescriptionEditor *>(Ope_MFrm)})
         if (ed)

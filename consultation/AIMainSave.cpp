@@ -164,6 +164,9 @@ void TAiMainFrm::recordSave(bool refreshAfter)
     if (o.kind == VisitSave::Outcome::Saved || o.upToDate)
         m_unsaved = false;
     if (o.kind == VisitSave::Outcome::Saved) {
+        // The save may have dropped an unpaid decoction with its herbs: the total reads what is stored.
+        if (const auto items = VisitSave::ReadItems(*dm, Visit.outpatNum, therapyRole() || therapyView()))
+            m_unshownFee = VisitLoad::unshownFee(*items);
         computeTotalFeeAndShow();
         if (workList.visitSaved)
             workList.visitSaved(Visit.outpatNum);
@@ -277,6 +280,7 @@ bool TAiMainFrm::GetItems(const QString &outpatNum)
                                      return Ope_MFrm;
                                  }};
             counts = VisitLoad::distribute(*items, e);
+            m_unshownFee = VisitLoad::unshownFee(*items);
             for (HerbalEditor *ed : {Pre_mfrm1, Pre_mfrm2})
                 if (ed) {
                     ed->SetUsewayPos();
@@ -325,6 +329,7 @@ void TAiMainFrm::GetSymBySymIds(const QString &symIds)
 
 void TAiMainFrm::ClearItem()
 {
+    m_unshownFee = 0;
     for (EditorSlot s : {EditorSlot::Herbal1, EditorSlot::Herbal2, EditorSlot::Patent, EditorSlot::Therapy})
         if (PrescriptionEditor *ed = editorOf(s))
             ed->Clear();

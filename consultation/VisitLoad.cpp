@@ -1,5 +1,9 @@
 #include "consultation/VisitLoad.h"
 
+#include "core/Rounding.h"
+
+#include <cmath>
+
 namespace VisitLoad {
 
 std::optional<EditorSlot> slotFor(const StoredItem &item)
@@ -59,6 +63,15 @@ Counts distribute(const QList<StoredItem> &items, const Editors &e)
         }
     }
     return n;
+}
+
+double unshownFee(const QList<StoredItem> &items)
+{
+    qint64 cents = 0;
+    for (const StoredItem &it : items)
+        if (!slotFor(it) && it.feeState >= 0)
+            cents += std::llround(Rounding::round(it.itemSum, 2) * 100);
+    return cents / 100.0;
 }
 
 } // namespace VisitLoad

@@ -42,4 +42,9 @@ struct Counts {
 // Hands every item, in the given order, to its editor's loader.
 Counts distribute(const QList<StoredItem> &items, const Editors &e);
 
+// What the visit charges for the items no page shows (the decoction service, a package bought in the
+// visit): their stored amounts, refunded ones left out. With the pages' own fees it makes the visit's
+// total, the figure its work-list card shows.
+double unshownFee(const QList<StoredItem> &items);
+
 } // namespace VisitLoad

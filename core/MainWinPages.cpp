@@ -28,6 +28,7 @@ Hook<RuleCompiler> ruleCompiler("MainWinPages::ruleCompiler");
 Hook<PersonalFormulaHook> personalFormulaHook("MainWinPages::personalFormulaHook");
 Hook<CustomerCardHook> topUpHook("MainWinPages::topUpHook");
 Hook<CustomerCardHook> packageHook("MainWinPages::packageHook");
+Hook<std::function<void(int)>> customerMoneyChanged("MainWinPages::customerMoneyChanged");
 
 const EntryInfo &info(Entry e)
 {

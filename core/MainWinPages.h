@@ -89,6 +89,11 @@ using CustomerCardHook = std::function<void(TMainWinFrm &, const CustomerCard &)
 extern Hook<CustomerCardHook> topUpHook;
 extern Hook<CustomerCardHook> packageHook;
 
+// A money window changed a customer's balance or package mark (a settlement or refund on the fee page,
+// a top-up, a balance or package refund, a purchase): the customer list shows that customer's stored
+// balance and mark on its cards at once. Set by the front desk.
+extern Hook<std::function<void(int patId)>> customerMoneyChanged;
+
 // The core's own dialogs; each subsystem folder registers its forms in its Pages.cpp.
 void installDefaults();
 

@@ -1,8 +1,11 @@
 #pragma once
-// The upper bound of every money entry: no clinic bill comes near ten million, and anything above it
-// is refused where it is typed, before it takes part in any sum (cents of larger values overflow).
+// Money as typed and shown. The upper bound of every money entry: no clinic bill comes near ten
+// million, and anything above it is refused where it is typed, before it takes part in any sum (cents
+// of larger values overflow). The text of an amount on screen.
 #include <QString>
 #include <cmath>
+
+#include "core/Rounding.h"
 
 namespace Money {
 
@@ -24,6 +27,16 @@ inline bool tooLarge(const QString &text)
     if (!ok)
         return false;
     return !std::isnan(v) && !withinLimit(v);
+}
+
+// An amount as every grid and box shows it: whole amounts without decimals, others with their two
+// places (half away from zero), so what is shown is what is stored, to the cent.
+inline QString text(double amount)
+{
+    QString s = Rounding::format(amount, 2);
+    if (s.endsWith(QLatin1String(".00")))
+        s.chop(3);
+    return s;
 }
 
 } // namespace Money

@@ -12,7 +12,8 @@ inline int stored(VisitKind k) { return int(k); }
 inline ClinicState clinicStateOf(int stored) { return ClinicState(stored); }
 inline VisitKind visitKindOf(int stored) { return VisitKind(stored); }
 
-// The customer holds a paid package with uses left.
+// The customer holds a package: a purchase awaiting payment or a paid package with uses left (every
+// statement list that adds or removes one sets it from the packages held).
 enum class PackageTag { None = 0, Held = 1 };
 inline int stored(PackageTag t) { return int(t); }
 inline PackageTag packageTagOf(int stored) { return PackageTag(stored); }

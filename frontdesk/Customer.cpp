@@ -37,9 +37,19 @@ TPanel *button(const char *name, const QString &text, QWidget *parent, int width
 }
 }
 
+namespace {
+// The lists alive; a money window reaches them through the main window's hook.
+QList<TCustomerFrm *> &lists()
+{
+    static QList<TCustomerFrm *> all;
+    return all;
+}
+}
+
 TCustomerFrm::TCustomerFrm(QWidget *parent)
     : QWidget(parent)
 {
+    lists() << this;
     setObjectName(QStringLiteral("CustomerFrm"));
     Gui::fill(this, QColor(236, 239, 243));
     build();
@@ -48,6 +58,33 @@ TCustomerFrm::TCustomerFrm(QWidget *parent)
     tmrInit->setSingleShot(true);
     tmrInit->setInterval(10);
     connect(tmrInit, &QTimer::timeout, this, &TCustomerFrm::fitRows);
+}
+
+TCustomerFrm::~TCustomerFrm()
+{
+    lists().removeAll(this);
+}
+
+void TCustomerFrm::showMoneyOf(int patId)
+{
+    TDMServer *dm = TDMServer::current();
+    if (!dm || lists().isEmpty())
+        return;
+    const auto f = CustomerList::readCardFigures(*dm, patId);
+    if (!f)
+        return;
+    for (TCustomerFrm *list : lists())
+        for (int i = 0; i < list->LstPat.size() && i < int(list->arrPatList.size()); ++i) {
+            TPatList &c = list->LstPat[i];
+            if (c.patId != patId)
+                continue;
+            c.vip = CustomerList::packageText(f->packageTag);
+            c.pay = QString::number(f->pay);
+            TPatListFrame *row = list->arrPatList[size_t(i)];
+            row->packageTag = QString::number(f->packageTag);
+            row->lblVIP->setText(c.vip);
+            row->lblPay->setText(CustomerList::balanceText(f->pay));
+        }
 }
 
 void TCustomerFrm::build()

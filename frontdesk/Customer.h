@@ -20,6 +20,11 @@ class TCustomerFrm : public QWidget {
     Q_OBJECT
 public:
     explicit TCustomerFrm(QWidget *parent = nullptr);
+    ~TCustomerFrm() override;
+
+    // A money window changed the customer's balance or package mark: every list shows the stored figures
+    // on that customer's cards.
+    static void showMoneyOf(int patId);
 
     // The one search: a name or telephone tail when name is not empty, else the days [dt1, dt2).
     void GetPatLstByDate(const QString &name, const QDate &dt1, const QDate &dt2);

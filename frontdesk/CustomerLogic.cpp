@@ -86,6 +86,15 @@ QString balanceText(double pay)
     return Rounding::format(pay, whole ? 0 : 2) + QStringLiteral("[充值]");
 }
 
+std::optional<CardFigures> readCardFigures(TDMServer &dm, int patId)
+{
+    const auto r = dm.GetDB_Loc(QStringLiteral("SELECT pay, packageTag FROM pat WHERE patId = ?"), {patId}, false);
+    if (!r || r->isEmpty())
+        return std::nullopt;
+    const DbColumns c(*r);
+    return CardFigures{c.toDouble(0, "pay"), c.toInt(0, "packageTag")};
+}
+
 int pageCount(int total)
 {
     return total <= 0 ? 1 : (total + kPerPage - 1) / kPerPage;

@@ -45,6 +45,12 @@ constexpr int kPerPage = 10;
 QString packageText(int packageTag);
 // "[充值]" for a balance of 0 or less as a whole number, else the balance followed by "[充值]".
 QString balanceText(double pay);
+// A customer's balance (principal) and package mark as stored; nullopt when unreadable or not there.
+struct CardFigures {
+    double pay = 0;
+    int packageTag = 0;
+};
+std::optional<CardFigures> readCardFigures(TDMServer &dm, int patId);
 // Pages of a total: one per started group of ten, at least one.
 int pageCount(int total);
 

@@ -39,6 +39,8 @@ void registerFrontdeskPages()
             list->tmr1->start();
     });
 
+    customerMoneyChanged.set([](int patId) { TCustomerFrm::showMoneyOf(patId); });
+
     using namespace FrontdeskLinks;
     workListRegistered.set([](const QString &name, const QString &tel) {
         if (TRegListFrm *list = TRegListFrm::current(); list && list->consultationMayChange()) {

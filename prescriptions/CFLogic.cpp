@@ -1,6 +1,7 @@
 #include "prescriptions/CFLogic.h"
 
 #include "core/GetPY.h"
+#include "core/Money.h"
 #include "core/Rounding.h"
 
 namespace CF {
@@ -139,7 +140,7 @@ void PatentPrescription::SetFMU(const StoredItem &s)
         r.num = Rounding::format(s.itemNum, 0);
         r.bigUnit = s.itemBigUnit;
         r.price = s.itemPrice;
-        r.sum = Rounding::format(s.itemSum, 1);
+        r.sum = Money::text(s.itemSum);
         r.itemId = s.itemId;
         r.saveTag = QStringLiteral("1");
         r.rowId = s.id > 0 ? QString::number(s.id) : QString();
@@ -321,7 +322,12 @@ double PatentPrescription::CalaFee() const
     double sum = 0;
     for (int i = 1; i <= kRows; ++i) {
         const DrugRow &r = rows[i];
-        if (r.isDrug() && !r.num.trimmed().isEmpty() && !r.itemId.isEmpty())
+        if (!r.isDrug() || r.num.trimmed().isEmpty() || r.itemId.isEmpty())
+            continue;
+        // A settled row counts what it was charged: its amount as stored, nothing once refunded.
+        if (r.paid())
+            sum += r.feeState == storedText(FeeState::Refunded) ? 0 : PrItems::numberOr0(r.sum);
+        else
             sum += PrItems::rowSum(PrItems::numberOr0(r.num), r.price);
     }
     return sum;

@@ -506,7 +506,7 @@ void TOpe_MFrm::syncRow(int idx, int row)
             it = new QTableWidgetItem;
             f->sgItem->setItem(row, c, it);
         }
-        it->setText(r[c]);
+        it->setText(shownCell(r, c));
         Qt::ItemFlags fl = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
         // Paid rows stay as they are; of the others the quantity, remark and operation (and the name of
         // a row not paid by a package) take typing, the prices never.

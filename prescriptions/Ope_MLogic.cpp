@@ -4,6 +4,7 @@
 #include "core/Dates.h"
 #include "core/Figures.h"
 #include "core/Money.h"
+#include "core/PackageWorth.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
 #include "knowledge/AcuPlan.h"
@@ -162,7 +163,42 @@ QStringList Group::names() const
 
 QString money(double v)
 {
-    return Rounding::round(v, 0) == Rounding::round(v, 2) ? Rounding::format(v, 0) : Rounding::format(v, 2);
+    return Money::text(v);
+}
+
+QString shownCell(const Row &r, int col)
+{
+    if ((col == ColPrice || col == ColDis || col == ColRec) && isNumber(r[col]))
+        return money(r[col].trimmed().toDouble());
+    return r[col];
+}
+
+double sessionWorth(const Row &r, int days)
+{
+    const qint64 k = qint64(positiveInt(r[ColNum])) * days;
+    return PackageWorth::draw(PrItems::numberOr0(r[ColPerUse]), positiveInt(r[ColRemain]),
+                              PrItems::numberOr0(r[ColLeftWorth]), int(qMin<qint64>(k, 1000000)));
+}
+
+namespace {
+// A package session shows what a use of it is worth, no discount: paid by the package.
+void showSession(Row &r, int days)
+{
+    const qint64 k = qint64(positiveInt(r[ColNum])) * days;
+    if (k <= 0)
+        return;
+    r[ColPrice] = r[ColRec] = money(sessionWorth(r, days) / double(k));
+    r[ColDis] = money(0);
+}
+} // namespace
+
+double rowFee(const Row &r, int days)
+{
+    if (r.paid())
+        return r.refunded() ? 0 : PrItems::numberOr0(r[ColStoredSum]);
+    if (r.packagePaid() && !r.stored())
+        return sessionWorth(r, days);
+    return Rounding::round(double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]), 0);
 }
 
 Prices specialPrice(double price, const QString &disPrice, const QString &disDt2, const QDate &today,
@@ -204,13 +240,13 @@ QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &te
 
 std::optional<Package> GetPackage(TDMServer &dm, int patId, const QString &itemId)
 {
-    const auto r = dm.GetDBSqlLite_Self(QStringLiteral("SELECT id, distimes, perPrice FROM ope_package_pat WHERE patid = ? "
-                                                       "AND itemid = ? AND feeState = 1 AND distimes > 0 ORDER BY id LIMIT 1"),
-                                        {patId, integer(itemId)});
-    if (!r || r->rowCount() == 0)
+    const auto r = PackageWorth::read(dm, QStringLiteral("p.patid = ? AND p.itemid = ? AND p.feeState = ? AND p.distimes > 0 "
+                                                         "ORDER BY p.id LIMIT 1"),
+                                      {patId, integer(itemId), stored(FeeState::Paid)});
+    if (!r || r->isEmpty())
         return std::nullopt;
-    const DbColumns c(*r);
-    return Package{c.value(0, "id").toLongLong(), c.toInt(0, "distimes"), c.toDouble(0, "perPrice")};
+    const PackageWorth::Package &k = r->first();
+    return Package{k.id, k.left, k.per(), k.leftWorth()};
 }
 
 std::optional<StoredPlan> ReadPlan(TDMServer &dm, const QString &planName)
@@ -539,6 +575,8 @@ bool TherapyPlan::cellEdited(Group &grp, int row, int col, const QString &text)
     if (col != ColName) {
         if (r[ColSaveTag] == kTag1 && before != text)
             r[ColSaveTag] = kTag2;
+        if (col == ColNum && r.packagePaid() && !r.stored())
+            showSession(r, positiveInt(grp.days));
         return false;
     }
     if (r.packagePaid())
@@ -557,9 +595,13 @@ bool TherapyPlan::cellEdited(Group &grp, int row, int col, const QString &text)
 
 void TherapyPlan::choiceChanged(Group &grp)
 {
-    for (int i = 1; i < grp.rows.size(); ++i)
-        if (grp.rows[i][ColSaveTag] == kTag1 && !grp.rows[i].paid())
-            grp.rows[i][ColSaveTag] = kTag2;
+    for (int i = 1; i < grp.rows.size(); ++i) {
+        Row &r = grp.rows[i];
+        if (r[ColSaveTag] == kTag1 && !r.paid())
+            r[ColSaveTag] = kTag2;
+        if (r.packagePaid() && !r.stored())
+            showSession(r, positiveInt(grp.days));
+    }
 }
 
 QString TherapyPlan::deleteRow(Group &grp, int row)
@@ -727,13 +769,14 @@ bool TherapyPlan::addTreeItem(const TreeItem &item, const std::optional<Package>
     r[ColNum] = QStringLiteral("1");
     r[ColUnit] = kUnit;
     if (package && package->remaining > 0) {
-        // One use per session; the therapist raises it when a session takes more.
-        r[ColPrice] = money(item.price);
-        r[ColDis] = money(item.price - package->perPrice);
-        r[ColRec] = fullText(package->perPrice);
+        // One use per session; the therapist raises it when a session takes more. Paid by the package:
+        // the session is worth what the package received for it, whatever the list price.
         r[ColRemark] = kPackagePaid;
         r[ColRemain] = QString::number(package->remaining);
         r[ColPackageId] = QString::number(package->id);
+        r[ColPerUse] = fullText(package->perPrice);
+        r[ColLeftWorth] = fullText(package->leftWorth);
+        showSession(r, positiveInt(grp->days));
     } else {
         const Prices p = specialPrice(item.price, fullText(item.disPrice), item.disDt2, today, true);
         r[ColPrice] = p.price;
@@ -869,8 +912,8 @@ double TherapyPlan::CalaFee(int *count) const
             if (!r.counted())
                 continue;
             ++n;
-            // As the save stores the row's amount.
-            sum += Rounding::round(double(days) * positiveInt(r[ColNum]) * PrItems::numberOr0(r[ColRec]), 0);
+            // As the save stores the row's amount, or as it was stored.
+            sum += rowFee(r, days);
         }
     }
     if (count)
@@ -939,10 +982,13 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                 continue;
             anyRow = true;
             const qint64 itemNum = qint64(positiveInt(r[ColNum])) * days;
-            const double rec = PrItems::numberOr0(r[ColRec]);
-            const double itemSum = Rounding::round(rec * double(itemNum), 0);
+            const bool pkg = r.packagePaid() && r[ColSaveTag].isEmpty();
+            // A package session: worth what the package received for its uses, to the cent, no discount.
+            const double itemSum = pkg ? sessionWorth(r, days) : rowFee(r, days);
+            const double rec = pkg && itemNum > 0 ? itemSum / double(itemNum) : PrItems::numberOr0(r[ColRec]);
+            const double price = pkg ? rec : PrItems::numberOr0(r[ColPrice]);
+            const double dis = pkg ? 0 : PrItems::numberOr0(r[ColDis]);
             if (r[ColSaveTag].isEmpty()) {
-                const bool pkg = r.packagePaid();
                 if (pkg) {
                     SqlStatement draw;
                     draw.sql = QStringLiteral("UPDATE ope_package_pat SET distimes = distimes - ? WHERE id = ? AND patid = ? "
@@ -958,9 +1004,8 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                     "useway, drId, wrDate");
                 QString marks = QStringLiteral("?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 2, 4, ?, ?, ?, ?, ?, ?, ?");
                 ins.values = {v.shopId, v.outpatNum, P, r[ColClass], integer(r[ColItemId]), r[ColName], r[ColUnit],
-                              r[ColUnit], itemNum, PrItems::numberOr0(r[ColPrice]), PrItems::numberOr0(r[ColDis]), rec,
-                              r[ColRemark], itemSum, grp.oper, ordinal, grp.title, days, grp.fq, rowUsage(grp, r), v.drId,
-                              today};
+                              r[ColUnit], itemNum, price, dis, rec, r[ColRemark], itemSum, grp.oper, ordinal, grp.title,
+                              days, grp.fq, rowUsage(grp, r), v.drId, today};
                 if (pkg) {
                     cols += QStringLiteral(", feeState, packageId");
                     marks += QStringLiteral(", 1, ?");
@@ -969,6 +1014,10 @@ QList<SqlStatement> TherapyPlan::GetSql(const PrItems::Visit &v)
                 ins.sql = QStringLiteral("INSERT INTO his_item (%1) VALUES (%2)").arg(cols, marks);
                 ins.guard = SqlStatement::ExactlyOne;
                 out << ins;
+                // The session that takes the last use takes what remains, whatever the page read.
+                if (pkg)
+                    out << PackageWorth::lastUseStatements(integer(r[ColPackageId]).toLongLong(),
+                                                           PrItems::numberOr0(r[ColPerUse]));
                 ++inserts;
                 if (pkg) {
                     ++packageInserts;
@@ -1043,8 +1092,10 @@ void TherapyPlan::SetSaveTag(SaveTag tag)
             Row &r = grp.rows[k];
             if (!r.named() || !r.hasItem())
                 continue;
-            if (r[ColSaveTag].isEmpty() && r.packagePaid())
+            if (r[ColSaveTag].isEmpty() && r.packagePaid()) {
+                r[ColStoredSum] = fullText(sessionWorth(r, positiveInt(grp.days)));
                 r[ColFeeState] = storedText(FeeState::Paid);
+            }
             r[ColSaveTag] = kTag1;
             if (r[ColPrNo].isEmpty())
                 r[ColPrNo] = prno;
@@ -1097,6 +1148,7 @@ void TherapyPlan::SetOpe(const StoredItem &s, const QString &outpatNum)
     r[ColPrice] = fullText(s.itemPrice);
     r[ColDis] = fullText(s.itemDisPrice);
     r[ColRec] = fullText(s.itemRecPrice);
+    r[ColStoredSum] = fullText(s.itemSum);
     r[ColRemark] = s.itemRemark;
     r[ColUseway] = s.useway;
     r[ColClass] = s.grpName;

@@ -52,7 +52,9 @@ constexpr int kMaxHits = 11;
 enum Col {
     ColName = 0, ColNum = 1, ColUnit = 2, ColPrice = 3, ColDis = 4, ColRec = 5, ColRemark = 6, ColUseway = 7,
     ColClass = 8, ColFeeState = 9, ColItemId = 10, ColOutpat = 11, ColPrNo = 13, ColRowId = 14, ColSaveTag = 15,
-    ColRemain = 16, ColPackageId = 17, ColCount = 18
+    ColRemain = 16, ColPackageId = 17,
+    // A package row: a use's worth and what the uses left are worth (PackageWorth); a stored row: its amount.
+    ColPerUse = 18, ColLeftWorth = 19, ColStoredSum = 20, ColCount = 21
 };
 QStringList titles();     // row 0, columns 0 to 7
 QStringList dayItems();   // "1" to "15"
@@ -68,6 +70,7 @@ struct Row {
     bool hasItem() const { return !c[ColItemId].isEmpty(); }
     bool packagePaid() const { return c[ColRemark] == kPackagePaid; }
     bool paid() const { return settledText(c[ColFeeState]); }
+    bool refunded() const { return c[ColFeeState] == storedText(FeeState::Refunded); }
     bool stored() const { return !c[ColSaveTag].isEmpty(); }
     void clear() { c = {}; }
 };
@@ -111,6 +114,16 @@ Prices specialPrice(double price, const QString &disPrice, const QString &disDt2
                     bool wholeListPrice);
 // An amount as the page shows it: "0" for whole amounts, else two decimals (half away from zero).
 QString money(double v);
+// A cell as the grid shows it: the prices with at most two decimals (the row keeps them as stored), any
+// other cell as it stands.
+QString shownCell(const Row &r, int col);
+// What a package row's session is worth: quantity × days uses at a use's worth, what is left of the
+// package when it takes the last use (PackageWorth::draw).
+double sessionWorth(const Row &r, int days);
+// What a row adds to the page's fee: a settled row what it was charged (its stored amount; nothing once
+// refunded), a package session its worth, any other row quantity × days × current price rounded to a
+// whole number, as the save stores it.
+double rowFee(const Row &r, int days);
 
 // Whether the therapist may type into a cell of an unpaid row: the name (not of a package row), the
 // quantity, the remark (not of a package row) and the operation; never a price.
@@ -122,11 +135,13 @@ enum class SearchScope { Everything, PlansOnly };
 // most 11. An empty text finds nothing.
 QList<TAliease> SearchOpe(const TObjList<TAliease> &priceList, const QString &text, SearchScope scope);
 
-// A patient's package for an item: the oldest paid package row of the item with uses left.
+// A patient's package for an item: the oldest paid package row of the item with uses left, with what a
+// use and what the uses left are worth (PackageWorth).
 struct Package {
     qint64 id = 0;
     int remaining = 0;
     double perPrice = 0;
+    double leftWorth = 0;
 };
 std::optional<Package> GetPackage(TDMServer &dm, int patId, const QString &itemId);
 

@@ -337,6 +337,7 @@ void HerbPrescription::SetHerb(const StoredItem &row)
         c.dosage = c.dosage1 = row.itemDosage;
         c.unit = row.itemUnit;
         c.price = row.itemPrice;
+        c.storedSum = row.itemSum;
         c.id = row.itemId;
         c.remark = row.itemRemark;
         c.feestate = QString::number(row.feeState);
@@ -674,9 +675,15 @@ int HerbPrescription::doseCount() const
 double HerbPrescription::CalaFee() const
 {
     double sum = 0;
-    for (const HerbCell &c : cells)
-        if (c.visible && c.filled())
+    for (const HerbCell &c : cells) {
+        if (!c.visible || !c.filled())
+            continue;
+        // A settled herb counts what it was charged: its amount as stored, nothing once refunded.
+        if (c.paid())
+            sum += c.feestate == storedText(FeeState::Refunded) ? 0 : c.storedSum;
+        else
             sum += PrItems::rowSum(doseCount() * PrItems::numberOr0(c.dosage), c.price);
+    }
     return sum;
 }
 

@@ -48,6 +48,7 @@ struct HerbCell {
     QString dosage;    // as typed
     QString unit = QStringLiteral("g");
     double price = 0;  // unit price at full precision
+    double storedSum = 0; // the stored item's amount
     QString aid;       // row id of the stored item
     QString prNo;      // prescription of the stored item
     QString name1;     // stored name

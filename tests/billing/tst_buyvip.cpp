@@ -13,6 +13,8 @@
 #include "billing/OpePackageLogic.h"
 #include "billing/Pages.h"
 #include "common/InstallFixture.h"
+#include "core/Money.h"
+#include "core/PackageWorth.h"
 #include "core/Clock.h"
 #include "core/Figures.h"
 #include "core/MainWin.h"
@@ -310,7 +312,9 @@ private slots:
         QTest::addColumn<int>("times");
         QTest::addColumn<double>("perPrice");
         QTest::newRow("1000 for 10") << 1000.0 << 10 << 100.0;
-        QTest::newRow("260 for 10 rounds half up") << 265.0 << 10 << 27.0;
+        QTest::newRow("265 for 10, to the cent") << 265.0 << 10 << 26.5;
+        QTest::newRow("100 for 3") << 100.0 << 3 << 33.33;
+        QTest::newRow("200 for 3 rounds half up") << 200.0 << 3 << 66.67;
         QTest::newRow("0 services cost 0") << 500.0 << 0 << 0.0;
         QTest::newRow("free package") << 0.0 << 5 << 0.0;
     }
@@ -319,7 +323,47 @@ private slots:
         QFETCH(double, price);
         QFETCH(int, times);
         QFETCH(double, perPrice);
-        QCOMPARE(BuyVip::perPrice(price, times), perPrice);
+        QCOMPARE(PackageWorth::perUse(price, times), perPrice);
+    }
+
+    // Sessions drawing a package's uses in turn are worth a use each, the one taking the last use what
+    // remains: together exactly what was received, and the uses left always worth the rest.
+    void sessionsAddUpToWhatWasReceived_data()
+    {
+        QTest::addColumn<double>("received");
+        QTest::addColumn<int>("uses");
+        QTest::addColumn<QList<int>>("draws");
+        QTest::addColumn<QStringList>("worth");
+        QTest::newRow("100 for 3") << 100.0 << 3 << QList<int>{1, 1, 1} << QStringList{"33.33", "33.33", "33.34"};
+        QTest::newRow("100 for 3, two then one") << 100.0 << 3 << QList<int>{2, 1} << QStringList{"66.66", "33.34"};
+        QTest::newRow("100 for 3 at once") << 100.0 << 3 << QList<int>{3} << QStringList{"100"};
+        QTest::newRow("950 for 10") << 950.0 << 10 << QList<int>{1, 4, 5} << QStringList{"95", "380", "475"};
+        QTest::newRow("200 for 7") << 200.0 << 7 << QList<int>{3, 3, 1} << QStringList{"85.71", "85.71", "28.58"};
+        QTest::newRow("0.10 for 3") << 0.1 << 3 << QList<int>{1, 1, 1} << QStringList{"0.03", "0.03", "0.04"};
+    }
+    void sessionsAddUpToWhatWasReceived()
+    {
+        QFETCH(double, received);
+        QFETCH(int, uses);
+        QFETCH(QList<int>, draws);
+        QFETCH(QStringList, worth);
+        PackageWorth::Package p;
+        p.received = received;
+        p.uses = p.left = uses;
+        QStringList got;
+        qint64 sum = 0;
+        for (int k : draws) {
+            const double v = p.draw(k);
+            got << Money::text(v);
+            sum += FeeLogic::cents(v);
+            p.left -= k;
+            p.sessionUses += k;
+            p.sessionWorth += v;
+            QCOMPARE(FeeLogic::cents(p.leftWorth()) + sum, FeeLogic::cents(received));
+        }
+        QCOMPARE(got, worth);
+        QCOMPARE(sum, FeeLogic::cents(received));
+        QCOMPARE(p.leftWorth(), 0.0);
     }
 
     void buyWithoutAVisit()
@@ -611,7 +655,7 @@ private slots:
         auto *fee = qobject_cast<TFeeFrm *>(w.form(QStringLiteral("TFeeFrm")));
         QVERIFY(fee && fee->isVisible());
         QCOMPARE(fee->openVisit().visit.outpatNum, text("SELECT outpatNum FROM his_reg WHERE patId = ?", {pat}));
-        QCOMPARE(cellText(fee->sgItem, 0, 6), QStringLiteral("1000.00"));
+        QCOMPARE(cellText(fee->sgItem, 0, 6), QStringLiteral("1000"));
         QVERIFY(MainWinPages::topUpHook.get());
 
         // "价格维护" shows the packages on the settings form's therapy price tab.

@@ -10,6 +10,9 @@
 #include "core/MainWinPages.h"
 #include "core/Money.h"
 #include "core/Panel.h"
+#include "frontdesk/Customer.h"
+#include "frontdesk/PatListF.h"
+#include "frontdesk/Pages.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -92,9 +95,11 @@ private slots:
         QTest::addColumn<double>("orig");
         QTest::addColumn<double>("now");
         QTest::addColumn<QStringList>("amounts");
-        QTest::newRow("60/40 to 80") << QList<double>{60, 40} << 100.0 << 80.0 << QStringList{"48.00", "32.00"};
+        QTest::newRow("60/40 to 80") << QList<double>{60, 40} << 100.0 << 80.0 << QStringList{"48", "32"};
         QTest::newRow("thirds") << QList<double>{10, 10, 10} << 30.0 << 20.0 << QStringList{"6.67", "6.67", "6.66"};
-        QTest::newRow("back to loaded") << QList<double>{60, 40} << 100.0 << 100.0 << QStringList{"60.00", "40.00"};
+        QTest::newRow("back to loaded") << QList<double>{60, 40} << 100.0 << 100.0 << QStringList{"60", "40"};
+        QTest::newRow("package 1000 to 950") << QList<double>{1000} << 1000.0 << 950.0 << QStringList{"950"};
+        QTest::newRow("89.40 to 80") << QList<double>{33.6, 38, 17.8} << 89.4 << 80.0 << QStringList{"30.07", "34", "15.93"};
         QTest::newRow("above loaded: nothing") << QList<double>{60, 40} << 100.0 << 120.0 << QStringList{};
         QTest::newRow("nothing loaded") << QList<double>{} << 0.0 << 0.0 << QStringList{};
     }
@@ -112,9 +117,17 @@ private slots:
             items << it;
         }
         QStringList got;
-        for (const auto &r : FeeLogic::spread(items, orig, now))
-            got << r.amount;
+        qint64 sum = 0;
+        for (const auto &r : FeeLogic::spread(items, orig, now)) {
+            got << Money::text(r.amount);
+            sum += FeeLogic::cents(r.amount);
+            // Every value is to the cent, as the grid shows and the settlement stores it.
+            for (double v : {r.dis, r.recPrice, r.amount})
+                QCOMPARE(FeeLogic::cents(v) / 100.0, v);
+        }
         QCOMPARE(got, amounts);
+        if (!amounts.isEmpty())
+            QCOMPARE(sum, FeeLogic::cents(now));
     }
 
     void cardSplit_data()
@@ -392,11 +405,12 @@ private slots:
         QCOMPARE(f->pnlJS->text(), QStringLiteral("结算"));
         typeInto(f->edtRecFee, QStringLiteral("80"));
         QCOMPARE(f->edtDisFee->text(), QStringLiteral("20.0"));
-        QCOMPARE(cellText(f->sgItem, 0, 4), QStringLiteral("12.000"));
-        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("48.000"));
-        QCOMPARE(cellText(f->sgItem, 0, 6), QStringLiteral("48.00"));
-        QCOMPARE(cellText(f->sgItem, 1, 4), QStringLiteral("8.000"));
-        QCOMPARE(cellText(f->sgItem, 1, 6), QStringLiteral("32.00"));
+        // Every money cell with at most two decimals, before and after settling.
+        QCOMPARE(cellText(f->sgItem, 0, 4), QStringLiteral("12"));
+        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("48"));
+        QCOMPARE(cellText(f->sgItem, 0, 6), QStringLiteral("48"));
+        QCOMPARE(cellText(f->sgItem, 1, 4), QStringLiteral("8"));
+        QCOMPARE(cellText(f->sgItem, 1, 6), QStringLiteral("32"));
         click(f->pnlXJ);
         QCOMPARE(f->edtXJ->text(), QStringLiteral("80"));
         testsupport::grabIfAsked(f.get(), QStringLiteral("fee_settle"));
@@ -502,7 +516,7 @@ private slots:
         QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgBadDiscount});
         QCOMPARE(f->edtRecFee->text(), QStringLiteral("100"));
         QCOMPARE(f->edtDisFee->text(), QStringLiteral("0"));
-        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("60.000"));
+        QCOMPARE(cellText(f->sgItem, 0, 5), QStringLiteral("60"));
         // The same check holds at the settlement, whatever the edit shows.
         f->edtRecFee->setText(QStringLiteral("120"));
         f->edtXJ->setText(QStringLiteral("120"));
@@ -692,6 +706,35 @@ private slots:
         QCOMPARE(f->sgItem->rowCount(), 2);
     }
 
+    // The customer's card in the list shows the balance the fee page leaves, without a reload of the list:
+    // the card payment takes it, the visit's refund gives it back.
+    void customerCardFollowsTheFeePage()
+    {
+        registerFrontdeskPages();
+        TMainWinFrm w;
+        w.ShopId = QStringLiteral("1");
+        const int pat = addPat(*inst, QStringLiteral("钱进"), 150, 50);
+        const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
+        addItem(*inst, v, {QStringLiteral("针灸"), 1, 200});
+        TCustomerFrm list;
+        list.GetPatLstByDate(QStringLiteral("钱进"), QDate(), QDate());
+        TPatListFrame *card = list.arrPatList[0];
+        QCOMPARE(card->PatId, pat);
+        QCOMPARE(card->lblPay->text(), QStringLiteral("150[充值]"));
+        auto f = page();
+        open(*f, v);
+        f->edtVIP->setText(QStringLiteral("200"));
+        click(f->pnlJS);
+        QCOMPARE(card->lblPay->text(), QStringLiteral("[充值]"));
+        open(*f, v);
+        rec().clear();
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgRefundDone});
+        QCOMPARE(card->lblPay->text(), QStringLiteral("150[充值]"));
+        QCOMPARE(list.LstPat.at(0).pay.toDouble(), 150.0);
+        MainWinPages::customerMoneyChanged.set({});
+    }
+
     void packagesFollowTheVisit()
     {
         const int pat = addPat(*inst, QStringLiteral("吴亮"));
@@ -761,19 +804,21 @@ private slots:
         QTest::addColumn<QString>("items");    // his_item feeState by id
         QTest::addColumn<double>("card");      // paid from the card at the settlement, the rest in cash
         QTest::addColumn<QString>("shares");   // his_fee_vip: "feeState:pay" by id
+        QTest::addColumn<int>("mark");         // pat.packageTag after: the packages the customer still holds
         QTest::newRow("no use taken") << "" << FeeLogic::kMsgRefundDone << "1100" << "1100" << 200.0 << -1
-                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1" << 100.0 << "-1:100";
+                                      << "-1:1100:100:1000" << -1 << "" << "2:-100 3:100" << "-1 -1" << 100.0 << "-1:100" << 0;
         QTest::newRow("uses taken") << "UPDATE ope_package_pat SET distimes = 4" << FeeLogic::kMsgPackageUsed << "1100" << ""
-                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1" << 100.0 << "1:100";
+                                    << 100.0 << 1 << "1:1100:100:1000" << 1 << "1:4" << "2:-100" << "1 1" << 100.0 << "1:100"
+                                    << 1;
         QTest::newRow("package refunded") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
                                           << "1100" << "100" << 200.0 << -1 << "-1:1100:100:1000 1:1000:0:1000" << -1 << "-1:10"
-                                          << "2:-100 3:100" << "-1 1" << 100.0 << "-1:100";
+                                          << "2:-100 3:100" << "-1 1" << 100.0 << "-1:100" << 0;
         // Cash 900 does not cover the package's 1000: 100 of the card's 200 stays taken with it, the other
         // item's 100 goes back to the card.
         QTest::newRow("package refunded, partly by card") << "UPDATE ope_package_pat SET feeState = -1" << FeeLogic::kMsgRefundDone
                                                           << "1100" << "100" << 100.0 << -1
                                                           << "-1:1100:200:900 1:1000:100:900" << -1 << "-1:10"
-                                                          << "2:-200 3:100" << "-1 1" << 200.0 << "-1:100 1:100";
+                                                          << "2:-200 3:100" << "-1 1" << 200.0 << "-1:100 1:100" << 0;
     }
     void refundOfAPackagePurchase()
     {
@@ -790,8 +835,10 @@ private slots:
         QFETCH(QString, items);
         QFETCH(double, card);
         QFETCH(QString, shares);
+        QFETCH(int, mark);
         const int pat = addPat(*inst, QStringLiteral("冯玉"), 200);
         const qint64 pkg = addPackage(*inst, pat, QStringLiteral("推拿10次"), 1000, 10, 10, 0, QStringLiteral("BUY9"));
+        QVERIFY(inst->exec("tcm", "UPDATE pat SET packageTag = 1 WHERE patId = ?", {pat})); // as the purchase left it
         const QString v = addVisit(*inst, pat, kNow.addSecs(-60));
         addItem(*inst, v, {QStringLiteral("推拿"), 1, 100});
         addItem(*inst, v, {QStringLiteral("推拿10次"), 1, 1000, FeeLogic::kPackageBuy, 0, pkg, QStringLiteral("BUY9")});
@@ -837,6 +884,7 @@ private slots:
         QCOMPARE(rows("SELECT feeState FROM his_item ORDER BY id"), items);
         // The balance is the sum of its history.
         QCOMPARE(200 + num("SELECT SUM(pay) FROM pat_balance_log WHERE patid = ?", {pat}), pay);
+        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), double(mark));
     }
 
     // Uses drawn in a visit go back only to a package that is still paid.

@@ -766,6 +766,94 @@ private slots:
         }
     }
 
+    // 艾条灸 ten uses listed at 1000, bought in a visit and settled at 950 (50 off the visit); 赵立伟 gives
+    // one session from it in that visit (95: the 950 over ten uses); the package is refunded on its own for
+    // the nine uses left (855). The visit's 退费 then has nothing to pay back: it says so, asks nothing and
+    // changes nothing. The session stays in 赵立伟's yearly work, and the customer, holding no package any
+    // more, is no longer marked.
+    void nothingToRefundAfterASessionAndThePackageRefund()
+    {
+        TDMServer &dm = inst->dm();
+        const int pat = addPat(*inst, QStringLiteral("孙丽"));
+        const OpeM::TherapyPlan::TreeItem moxa = treeItem(dm, QStringLiteral("艾灸"), QStringLiteral("艾条灸"));
+        const BuyVip::Result r =
+            BuyVip::buy(dm, deskPurchase(pat, {moxa.name, 1000, 10, moxa.opeId.toLongLong(), 1}, kNow.addSecs(-1800)));
+        QCOMPARE(r.outcome, BuyVip::Outcome::Ok);
+        FeeLogic::SettleInput in;
+        in.open = openVisit(r.outpatNum, FeeState::Unpaid);
+        const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
+        in.fee = t.fee;
+        in.recLoaded = t.rec;
+        in.recText = QStringLiteral("950");
+        in.spreadRows = FeeLogic::spread(in.open.items, t.rec, 950);
+        in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");
+        in.xj = QStringLiteral("950");
+        in.now = kNow.addSecs(-1500);
+        QCOMPARE(FeeLogic::checkSettle(in), QString());
+        QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
+
+        VisitContext session;
+        session.outpatNum = r.outpatNum;
+        session.prNo = inst->scalar(QStringLiteral("SELECT PrNo FROM his_reg WHERE outpatNum = ?"), {r.outpatNum}).toString();
+        session.patId = pat;
+        session.shopId = 1;
+        session.drId = 3;
+        OpeM::TherapyPlan plan;
+        QVERIFY(plan.addTreeItem(moxa, OpeM::GetPackage(dm, pat, moxa.opeId), kNow.date()));
+        QVERIFY(dm.ExecLstSql(plan.GetSql(PrItems::Visit(session, kNow.date(), &dm.cipher()))));
+        QCOMPARE(num("SELECT itemSum FROM his_item WHERE itemRemark = ?", {FeeLogic::kPackagePaid}), 95.0);
+
+        BackFeeLogic::Input back{pat, BackFeeLogic::kPackageGrp, BackFeeLogic::kPackageItem, QStringLiteral("1"),
+                                 QStringLiteral("1"), QString(), QString(), kNow.addSecs(-600)};
+        const BackFeeLogic::Result packageBack = BackFeeLogic::refund(dm, back, QStringLiteral("855"));
+        QCOMPARE(packageBack.outcome, BackFeeLogic::Outcome::Ok);
+        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), 0.0);
+
+        const auto snapshot = [this] {
+            QStringList out;
+            for (const char *table : {"his_reg", "his_item", "his_item_lst", "his_fee", "his_fee_vip", "ope_package_pat",
+                                      "pat", "pat_balance_log"}) {
+                const auto q = inst->query(QStringLiteral("tcm"), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+                for (int i = 0; q && i < q->rowCount(); ++i) {
+                    QStringList cells;
+                    for (int c = 0; c < q->columnCount(); ++c)
+                        cells << q->text(i, c);
+                    out << QLatin1String(table) + QLatin1Char(':') + cells.join(u'|');
+                }
+            }
+            return out;
+        };
+        const QStringList before = snapshot();
+        auto f = page();
+        f->dtp1->setDate(kNow.date());
+        f->pnlSearchFeeClick();
+        int row = -1;
+        for (int k = 0; k < f->sgFeeNo->rowCount(); ++k)
+            if (cellText(f->sgFeeNo, k, 7) == r.outpatNum)
+                row = k;
+        QVERIFY(row >= 0);
+        f->sgFeeNo->setCurrentCell(row, 0);
+        f->sgFeeNoClick();
+        QCOMPARE(f->payMode(), TFeeFrm::PayMode::Refund);
+        rec().clear();
+        rec().defaultAnswer = true;
+        click(f->pnlJS);
+        QCOMPARE(rec().messages(), QStringList{FeeLogic::kMsgNothingLeft});
+        QCOMPARE(rec().questions(), QStringList{});
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(cellText(f->sgFeeNo, row, 4), FeeLogic::kStatePaid);
+
+        query(f.get(), f->pnlYRP);
+        const int staff = dayRow(f->sgFeeYear, QStringLiteral("赵立伟"));
+        QVERIFY(staff >= 0);
+        QCOMPARE(cellText(f->sgFeeYear, staff, col(FeeReport::yearlyTitles(), "艾灸")), QStringLiteral("95"));
+        // The session and the refund together are what was received.
+        QCOMPARE(FeeLogic::cents(num("SELECT SUM(itemSum) FROM his_item WHERE itemRemark = ? AND feeState = 1",
+                                     {FeeLogic::kPackagePaid}) +
+                                 num("SELECT itemSum FROM his_item WHERE itemName = ?", {BackFeeLogic::kPackageItem})),
+                 FeeLogic::cents(950));
+    }
+
     // The tiers saved under 员工管理 count at the next "查询" of either report, without a restart:
     // 赵立伟's 6000 of work under 100,5000,10 is 590, under 100,5000,20 it is 1180.
     void tiersReadAtEachQuery()

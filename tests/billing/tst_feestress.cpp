@@ -16,6 +16,7 @@
 #include "billing/PayLogic.h"
 #include "core/Clock.h"
 #include "core/DbColumns.h"
+#include "core/PackageWorth.h"
 #include "core/Rounding.h"
 
 #include <QCoreApplication>
@@ -362,16 +363,23 @@ private:
             return false;
         const qint64 id = r->value(0, 0).toLongLong();
         const int uses = 1 + int(rnd.bounded(2));
-        const QList<SqlStatement> l{
+        // Worth what the therapy page makes of the package as read; the last use what remains when stored.
+        const auto seen = PackageWorth::read(dm, QStringLiteral("p.id = ?"), {id});
+        if (!seen || seen->isEmpty())
+            return false;
+        const double worth = seen->first().draw(uses);
+        QList<SqlStatement> l{
             {QStringLiteral("UPDATE ope_package_pat SET distimes = distimes - ? WHERE id = ? AND distimes >= ? AND feeState = 1"),
              {uses, id, uses}, SqlStatement::ExactlyOne},
             {QStringLiteral("INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemName, itemNum, itemPrice, itemRecPrice, "
                             "itemSum, itemRemark, prType, grpNo, feeState, packageId) "
-                            "VALUES (1, ?, ?, '护理', ?, ?, 50, 50, ?, '套餐支付', 2, 4, 1, ?)"),
-             {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, 50 * uses, id}, SqlStatement::ExactlyOne},
-            // The therapy page draws only into a visit that is not refunded.
-            {QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ? AND feeState = -1"), {visit.outpatNum},
-             SqlStatement::NoRow}};
+                            "VALUES (1, ?, ?, '护理', ?, ?, ?, ?, ?, '套餐支付', 2, 4, 1, ?)"),
+             {visit.outpatNum, visit.prNo + QStringLiteral("4"), r->text(0, 1), uses, worth / uses, worth / uses, worth, id},
+             SqlStatement::ExactlyOne}};
+        l << PackageWorth::lastUseStatements(id, seen->first().per());
+        // The therapy page draws only into a visit that is not refunded.
+        l << SqlStatement{QStringLiteral("SELECT 1 FROM his_reg WHERE outpatNum = ? AND feeState = -1"), {visit.outpatNum},
+                          SqlStatement::NoRow};
         if (dm.ExecLstSql(l)) {
             ++t.done;
             return true;
@@ -485,23 +493,22 @@ private:
             checkEnded(*p);
     }
 
-    // The refund just stored paid out what the packages it ended were worth: their uses left at what was
-    // received for a use (100 at the list price, less where the sale's visit was discounted).
+    // The refund just stored paid out what the packages it ended were worth as stored now: what was
+    // received for them less what their sessions took (100 a use at the list price, less where the sale's
+    // visit was discounted).
     void checkEnded(const QList<BackFeeLogic::Package> &seen)
     {
         qint64 left = 0;
         double worth = 0;
         for (const BackFeeLogic::Package &pk : seen) {
-            const auto r = dm.GetDBSqlLite_Self(
-                QStringLiteral("SELECT distimes, price, times FROM ope_package_pat WHERE id = ? AND feeState = -1"), {pk.id});
+            const auto r = PackageWorth::read(dm, QStringLiteral("p.id = ? AND p.feeState = -1"), {pk.id});
             if (!r || r->isEmpty()) {
                 ++t.packageMismatches;
                 t.mismatchTexts << QStringLiteral("package %1 not refunded after its refund was stored").arg(pk.id);
                 return;
             }
-            const DbColumns c(*r);
-            left += c.value(0, "distimes").toLongLong();
-            worth += c.toDouble(0, "price") / c.toInt(0, "times") * c.toInt(0, "distimes");
+            left += r->first().left;
+            worth += r->first().leftWorth();
         }
         if (FeeLogic::cents(BackFeeLogic::packageValue(seen)) != FeeLogic::cents(worth)
             || FeeLogic::cents(worth) > left * 100 * 100) {
@@ -724,10 +731,16 @@ private slots:
         const double paidOut = q("SELECT COALESCE(SUM(itemSum), 0) FROM his_item WHERE itemName = ?",
                                  {BackFeeLogic::kPackageItem}).toDouble(0, 0);
         const int refunds = q("SELECT COUNT(*) FROM his_item WHERE itemName = ?", {BackFeeLogic::kPackageItem}).toInt(0, 0);
-        const double ended = q("SELECT COALESCE(SUM(price * distimes / times), 0) FROM ope_package_pat "
-                               "WHERE feeState = -1 AND times > 0").toDouble(0, 0);
-        QVERIFY2(qAbs(cents(paidOut) - cents(ended)) <= refunds,
-                 qPrintable(QStringLiteral("paid out %1, ended %2").arg(paidOut).arg(ended)));
+        qint64 ended = 0;
+        for (const PackageWorth::Package &p :
+             PackageWorth::read(dm, QStringLiteral("p.feeState = -1"), {}).value_or(QList<PackageWorth::Package>()))
+            ended += cents(p.leftWorth());
+        QVERIFY2(qAbs(cents(paidOut) - ended) <= refunds,
+                 qPrintable(QStringLiteral("paid out %1, ended %2").arg(paidOut).arg(ended / 100.0)));
+        // The sessions of every package drawn to its last use add up to what was received for it, to the cent.
+        for (const PackageWorth::Package &p : PackageWorth::read(dm, QStringLiteral("p.feeState = 1 AND p.distimes = 0"), {})
+                                                   .value_or(QList<PackageWorth::Package>()))
+            QCOMPARE(cents(p.sessionWorth), cents(p.received));
         Clock::reset();
     }
 };

@@ -453,8 +453,9 @@ private slots:
         QTest::newRow("360, 350 received, 4 left") << 360.0 << false << "350" << 4 << "140" << 35.0;
         QTest::newRow("1000 in full, 10 left") << 1000.0 << false << "1000" << 10 << "1000" << 100.0;
         QTest::newRow("1000 in full, 4 left") << 1000.0 << false << "1000" << 4 << "400" << 100.0;
-        QTest::newRow("in a visit, 400 for 460, 10 left") << 360.0 << true << "400" << 10 << "313.04" << 31.304;
-        QTest::newRow("in a visit, 400 for 460, 4 left") << 360.0 << true << "400" << 4 << "125.22" << 31.304;
+        // 313.04 received for 10 uses: 31.30 a use, the last use taking what remains of the 313.04.
+        QTest::newRow("in a visit, 400 for 460, 10 left") << 360.0 << true << "400" << 10 << "313.04" << 31.3;
+        QTest::newRow("in a visit, 400 for 460, 4 left") << 360.0 << true << "400" << 4 << "125.24" << 31.3;
     }
     void packageWorthWhatWasReceived()
     {
@@ -602,7 +603,8 @@ private slots:
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {paid}), -1.0);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {unpaid}), 0.0);
         QCOMPARE(num("SELECT feeState FROM ope_package_pat WHERE id = ?", {usedUp}), 1.0);
-        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), 0.0);
+        // The purchase awaiting payment is still held: the card keeps "查看" until it goes too.
+        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), 1.0);
         const auto item = inst->query("tcm", "SELECT grpName, itemName, itemSum, feeState FROM his_item");
         QCOMPARE(item->rowCount(), 1);
         QCOMPARE(item->text(0, 0), QStringLiteral("套餐"));
@@ -612,6 +614,8 @@ private slots:
         rec().clear();
         click(f->pnlSave);
         QCOMPARE(rec().messages(), QStringList{BackFeeLogic::kMsgAlready});
+        QCOMPARE(BuyVip::removeOwned(inst->dm(), pat, unpaid), BuyVip::DeleteOutcome::Ok);
+        QCOMPARE(num("SELECT packageTag FROM pat WHERE patId = ?", {pat}), 0.0);
     }
 
     void packageUsedMeanwhile()

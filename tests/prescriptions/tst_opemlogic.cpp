@@ -54,7 +54,7 @@ class TestOpeMLogic : public QObject {
     // A package-paid row of quantity q in group 1 over `days`, drawing on package row pkgId.
     static void packageRow(TherapyPlan &p, int q, int days, int remaining, qint64 pkgId)
     {
-        Package pkg{pkgId, remaining, 25};
+        Package pkg{pkgId, remaining, 25, 25.0 * remaining};
         TherapyPlan::TreeItem it{QStringLiteral("推拿"), QStringLiteral("推拿"), QStringLiteral("7013"), 80, 0, {}};
         QVERIFY(p.addTreeItem(it, pkg, kToday));
         p.group(1).rows[1][ColNum] = QString::number(q);
@@ -188,17 +188,22 @@ private slots:
         packageRow(p, 2, 3, 6, 42);
         const Row &r = p.group(1).rows[1];
         QCOMPARE(r[ColRemark], kPackagePaid);
+        // Paid by the package: a use's worth, no discount, whatever the list price (80).
+        QCOMPARE(r[ColPrice], QStringLiteral("25"));
         QCOMPARE(r[ColRec], QStringLiteral("25"));
-        QCOMPARE(r[ColDis], QStringLiteral("55"));
+        QCOMPARE(r[ColDis], QStringLiteral("0"));
         QCOMPARE(p.ChkDosage(), QString());
         const auto l = p.GetSql(visit());
-        QCOMPARE(l.size(), 3);
+        QCOMPARE(l.size(), 5);
         QVERIFY(l[0].sql.startsWith(QStringLiteral("UPDATE ope_package_pat")));
         QCOMPARE(l[0].values, (QVariantList{qint64(6), qint64(42), 7, qint64(6)}));
         QCOMPARE(l[0].guard, SqlStatement::ExactlyOne);
         QVERIFY(l[1].sql.contains(QStringLiteral("feeState, packageId")));
-        QVERIFY(l[2].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
-        QCOMPARE(l[2].values.at(5), QVariant(1)); // every row package-paid: header paid
+        // The session that takes the last use takes what remains of the package.
+        QVERIFY(l[2].sql.contains(QStringLiteral("last_insert_rowid()")));
+        QVERIFY(l[3].sql.contains(QStringLiteral("last_insert_rowid()")));
+        QVERIFY(l[4].sql.startsWith(QStringLiteral("INSERT INTO his_item_lst")));
+        QCOMPARE(l[4].values.at(5), QVariant(1)); // every row package-paid: header paid
 
         // One normal row beside it: the header stays unpaid.
         QVERIFY(p.pick(p.group(1), 2, item("7001", QStringLiteral("普通针刺"), 30), kToday));
@@ -226,9 +231,9 @@ private slots:
         QTest::newRow("优惠 39") << int(ColDis) << "39" << false << 40.0 << 15.0 << 25.0;
         QTest::newRow("单价 100") << int(ColPrice) << "100" << false << 40.0 << 15.0 << 25.0;
         QTest::newRow("现价 emptied") << int(ColRec) << "" << false << 40.0 << 15.0 << 25.0;
-        QTest::newRow("package 现价 0") << int(ColRec) << "0" << true << 80.0 << 55.0 << 25.0;
-        QTest::newRow("package 单价 1") << int(ColPrice) << "1" << true << 80.0 << 55.0 << 25.0;
-        QTest::newRow("package remark") << int(ColRemark) << "" << true << 80.0 << 55.0 << 25.0;
+        QTest::newRow("package 现价 0") << int(ColRec) << "0" << true << 25.0 << 0.0 << 25.0;
+        QTest::newRow("package 单价 1") << int(ColPrice) << "1" << true << 25.0 << 0.0 << 25.0;
+        QTest::newRow("package remark") << int(ColRemark) << "" << true << 25.0 << 0.0 << 25.0;
     }
     void typedPriceNeverStored()
     {
@@ -434,6 +439,49 @@ private slots:
         const auto r = inst.query("tcm", "SELECT COALESCE(SUM(itemNum), 0), COALESCE(SUM(itemSum), 0) FROM his_item");
         QCOMPARE(r->toInt(0, 0), itemNum);
         QCOMPARE(r->toDouble(0, 1), itemSum);
+    }
+
+    // A package of 100 for 3 uses: sessions of one use are worth 33.33, 33.33 and 33.34 (the last takes
+    // what remains), as the row shows them and as stored, together what was received. A session given
+    // back (its visit refunded) returns its use, and the session that takes that use again still leaves
+    // the paid sessions at 100. The row shows no discount, whatever the list price (80).
+    void packageSessionsAddUpToWhatWasReceived()
+    {
+        TestInstall inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.exec("tcm", "INSERT INTO ope_package_pat (shopid, patid, itemid, itemname, price, perPrice, times, "
+                                 "distimes, feeState) VALUES (1, 7, 7013, '推拿三次卡', 100, 33.33, 3, 3, 1)"));
+        const TherapyPlan::TreeItem it{QStringLiteral("推拿"), QStringLiteral("推拿"), QStringLiteral("7013"), 80, 0, {}};
+        const auto session = [&] {
+            TherapyPlan p;
+            if (!p.addTreeItem(it, GetPackage(inst.dm(), 7, QStringLiteral("7013")), kToday))
+                return QStringList();
+            const Row &r = p.group(1).rows[1];
+            const QStringList shown{r[ColPrice], r[ColDis], r[ColRec], money(p.CalaFee())};
+            return inst.dm().ExecLstSql(p.GetSql(visit())) ? shown : QStringList();
+        };
+        QCOMPARE(session(), (QStringList{"33.33", "0", "33.33", "33.33"}));
+        QCOMPARE(session(), (QStringList{"33.33", "0", "33.33", "33.33"}));
+        QCOMPARE(session(), (QStringList{"33.34", "0", "33.34", "33.34"}));
+        const auto sums = [&] {
+            QStringList out;
+            const auto r = inst.query("tcm", "SELECT itemPrice, itemDisPrice, itemRecPrice, itemSum FROM his_item "
+                                             "WHERE feeState = 1 ORDER BY id");
+            for (int i = 0; r && i < r->rowCount(); ++i)
+                out << QStringList{money(r->toDouble(i, 0)), money(r->toDouble(i, 1)), money(r->toDouble(i, 2)),
+                                   money(r->toDouble(i, 3))}
+                           .join(u'/');
+            return out;
+        };
+        QCOMPARE(sums(), (QStringList{"33.33/0/33.33/33.33", "33.33/0/33.33/33.33", "33.34/0/33.34/33.34"}));
+        QCOMPARE(inst.query("tcm", "SELECT SUM(itemSum) FROM his_item WHERE feeState = 1")->toDouble(0, 0), 100.0);
+        QVERIFY(!GetPackage(inst.dm(), 7, QStringLiteral("7013")));
+
+        // The first session's visit refunded: its use comes back, worth what the others left of the 100.
+        QVERIFY(inst.exec("tcm", "UPDATE his_item SET feeState = -1 WHERE id = (SELECT MIN(id) FROM his_item)"));
+        QVERIFY(inst.exec("tcm", "UPDATE ope_package_pat SET distimes = distimes + 1"));
+        QCOMPARE(session(), (QStringList{"33.33", "0", "33.33", "33.33"}));
+        QCOMPARE(inst.query("tcm", "SELECT SUM(itemSum) FROM his_item WHERE feeState = 1")->toDouble(0, 0), 100.0);
     }
 
     void reloadAndChangedRow()
