@@ -773,9 +773,15 @@ private slots:
     // more, is no longer marked.
     void nothingToRefundAfterASessionAndThePackageRefund()
     {
+        TestInstall::Options o;
+        o.knowledge = true;
+        inst.reset(); // the page reads the installation and tells the recorder that are current
+        inst = std::make_unique<TestInstall>(o);
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
         TDMServer &dm = inst->dm();
         const int pat = addPat(*inst, QStringLiteral("孙丽"));
         const OpeM::TherapyPlan::TreeItem moxa = treeItem(dm, QStringLiteral("艾灸"), QStringLiteral("艾条灸"));
+        QVERIFY(!moxa.opeId.isEmpty());
         const BuyVip::Result r =
             BuyVip::buy(dm, deskPurchase(pat, {moxa.name, 1000, 10, moxa.opeId.toLongLong(), 1}, kNow.addSecs(-1800)));
         QCOMPARE(r.outcome, BuyVip::Outcome::Ok);

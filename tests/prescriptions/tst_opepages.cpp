@@ -151,93 +151,6 @@ private slots:
         QVERIFY(page->GetSQL().isEmpty());
     }
 
-    // 中药熏蒸 (list price 80) from a package of 100 for 3 uses: the row shows what a use is worth to the
-    // cent, paid by the package with no discount, and is stored so. A session stored at full precision,
-    // as older saves left it, shows two decimals when the visit is opened again.
-    void packageSessionToTheCent()
-    {
-        QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET price = 100, perPrice = 33.33, times = 3, distimes = 3 "
-                                  "WHERE id = 2"));
-        auto f = form();
-        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
-        QVERIFY(page);
-        QVERIFY(page->addTreeItem({QStringLiteral("中药熏蒸"), QStringLiteral("护理"), QStringLiteral("7019"), 80, 0, {}}));
-        const auto groupOf = [](TOpe_MFrm *p) {
-            for (int g = 1; g <= OpeM::kGroups; ++g)
-                if (p->arrOpe_MModFra[size_t(g)] && cell(p, g, 1, OpeM::ColName) == QStringLiteral("中药熏蒸"))
-                    return g;
-            return 0;
-        };
-        const int g = groupOf(page);
-        QVERIFY(g > 0);
-        QCOMPARE((QStringList{cell(page, g, 1, OpeM::ColPrice), cell(page, g, 1, OpeM::ColDis),
-                              cell(page, g, 1, OpeM::ColRec), cell(page, g, 1, OpeM::ColRemark)}),
-                 (QStringList{"33.33", "0", "33.33", "套餐支付"}));
-        Chips::Chip chip;
-        chip.caption = QStringLiteral("颈肩酸痛");
-        f->AddSelSym(Chips::Group::SelSym, chip);
-        rec().clear();
-        testsupport::click(child<TPanel>(*f, "pnlSave"));
-        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
-        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE packageId = 2 AND itemPrice = 33.33 AND itemDisPrice = 0 "
-                       "AND itemRecPrice = 33.33 AND itemSum = 33.33 AND feeState = 1"), 1);
-
-        QVERIFY(inst->exec("tcm", "UPDATE his_item SET itemRecPrice = 100.0 / 3, itemPrice = 100.0 / 3 WHERE packageId = 2"));
-        f.reset();
-        auto again = form();
-        page = dynamic_cast<TOpe_MFrm *>(again->therapyEditor());
-        const int h = groupOf(page);
-        QVERIFY(h > 0);
-        QCOMPARE(cell(page, h, 1, OpeM::ColPrice), QStringLiteral("33.33"));
-        QCOMPARE(cell(page, h, 1, OpeM::ColRec), QStringLiteral("33.33"));
-    }
-
-    // Today's visit settled below what its unpaid rows list (50 off): opened again, the consultation's
-    // total is what the visit charged, each settled row at its stored amount, the figure its work-list
-    // card shows.
-    void settledVisitShowsWhatWasReceived()
-    {
-        TDMServer &dm = inst->dm();
-        FeeLogic::SettleInput in;
-        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), Clock::today()).value_or(QList<FeeLogic::Visit>()))
-            if (v.outpatNum == kToday)
-                in.open.visit = v;
-        in.open.items = FeeLogic::readItems(dm, kToday, FeeState::Unpaid).value_or(QList<FeeLogic::Item>());
-        if (in.open.items.isEmpty()) {
-            // Run alone: one unpaid row of 电针 (2 × 5 days at 25).
-            QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemNum, "
-                                      "itemPrice, itemDisPrice, itemRecPrice, itemSum, prType, grpNo, grpNo1, drId, wrDate) "
-                                      "VALUES (1, ?, ?, '针灸', 7002, '电针', 10, 40, 15, 25, 250, 2, 4, 1, 3, ?)",
-                               {kToday, kToday.left(17) + "4", FeeLogic::isoTime(Clock::now())}));
-            QVERIFY(inst->exec("tcm", "UPDATE his_reg SET feeState = 0 WHERE outpatNum = ?", {kToday}));
-            for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), Clock::today()).value_or(QList<FeeLogic::Visit>()))
-                if (v.outpatNum == kToday)
-                    in.open.visit = v;
-            in.open.items = FeeLogic::readItems(dm, kToday, FeeState::Unpaid).value_or(QList<FeeLogic::Item>());
-        }
-        QVERIFY(!in.open.items.isEmpty());
-        in.open.shopId = QStringLiteral("1");
-        in.open.userId = QStringLiteral("1");
-        const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
-        in.fee = t.fee;
-        in.recLoaded = t.rec;
-        in.recText = FeeLogic::moneyText(t.rec - 50);
-        in.spreadRows = FeeLogic::spread(in.open.items, t.rec, t.rec - 50);
-        in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");
-        in.xj = in.recText;
-        in.now = Clock::now();
-        QCOMPARE(FeeLogic::checkSettle(in), QString());
-        QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
-
-        auto f = form();
-        const auto card = WorkList::readVisit(dm, kToday);
-        QVERIFY(card);
-        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), Rounding::format(card->fee, 0));
-        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(),
-                 Rounding::format(inst->query("tcm", "SELECT SUM(itemSum) FROM his_item WHERE outpatNum = ? AND feeState = 1",
-                                              {kToday})->toDouble(0, 0), 0));
-    }
-
     // A work-list card's "理疗记录" reaches the course record of that visit and prescription.
     // After a pick from the search list the focus is back on the grid, at the picked row: the next keys
     // never land in another box (group 1's plan name).
@@ -685,6 +598,95 @@ private slots:
 
 private:
     std::unique_ptr<TDictionary> m_oldDict;
+
+private slots:
+    // Last: these leave today's visit with one more group and settled.
+    // 中药熏蒸 (list price 80) from a package of 100 for 3 uses: the row shows what a use is worth to the
+    // cent, paid by the package with no discount, and is stored so. A session stored at full precision,
+    // as older saves left it, shows two decimals when the visit is opened again.
+    void packageSessionToTheCent()
+    {
+        QVERIFY(inst->exec("tcm", "UPDATE ope_package_pat SET price = 100, perPrice = 33.33, times = 3, distimes = 3 "
+                                  "WHERE id = 2"));
+        auto f = form();
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        QVERIFY(page->addTreeItem({QStringLiteral("中药熏蒸"), QStringLiteral("护理"), QStringLiteral("7019"), 80, 0, {}}));
+        const auto groupOf = [](TOpe_MFrm *p) {
+            for (int g = 1; g <= OpeM::kGroups; ++g)
+                if (p->arrOpe_MModFra[size_t(g)] && cell(p, g, 1, OpeM::ColName) == QStringLiteral("中药熏蒸"))
+                    return g;
+            return 0;
+        };
+        const int g = groupOf(page);
+        QVERIFY(g > 0);
+        QCOMPARE((QStringList{cell(page, g, 1, OpeM::ColPrice), cell(page, g, 1, OpeM::ColDis),
+                              cell(page, g, 1, OpeM::ColRec), cell(page, g, 1, OpeM::ColRemark)}),
+                 (QStringList{"33.33", "0", "33.33", "套餐支付"}));
+        Chips::Chip chip;
+        chip.caption = QStringLiteral("颈肩酸痛");
+        f->AddSelSym(Chips::Group::SelSym, chip);
+        rec().clear();
+        testsupport::click(child<TPanel>(*f, "pnlSave"));
+        QCOMPARE(rec().messages(), QStringList{QStringLiteral("保存成功")});
+        QCOMPARE(count("SELECT COUNT(*) FROM his_item WHERE packageId = 2 AND itemPrice = 33.33 AND itemDisPrice = 0 "
+                       "AND itemRecPrice = 33.33 AND itemSum = 33.33 AND feeState = 1"), 1);
+
+        QVERIFY(inst->exec("tcm", "UPDATE his_item SET itemRecPrice = 100.0 / 3, itemPrice = 100.0 / 3 WHERE packageId = 2"));
+        f.reset();
+        auto again = form();
+        page = dynamic_cast<TOpe_MFrm *>(again->therapyEditor());
+        const int h = groupOf(page);
+        QVERIFY(h > 0);
+        QCOMPARE(cell(page, h, 1, OpeM::ColPrice), QStringLiteral("33.33"));
+        QCOMPARE(cell(page, h, 1, OpeM::ColRec), QStringLiteral("33.33"));
+    }
+
+    // Today's visit settled below what its unpaid rows list (50 off): opened again, the consultation's
+    // total is what the visit charged, each settled row at its stored amount, the figure its work-list
+    // card shows.
+    void settledVisitShowsWhatWasReceived()
+    {
+        TDMServer &dm = inst->dm();
+        FeeLogic::SettleInput in;
+        for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), Clock::today()).value_or(QList<FeeLogic::Visit>()))
+            if (v.outpatNum == kToday)
+                in.open.visit = v;
+        in.open.items = FeeLogic::readItems(dm, kToday, FeeState::Unpaid).value_or(QList<FeeLogic::Item>());
+        if (in.open.items.isEmpty()) {
+            // Run alone: one unpaid row of 电针 (2 × 5 days at 25).
+            QVERIFY(inst->exec("tcm", "INSERT INTO his_item (shopid, outpatNum, prNo, grpName, itemId, itemName, itemNum, "
+                                      "itemPrice, itemDisPrice, itemRecPrice, itemSum, prType, grpNo, grpNo1, drId, wrDate) "
+                                      "VALUES (1, ?, ?, '针灸', 7002, '电针', 10, 40, 15, 25, 250, 2, 4, 1, 3, ?)",
+                               {kToday, kToday.left(17) + "4", FeeLogic::isoTime(Clock::now())}));
+            QVERIFY(inst->exec("tcm", "UPDATE his_reg SET feeState = 0 WHERE outpatNum = ?", {kToday}));
+            for (const FeeLogic::Visit &v : FeeLogic::readVisits(dm, QStringLiteral("1"), Clock::today()).value_or(QList<FeeLogic::Visit>()))
+                if (v.outpatNum == kToday)
+                    in.open.visit = v;
+            in.open.items = FeeLogic::readItems(dm, kToday, FeeState::Unpaid).value_or(QList<FeeLogic::Item>());
+        }
+        QVERIFY(!in.open.items.isEmpty());
+        in.open.shopId = QStringLiteral("1");
+        in.open.userId = QStringLiteral("1");
+        const FeeLogic::Totals t = FeeLogic::totals(in.open.items);
+        in.fee = t.fee;
+        in.recLoaded = t.rec;
+        in.recText = FeeLogic::moneyText(t.rec - 50);
+        in.spreadRows = FeeLogic::spread(in.open.items, t.rec, t.rec - 50);
+        in.vip = in.zfb = in.wx = in.yhk = QStringLiteral("0");
+        in.xj = in.recText;
+        in.now = Clock::now();
+        QCOMPARE(FeeLogic::checkSettle(in), QString());
+        QCOMPARE(FeeLogic::settle(dm, in), FeeLogic::Outcome::Ok);
+
+        auto f = form();
+        const auto card = WorkList::readVisit(dm, kToday);
+        QVERIFY(card);
+        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(), Rounding::format(card->fee, 0));
+        QCOMPARE(child<QLineEdit>(*f, "edtPrice")->text(),
+                 Rounding::format(inst->query("tcm", "SELECT SUM(itemSum) FROM his_item WHERE outpatNum = ? AND feeState = 1",
+                                              {kToday})->toDouble(0, 0), 0));
+    }
 };
 
 QTEST_MAIN(TestOpePages)
