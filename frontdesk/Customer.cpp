@@ -78,6 +78,7 @@ void TCustomerFrm::showMoneyOf(int patId)
             TPatList &c = list->LstPat[i];
             if (c.patId != patId)
                 continue;
+            c.packageTag = f->packageTag;
             c.vip = CustomerList::packageText(f->packageTag);
             c.pay = QString::number(f->pay);
             TPatListFrame *row = list->arrPatList[size_t(i)];
