@@ -159,6 +159,8 @@ CREATE TABLE his_item (
 CREATE INDEX ix_his_item_outpatnum ON his_item (outpatNum, drId);
 CREATE INDEX ix_his_item_prno ON his_item (prNo);
 CREATE INDEX ix_his_item_shop_wrdate ON his_item (shopid, wrDate);
+-- What a package's sessions took: its worth left is read by the package row's id.
+CREATE INDEX ix_his_item_package ON his_item (packageId, feeState);
 -- The money reports read only this index: paid or refunded items of a clinic in a period by kind and staff.
 CREATE INDEX ix_his_item_report ON his_item (shopid, feeState, wrDate, grpName, drId, itemSum);
 -- The yearly report by staff member reads only this one: a range per member and group, no sorting.
