@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
 
@@ -79,8 +80,9 @@ BENCH("fee")
 }
 
 // The first open of the fee page in a process, as the tile "收费" does it: the page made (its first tab;
-// the report tabs follow in later turns), shown and painted in the tile's event, as the main window
-// does. The longest event the window thread is held by is the stall the user sees; the goal is on it.
+// the report tabs follow in later turns), docked into the sheet on the screen and shown in the tile's
+// event, as the main window does, then painted. The longest event the window thread is held by is the
+// stall the user sees; the goal is on it.
 BENCH("fee.open")
 {
     TestInstall inst;
@@ -94,6 +96,15 @@ BENCH("fee.open")
         before.repaint();
         QCoreApplication::processEvents();
     }
+    // The main window's sheet the page docks into, on the screen before the click.
+    QWidget sheet;
+    sheet.setObjectName(QStringLiteral("tsFee"));
+    auto *sheetLayout = new QVBoxLayout(&sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheet.resize(1300, 720);
+    sheet.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
     // The open is one event, as the tile's click; the report tabs, the page's layout and paints follow
     // as events of their own. The watch names the longest of them.
     std::optional<bench::EventWatch> events(std::in_place);
@@ -109,9 +120,10 @@ BENCH("fee.open")
         page->UserId = QStringLiteral("1");
         page->Power = QStringLiteral("收费:1,日报表:1,年报表:1");
         page->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), QString()}};
-        page->resize(1300, 720);
+        // Docked and shown in the click, as the main window opens a page into its sheet; it paints in
+        // the next turn.
+        sheetLayout->addWidget(page);
         page->show();
-        page->repaint();
         built = t.nsecsElapsed() / 1e6;
     });
     while (!page)
@@ -123,7 +135,7 @@ BENCH("fee.open")
     const double whole = t.nsecsElapsed() / 1e6;
     const bench::Event longest = events->longest();
     events.reset();
-    bench::report(QStringLiteral("first open of the fee page: the tile's event (first tab made, shown, painted)"), built, "ms");
+    bench::report(QStringLiteral("first open of the fee page: the tile's event (first tab made and shown)"), built, "ms");
     bench::report(QStringLiteral("first open of the fee page: until every tab is made and the window thread is free"), whole, "ms");
     bench::report(QStringLiteral("first open of the fee page: longest window-thread event (goal <= 50 ms)"), longest.ms, "ms");
     QTextStream(stdout) << "  its longest event: " << longest.text() << Qt::endl;
