@@ -15,6 +15,7 @@
 #include "core/Rounding.h"
 #include "core/Dates.h"
 #include "core/Grid.h"
+#include "core/GuiParts.h"
 #include "core/Settings.h"
 
 #include <QApplication>
@@ -65,13 +66,15 @@ QLabel *caption(const QString &text, QWidget *parent, const QRect &geo)
 }
 } // namespace
 
-TFeeFrm::TFeeFrm(QWidget *parent)
+TFeeFrm::TFeeFrm(QWidget *parent) : TFeeFrm(Parts::Whole, parent) {}
+
+TFeeFrm::TFeeFrm(Parts parts, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("TFeeFrm"));
     resize(1200, 700);
     Gui::fill(this, Qt::white);
-    build();
+    build(parts);
     connect(pnlSearchFee, &TPanel::clicked, this, &TFeeFrm::pnlSearchFeeClick);
     connect(pnlCZ, &TPanel::clicked, this, &TFeeFrm::pnlCZClick);
     connect(sgFeeNo, &QTableWidget::cellClicked, this, [this] { sgFeeNoClick(); });
@@ -83,21 +86,9 @@ TFeeFrm::TFeeFrm(QWidget *parent)
     connect(pnlXJ, &TPanel::clicked, this, &TFeeFrm::pnlXJClick);
     connect(pnlJS, &TPanel::clicked, this, &TFeeFrm::pnlJSClick);
     connect(pg, &QTabWidget::currentChanged, this, &TFeeFrm::pgChange);
-    connect(cbb1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
-    connect(cbbYear1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
-    connect(cbbMn2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
-    connect(cbbYear2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
-    connect(pnlDRp, &TPanel::clicked, this, &TFeeFrm::pnlDRpClick);
-    connect(pnlYRP, &TPanel::clicked, this, &TFeeFrm::pnlYRPClick);
-    connect(pnlTF, &TPanel::clicked, this, &TFeeFrm::pnlTFClick);
-    connect(pnlERT1, &TPanel::clicked, this, &TFeeFrm::pnlERT1Click);
-    connect(pnlERT2, &TPanel::clicked, this, &TFeeFrm::pnlERT2Click);
-    connect(pnlERT3, &TPanel::clicked, this, &TFeeFrm::pnlERT3Click);
-    connect(Image1, &TPanel::clicked, this, &TFeeFrm::Image1Click);
-    connect(Image2, &TPanel::clicked, this, &TFeeFrm::Image2Click);
 }
 
-void TFeeFrm::build()
+void TFeeFrm::build(Parts parts)
 {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -107,12 +98,67 @@ void TFeeFrm::build()
 
     tsFee = buildFeeTab();
     pg->addTab(tsFee, QStringLiteral("收费"));
-    tsDay = buildDayTab();
-    pg->addTab(tsDay, QStringLiteral("日报表"));
-    tsYear = buildYearTab();
-    pg->addTab(tsYear, QStringLiteral("年报表"));
-    tsBack = buildBackTab();
-    pg->addTab(tsBack, QStringLiteral("退费记录"));
+    // The report tabs are there, empty, from the start: their controls come with ensureTab.
+    const auto page = [this](const char *name, const QString &title) {
+        auto *ts = new QWidget;
+        ts->setObjectName(QString::fromLatin1(name));
+        Gui::fill(ts, Qt::white);
+        auto *l = new QVBoxLayout(ts);
+        l->setContentsMargins(8, 8, 8, 8);
+        l->setSpacing(8);
+        pg->addTab(ts, title);
+        return ts;
+    };
+    tsDay = page("tsDay", QStringLiteral("日报表"));
+    tsYear = page("tsYear", QStringLiteral("年报表"));
+    tsBack = page("tsBack", QStringLiteral("退费记录"));
+    QList<std::function<void()>> steps;
+    for (Tab t : {Tab::Day, Tab::Year, Tab::Back})
+        steps << [this, t] { ensureTab(t); };
+    if (parts == Parts::Whole) {
+        for (const auto &step : steps)
+            step();
+        return;
+    }
+    m_steps = new Gui::Steps(this, std::move(steps));
+    m_steps->start();
+}
+
+void TFeeFrm::finishParts()
+{
+    if (m_steps)
+        m_steps->finish();
+}
+
+bool TFeeFrm::partsLeft() const
+{
+    return !(m_tabBuilt[0] && m_tabBuilt[1] && m_tabBuilt[2]);
+}
+
+QWidget *TFeeFrm::tabPage(Tab t) const
+{
+    return t == Tab::Day ? tsDay : t == Tab::Year ? tsYear : tsBack;
+}
+
+void TFeeFrm::ensureTab(Tab t)
+{
+    bool &built = m_tabBuilt[int(t)];
+    if (built)
+        return;
+    built = true;
+    QWidget *ts = tabPage(t);
+    switch (t) {
+    case Tab::Day: buildDayTab(); break;
+    case Tab::Year: buildYearTab(); break;
+    case Tab::Back: buildBackTab(); break;
+    }
+    // Children made in a page on the screen wait for a show of their own, as the page's first show gives.
+    if (ts->isVisible())
+        for (QWidget *w : ts->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+                w->show();
+    if (m_shown)
+        showTab(t);
 }
 
 QWidget *TFeeFrm::buildFeeTab()
@@ -273,15 +319,12 @@ void TFeeFrm::showEvent(QShowEvent *e)
 void TFeeFrm::FormShow()
 {
     const Settings settings(AppSetup::programDir());
-    const QList<QPair<const char *, QTableWidget *>> grids{{"feeFeeNo", sgFeeNo},
-                                                            {"feeItem", sgItem},
-                                                            {"feeFeeYear", sgFeeYear},
-                                                            {"feeBakPayItem", sgBakPayItem},
-                                                            {"feeItemDr", sgItemDr}};
-    for (const auto &g : grids)
-        TMainWinFrm::SetSgCol(settings.colWidths(QString::fromLatin1(g.first)), g.second);
+    TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("feeFeeNo")), sgFeeNo);
+    TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("feeItem")), sgItem);
     dtp1->setDate(Clock::today());
-    formShowReports();
+    for (Tab t : {Tab::Day, Tab::Year, Tab::Back})
+        if (m_tabBuilt[int(t)])
+            showTab(t);
     for (QWidget *b : {static_cast<QWidget *>(pnlWX), static_cast<QWidget *>(pnlZFB), static_cast<QWidget *>(pnlVIP),
                        static_cast<QWidget *>(pnlXJ), static_cast<QWidget *>(pnlJS), static_cast<QWidget *>(pnlCZ),
                        static_cast<QWidget *>(pnlSearchFee)})
@@ -299,6 +342,9 @@ void TFeeFrm::pgChange(int index)
             return;
         }
     }
+    for (Tab t : {Tab::Day, Tab::Year, Tab::Back})
+        if (ts == tabPage(t))
+            ensureTab(t);
     m_lastTab = index;
 }
 
@@ -705,16 +751,6 @@ TPanel *viewIcon(QWidget *parent, QHBoxLayout *bar, const char *name, const QIco
     return b;
 }
 
-QWidget *reportTab(QVBoxLayout *&lay)
-{
-    auto *ts = new QWidget;
-    Gui::fill(ts, Qt::white);
-    lay = new QVBoxLayout(ts);
-    lay->setContentsMargins(8, 8, 8, 8);
-    lay->setSpacing(8);
-    return ts;
-}
-
 QTableWidget *reportGrid(QWidget *ts, QVBoxLayout *lay, const char *name, const QStringList &titles)
 {
     QList<int> widths{161};
@@ -726,11 +762,10 @@ QTableWidget *reportGrid(QWidget *ts, QVBoxLayout *lay, const char *name, const 
 }
 } // namespace
 
-QWidget *TFeeFrm::buildDayTab()
+void TFeeFrm::buildDayTab()
 {
-    QVBoxLayout *lay = nullptr;
-    QWidget *ts = reportTab(lay);
-    ts->setObjectName(QStringLiteral("tsDay"));
+    QWidget *ts = tsDay;
+    auto *lay = static_cast<QVBoxLayout *>(ts->layout());
     QHBoxLayout *bar = reportBar(lay);
     cbbDR = reportChoice(ts, bar, QStringLiteral("人员"), "cbbDR", 130);
     cbbYear1 = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear1", 90);
@@ -745,7 +780,12 @@ QWidget *TFeeFrm::buildDayTab()
 
     m_dayLayout = lay;
     m_bars = QList<double>(FeeReport::chartBars().size(), 0.0);
-    return ts;
+    connect(cbb1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
+    connect(cbbYear1, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbb1Change);
+    connect(pnlDRp, &TPanel::clicked, this, &TFeeFrm::pnlDRpClick);
+    connect(pnlERT1, &TPanel::clicked, this, &TFeeFrm::pnlERT1Click);
+    connect(Image1, &TPanel::clicked, this, &TFeeFrm::Image1Click);
+    connect(Image2, &TPanel::clicked, this, &TFeeFrm::Image2Click);
 }
 
 QChartView *TFeeFrm::chartView()
@@ -789,11 +829,10 @@ QChartView *TFeeFrm::chartView()
     return Chart1;
 }
 
-QWidget *TFeeFrm::buildYearTab()
+void TFeeFrm::buildYearTab()
 {
-    QVBoxLayout *lay = nullptr;
-    QWidget *ts = reportTab(lay);
-    ts->setObjectName(QStringLiteral("tsYear"));
+    QWidget *ts = tsYear;
+    auto *lay = static_cast<QVBoxLayout *>(ts->layout());
     QHBoxLayout *bar = reportBar(lay);
     cbbYear = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear", 90);
     cbbYear->addItems({FeeReport::kThisYear, FeeReport::kLastYear});
@@ -801,14 +840,14 @@ QWidget *TFeeFrm::buildYearTab()
     pnlERT2 = reportButton(ts, bar, "pnlERT2", QStringLiteral("导出到Excel"), 110);
     bar->addStretch();
     sgFeeYear = reportGrid(ts, lay, "sgFeeYear", FeeReport::yearlyTitles());
-    return ts;
+    connect(pnlYRP, &TPanel::clicked, this, &TFeeFrm::pnlYRPClick);
+    connect(pnlERT2, &TPanel::clicked, this, &TFeeFrm::pnlERT2Click);
 }
 
-QWidget *TFeeFrm::buildBackTab()
+void TFeeFrm::buildBackTab()
 {
-    QVBoxLayout *lay = nullptr;
-    QWidget *ts = reportTab(lay);
-    ts->setObjectName(QStringLiteral("tsBack"));
+    QWidget *ts = tsBack;
+    auto *lay = static_cast<QVBoxLayout *>(ts->layout());
     QHBoxLayout *bar = reportBar(lay);
     cbbYear2 = reportChoice(ts, bar, QStringLiteral("年份"), "cbbYear2", 90);
     cbbMn2 = reportChoice(ts, bar, QStringLiteral("月份"), "cbbMn2", 90);
@@ -817,46 +856,73 @@ QWidget *TFeeFrm::buildBackTab()
     pnlERT3 = reportButton(ts, bar, "pnlERT3", QStringLiteral("导出到Excel"), 110);
     bar->addStretch();
     sgBakPayItem = reportGrid(ts, lay, "sgBakPayItem", FeeReport::refundTitles());
-    return ts;
+    connect(cbbMn2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
+    connect(cbbYear2, &QComboBox::currentIndexChanged, this, &TFeeFrm::cbbMn2Change);
+    connect(pnlTF, &TPanel::clicked, this, &TFeeFrm::pnlTFClick);
+    connect(pnlERT3, &TPanel::clicked, this, &TFeeFrm::pnlERT3Click);
 }
 
-void TFeeFrm::formShowReports()
+void TFeeFrm::ensureStaff()
 {
     if (staff.isEmpty() && MainWinFrm) {
         for (const auto &dr : MainWinFrm->GetDrLst())
             staff << FeeReport::Staff{dr.second.drID, dr.first, dr.second.per};
     }
+}
+
+void TFeeFrm::showTab(Tab t)
+{
+    const Settings settings(AppSetup::programDir());
     const QDate today = Clock::today();
-    const QSignalBlocker b1(cbbDR), b2(cbbYear1), b3(cbb1), b4(cbbYear2), b5(cbbMn2);
-    cbbDR->clear();
-    cbbDR->addItem(FeeReport::kAllStaff);
-    for (const FeeReport::Staff &s : staff) {
-        cbbDR->addItem(s.name);
-        cbbDR->setItemData(cbbDR->count() - 1, s.id, kStaffIdRole);
-        cbbDR->setItemData(cbbDR->count() - 1, s.tiers, kTiersRole);
-    }
-    cbbDR->setCurrentIndex(0);
-    ClearSg(sgFeeYear, int(staff.size()) + 1, 0);
-    markTotals(sgFeeYear);
-    for (int r = 0; r < staff.size(); ++r) {
-        auto *it = new QTableWidgetItem(staff.at(r).name);
-        it->setData(kTiersRole, staff.at(r).tiers);
-        sgFeeYear->setItem(r, 0, it);
-    }
-    for (QComboBox *mn : {cbb1, cbbMn2}) {
+    const auto months = [&today](QComboBox *mn, QComboBox *yr) {
+        const QSignalBlocker b1(mn), b2(yr);
         mn->clear();
         mn->addItems(Dates::monthNames());
         mn->setCurrentIndex(today.month() - 1);
-    }
-    for (QComboBox *yr : {cbbYear1, cbbYear2}) {
         yr->clear();
         yr->addItems(FeeReport::yearChoices(today));
         yr->setCurrentIndex(0);
+    };
+    switch (t) {
+    case Tab::Day: {
+        TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("feeItemDr")), sgItemDr);
+        ensureStaff();
+        const QSignalBlocker b(cbbDR);
+        cbbDR->clear();
+        cbbDR->addItem(FeeReport::kAllStaff);
+        for (const FeeReport::Staff &s : staff) {
+            cbbDR->addItem(s.name);
+            cbbDR->setItemData(cbbDR->count() - 1, s.id, kStaffIdRole);
+            cbbDR->setItemData(cbbDR->count() - 1, s.tiers, kTiersRole);
+        }
+        cbbDR->setCurrentIndex(0);
+        months(cbb1, cbbYear1);
+        SetDay(sgItemDr, today.year(), today.month());
+        for (TPanel *b : {pnlDRp, pnlERT1})
+            TMainWinFrm::SetPnlRgn(b);
+        break;
     }
-    SetDay(sgItemDr, today.year(), today.month());
-    SetDay(sgBakPayItem, today.year(), today.month());
-    for (TPanel *b : {pnlDRp, pnlYRP, pnlTF, pnlERT1, pnlERT2, pnlERT3})
-        TMainWinFrm::SetPnlRgn(b);
+    case Tab::Year:
+        TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("feeFeeYear")), sgFeeYear);
+        ensureStaff();
+        ClearSg(sgFeeYear, int(staff.size()) + 1, 0);
+        markTotals(sgFeeYear);
+        for (int r = 0; r < staff.size(); ++r) {
+            auto *it = new QTableWidgetItem(staff.at(r).name);
+            it->setData(kTiersRole, staff.at(r).tiers);
+            sgFeeYear->setItem(r, 0, it);
+        }
+        for (TPanel *b : {pnlYRP, pnlERT2})
+            TMainWinFrm::SetPnlRgn(b);
+        break;
+    case Tab::Back:
+        TMainWinFrm::SetSgCol(settings.colWidths(QStringLiteral("feeBakPayItem")), sgBakPayItem);
+        months(cbbMn2, cbbYear2);
+        SetDay(sgBakPayItem, today.year(), today.month());
+        for (TPanel *b : {pnlTF, pnlERT3})
+            TMainWinFrm::SetPnlRgn(b);
+        break;
+    }
 }
 
 void TFeeFrm::ClearSg_1(QTableWidget *sg)
@@ -888,11 +954,13 @@ void TFeeFrm::MonthSales(const QString &yearText, const QString &monthText, QTab
 
 void TFeeFrm::cbb1Change()
 {
+    finishParts();
     MonthSales(cbbYear1->currentText(), cbb1->currentText(), sgItemDr);
 }
 
 void TFeeFrm::cbbMn2Change()
 {
+    finishParts();
     MonthSales(cbbYear2->currentText(), cbbMn2->currentText(), sgBakPayItem);
 }
 
@@ -964,6 +1032,7 @@ void TFeeFrm::fillChart(const QList<double> &bars)
 
 QList<QPair<QString, double>> TFeeFrm::chartValues()
 {
+    finishParts();
     QList<QPair<QString, double>> out;
     auto *series = qobject_cast<QStackedBarSeries *>(chartView()->chart()->series().value(0));
     if (!series)
@@ -1017,6 +1086,7 @@ bool TFeeFrm::reportLoading() const
 
 void TFeeFrm::pnlDRpClick()
 {
+    finishParts();
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
@@ -1053,6 +1123,7 @@ void TFeeFrm::pnlDRpClick()
 
 void TFeeFrm::pnlYRPClick()
 {
+    finishParts();
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
@@ -1081,6 +1152,7 @@ void TFeeFrm::pnlYRPClick()
 
 void TFeeFrm::pnlTFClick()
 {
+    finishParts();
     TDMServer *dm = TDMServer::current();
     if (!dm)
         return;
@@ -1104,29 +1176,34 @@ void TFeeFrm::pnlTFClick()
 
 void TFeeFrm::pnlERT1Click()
 {
+    finishParts();
     const FeeReport::Month m = FeeReport::monthOf(cbbYear1->currentText(), cbb1->currentText(), Clock::today());
     TMainWinFrm::ToExcel(FeeReport::dailyExportName(cbbDR->currentText(), m.year, cbb1->currentText()), sgItemDr);
 }
 
 void TFeeFrm::pnlERT2Click()
 {
+    finishParts();
     TMainWinFrm::ToExcel(FeeReport::yearlyExportName(cbbYear->currentText(), Clock::today()), sgFeeYear);
 }
 
 void TFeeFrm::pnlERT3Click()
 {
+    finishParts();
     const FeeReport::Month m = FeeReport::monthOf(cbbYear2->currentText(), cbbMn2->currentText(), Clock::today());
     TMainWinFrm::ToExcel(FeeReport::refundExportName(m.year, cbbMn2->currentText()), sgBakPayItem);
 }
 
 void TFeeFrm::Image1Click()
 {
+    finishParts();
     sgItemDr->hide();
     chartView()->show();
 }
 
 void TFeeFrm::Image2Click()
 {
+    finishParts();
     if (Chart1)
         Chart1->hide();
     sgItemDr->show();

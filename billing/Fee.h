@@ -11,6 +11,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -25,11 +26,23 @@ class QTabWidget;
 class QTableWidget;
 class TPanel;
 
+namespace Gui {
+class Steps;
+}
+
 class TFeeFrm : public QWidget {
     Q_OBJECT
 public:
+    // InSteps (the main window's tile): the tab "收费" is made at once, the report tabs one a turn after
+    // it, so the open holds the window no longer than the first tab costs. A report tab switched to
+    // before its turn is made at once; finishParts() makes every one that is left (the report operations
+    // below call it first).
+    enum class Parts { Whole, InSteps };
     explicit TFeeFrm(QWidget *parent = nullptr);
+    explicit TFeeFrm(Parts parts, QWidget *parent = nullptr);
     ~TFeeFrm() override;
+    void finishParts();
+    bool partsLeft() const;
 
     // The signed-in clinic, cashier and rights (set by the main window's opener; tests set them).
     QString ShopId;
@@ -147,13 +160,20 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void build();
+    enum class Tab { Day, Year, Back };
+    void build(Parts parts);
     QWidget *buildFeeTab();
     QWidget *buildPayPanel();
-    QWidget *buildDayTab();
-    QWidget *buildYearTab();
-    QWidget *buildBackTab();
-    void formShowReports();
+    QWidget *tabPage(Tab t) const;
+    // Makes the controls of a report tab once (shown at once when the tab is in front), and sets them
+    // up as the first show does when the page was shown already.
+    void ensureTab(Tab t);
+    void buildDayTab();
+    void buildYearTab();
+    void buildBackTab();
+    // What the first show sets up on a report tab: stored column widths, staff, months and years.
+    void showTab(Tab t);
+    void ensureStaff();
     void fill(QTableWidget *sg, const FeeReport::Table &t);
     void markTotals(QTableWidget *sg);
     void fillChart(const QList<double> &bars);
@@ -178,6 +198,8 @@ private:
     bool takeQuery(Report r, quint64 load);
 
     bool m_shown = false;
+    bool m_tabBuilt[3] = {false, false, false};
+    QPointer<Gui::Steps> m_steps; // the report tabs still to make, while there are
     QList<FeeLogic::Visit> m_visits; // the rows of sgFeeNo
     FeeLogic::Open m_open;
     QList<double> m_bars;                 // the chart's figures, kept until the chart is made

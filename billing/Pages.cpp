@@ -69,7 +69,8 @@ void registerBillingPages()
 {
     using namespace MainWinPages;
     setFactory(QStringLiteral("TFeeFrm"), [](TMainWinFrm &w) -> QWidget * {
-        auto *f = new TFeeFrm;
+        // The tile's click shows the first tab; the report tabs follow in later turns.
+        auto *f = new TFeeFrm(TFeeFrm::Parts::InSteps);
         f->ShopId = w.ShopId;
         f->UserId = w.UserId;
         f->Power = w.Power;

@@ -686,7 +686,7 @@ void TAiMainFrm::startStaged()
 void TAiMainFrm::stageEditor(int step)
 {
     // In the order a visit needs them: the two herbal pages, the patent medicines, the therapy page;
-    // each made in one turn and docked (polished, laid out) in the next.
+    // each made in one turn (an editor made in parts: its parts a turn each) and docked in the next.
     static constexpr Editor kEditors[] = {Editor::Herbal1, Editor::Herbal2, Editor::Patent, Editor::Therapy};
     QPointer<TAiMainFrm> self(this);
     Gui::nextTurn(this, [self, step] {
@@ -696,10 +696,14 @@ void TAiMainFrm::stageEditor(int step)
             self->finishStaged();
             return;
         }
-        if (step % 2 == 0)
+        if (step % 2 == 0) {
             self->makeEditor(kEditors[step / 2]);
-        else
+        } else if (self->m_pendingEditor && self->m_pendingEditor->buildPart()) {
+            self->stageEditor(step);
+            return;
+        } else {
             self->placeEditor();
+        }
         self->stageEditor(step + 1);
     });
 }

@@ -198,6 +198,8 @@ public:
     TherapyEditor *createTherapyEditor() override;
     bool addChip(Chips::Group g, const Chips::Chip &chip) override { return AddSelSym(g, chip) != nullptr; }
     void notePackageItem(const QString &aid, const QString &name) override;
+    // The editors made by the staged start come in parts, a part a turn.
+    bool editorsInParts() const override { return m_stagedPending; }
     void setTreatment(const QString &text) override;
     QString pathogenesisNote() const override;
     void setPathogenesisNote(const QString &text) override;

@@ -224,6 +224,9 @@ void TAiMainFrm::makeEditor(Editor e)
 
 void TAiMainFrm::placeEditor()
 {
+    // Docked and used from now on: whole.
+    if (m_pendingEditor)
+        m_pendingEditor->finishParts();
     m_pendingEditor = nullptr;
     if (const std::function<void()> place = std::exchange(m_placeEditor, {}))
         place();

@@ -124,6 +124,9 @@ public:
         Q_UNUSED(aid);
         Q_UNUSED(name);
     }
+    // True while the host makes its editors over turns of the event loop: an editor made then may leave
+    // parts of itself to buildPart(), and the host calls finishParts() before it docks or uses it.
+    virtual bool editorsInParts() const { return false; }
 };
 
 // What every editor offers the form.
@@ -154,6 +157,10 @@ public:
     virtual double computeFeeAndShowCount() = 0;
     // Preview and print the prescription (pnlPRTClick).
     virtual void Print() = 0;
+    // An editor made in parts (PrescriptionHost::editorsInParts()) makes its next part; false when it was
+    // whole already. finishParts() makes what is left at once.
+    virtual bool buildPart() { return false; }
+    virtual void finishParts() {}
     // Changes queued for the next save that GetPr does not show (deletes of stored rows).
     virtual bool hasPendingChanges() const { return false; }
     // The herb cautions of the content for the patient's findings (host().cautionSymIds()), e.g.

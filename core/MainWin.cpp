@@ -788,9 +788,9 @@ bool TMainWinFrm::openEntry(MainWinPages::Entry e, QObject *obj)
     }
     if (!in.sheet.isEmpty()) {
         pgMain->setCurrentWidget(sheet(in.sheet));
+        // A page made now paints in the next turn, as an event of its own: the click holds the window
+        // only as long as making the page takes.
         f->show();
-        if (created)
-            f->repaint();
     } else {
         switch (e) {
         case Entry::Staff:

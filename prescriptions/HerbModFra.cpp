@@ -56,7 +56,9 @@ void THerbModFra::showCell(const QString &name, const QString &dosage, const QSt
         lblUnit->setText(unit);
         lblUnit->adjustSize();
     }
-    edtName->setStyleSheet(red ? QStringLiteral("color: red;") : QString());
+    // Set again unchanged, a style sheet still polishes the box anew: a page's clearing would do it 32 times.
+    if (const QString sheet = red ? QStringLiteral("color: red;") : QString(); edtName->styleSheet() != sheet)
+        edtName->setStyleSheet(sheet);
     edtName->setPlaceholderText(hint ? QStringLiteral("中药名") : QString());
     edtDosage->setPlaceholderText(hint ? QStringLiteral("剂量") : QString());
     if (name.isEmpty())

@@ -42,13 +42,49 @@ TPre_mfrm::TPre_mfrm(PrescriptionHost &host, int pageNo, const TDictionary &dict
 {
     setObjectName(QStringLiteral("Pre_mfrm%1").arg(m_pageNo));
     resize(900, 420);
-    build();
-    Init();
+    buildTop();
+    if (!host.editorsInParts())
+        finishParts();
 }
 
 // ---- building ----------------------------------------------------------------------------------------
 
-void TPre_mfrm::build()
+// The cells in groups, then the usage bar, the search and the set-up, then the polish of all of it, in
+// the order of the focus chain.
+namespace {
+constexpr int kCellsPerPart = 8;
+constexpr int kCellParts = (PreM::HerbPrescription::kCells + kCellsPerPart - 1) / kCellsPerPart;
+constexpr int kParts = kCellParts + 2;
+} // namespace
+
+bool TPre_mfrm::buildPart()
+{
+    if (m_part >= kParts)
+        return false;
+    const int part = m_part++;
+    if (part < kCellParts) {
+        const int from = part * kCellsPerPart;
+        for (int i = from; i < qMin(from + kCellsPerPart, PreM::HerbPrescription::kCells); ++i) {
+            arrHerb[size_t(i)] = new THerbModFra(QStringLiteral("herb%1").arg(i + 1), sbContent);
+            initCell(i);
+        }
+    } else if (part == kCellParts) {
+        buildRest();
+        initRest();
+    } else {
+        // While hidden, so that the page's first show does not polish every cell at once.
+        ensurePolished();
+    }
+    return true;
+}
+
+void TPre_mfrm::finishParts()
+{
+    while (buildPart()) {
+    }
+}
+
+void TPre_mfrm::buildTop()
 {
     Gui::fill(this, Qt::white);
     auto *lay = new QVBoxLayout(this);
@@ -88,10 +124,10 @@ void TPre_mfrm::build()
     sb->setWidget(sbContent);
     sb->viewport()->installEventFilter(this);
     lay->addWidget(sb, 1);
+}
 
-    for (int i = 0; i < PreM::HerbPrescription::kCells; ++i)
-        arrHerb[size_t(i)] = new THerbModFra(QStringLiteral("herb%1").arg(i + 1), sbContent);
-
+void TPre_mfrm::buildRest()
+{
     buildUseway();
     buildSearch();
 
@@ -172,21 +208,30 @@ void TPre_mfrm::buildSearch()
 
 void TPre_mfrm::Init()
 {
-    for (int i = 0; i < PreM::HerbPrescription::kCells; ++i) {
-        THerbModFra *c = arrHerb[size_t(i)];
-        c->init();
-        for (QWidget *w : {static_cast<QWidget *>(c), static_cast<QWidget *>(c->edtName),
-                           static_cast<QWidget *>(c->edtDosage), static_cast<QWidget *>(c->lblUnit)}) {
-            w->setContextMenuPolicy(Qt::CustomContextMenu);
-            connect(w, &QWidget::customContextMenuRequested, this,
-                    [this, w](const QPoint &p) { pm->popup(w->mapToGlobal(p)); });
-        }
-        connect(c->edtName, &QLineEdit::textEdited, this, [this, i](const QString &t) { nameEdited(i, t); });
-        connect(c->edtDosage, &QLineEdit::textEdited, this, [this, i](const QString &t) { dosageEdited(i, t); });
-        connect(c, &THerbModFra::deleteClicked, this, [this, i] { deleteClicked(i); });
-        c->edtName->installEventFilter(this);
-        c->edtDosage->installEventFilter(this);
+    for (int i = 0; i < PreM::HerbPrescription::kCells; ++i)
+        initCell(i);
+    initRest();
+}
+
+void TPre_mfrm::initCell(int i)
+{
+    THerbModFra *c = arrHerb[size_t(i)];
+    c->init();
+    for (QWidget *w : {static_cast<QWidget *>(c), static_cast<QWidget *>(c->edtName),
+                       static_cast<QWidget *>(c->edtDosage), static_cast<QWidget *>(c->lblUnit)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &p) { pm->popup(w->mapToGlobal(p)); });
     }
+    connect(c->edtName, &QLineEdit::textEdited, this, [this, i](const QString &t) { nameEdited(i, t); });
+    connect(c->edtDosage, &QLineEdit::textEdited, this, [this, i](const QString &t) { dosageEdited(i, t); });
+    connect(c, &THerbModFra::deleteClicked, this, [this, i] { deleteClicked(i); });
+    c->edtName->installEventFilter(this);
+    c->edtDosage->installEventFilter(this);
+}
+
+void TPre_mfrm::initRest()
+{
     for (QComboBox *c : {cbbDay, cbbUseway, cbbFQ, cbbRemark, cbbDecoctionRoom})
         TMainWinFrm::SetCbbRgn(c);
     TMainWinFrm::SetPnlRgn(pnlAdd);
@@ -277,7 +322,7 @@ void TPre_mfrm::SetUsewayPos()
 void TPre_mfrm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    if (pnlSearch->isVisible() && pnlSearch->geometry().bottom() > height())
+    if (pnlSearch && pnlSearch->isVisible() && pnlSearch->geometry().bottom() > height())
         pnlSearch->move(pnlSearch->x(), qMax(0, height() - pnlSearch->height()));
 }
 
@@ -656,7 +701,8 @@ bool TPre_mfrm::eventFilter(QObject *o, QEvent *e)
 {
     // The cells follow the scroll box's width (the page was resized or the window maximised).
     if (o == sb->viewport() && e->type() == QEvent::Resize) {
-        SetPos();
+        if (pnlUseway) // made whole
+            SetPos();
         return false;
     }
     if (e->type() != QEvent::KeyPress)

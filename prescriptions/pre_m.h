@@ -64,6 +64,11 @@ public:
     void SetUsewayPos() override;
     void hideSearch() override;
     void setAddVisible(bool visible) override;
+    // Made while the host builds its editors in parts (PrescriptionHost::editorsInParts()): the constructor
+    // makes the name bar and the scroll box, buildPart() a group of cells, then the usage bar, the search
+    // and the set-up, then the polish, a part a call.
+    bool buildPart() override;
+    void finishParts() override;
 
     // ---- the page's own operations ----
     void Init();
@@ -111,7 +116,10 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void build();
+    void buildTop();
+    void buildRest();
+    void initCell(int i);
+    void initRest();
     void buildUseway();
     void buildSearch();
     // Model -> widgets.
@@ -140,4 +148,5 @@ private:
     const TDictionary &m_dict;
     int m_pageNo;
     bool m_syncing = false;
+    int m_part = 0; // the next part buildPart() makes
 };

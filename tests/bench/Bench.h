@@ -1,6 +1,7 @@
 #pragma once
 // A tiny registry of benchmark cases; vorn-bench runs them all, or those named on its command line.
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTextStream>
@@ -61,6 +62,9 @@ public:
     EventWatch(const EventWatch &) = delete;
     EventWatch &operator=(const EventWatch &) = delete;
     const Event &longest() const { return m_longest; }
+    // The longest of the deliveries to objects whose parent is of that class (e.g. the turns a form
+    // runs on timers of its own); an empty event when there was none.
+    Event longestIn(const QString &parentClass) const { return m_byParent.value(parentClass); }
     // Called by the application for every outermost delivery (began: ns on the watch's clock).
     void delivered(qint64 beganNs, qint64 ns, int type, const char *cls, const QString &name, const char *parentCls,
                    const QString &parentName);
@@ -69,6 +73,7 @@ public:
 private:
     QElapsedTimer m_clock;
     Event m_longest;
+    QHash<QString, Event> m_byParent;
 };
 
 // The middle one of the measured values.

@@ -11,7 +11,9 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 namespace {
 double median(QList<double> v)
@@ -77,8 +79,10 @@ BENCH("fee")
     bench::report(QStringLiteral("settlement transaction (%1 of 30 stored), median").arg(settled), median(settleMs), "ms");
 }
 
-// The first open of the fee page in a process, as the tile "收费" does it: the page built, shown and
-// painted. The longest the window thread is held is the stall the user sees.
+// The first open of the fee page in a process, as the tile "收费" does it: the page made (its first tab;
+// the report tabs follow in later turns), docked into the sheet on the screen and shown in the tile's
+// event, as the main window does, then painted. The longest event the window thread is held by is the
+// stall the user sees; the goal is on it.
 BENCH("fee.open")
 {
     TestInstall inst;
@@ -92,9 +96,18 @@ BENCH("fee.open")
         before.repaint();
         QCoreApplication::processEvents();
     }
-    // The open is one event, as the tile's click; the page's first layout and paint follow as events of
-    // their own. The watch names the longest of them.
-    bench::EventWatch events;
+    // The main window's sheet the page docks into, on the screen before the click.
+    QWidget sheet;
+    sheet.setObjectName(QStringLiteral("tsFee"));
+    auto *sheetLayout = new QVBoxLayout(&sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    sheet.resize(1300, 720);
+    sheet.show();
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    // The open is one event, as the tile's click; the report tabs, the page's layout and paints follow
+    // as events of their own. The watch names the longest of them.
+    std::optional<bench::EventWatch> events(std::in_place);
     QElapsedTimer t;
     t.start();
     TFeeFrm *page = nullptr;
@@ -102,23 +115,30 @@ BENCH("fee.open")
     QObject tile;
     tile.setObjectName(QStringLiteral("tile 收费"));
     QTimer::singleShot(0, &tile, [&] {
-        page = new TFeeFrm;
+        page = new TFeeFrm(TFeeFrm::Parts::InSteps);
         page->ShopId = QStringLiteral("1");
         page->UserId = QStringLiteral("1");
         page->Power = QStringLiteral("收费:1,日报表:1,年报表:1");
         page->staff = {{QStringLiteral("2"), QStringLiteral("王明中"), QString()}};
-        page->resize(1300, 720);
+        // Docked and shown in the click, as the main window opens a page into its sheet; it paints in
+        // the next turn.
+        sheetLayout->addWidget(page);
         page->show();
         built = t.nsecsElapsed() / 1e6;
     });
     while (!page)
         QCoreApplication::processEvents();
+    while (page->partsLeft())
+        QCoreApplication::processEvents();
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    const double painted = t.nsecsElapsed() / 1e6;
-    bench::report(QStringLiteral("first open of the fee page: built and shown"), built, "ms");
-    bench::report(QStringLiteral("first open of the fee page: until the window thread is free (goal <= 50 ms)"), painted, "ms");
-    QTextStream(stdout) << "  its longest event: " << events.longest().text() << Qt::endl;
+    const double whole = t.nsecsElapsed() / 1e6;
+    const bench::Event longest = events->longest();
+    events.reset();
+    bench::report(QStringLiteral("first open of the fee page: the tile's event (first tab made and shown)"), built, "ms");
+    bench::report(QStringLiteral("first open of the fee page: until every tab is made and the window thread is free"), whole, "ms");
+    bench::report(QStringLiteral("first open of the fee page: longest window-thread event (goal <= 50 ms)"), longest.ms, "ms");
+    QTextStream(stdout) << "  its longest event: " << longest.text() << Qt::endl;
     // The report tabs as the cashier first opens them.
     for (QWidget *tab : {page->tsDay, page->tsYear, page->tsBack}) {
         t.restart();
@@ -128,6 +148,6 @@ BENCH("fee.open")
         bench::report(QStringLiteral("  first view of the tab %1").arg(tab->objectName()), t.nsecsElapsed() / 1e6, "ms");
     }
     delete page;
-    if (painted > 50)
-        bench::fail(QStringLiteral("the first open of the fee page held the window thread %1 ms").arg(painted));
+    if (longest.ms > 50)
+        bench::fail(QStringLiteral("the first open of the fee page held the window thread %1 ms in one event").arg(longest.ms));
 }

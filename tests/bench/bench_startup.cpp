@@ -104,6 +104,7 @@ struct StartupRun {
     double keystroke = -1; // the first keystroke of the symptom search
     double keystroke2 = -1;
     bench::Event event;    // the longest window-thread event from the click to the loads done
+    bench::Event editors;  // the longest of the consultation form's own turns (its editors, made in parts)
     int cards = 0;
     int entries = 0;
     int listed = 0;
@@ -192,6 +193,7 @@ StartupRun signInOnce(TDMServer &dm)
     r.stallAt = meter->worstAtMs();
     meter.reset();
     r.event = events->longest();
+    r.editors = events->longestIn(QStringLiteral("TAiMainFrm"));
     events.reset();
     r.shown = shown.at;
     r.check = shown.first;
@@ -257,10 +259,12 @@ int freshProcessSignIn(const QStringList &args)
         for (const auto &[name, field] : kFigures)
             out << "run." << name << ' ' << QString::number(r.*field, 'f', 3) << Qt::endl;
         out << "run.cards " << r.cards << Qt::endl;
-        out << "event.ms " << QString::number(r.event.ms, 'f', 3) << Qt::endl;
-        out << "event.at " << QString::number(r.event.atMs, 'f', 3) << Qt::endl;
-        out << "event.type " << r.event.type << Qt::endl;
-        out << "event.receiver " << r.event.receiver << Qt::endl;
+        for (const auto &[prefix, e] : {std::pair{"event.", &r.event}, std::pair{"editors.", &r.editors}}) {
+            out << prefix << "ms " << QString::number(e->ms, 'f', 3) << Qt::endl;
+            out << prefix << "at " << QString::number(e->atMs, 'f', 3) << Qt::endl;
+            out << prefix << "type " << e->type << Qt::endl;
+            out << prefix << "receiver " << e->receiver << Qt::endl;
+        }
         PasswordStore::install(nullptr);
         TDMServer::setCurrent(nullptr);
     }
@@ -306,14 +310,16 @@ std::optional<StartupRun> freshProcessRun(const QString &dir, const QString &wra
     int found = 0;
     for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n')) {
         const QString value = line.section(u' ', 1).trimmed();
-        if (line.startsWith(QLatin1String("event.ms ")))
-            r.event.ms = value.toDouble();
-        else if (line.startsWith(QLatin1String("event.at ")))
-            r.event.atMs = value.toDouble();
-        else if (line.startsWith(QLatin1String("event.type ")))
-            r.event.type = value.toInt();
-        else if (line.startsWith(QLatin1String("event.receiver ")))
-            r.event.receiver = value;
+        for (const auto &[prefix, e] : {std::pair{QStringLiteral("event."), &r.event}, std::pair{QStringLiteral("editors."), &r.editors}}) {
+            if (line.startsWith(prefix + QLatin1String("ms ")))
+                e->ms = value.toDouble();
+            else if (line.startsWith(prefix + QLatin1String("at ")))
+                e->atMs = value.toDouble();
+            else if (line.startsWith(prefix + QLatin1String("type ")))
+                e->type = value.toInt();
+            else if (line.startsWith(prefix + QLatin1String("receiver ")))
+                e->receiver = value;
+        }
         const QStringList parts = line.trimmed().split(u' ');
         if (parts.size() != 2 || !parts[0].startsWith(QLatin1String("run.")))
             continue;
@@ -386,6 +392,8 @@ BENCH("startup")
         return a.event.ms < b.event.ms;
     });
     QTextStream(stdout) << "  the longest event of the 5 sign-ins: " << worstRun.event.text() << Qt::endl;
+    figure(QStringLiteral("longest turn of the consultation form (its editors, made in parts)"),
+           [](const StartupRun &r) { return r.editors.ms; });
     figure(QStringLiteral("reload of the work list's %1 cards").arg(last.cards), [](const StartupRun &r) { return r.reload; });
     figure(QStringLiteral("longest window-thread stall during that reload"), [](const StartupRun &r) { return r.reloadStall; });
     figure(QStringLiteral("first keystroke of the session in the symptom search, the box and list painted (%1 rows listed)")
@@ -412,6 +420,7 @@ BENCH("startup")
                 bench::report(what + QStringLiteral(": longest stall during the reload of the cards"), r->reloadStall, "ms");
                 QTextStream(stdout) << what << ": longest event from the click until the loads are done: "
                                     << r->event.text() << Qt::endl;
+                QTextStream(stdout) << what << ": longest turn of the consultation form: " << r->editors.text() << Qt::endl;
                 bench::report(what + QStringLiteral(": first keystroke in the symptom search"), r->keystroke, "ms");
             } else {
                 bench::fail(QStringLiteral("the fresh process's sign-in %1 did not run: %2").arg(where, why));
@@ -424,23 +433,30 @@ BENCH("startup")
     // Judged on every sign-in, the process's first and the fresh processes' included: the worst one is
     // what a user meets.
     double worstStall = 0, worstReload = 0, worstKey = 0;
-    bench::Event worstEvent;
+    bench::Event worstEvent, worstEditors;
     for (const StartupRun &r : runs) {
         worstStall = std::max({worstStall, r.stall, r.click});
         worstReload = std::max(worstReload, r.reloadStall);
         worstKey = std::max(worstKey, r.keystroke);
         if (r.event.ms > worstEvent.ms)
             worstEvent = r.event;
+        if (r.editors.ms > worstEditors.ms)
+            worstEditors = r.editors;
     }
     for (const StartupRun &r : fresh) {
         worstStall = std::max({worstStall, r.stall, r.click});
         worstReload = std::max(worstReload, r.reloadStall);
         if (r.event.ms > worstEvent.ms)
             worstEvent = r.event;
+        if (r.editors.ms > worstEditors.ms)
+            worstEditors = r.editors;
     }
     // A goal of a quiet machine, judged by eye: on a busy one every event takes longer.
     QTextStream(stdout) << "goal: no window-thread event over 30 ms from the click on a quiet machine, any sign-in (worst "
                         << worstEvent.text() << "): " << goal(worstEvent.ms <= 30) << Qt::endl;
+    QTextStream(stdout) << "goal: no turn of the consultation form (its herbal editors) over 30 ms on a quiet machine, any "
+                           "sign-in (worst "
+                        << worstEditors.text() << "): " << goal(worstEditors.ms <= 30) << Qt::endl;
     QTextStream(stdout) << "goal: no window-thread stall of 100 ms or more from the click, any sign-in (worst "
                         << QString::number(worstStall, 'f', 1) << " ms): " << goal(worstStall < 100) << Qt::endl;
     QTextStream(stdout) << "goal: usable main window <= 500 ms after the click, median (" << QString::number(usable, 'f', 1)

@@ -95,19 +95,28 @@ EventWatch::~EventWatch()
 void EventWatch::delivered(qint64 beganNs, qint64 ns, int type, const char *cls, const QString &name,
                            const char *parentCls, const QString &parentName)
 {
-    if (ns / 1e6 <= m_longest.ms)
+    const double ms = ns / 1e6;
+    const QString parentClass = parentCls ? QString::fromLatin1(parentCls) : QString();
+    const bool longest = ms > m_longest.ms;
+    const bool longestOfParent = parentCls && ms > m_byParent.value(parentClass).ms;
+    if (!longest && !longestOfParent)
         return;
-    m_longest.ms = ns / 1e6;
-    m_longest.atMs = beganNs / 1e6;
-    m_longest.type = type;
-    m_longest.receiver = QString::fromLatin1(cls);
+    Event e;
+    e.ms = ms;
+    e.atMs = beganNs / 1e6;
+    e.type = type;
+    e.receiver = QString::fromLatin1(cls);
     if (!name.isEmpty())
-        m_longest.receiver += QLatin1Char(' ') + name;
+        e.receiver += QLatin1Char(' ') + name;
     if (parentCls) {
-        m_longest.receiver += QStringLiteral(" in ") + QString::fromLatin1(parentCls);
+        e.receiver += QStringLiteral(" in ") + parentClass;
         if (!parentName.isEmpty())
-            m_longest.receiver += QLatin1Char(' ') + parentName;
+            e.receiver += QLatin1Char(' ') + parentName;
     }
+    if (longest)
+        m_longest = e;
+    if (longestOfParent)
+        m_byParent.insert(parentClass, e);
 }
 
 static int g_failures = 0;

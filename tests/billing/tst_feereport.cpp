@@ -198,6 +198,45 @@ private slots:
         Clock::reset();
     }
 
+    // Opened by its tile, the page makes its report tabs in later turns: a tab switched to first is made
+    // at once and shown whole, a report operation called first makes the rest, and the page ends as one
+    // made whole.
+    void reportTabsInLaterTurns()
+    {
+        const auto whole = page();
+        const auto inSteps = [&whole] {
+            auto f = std::make_unique<TFeeFrm>(TFeeFrm::Parts::InSteps);
+            f->ShopId = whole->ShopId;
+            f->UserId = whole->UserId;
+            f->Power = whole->Power;
+            f->staff = whole->staff;
+            f->resize(1300, 720);
+            f->show();
+            return f;
+        };
+        auto f = inSteps();
+        QVERIFY(f->partsLeft());
+        QVERIFY(!f->sgBakPayItem);
+        f->pg->setCurrentWidget(f->tsBack);
+        QVERIFY(f->sgBakPayItem && f->sgBakPayItem->isVisible() && f->pnlTF->isVisible());
+        QCOMPARE(f->sgBakPayItem->rowCount(), whole->sgBakPayItem->rowCount());
+        QCOMPARE(f->cbbMn2->currentText(), whole->cbbMn2->currentText());
+        QCOMPARE(f->cbbYear2->currentText(), whole->cbbYear2->currentText());
+        QCOMPARE(testsupport::layoutProblems(f->tsBack).join(u'\n'), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(!f->partsLeft(), 60000);
+        QCOMPARE(f->cbbDR->count(), whole->cbbDR->count());
+        QCOMPARE(f->cbb1->currentText(), whole->cbb1->currentText());
+        QCOMPARE(f->sgItemDr->rowCount(), whole->sgItemDr->rowCount());
+        QCOMPARE(f->sgFeeYear->rowCount(), whole->sgFeeYear->rowCount());
+        QCOMPARE(cellText(f->sgFeeYear, 1, 0), cellText(whole->sgFeeYear, 1, 0));
+
+        auto g = inSteps();
+        QCOMPARE(g->chartValues().size(), whole->chartValues().size());
+        QVERIFY(!g->partsLeft());
+        g->pnlDRpClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!g->reportLoading(), 60000);
+    }
+
     // ---- logic ------------------------------------------------------------------------------
 
     void commission_data()

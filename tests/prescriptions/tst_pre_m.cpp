@@ -43,7 +43,24 @@ public:
     QString GetSymIds() const override { return {}; }
     QString primaryId() const override { return {}; }
     QString symIdsPre() const override { return {}; }
+    bool inParts = false;
+    bool editorsInParts() const override { return inParts; }
 };
+
+// The page's widgets in the order of its focus chain: name, class, geometry, shown.
+QStringList widgetsOf(QWidget *page)
+{
+    QStringList out;
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        out << QStringLiteral("%1 %2 %3,%4 %5x%6 %7")
+                   .arg(w->objectName(), QString::fromLatin1(w->metaObject()->className()))
+                   .arg(w->x())
+                   .arg(w->y())
+                   .arg(w->width())
+                   .arg(w->height())
+                   .arg(w->isVisibleTo(page));
+    return out;
+}
 }
 
 class TestPreM : public QObject, public DemoFixture {
@@ -121,6 +138,46 @@ private slots:
         QCOMPARE(h->page()->objectName(), QString("Pre_mfrm2"));
         std::unique_ptr<PatentEditor> p(PrescriptionEditors::patentFactory.get()(host));
         QVERIFY(p->page()->findChild<QTableWidget *>("sgFmu"));
+    }
+
+    // Made in parts (a part a call, or the rest at once) the page is the one made whole: the same
+    // widgets in the same focus order and places, with the same choices shown.
+    void madeInParts_data()
+    {
+        QTest::addColumn<int>("partsFirst");
+        QTest::newRow("part by part") << 100;
+        QTest::newRow("one part, then the rest at once") << 1;
+    }
+    void madeInParts()
+    {
+        QFETCH(int, partsFirst);
+        TPre_mfrm whole(host, 1, *dict);
+        QVERIFY(!whole.buildPart());
+        host.inParts = true;
+        TPre_mfrm page(host, 1, *dict);
+        host.inParts = false;
+        QVERIFY(!page.findChild<QWidget *>("herb1"));
+        int parts = 0;
+        while (parts < partsFirst && page.buildPart())
+            ++parts;
+        QVERIFY(parts >= 1);
+        page.finishParts();
+        QVERIFY(!page.buildPart());
+        QCOMPARE(widgetsOf(&page), widgetsOf(&whole));
+        QCOMPARE(page.cbbDay->currentText(), whole.cbbDay->currentText());
+        QCOMPARE(page.cbbUseway->currentText(), whole.cbbUseway->currentText());
+        page.resize(900, 420);
+        page.show();
+        page.SetHerb([&] {
+            StoredItem it;
+            it.itemId = herbId("黄芪");
+            it.itemName = "黄芪";
+            it.itemDosage = "10";
+            it.itemUnit = "g";
+            it.grpNo = "1";
+            return it;
+        }());
+        QCOMPARE(page.arrHerb[0]->edtName->text(), QString("黄芪"));
     }
 
     // Typing pinyin initials opens the list; Enter moves to it and picks the first herb.
