@@ -31,6 +31,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 

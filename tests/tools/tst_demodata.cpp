@@ -870,7 +870,8 @@ private slots:
     void pregnancyWordOfEveryFormula()
     {
         QMap<QString, int> rank;
-        for (const QString &n : pregnancyItems())
+        // The herbs, and the patent medicine labelled 孕妇慎用.
+        for (const QString &n : pregnancyItems() + u8list({"复方丹参滴丸"}))
             rank[n] = 1;
         for (const QString &n : pregnancyForbidden())
             rank[n] = 2;
