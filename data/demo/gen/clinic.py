@@ -419,7 +419,9 @@ def pregnancy_rank(word):
 
 def pregnancy_word(item):
     """The word an item's class gives it in pregnancy, None when it has none."""
-    return "孕妇禁用" if item in PREGNANCY_BANNED else "孕妇慎用" if item in PREGNANCY_CAUTION else None
+    if item in PREGNANCY_BANNED:
+        return "孕妇禁用"
+    return "孕妇慎用" if item in PREGNANCY_CAUTION or item in PREGNANCY_PATENT_CAUTION else None
 
 
 def text_pregnancy_rank(text):
@@ -429,6 +431,8 @@ def text_pregnancy_rank(text):
         if "孕妇" in clause:
             rank = max(rank, 2 if re.search("[禁忌][用服]", clause) else 1 if re.search("慎[用服]", clause) else 0)
     return rank
+
+
 # The label cautions of some patent medicines (the herb editor's text of the item).
 PATENT_TEXTS = {
     "牛黄解毒片": "清热解毒。用于火热内盛，咽喉肿痛，牙龈肿痛，口舌生疮，目赤肿痛。注意：含雄黄，不宜久服；孕妇禁用；小儿不宜服用。",

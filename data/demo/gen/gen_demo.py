@@ -1444,8 +1444,7 @@ def check_safety():
     # say what a child may take.
     for name, text in list(classics.HERB_TEXTS.items()) + list(C.PATENT_TEXTS.items()):
         assert name not in C.PREGNANCY_CAUTION or "孕妇" in text, ("herb text without pregnancy", name)
-        word = C.pregnancy_word(name) or ("孕妇慎用" if name in C.PREGNANCY_PATENT_CAUTION else None)
-        assert C.text_pregnancy_rank(text) == C.pregnancy_rank(word), ("pregnancy class", name)
+        assert C.text_pregnancy_rank(text) == C.pregnancy_rank(C.pregnancy_word(name)), ("pregnancy class", name)
     for name in ["川芎", "五灵脂", "滑石", "赤石脂", "藜芦"] + C.CHILD_CAUTION:
         text = classics.HERB_TEXTS.get(name) or C.PATENT_TEXTS.get(name, "")
         assert "孕妇" in text, ("no pregnancy line", name)
