@@ -12,6 +12,9 @@ const QString kMaleDeps = QStringLiteral(
     "16,7,10,13,6,5,4,14,15,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
 const QString kFemaleDeps = QStringLiteral(
     "16,7,10,13,6,5,4,3,14,17,18,12,11,9,2,1,19,21,20,8,33,34,35,36,37,38,39,40,41,42");
+// The age codes of children: under 6, 6 to 13.
+const QString kAgeUnder6 = QStringLiteral("01292");
+const QString kAge6To13 = QStringLiteral("01293");
 
 // An id read as a number ("0017" is 17); nullopt for a part that is no number.
 std::optional<qint64> idNumber(QStringView s)
@@ -83,14 +86,20 @@ QString getAgeCode(const QString &ageText)
     // a longer run of digits is no real age: count it as old
     const qint64 age = n == 0 ? 0 : (n > 9 ? 999 : ageText.left(n).toLongLong());
     if (age < 6)
-        return QStringLiteral("01292");
+        return kAgeUnder6;
     if (age <= 13)
-        return QStringLiteral("01293");
+        return kAge6To13;
     if (age <= 44)
         return QStringLiteral("01084");
     if (age <= 59)
         return QStringLiteral("00990");
     return QStringLiteral("00997");
+}
+
+bool isChildAge(const QString &ageText)
+{
+    const QString code = getAgeCode(ageText);
+    return code == kAgeUnder6 || code == kAge6To13;
 }
 
 QString SexCode(const QString &sexText)

@@ -36,6 +36,8 @@ QString FmtCode(const QString &id);                        // left-padded with "
 void GetCode(QStringList &codeLst, const QString &id);     // adds the id list's codes not yet held
 QStringList GetCodeList(const VisitChips &chips);
 QString getAgeCode(const QString &ageText);
+// A child by the run's age codes (under 6, 6 to 13), as the children's cards reach a child.
+bool isChildAge(const QString &ageText);
 QString SexCode(const QString &sexText);                   // "01294" for "男", "01295" otherwise
 QString DepStrForSex(const QString &sexText);
 

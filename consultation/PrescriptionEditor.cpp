@@ -1,5 +1,12 @@
 #include "consultation/PrescriptionEditor.h"
 
+#include "consultation/AiRun.h"
+
+bool childPatient(const VisitContext &visit)
+{
+    return visit.patId != 0 && AiRun::isChildAge(visit.age);
+}
+
 namespace PrescriptionEditors {
 
 Hook<CourseRecordOpener> courseRecordOpener("PrescriptionEditors::courseRecordOpener");

@@ -53,6 +53,9 @@ struct VisitContext {
     int shopId = 0;     // ShopId of the clinic
     QString shopName;   // the clinic's name, for prints
 };
+// The open visit's patient is a child by the AI run's age rule (AiRun::isChildAge); false while no
+// patient is open.
+bool childPatient(const VisitContext &visit);
 
 // One stored his_item row, as the load hands it to an editor. Prices and amounts as stored; the
 // loader formats what it shows.

@@ -141,15 +141,17 @@ const QString kClauseEnds = QStringLiteral("；，。;,\n");
 
 QList<Caution> cautionsOf(const QString &text)
 {
-    static const QStringList verbs{QStringLiteral("不宜针"), QStringLiteral("慎用"), QStringLiteral("禁用"),
-                                   QStringLiteral("禁针"), QStringLiteral("忌用"), QStringLiteral("慎针")};
+    static const QStringList verbs{QStringLiteral("不宜针"), QStringLiteral("不宜针刺"), QStringLiteral("不宜针灸"),
+                                   QStringLiteral("慎用"), QStringLiteral("禁用"), QStringLiteral("禁针"),
+                                   QStringLiteral("忌用"), QStringLiteral("慎针")};
     QList<Caution> out;
     QString clause;
     auto close = [&] {
         if (clause.contains(QStringLiteral("孕妇"))) {
             qsizetype at = -1, len = 0;
+            // The last verb of the clause, the longest where two start at one place (不宜针刺, not 不宜针).
             for (const QString &v : verbs)
-                if (const qsizetype i = clause.lastIndexOf(v); i > at)
+                if (const qsizetype i = clause.lastIndexOf(v); i > at || (i >= 0 && i == at && v.size() > len))
                     at = i, len = v.size();
             if (at >= 0) {
                 Caution c{clause.left(at + len).trimmed(), {}};
@@ -200,6 +202,13 @@ QString notePregnancyPoints(const QString &oper, const QString &planText, const 
         out.insert(end, join + more.join(join));
     }
     return out;
+}
+
+QString withChildRule(const QString &oper)
+{
+    if (oper.contains(kChildRule))
+        return oper;
+    return oper.isEmpty() ? kChildRule : oper + QStringLiteral("；") + kChildRule;
 }
 
 } // namespace AcuPlan

@@ -71,4 +71,10 @@ QStringList adjustPoints(const QString &text);
 // note the therapist reads with the rows names every such point once.
 QString notePregnancyPoints(const QString &oper, const QString &planText, const QStringList &added);
 
+// What the acupuncture textbook asks in a child: a plan shown for a child carries it in every group's
+// operation text.
+inline const QString kChildRule = QStringLiteral("小儿不宜留针；囟门未闭者头顶部腧穴不宜针刺");
+// The operation text with the children's rule appended ("；" between), once.
+QString withChildRule(const QString &oper);
+
 } // namespace AcuPlan

@@ -70,7 +70,7 @@ void TOpeViewFrm::showPlan(TOpe_MFrm *main, const QString &name, const QString &
     Ope_MFrm3->model.OpeTag = OpeM::PageMode::Preview;
     Ope_MFrm3->setCheckRule([this](const OpeM::Group &g) { return m_main && m_main->model.ChkReDate(g); });
     redtContent->setPlainText(content);
-    Ope_MFrm3->loadPlan(name, ids, adjust, content);
+    Ope_MFrm3->loadPlan(name, ids, adjust, content, m_main && m_main->patientIsChild());
     pg->setCurrentIndex(0);
 }
 

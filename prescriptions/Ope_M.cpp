@@ -1,5 +1,4 @@
 #include "prescriptions/Ope_M.h"
-
 #include "core/Clock.h"
 #include "core/Dictionary.h"
 #include "core/GuiParts.h"
@@ -747,15 +746,22 @@ void TOpe_MFrm::GetAcu(const QString &planName)
         TMainWinFrm::ShowMessage(kNotInstalled);
 }
 
-void TOpe_MFrm::loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content)
+void TOpe_MFrm::loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content,
+                         bool forChild)
 {
     const TDictionary &d = m_dict;
-    model.loadPlan(name, ids, [&d](const QString &id) { return d.GetHerbPriceById(id, QStringLiteral("3")); });
+    model.loadPlan(name, ids, [&d](const QString &id) { return d.GetHerbPriceById(id, QStringLiteral("3")); },
+                   forChild);
     model.planText = content;
     memAdjust->setPlainText(adjust);
     pnlLst->hide();
     syncAll();
     showAdjust();
+}
+
+bool TOpe_MFrm::patientIsChild() const
+{
+    return m_host && childPatient(m_host->visit());
 }
 
 void TOpe_MFrm::showAdjust()

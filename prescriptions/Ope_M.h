@@ -110,8 +110,10 @@ public:
     void pnlCloseSearchClick();
     void AdjustAcu(const QString &text);
     void pnlPRTClick();
-    // A plan into this (preview) page (its description `content` tells which points call for care in pregnancy).
-    void loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content = {});
+    // A plan into this (preview) page (its description `content` tells which points call for care in
+    // pregnancy); forChild: the groups carry the children's rule.
+    void loadPlan(const QString &name, const QString &ids, const QString &adjust, const QString &content = {},
+                  bool forChild = false);
     // The item tree's item (package lookup for the open patient); aid, the item's ope row, names the chip
     // a package-paid item leaves in the consultation's findings.
     bool addTreeItem(const OpeM::TherapyPlan::TreeItem &item, const QString &aid = QString());
@@ -133,6 +135,8 @@ public:
     // Group idx's widgets (1..12), built on first use; arrOpe_MModFra holds null for a group not yet built.
     TOpe_MModFra *groupFrame(int idx);
     PrescriptionHost *host() const { return m_host; }
+    // The open visit's patient is a child (the age rule of the AI run); false without a visit.
+    bool patientIsChild() const;
     const TDictionary &dict() const { return m_dict; }
 
     OpeM::TherapyPlan model;

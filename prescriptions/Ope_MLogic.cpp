@@ -633,7 +633,7 @@ QStringList TherapyPlan::deleteAll(Group &grp)
 // Plans, adjustments, tree items, navel points
 
 void TherapyPlan::loadPlan(const QString &planName, const QString &ids,
-                           const std::function<double(const QString &)> &price)
+                           const std::function<double(const QString &)> &price, bool forChild)
 {
     Clear();
     for (const QList<AcuPlan::Item> &items : AcuPlan::parse(ids)) {
@@ -664,6 +664,8 @@ void TherapyPlan::loadPlan(const QString &planName, const QString &ids,
         }
         if (grp->title.isEmpty())
             grp->title = planName;
+        if (forChild)
+            grp->oper = AcuPlan::withChildRule(grp->oper);
     }
 }
 

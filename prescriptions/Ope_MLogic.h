@@ -210,8 +210,10 @@ public:
     // "全部删除": the messages of refused rows.
     QStringList deleteAll(Group &grp);
 
-    // Plan load into this (preview) instance; price lookup by item id.
-    void loadPlan(const QString &planName, const QString &ids, const std::function<double(const QString &)> &price);
+    // Plan load into this (preview) instance; price lookup by item id. Shown for a child, every group's
+    // operation text carries the children's rule.
+    void loadPlan(const QString &planName, const QString &ids, const std::function<double(const QString &)> &price,
+                  bool forChild = false);
     // The loaded plan's description (its pregnancy cautions name points its adjustments may add).
     QString planText;
     // AdjustAcu: the acupoints of an adjustment into the first checked visible group; the group's operation

@@ -469,6 +469,7 @@ void TPreFrm::Open(const PreLogic::OpenRequest &request)
     model.open(request);
     Consultation *f = consultation();
     model.patientSymIds = f ? f->GetSymIds() : QString();
+    model.childPatient = f && childPatient(f->visit());
     model.onTherapyPage = [this](const QString &id) {
         Consultation *ai = consultation();
         return ai && ai->therapyEditor() && ai->therapyEditor()->chk(id);

@@ -7,6 +7,7 @@
 #include "core/Dictionary.h"
 #include "core/Rounding.h"
 #include "core/UDMServer.h"
+#include "knowledge/AcuPlan.h"
 #include "prescriptions/PrItems.h"
 
 #include <QRegularExpression>
@@ -866,6 +867,8 @@ void Composer::GetAcu_1(const QString &ids)
                 lastFilled = true;
             }
         }
+        if (childPatient)
+            g->method = AcuPlan::withChildRule(g->method);
     }
     if (lastFilled)
         acuTab = true;

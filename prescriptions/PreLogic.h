@@ -350,6 +350,8 @@ public:
     QString patientSymIds;
     // Items already on the consultation's therapy page are not proposed again.
     std::function<bool(const QString &itemId)> onTherapyPage;
+    // The consultation's patient is a child: the acupuncture groups carry the children's rule.
+    bool childPatient = false;
 
     // ---- state ----
     ChipSet herbs;    // ArrHer, first tab

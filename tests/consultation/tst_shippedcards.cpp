@@ -95,6 +95,7 @@ private slots:
     {
         QFETCH(QString, codes);
         int pregnancy = 0;
+        int wutou = 0;
         for (const TIll &ill : std::as_const(m_syns)) {
             const SynCard card = SetName(ill, codes);
             const QList<Record> stored = records(ill.Pre);
@@ -103,9 +104,15 @@ private slots:
                 QCOMPARE(card.Links[j]->taboo, stored[j].taboo);
                 if (card.Links[j]->taboo.contains(QStringLiteral("孕妇")))
                     ++pregnancy;
+                // 制川乌 is forbidden in pregnancy: its formula's link says so in the same word.
+                if (stored[j].name == QStringLiteral("乌头汤")) {
+                    ++wutou;
+                    QVERIFY2(card.Links[j]->taboo.contains(QStringLiteral("孕妇禁用（含制川乌）")), qPrintable(card.Links[j]->taboo));
+                }
             }
         }
         QVERIFY(pregnancy >= 10);
+        QVERIFY(wutou >= 1);
     }
 
     // A card holding a formula and its children's version shows two names, the children's with its marker,

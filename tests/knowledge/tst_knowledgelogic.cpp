@@ -85,6 +85,13 @@ private slots:
                                       << QStringLiteral("毫针泻法；孕妇不宜针合谷、三阴交；孕妇慎用关元");
         QTest::newRow("a clause in the middle") << QStringLiteral("孕妇慎用中脘，留针30分钟") << stomach
                                                 << QStringList{"天枢"} << QStringLiteral("孕妇慎用中脘、天枢，留针30分钟");
+        // 不宜针灸 is a verb of its own, not 不宜针 followed by a point "灸关元".
+        QTest::newRow("not needled nor warmed") << QStringLiteral("温针灸；孕妇禁针三阴交；孕妇不宜针灸肾俞")
+                                                << QStringLiteral("腰痛方案；孕妇禁针三阴交；孕妇不宜针灸肾俞、关元、气海")
+                                                << QStringList{"关元", "三阴交"}
+                                                << QStringLiteral("温针灸；孕妇禁针三阴交；孕妇不宜针灸肾俞、关元");
+        QTest::newRow("not needled") << QStringLiteral("毫针") << QStringLiteral("痛经方案；孕妇不宜针刺关元、次髎")
+                                     << QStringList{"次髎"} << QStringLiteral("毫针；孕妇不宜针刺次髎");
         QTest::newRow("no caution in the plan") << QStringLiteral("毫针") << QStringLiteral("胃痛方案")
                                                 << QStringList{"天枢"} << QStringLiteral("毫针");
     }

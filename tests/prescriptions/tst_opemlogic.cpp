@@ -665,7 +665,8 @@ private slots:
     }
 
     // 胃痛针灸方案's adjustment 腹胀 adds 天枢 and 气海, which its description cautions for pregnancy
-    // as it does 中脘: the group's operation, the note the therapist reads with every row, names all three.
+    // as it does 中脘 (气海, of the lower abdomen, in a stricter word): the group's operation, the note the
+    // therapist reads with every row, names all three, each under its own word.
     void adjustedPlanNamesItsCautionedPoints()
     {
         TestInstall::Options o;
@@ -676,7 +677,7 @@ private slots:
         QVERIFY(dict.GetAliases() && dict.GetHerbPriceList());
         const auto plan = ReadPlan(inst.dm(), QStringLiteral("胃痛针灸方案"));
         QVERIFY(plan);
-        QVERIFY(plan->content.contains(QStringLiteral("孕妇慎用中脘、天枢、气海")));
+        QVERIFY(plan->content.contains(QStringLiteral("孕妇不宜针灸气海；孕妇慎用中脘、天枢")));
         TherapyPlan p;
         p.Init(PageMode::Preview);
         p.loadPlan(QStringLiteral("胃痛针灸方案"), plan->ids, {});
@@ -688,7 +689,30 @@ private slots:
         QCOMPARE(lines[0].symptom, QStringLiteral("腹胀"));
         QCOMPARE(p.AdjustAcu(dict.LstHerbPrice, lines[0].points), QString());
         QVERIFY(p.group(1).names().contains(QStringLiteral("天枢")));
-        QVERIFY2(p.group(1).oper.endsWith(QStringLiteral("孕妇慎用中脘、天枢、气海")), qPrintable(p.group(1).oper));
+        QVERIFY2(p.group(1).oper.endsWith(QStringLiteral("；孕妇慎用中脘、天枢；孕妇不宜针灸气海")), qPrintable(p.group(1).oper));
+    }
+
+    // A plan shown for a child carries the children's rule in every group's operation text, once, and
+    // one shown for an adult does not.
+    void planForChildCarriesTheChildrensRule_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::newRow("child") << true;
+        QTest::newRow("adult") << false;
+    }
+    void planForChildCarriesTheChildrensRule()
+    {
+        QFETCH(bool, child);
+        const QString ids = QStringLiteral("-1,主穴|6001,百会|6003,风池|-2,毫针平补平泻留针30分钟&-1,配穴|6017,足三里|-2,"
+                                           "&-1,耳穴|6053,耳神门|-2,毫针；") + AcuPlan::kChildRule;
+        TherapyPlan p;
+        p.Init(PageMode::Preview);
+        p.loadPlan(QStringLiteral("方案"), ids, {}, child);
+        const QString rule = QStringLiteral("小儿不宜留针；囟门未闭者头顶部腧穴不宜针刺");
+        QCOMPARE(p.group(1).oper, child ? QStringLiteral("毫针平补平泻留针30分钟；") + rule
+                                        : QStringLiteral("毫针平补平泻留针30分钟"));
+        QCOMPARE(p.group(2).oper, child ? rule : QString());
+        QCOMPARE(p.group(3).oper, QStringLiteral("毫针；") + rule);
     }
 
     void courseRecord()

@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -48,11 +49,10 @@ const QString kCourse = QStringLiteral("000101_00001200830"); // 陈静's therap
 class TestOpePages : public QObject, public DemoFixture {
     Q_OBJECT
 
-    std::unique_ptr<TAiMainFrm> form()
+    std::unique_ptr<TAiMainFrm> form(const QString &age = QStringLiteral("34"))
     {
         return demovisit::open(*dict, {3, QStringLiteral("赵立伟"), QStringLiteral("理疗师")}, kToday,
-                               {5, QStringLiteral("陈静"), QStringLiteral("女"), QStringLiteral("34"),
-                                QStringLiteral("13555556666")});
+                               {5, QStringLiteral("陈静"), QStringLiteral("女"), age, QStringLiteral("13555556666")});
     }
     static QString cell(TOpe_MFrm *p, int g, int r, int c)
     {
@@ -335,6 +335,43 @@ private slots:
         b->areaClick(2286);
         QCOMPARE(price->text(), withPlan);
         b->close();
+    }
+
+    // A plan previewed for a child tells the children's rule with every group's method, and the group taken
+    // onto the page keeps it; for an adult neither does.
+    void planPreviewTellsTheChildrensRule_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<bool>("child");
+        QTest::newRow("3 years") << QStringLiteral("3") << true;
+        QTest::newRow("13 years") << QStringLiteral("13") << true;
+        QTest::newRow("34 years") << QStringLiteral("34") << false;
+    }
+    void planPreviewTellsTheChildrensRule()
+    {
+        QFETCH(QString, age);
+        QFETCH(bool, child);
+        auto f = form(age);
+        auto *page = dynamic_cast<TOpe_MFrm *>(f->therapyEditor());
+        QVERIFY(page);
+        const QString rule = QStringLiteral("小儿不宜留针；囟门未闭者头顶部腧穴不宜针刺");
+        page->GetAcu(QStringLiteral("眩晕针灸方案"));
+        TOpeViewFrm *v = TOpeViewFrm::instance(*dict, nullptr);
+        QVERIFY(v->isVisible());
+        for (int g : {1, 2}) {
+            QVERIFY(v->Ope_MFrm3->model.group(g).visible);
+            QCOMPARE(v->Ope_MFrm3->groupFrame(g)->edtUseway->toPlainText().contains(rule), child);
+        }
+        QVERIFY(v->Ope_MFrm3->groupFrame(1)->edtUseway->toPlainText().startsWith(QStringLiteral("毫针泻太冲")));
+        v->Ope_MFrm3->imgChkClick(1);
+        v->pnlOKClick();
+        QVERIFY(!v->isVisible());
+        int idx = 0;
+        for (int g = 1; g <= OpeM::kGroups && !idx; ++g)
+            if (page->model.group(g).title == QStringLiteral("眩晕针灸方案"))
+                idx = g;
+        QVERIFY(idx > 0);
+        QCOMPARE(page->groupFrame(idx)->edtUseway->toPlainText().contains(rule), child);
     }
 
     void previewTreePickerViewer()

@@ -575,6 +575,33 @@ private slots:
         QVERIFY(!c.acuTab);
     }
 
+    // The groups proposed for a child carry the children's rule in their methods, those for an adult not.
+    void acupunctureProposalForAChild_data()
+    {
+        QTest::addColumn<bool>("child");
+        QTest::newRow("child") << true;
+        QTest::newRow("adult") << false;
+    }
+    void acupunctureProposalForAChild()
+    {
+        QFETCH(bool, child);
+        FakeSource src;
+        src.plan = std::make_pair(QStringLiteral("感冒针灸方案"),
+                                  QStringLiteral("-1,主穴|2201,百会|2202,风池|-2,毫针泻法留针30分钟&-1,配穴|2203,大椎"));
+        Composer c(&src);
+        OpenRequest r;
+        r.SynId = QStringLiteral("2002");
+        r.PrimaryId = QStringLiteral("1357");
+        c.open(r);
+        c.childPatient = child;
+        c.load();
+        const QString rule = QStringLiteral("小儿不宜留针；囟门未闭者头顶部腧穴不宜针刺");
+        QCOMPARE(c.acu[0].method, child ? QStringLiteral("毫针泻法留针30分钟；") + rule : QStringLiteral("毫针泻法留针30分钟"));
+        QCOMPARE(c.acu[1].method, child ? rule : QString());
+        c.acu[0].ticked = true;
+        QCOMPARE(c.tickedGroups().value(0).method.contains(rule), child);
+    }
+
     void dosagesMustBeNumbers()
     {
         Composer c;

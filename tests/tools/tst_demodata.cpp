@@ -215,6 +215,55 @@ QStringList pregnancyItems()
                    "川芎", "五灵脂", "滑石", "赤石脂", "藜芦"});
 }
 
+// Of those, the items pregnancy forbids (禁用, 忌用, 忌服): the pharmacopoeia's 孕妇禁用, 藜芦 after the
+// 中药学 textbook, 制川乌 and 制草乌 after the textbook's 川乌 and 草乌, and the patent medicines so labelled.
+QStringList pregnancyForbidden()
+{
+    return u8list({"三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "制川乌", "制草乌", "藜芦", "益母草颗粒",
+                   "牛黄解毒片", "金匮肾气丸"});
+}
+
+// The strictest word on pregnancy in a text: 2 where a clause naming 孕妇 forbids (禁用, 忌用, 忌服), 1 where
+// it calls for care (慎用), 0 where none does.
+int pregnancyRank(const QString &text)
+{
+    static const QRegularExpression clauses(QStringLiteral("[；。;|\\n]"));
+    static const QRegularExpression forbids(QStringLiteral("[禁忌][用服]"));
+    static const QRegularExpression care(QStringLiteral("慎[用服]"));
+    int rank = 0;
+    for (const QString &c : text.split(clauses))
+        if (c.contains(QStringLiteral("孕妇")))
+            rank = std::max(rank, c.contains(forbids) ? 2 : c.contains(care) ? 1 : 0);
+    return rank;
+}
+
+// A point's class in pregnancy by the wording of a text on it: 3 not to be needled (禁针), 2 neither needled
+// nor warmed (不宜针刺, 不宜针灸) or forbidden after habitual miscarriage (禁用), 1 with care, 0 none.
+int needlingRank(const QString &text)
+{
+    if (text.contains(QStringLiteral("孕妇禁针")))
+        return 3;
+    if (text.contains(QStringLiteral("孕妇不宜针")) || text.contains(QStringLiteral("孕妇禁用")))
+        return 2;
+    return text.contains(QStringLiteral("孕妇")) ? 1 : 0;
+}
+
+// The clauses of a plan's text on pregnancy, each with the points it names ("孕妇禁针三阴交；孕妇不宜针灸关元、
+// 次髎"): the rank of its wording per point, the strictest where two name one point.
+QMap<QString, int> needlingNotes(const QString &text)
+{
+    static const QRegularExpression words(QStringLiteral("^(.*孕妇(禁针|不宜针刺|不宜针灸|禁用|慎用))(.+)$"));
+    QMap<QString, int> out;
+    for (const QString &c : text.split(QRegularExpression(QStringLiteral("[；，]")))) {
+        const auto m = words.match(c);
+        if (!m.hasMatch())
+            continue;
+        for (const QString &p : m.captured(3).split(QStringLiteral("、")))
+            out[p] = std::max(out.value(p), needlingRank(m.captured(1)));
+    }
+    return out;
+}
+
 // The strongly toxic and drastic items, and the patent medicine holding 雄黄: their texts say what a
 // child may take.
 QStringList childCautionItems()
@@ -814,6 +863,68 @@ private slots:
         QVERIFY(texts >= 10);
     }
 
+    // An item carries one class in pregnancy everywhere: its own text says the word of its class (制川乌 and
+    // 制草乌 孕妇禁用). A formula's pregnancy word is never milder than its strictest item's, wherever its
+    // caution shows: the formula's own caution, the syndrome's formula list, the related-formulas texts and
+    // the classical library ("孕妇禁用（含制川乌）" on 乌头汤, not 孕妇慎用).
+    void pregnancyWordOfEveryFormula()
+    {
+        QMap<QString, int> rank;
+        // The herbs, and the patent medicine labelled 孕妇慎用.
+        for (const QString &n : pregnancyItems() + u8list({"复方丹参滴丸"}))
+            rank[n] = 1;
+        for (const QString &n : pregnancyForbidden())
+            rank[n] = 2;
+        int texts = 0;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT name, content1 FROM herb WHERE flag = 1"))) {
+            const QString name = r.value(0).toString();
+            const int said = pregnancyRank(dec(r.value(1)));
+            if (said == 0)
+                continue;
+            ++texts;
+            QVERIFY2(said == rank.value(name), qPrintable(name + QStringLiteral(": its text says another class")));
+        }
+        QVERIFY(texts >= 10);
+        for (const char *wutou : {"制川乌", "制草乌"})
+            QCOMPARE(rank.value(QString::fromUtf8(wutou)), 2);
+
+        auto strictest = [&rank](const QStringList &herbs) {
+            int r = 0;
+            for (const QString &h : herbs)
+                r = std::max(r, rank.value(h));
+            return r;
+        };
+        QMap<int, QStringList> herbsOfPre;
+        QMap<QString, QStringList> herbsByName;
+        int checked = 0;
+        for (const auto &r : db(QStringLiteral("loc")).rows(QStringLiteral("SELECT preid, name, herbIds, taboo FROM pre"))) {
+            QStringList herbs;
+            for (const auto &h : herbsOf(dec(r.value(2))))
+                herbs << h.first;
+            herbsOfPre[r.value(0).toInt()] = herbs;
+            herbsByName[r.value(1).toString()] = herbs;
+            QVERIFY2(pregnancyRank(r.value(3).toString()) >= strictest(herbs), qPrintable(r.value(1).toString()));
+            checked += strictest(herbs) == 2;
+        }
+        QVERIFY(checked >= 1);
+        const auto wutou = db(QStringLiteral("loc")).rows(QStringLiteral("SELECT taboo FROM pre WHERE name = '乌头汤'"));
+        QVERIFY(wutou.size() == 1 && wutou[0].value(0).toString().contains(QStringLiteral("孕妇禁用（含制川乌）")));
+        for (const auto &r : db(QStringLiteral("remote_ai_tcm")).rows(QStringLiteral("SELECT Name, Pre FROM syn")))
+            for (const auto &[id, taboo] : synPreRecords(r.value(1).toString()))
+                QVERIFY2(pregnancyRank(taboo) >= strictest(herbsOfPre.value(id)),
+                         qPrintable(r.value(0).toString() + QLatin1Char(' ') + m_preNames.value(id)));
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT content1 FROM syn_master_medical_1"))) {
+            const QString text = dec(r.value(0));
+            QVERIFY2(pregnancyRank(text) >= strictest(herbsByName.value(text.section(QLatin1Char(' '), 0, 0))), qPrintable(text));
+        }
+        QMap<int, QStringList> libraryHerbs;
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT FormulaeID, name FROM ChsFormulaeDetail")))
+            libraryHerbs[r.value(0).toInt()] << r.value(1).toString();
+        for (const auto &r : db(QStringLiteral("tcm")).rows(QStringLiteral("SELECT id, name, Function FROM ChsFormulae")))
+            QVERIFY2(pregnancyRank(r.value(2).toString()) >= strictest(libraryHerbs.value(r.value(0).toInt())),
+                     qPrintable(r.value(1).toString()));
+    }
+
     // The consultation's findings box finds the pregnancy finding by its initials and by its name,
     // for a woman only; and findings by the initials of their reading (咳 ké).
     void findingsFoundBySymptomSearch_data()
@@ -1162,8 +1273,12 @@ private slots:
             content[r.value(0).toInt()] = c;
             oper[name] = dec(r.value(4));
         }
-        QVERIFY(oper.value(QStringLiteral("合谷")).contains(QStringLiteral("孕妇不宜针")));
+        // 针灸学: 合谷 and 三阴交 are not needled in pregnancy, the lower abdomen and the lumbosacral region
+        // neither needled nor warmed.
+        QVERIFY(oper.value(QStringLiteral("合谷")).contains(QStringLiteral("孕妇禁针")));
         QVERIFY(oper.value(QStringLiteral("三阴交")).contains(QStringLiteral("孕妇禁针")));
+        for (const char *p : {"关元", "气海", "中极", "肾俞", "命门", "腰阳关", "大肠俞", "次髎"})
+            QVERIFY2(oper.value(QString::fromUtf8(p)).contains(QStringLiteral("孕妇不宜针刺")), p);
         for (const char *shu : {"肺俞", "心俞", "肝俞", "脾俞", "胃俞"})
             QVERIFY2(oper.value(QString::fromUtf8(shu)).startsWith(QStringLiteral("斜刺0.5～0.8寸")), shu);
         QVERIFY(oper.value(QStringLiteral("关元")).contains(QStringLiteral("排空小便")));
@@ -1191,10 +1306,10 @@ private slots:
                         all << item.section(QLatin1Char(','), 1);
             for (const QString &line : r.value(4).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 all << line.section(QLatin1Char('|'), 1, 1).split(QRegularExpression(QStringLiteral("[，、,]")));
+            // Each in a word no milder than the point's own text.
+            const QMap<QString, int> described = needlingNotes(dec(r.value(3)));
             for (const QString &p : std::as_const(all))
-                QVERIFY2(!oper.value(p).contains(QStringLiteral("孕妇"))
-                             || (dec(r.value(3)).contains(QStringLiteral("孕妇")) && dec(r.value(3)).contains(p)),
-                         qPrintable(plan + QLatin1Char(' ') + p));
+                QVERIFY2(described.value(p) >= needlingRank(oper.value(p)), qPrintable(plan + QLatin1Char(' ') + p));
             bool pregnancy = false;
             for (const QString &g : dec(r.value(2)).split(QLatin1Char('&'))) {
                 QStringList points;
@@ -1210,11 +1325,14 @@ private slots:
                     if (id > 0 && plan.contains(QStringLiteral("耳穴")))
                         QVERIFY2(content.value(id).startsWith(QStringLiteral("耳穴")), qPrintable(plan + QLatin1Char(' ') + text));
                 }
-                // A point pregnancy forbids or calls for care with: the group's method says so.
+                // A point pregnancy forbids or calls for care with: the group's method says so, in a word no
+                // milder than the point's own text (温针灸 on 肾俞 tells that it is not for pregnancy).
                 bool care = false;
-                for (const QString &p : std::as_const(points))
-                    care = care || oper.value(p).contains(QStringLiteral("孕妇"));
-                QVERIFY2(!care || method.contains(QStringLiteral("孕妇")), qPrintable(plan + QLatin1Char(' ') + points.join(QLatin1Char(','))));
+                const QMap<QString, int> noted = needlingNotes(method);
+                for (const QString &p : std::as_const(points)) {
+                    care = care || needlingRank(oper.value(p)) > 0;
+                    QVERIFY2(noted.value(p) >= needlingRank(oper.value(p)), qPrintable(plan + QLatin1Char(' ') + p));
+                }
                 pregnancy = pregnancy || care;
                 // 尺泽 clears lung heat: no plan of a wind-cold syndrome uses it.
                 for (const QString &syn : syns)
@@ -1229,8 +1347,23 @@ private slots:
         QStringList served;
         for (const QStringList &l : std::as_const(plansOfSyn))
             served << l;
-        for (const char *syn : {"气滞血瘀证", "寒凝血瘀证"})
+        for (const char *syn : {"气滞血瘀证", "寒凝血瘀证", "风湿热痹证", "风寒湿痹证"})
             QVERIFY2(served.contains(QString::fromUtf8(syn)), syn);
+        // Cold bi is warmed, never bled: a plan of its own beside the heat-bi plan, both under 关节疼痛.
+        QMap<int, QString> planIds;
+        for (const auto &r : tcm.rows(QStringLiteral("SELECT DISTINCT Opeid, symid, synid FROM ope_acu")))
+            if (synNames.value(r.value(2).toInt()) == QStringLiteral("风寒湿痹证"))
+                planIds[r.value(0).toInt()] = r.value(1).toString();
+        QVERIFY(!planIds.isEmpty());
+        for (auto it = planIds.cbegin(); it != planIds.cend(); ++it) {
+            QCOMPARE(it.value().toInt(), findingCode(QStringLiteral("关节疼痛")).toInt());
+            const auto plan = tcm.rows(QStringLiteral("SELECT ids FROM ope WHERE opeId = %1").arg(it.key()));
+            QCOMPARE(plan.size(), 1);
+            const QString ids = dec(plan[0].value(0));
+            QVERIFY2(ids.contains(QStringLiteral("灸")), qPrintable(ids));
+            for (const char *bleed : {"出血", "放血", "刺络"})
+                QVERIFY2(!ids.contains(QString::fromUtf8(bleed)), qPrintable(ids));
+        }
     }
 
     // The price list as the clinic sells: acupoints at the clinic's price, a pack sold in the unit its spec

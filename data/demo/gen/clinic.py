@@ -1,5 +1,6 @@
 """Clinic price list: herbs (RMB per gram, plausible retail prices of decoction pieces in 2024),
 patent medicines (per pack), consumables, decoction services, therapy items and acupoints."""
+import re
 
 # name, price per g, default dose (g), usage note
 HERBS = [
@@ -270,7 +271,7 @@ SPECIAL_PRICE = ("电针", 25.0, 10, 30)
 # point on the demo picture (view "front" or "back", x and y as parts of the figure's width and height).
 ACU_INFO = {
     "合谷": ("手阳明大肠经原穴。主治头痛、齿痛、目赤肿痛、感冒发热等头面五官及外感病证。",
-             "在手背，第1、2掌骨间，当第2掌骨桡侧的中点处。", "直刺0.5～1寸，孕妇不宜针。", "front", 0.20, 0.50),
+             "在手背，第1、2掌骨间，当第2掌骨桡侧的中点处。", "直刺0.5～1寸，孕妇禁针。", "front", 0.20, 0.50),
     "曲池": ("手阳明大肠经合穴。主治热病、咽喉肿痛、上肢不遂、腹痛吐泻。",
              "在肘横纹外侧端，屈肘，当尺泽与肱骨外上髁连线中点。", "直刺1～1.5寸。", "front", 0.16, 0.36),
     "内关": ("手厥阴心包经络穴，八脉交会穴。主治心痛、心悸、胃痛、呕吐、失眠。",
@@ -286,11 +287,11 @@ ACU_INFO = {
     "三阴交": ("足太阴脾经穴，足三阴经交会穴。主治月经不调、痛经、失眠、腹胀泄泻。", "在小腿内侧，内踝尖上3寸，胫骨内侧缘后方。",
                "直刺1～1.5寸，孕妇禁针。", "front", 0.55, 0.86),
     "关元": ("任脉穴，小肠募穴。主治虚劳、遗尿、痛经、泄泻，为保健要穴。", "在下腹部，前正中线上，脐下3寸。",
-             "直刺1～1.5寸，多用灸法。针刺前排空小便，孕妇慎用。", "front", 0.50, 0.43),
+             "直刺1～1.5寸，多用灸法。针刺前排空小便；孕妇不宜针刺，亦不宜施灸。", "front", 0.50, 0.43),
     "中脘": ("任脉穴，胃募穴，腑会。主治胃痛、呕吐、腹胀、泄泻。", "在上腹部，前正中线上，脐上4寸。",
-             "直刺1～1.5寸，孕妇慎用。", "front", 0.50, 0.31),
+             "直刺1～1.5寸；孕妇慎用，怀孕3个月以上不宜针刺。", "front", 0.50, 0.31),
     "肾俞": ("足太阳膀胱经穴，肾之背俞穴。主治腰痛、遗尿、月经不调、耳鸣。", "在腰部，第2腰椎棘突下，旁开1.5寸。",
-             "直刺0.5～1寸，孕妇慎用。", "back", 0.44, 0.40),
+             "直刺0.5～1寸；孕妇不宜针刺，亦不宜施灸。", "back", 0.44, 0.40),
     "神门": ("手少阴心经原穴。主治失眠、健忘、心悸、心痛。", "在腕部，腕掌侧横纹尺侧端，尺侧腕屈肌腱的桡侧凹陷处。",
              "直刺0.3～0.5寸。", "front", 0.83, 0.48),
 }
@@ -322,9 +323,9 @@ ACU_TEXTS = {
     "鱼际": ("手太阴肺经荥穴。主治咳嗽、咯血、咽干、咽喉肿痛、失音、发热。", "在手外侧，第1掌骨桡侧中点赤白肉际处。",
            "直刺0.5～0.8寸。"),
     "天枢": ("足阳明胃经穴，大肠募穴。主治腹痛、腹胀、便秘、泄泻、痢疾、月经不调、痛经。", "在腹部，横平脐中，前正中线旁开2寸。",
-           "直刺1～1.5寸，孕妇慎用。"),
+           "直刺1～1.5寸；孕妇慎用，怀孕3个月以上不宜针刺。"),
     "气海": ("任脉穴。主治虚脱、形体羸瘦、乏力、腹痛、泄泻、遗尿、遗精、月经不调、痛经，为保健要穴。",
-           "在下腹部，脐中下1.5寸，前正中线上。", "直刺1～1.5寸，多用灸法，孕妇慎用。"),
+           "在下腹部，脐中下1.5寸，前正中线上。", "直刺1～1.5寸，多用灸法；孕妇不宜针刺，亦不宜施灸。"),
     "血海": ("足太阴脾经穴。主治月经不调、痛经、经闭、崩漏、瘾疹、湿疹、膝股内侧痛。", "在股前区，髌底内侧端上2寸，股内侧肌隆起处。",
            "直刺1～1.5寸。"),
     "行间": ("足厥阴肝经荥穴。主治头痛、目眩、目赤肿痛、月经不调、痛经、胁痛、急躁易怒。",
@@ -332,7 +333,7 @@ ACU_TEXTS = {
     "太溪": ("足少阴肾经输穴、原穴。主治头痛目眩、耳鸣耳聋、咽喉肿痛、失眠、腰脊痛、月经不调、遗精阳痿、消渴。",
            "在踝区，内踝尖与跟腱之间的凹陷中。", "直刺0.5～1寸。"),
     "命门": ("督脉穴。主治腰脊强痛、遗精阳痿、带下、遗尿、尿频、泄泻、手足逆冷。", "在脊柱区，第2腰椎棘突下凹陷中，后正中线上。",
-           "向上斜刺0.5～1寸，多用灸法。孕妇慎用。"),
+           "向上斜刺0.5～1寸，多用灸法；孕妇不宜针刺，亦不宜施灸。"),
     "脾俞": ("足太阳膀胱经穴，脾之背俞穴。主治腹胀、纳呆、呕吐、泄泻、水肿、背痛。",
            "在脊柱区，第11胸椎棘突下，后正中线旁开1.5寸。", _BACK_SHU),
     "胃俞": ("足太阳膀胱经穴，胃之背俞穴。主治胃脘痛、呕吐、腹胀、肠鸣、胸胁痛。",
@@ -358,7 +359,7 @@ ACU_TEXTS = {
     "地机": ("足太阴脾经郄穴。主治痛经、崩漏、月经不调、腹痛、腹泻、小便不利、水肿。", "在小腿内侧，阴陵泉下3寸，胫骨内侧缘后际。",
            "直刺1～1.5寸。"),
     "次髎": ("足太阳膀胱经穴。主治月经不调、痛经、带下、小便不利、遗精、腰骶痛、下肢痿痹。", "在骶区，正对第2骶后孔中。",
-           "直刺1～1.5寸，孕妇慎用。"),
+           "直刺1～1.5寸；孕妇不宜针刺，亦不宜施灸。"),
     "涌泉": ("足少阴肾经井穴。主治昏厥、中暑、小儿惊风、头痛、头晕、失眠、咽喉肿痛、足心热。",
            "在足底，屈足卷趾时足心最凹陷中。", "直刺0.5～1寸，针刺时防止刺伤足底动脉弓；临床常用灸法或药物贴敷。"),
     "照海": ("足少阴肾经穴，八脉交会穴（通阴跷脉）。主治失眠、癫痫、咽喉干痛、目赤肿痛、月经不调、痛经、带下、小便频数。",
@@ -366,15 +367,15 @@ ACU_TEXTS = {
     "支沟": ("手少阳三焦经经穴。主治便秘、胁肋痛、耳鸣耳聋、暴喑、热病。", "在前臂后区，腕背侧远端横纹上3寸，尺骨与桡骨间隙中点。",
            "直刺0.5～1寸。"),
     "大肠俞": ("足太阳膀胱经穴，大肠之背俞穴。主治腰痛、腹胀、泄泻、便秘。", "在脊柱区，第4腰椎棘突下，后正中线旁开1.5寸。",
-             "直刺0.8～1.2寸，孕妇慎用。"),
+             "直刺0.8～1.2寸；孕妇不宜针刺，亦不宜施灸。"),
     "期门": ("足厥阴肝经穴，肝之募穴。主治胸胁胀痛、呕吐、吞酸、呃逆、腹胀、乳痈、郁病。", "在胸部，第6肋间隙，前正中线旁开4寸。",
            "斜刺或平刺0.5～0.8寸，不可深刺，以免伤及内脏。"),
     "膻中": ("任脉穴，心包募穴，八会穴之气会。主治咳嗽、气喘、胸闷、心痛、心悸、乳少、乳痈、呕吐。",
            "在胸部，横平第4肋间隙，前正中线上。", "平刺0.3～0.5寸。"),
     "中极": ("任脉穴，膀胱募穴。主治遗尿、小便不利、癃闭、遗精、阳痿、月经不调、痛经、带下。", "在下腹部，脐中下4寸，前正中线上。",
-           "直刺1～1.5寸。针刺前排空小便，孕妇慎用。"),
+           "直刺1～1.5寸。针刺前排空小便；孕妇不宜针刺，亦不宜施灸。"),
     "腰阳关": ("督脉穴。主治腰骶疼痛、下肢痿痹、月经不调、带下、遗精、阳痿。", "在脊柱区，第4腰椎棘突下凹陷中，后正中线上。",
-             "向上斜刺0.5～1寸，多用灸法。孕妇慎用。"),
+             "向上斜刺0.5～1寸，多用灸法；孕妇不宜针刺，亦不宜施灸。"),
     "四缝": ("经外奇穴。主治小儿疳积、小儿厌食、百日咳。", "在手指，第2至第5指掌面的近侧指间关节横纹的中央，一手4穴。",
            "常规消毒后用三棱针或一次性采血针点刺约0.1～0.2寸，挤出少许黄白色透明黏液或出血，隔日1次。"),
     "攒竹": ("足太阳膀胱经穴。主治头痛、眉棱骨痛、眼睑瞤动、目视不明、目赤肿痛、呃逆。", "在面部，眉头凹陷中，额切迹处。",
@@ -390,8 +391,11 @@ ACU_TEXTS = {
 
 # Items the pharmacopoeia marks 孕妇禁用 (herbs and patent medicines): their cautions name the finding
 # "妊娠". Formulas holding a 孕妇慎用 or 孕妇禁用 herb carry a caution naming 孕妇.
-# 藜芦, not in the pharmacopoeia, after the 中药学 textbook (孕妇忌服).
-PREGNANCY_BANNED = ["三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "益母草颗粒", "牛黄解毒片", "藜芦"]
+# 藜芦, not in the pharmacopoeia, after the 中药学 textbook (孕妇忌服); 制川乌 and 制草乌 after the textbook
+# too (川乌、草乌 孕妇禁用), stricter than the pharmacopoeia's 慎用 for the processed pieces, as their own texts
+# say; 金匮肾气丸 as its label says (孕妇忌服).
+PREGNANCY_BANNED = ["三棱", "牵牛子", "巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "制川乌", "制草乌", "益母草颗粒",
+                    "牛黄解毒片", "藜芦", "金匮肾气丸"]
 # PREGNANCY_CAUTION holds the banned herbs and those the pharmacopoeia or the 中药学 textbook gives as
 # 孕妇慎用 (川芎, 五灵脂, 滑石, 赤石脂 after the textbook); these name the finding too, so that the herbal
 # page warns when one is prescribed for a pregnant patient.
@@ -402,8 +406,33 @@ PREGNANCY_CAUTION = {"牛膝", "川牛膝", "制附子", "肉桂", "益母草", 
 # Items whose texts tell that a child should not take them or only with care: the strongly toxic and the
 # drastic purgatives, and the patent medicines holding 雄黄 (arsenic).
 CHILD_CAUTION = ["巴豆霜", "醋甘遂", "醋京大戟", "醋芫花", "牵牛子", "制川乌", "制草乌", "藜芦", "牛黄解毒片"]
-# Patent medicines whose labels say 孕妇慎用 or 孕妇忌服.
-PREGNANCY_PATENT_CAUTION = ["复方丹参滴丸", "金匮肾气丸"]
+# Patent medicines whose labels say 孕妇慎用.
+PREGNANCY_PATENT_CAUTION = ["复方丹参滴丸"]
+# The words of a caution in pregnancy, strictest first: 禁用 and 忌用 (忌服) forbid, 慎用 calls for care.
+PREGNANCY_WORDS = ("孕妇禁用", "孕妇忌用", "孕妇慎用")
+
+
+def pregnancy_rank(word):
+    """2 for a word that forbids, 1 for care, 0 for none."""
+    return 2 if word in ("孕妇禁用", "孕妇忌用") else 1 if word == "孕妇慎用" else 0
+
+
+def pregnancy_word(item):
+    """The word an item's class gives it in pregnancy, None when it has none."""
+    if item in PREGNANCY_BANNED:
+        return "孕妇禁用"
+    return "孕妇慎用" if item in PREGNANCY_CAUTION or item in PREGNANCY_PATENT_CAUTION else None
+
+
+def text_pregnancy_rank(text):
+    """The rank of the strictest pregnancy clause of a text ("孕妇忌服", "血虚无瘀者及孕妇慎用")."""
+    rank = 0
+    for clause in re.split("[；。;]", text):
+        if "孕妇" in clause:
+            rank = max(rank, 2 if re.search("[禁忌][用服]", clause) else 1 if re.search("慎[用服]", clause) else 0)
+    return rank
+
+
 # The label cautions of some patent medicines (the herb editor's text of the item).
 PATENT_TEXTS = {
     "牛黄解毒片": "清热解毒。用于火热内盛，咽喉肿痛，牙龈肿痛，口舌生疮，目赤肿痛。注意：含雄黄，不宜久服；孕妇禁用；小儿不宜服用。",

@@ -8,7 +8,7 @@ in the usage text. Each formula has one source, and each source one author (SOUR
 import math
 import re
 
-from clinic import PREGNANCY_CAUTION
+from clinic import PREGNANCY_CAUTION, PREGNANCY_WORDS, pregnancy_rank, pregnancy_word
 
 FORMULAS = [
     ("天麻钩藤饮", "《中医内科杂病证治新义》", "水煎服，钩藤后下，石决明先煎", "孕妇慎用（含川牛膝、益母草）",
@@ -175,7 +175,7 @@ FORMULAS = [
      [("桂枝", 9), ("白芍", 9), ("炙甘草", 6), ("生姜", 9), ("大枣", 10)]),
     # Added later, at the end so that the ids of the formulas above stay.
     ("乌头汤", "《金匮要略》", "水煎服，制川乌与蜂蜜先煎久煎，至口尝无麻辣感",
-     "热痹（关节红肿热痛、得冷则舒）忌用\n孕妇慎用\n不可过量或久服",
+     "热痹（关节红肿热痛、得冷则舒）忌用\n孕妇禁用\n不可过量或久服",
      [("制川乌", 3), ("麻黄", 9), ("白芍", 9), ("黄芪", 9), ("炙甘草", 9), ("蜂蜜", 30)]),
     ("化肝煎", "《景岳全书》", "水煎服", "孕妇慎用（含牡丹皮）",
      [("青皮", 6), ("陈皮", 6), ("白芍", 6), ("牡丹皮", 6), ("栀子", 6), ("泽泻", 6), ("浙贝母", 9)]),
@@ -236,15 +236,15 @@ def _with_child_line(formulas):
 
 
 # A formula holding items pregnancy forbids or calls for care with names them all in its pregnancy line
-# ("孕妇慎用（含川芎、枳壳）"), with the word its text chose (忌用, 禁用; 慎用 when it names none).
-_PREGNANCY_WORDS = ("孕妇禁用", "孕妇忌用", "孕妇慎用")
-
-
+# ("孕妇慎用（含川芎、枳壳）"), with the word its text chose (忌用, 禁用; 慎用 when it names none), but never a
+# milder one than its strictest item's: a formula holding 制川乌 says 孕妇禁用.
 def pregnancy_line(caution, herbs):
     held = [h for h, _d in herbs if h in PREGNANCY_CAUTION]
     if not held:
         return None
-    word = next((w for w in _PREGNANCY_WORDS if any(l.startswith(w) for l in caution.split("\n"))), "孕妇慎用")
+    chosen = next((w for w in PREGNANCY_WORDS if any(l.startswith(w) for l in caution.split("\n"))), "孕妇慎用")
+    strictest = max((pregnancy_word(h) for h in held), key=pregnancy_rank)
+    word = strictest if pregnancy_rank(strictest) > pregnancy_rank(chosen) else chosen
     return "%s（含%s）" % (word, "、".join(held))
 
 

@@ -722,6 +722,13 @@ ACU_PLANS += [
                           ("配穴", ["脾俞", "膈俞", "心俞"], "毫针补法")], ["头痛"], "血虚头痛证"),
     ("热痹针灸方案", [("主穴", ["大椎", "曲池", "阳陵泉", "阴陵泉"], "毫针泻法大椎可刺络拔罐"),
                       ("配穴", ["外关", "血海", "委中"], "毫针泻法委中可点刺出血")], ["关节疼痛"], "风湿热痹证"),
+    # Added later: cold bi beside heat bi (针灸学 痹证: local points and 阿是穴, warmed; 行痹 膈俞 血海, 痛痹
+    # 肾俞 关元, 着痹 阴陵泉 足三里), a group for each kind so that the doctor ticks the one that fits.
+    ("风寒湿痹针灸方案", [("主穴", ["阳陵泉", "外关", "委中", "腰阳关"],
+                           "毫针平补平泻加局部阿是穴寒湿者温针灸或艾条灸留针30分钟"),
+                          ("行痹配穴", ["膈俞", "血海"], "毫针平补平泻"),
+                          ("痛痹配穴", ["肾俞", "关元"], "艾条温和灸每穴10至15分钟或温针灸"),
+                          ("着痹配穴", ["阴陵泉", "足三里"], "毫针平补平泻可加灸")], ["关节疼痛"], "风寒湿痹证"),
 ]
 PLAN_IDS = {p[0]: 7101 + i for i, p in enumerate(ACU_PLANS)}
 for _p in ACU_PLANS:
@@ -757,28 +764,35 @@ def tree_blob(lines):
     return Raw("X'%s'" % text.encode("gbk").hex().upper())
 
 
-# Points not to be needled in pregnancy (合谷 不宜针, 三阴交 禁针), points whose own texts give them to be
-# used with care in pregnancy (lower abdomen, lumbosacral region) and the ear points (禁用 after habitual
-# miscarriage): a plan's group holding one says so in its method text, and the plan's description too.
-PREGNANCY_POINTS = ["合谷", "三阴交"]
+# The acupuncture textbook (针灸学, 针刺注意事项): 合谷 and 三阴交 are not needled in pregnancy (禁针); the
+# lower abdomen and the lumbosacral region are neither needled nor warmed with moxa (不宜针刺, 不宜施灸); the
+# upper abdomen calls for care; the ear points are forbidden after habitual miscarriage. A point's class
+# is the wording of its own text; a plan's group holding such points says so in its method text, the
+# plan's description too, each class in its own clause ("孕妇禁针三阴交；孕妇不宜针灸关元、次髎").
+PREGNANCY_CLASSES = [
+    ("孕妇禁针", lambda oper: "孕妇禁针" in oper),
+    ("孕妇不宜针灸", lambda oper: "孕妇不宜针刺" in oper),
+    ("有习惯性流产史的孕妇禁用", lambda oper: "习惯性流产" in oper),
+    ("孕妇慎用", lambda oper: "孕妇" in oper),
+]
 
 
 def acu_operation(point):
     return C.ACU_INFO[point][2] if point in C.ACU_INFO else C.ACU_TEXTS[point][2]
 
 
+def pregnancy_class(point):
+    """The wording of the point's class in a plan's note, None when pregnancy does not concern it."""
+    return next((w for w, has in PREGNANCY_CLASSES if has(acu_operation(point))), None)
+
+
 def pregnancy_note(points):
-    banned = [p for p in PREGNANCY_POINTS if p in points]
-    ear = [p for p in points if p not in banned and "习惯性流产" in acu_operation(p)]
-    care = [p for p in points if p not in banned and p not in ear and "孕妇" in acu_operation(p)]
     notes = []
-    if banned:
-        notes.append("孕妇不宜针" + "、".join(banned))
-    if care:
-        notes.append("孕妇慎用" + "、".join(care))
-    if ear:
-        notes.append("有习惯性流产史的孕妇禁用" + "、".join(ear))
-    return "，".join(notes)
+    for wording, _has in PREGNANCY_CLASSES:
+        named = [p for p in points if pregnancy_class(p) == wording]
+        if named:
+            notes.append(wording + "、".join(named))
+    return "；".join(notes)
 
 
 def acu_plan(groups):
@@ -1418,20 +1432,27 @@ def check_safety():
         if is_child(g[2]):
             taboo = proposal_taboo(g[7], g[2], FORMULA[g[2]][4]).split(",")
             assert set(K.ADULT_AGES) <= set(taboo), g[2]
-    caution_words = ("孕妇慎用", "孕妇忌用", "孕妇禁用")
+    def strictest(held):
+        return max((C.pregnancy_rank(C.pregnancy_word(h)) for h in held), default=0)
+
     for f in FORMULAS:
         held = [h for h, _d in f[4] if h in C.PREGNANCY_CAUTION]
         if held:
-            # One line names every such item of the composition.
-            assert any(any(l.startswith(w) for w in caution_words) and all(h in l for h in held)
+            # One line names every such item of the composition, in a word no milder than the strictest
+            # item's.
+            assert any(any(l.startswith(w) for w in C.PREGNANCY_WORDS) and all(h in l for h in held)
                        for l in f[3].split("\n")), ("pregnancy caution", f[0], held)
+            assert C.text_pregnancy_rank(f[3].replace("\n", "；")) >= strictest(held), ("pregnancy word", f[0])
     for _d, fname, fn, _main, herbs in classics.FORMULAS:
         held = [h for h, _c, _u in herbs if h in C.PREGNANCY_CAUTION]
         assert not held or ("孕妇" in fn and all(h in fn for h in held)), ("pregnancy caution", fname, held)
-    # The herb editor's texts: the items pregnancy forbids or calls for care with say so, the strongly toxic
-    # and drastic ones (and 雄黄's patent medicine) say what a child may take.
-    for name, text in classics.HERB_TEXTS.items():
+        assert C.text_pregnancy_rank(fn) >= strictest(held), ("pregnancy word", fname)
+    # The herb editor's texts: the items pregnancy forbids or calls for care with say so in the word of
+    # their class (one class everywhere), the strongly toxic and drastic ones (and 雄黄's patent medicine)
+    # say what a child may take.
+    for name, text in list(classics.HERB_TEXTS.items()) + list(C.PATENT_TEXTS.items()):
         assert name not in C.PREGNANCY_CAUTION or "孕妇" in text, ("herb text without pregnancy", name)
+        assert C.text_pregnancy_rank(text) == C.pregnancy_rank(C.pregnancy_word(name)), ("pregnancy class", name)
     for name in ["川芎", "五灵脂", "滑石", "赤石脂", "藜芦"] + C.CHILD_CAUTION:
         text = classics.HERB_TEXTS.get(name) or C.PATENT_TEXTS.get(name, "")
         assert "孕妇" in text, ("no pregnancy line", name)
@@ -1466,14 +1487,19 @@ def check_safety():
             if "孕妇" in acu_operation(p):
                 assert "孕妇" in note and p in note, (name, p)
         for _t, pts, op in groups:
-            if any("孕妇" in acu_operation(p) for p in pts):
-                assert "孕妇" in acu_plan([(_t, pts, op)]), (name, _t)
+            clauses = acu_plan([(_t, pts, op)]).split("-2,")[1].split("；")
+            for p in pts:
+                if pregnancy_class(p):
+                    w = pregnancy_class(p)
+                    assert any(c.startswith(w) and p in c[len(w):].split("、") for c in clauses), (name, _t, p)
     for name in C.ACUPOINTS:
         texts = C.ACU_INFO[name][:3] if name in C.ACU_INFO else C.ACU_TEXTS[name]
         assert all(texts) and "本诊所常用腧穴" not in texts[0], name
         for t in texts:
             t.encode("gbk")
-    assert "孕妇不宜针" in C.ACU_INFO["合谷"][2]
+    assert "孕妇禁针" in C.ACU_INFO["合谷"][2] and "孕妇禁针" in C.ACU_INFO["三阴交"][2]
+    for name in ("关元", "气海", "中极", "肾俞", "命门", "腰阳关", "大肠俞", "次髎"):
+        assert pregnancy_class(name) == "孕妇不宜针灸", name
     assert "小儿囟门未闭禁针" in C.ACU_INFO["百会"][2] and "延髓" in C.ACU_INFO["风池"][2]
 
 
